@@ -68,15 +68,12 @@ public:
     bool GetStatus(int32_t aKind, int32_t* aResult) override;
     void SetSecondPath(const char* aPath) override;
 
-    const int32_t* MainMenuRecord() const { return iMainMenu; }
-
 private:
     ~NavigatorBridge() = default;
     bool CreateEnvironment(int32_t aModel, int32_t aWidth, int32_t aHeight);
     void DeleteActiveObjectsAndEnvironment();
-    void PushKey(int32_t aCode);
+    void PushKey(int32_t aCode, bool aTyped = false);
 
-    int32_t iMainMenu[13] = {};
     uint16_t* iFrameBuffer = nullptr;
     int64_t iFrameBufferBytes = 0;
 };

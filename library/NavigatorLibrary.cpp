@@ -3,7 +3,7 @@
 // the static libraries into libnavigator.so.
 #include "app/Bridge.h"
 #include "screens/destination/DestinationCommon.h"
-#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
+#include "screens/traffic/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/destination/DestinationScreens.h"
 #include "screens/destination/places/ItineraryScreens.h"
 #include "screens/drivingview/MovingMapGadget.h"

@@ -12,7 +12,7 @@
 
 #include "DataCore/Database/streets/Location.h"
 #include "device/services/AlertManager.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/SetterRecords.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -75,6 +75,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsDepartureAdvisor); }
     void Prepare() override;
     void Layout() override;
     void Draw() override;

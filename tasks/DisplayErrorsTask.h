@@ -29,6 +29,7 @@ public:
     explicit CTask_DisplayErrors(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TServiceError); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

@@ -93,6 +93,7 @@ public:
                      KCommandOtherFavourites = 96020 };
     explicit CFrequentDestinationsGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsFrequentPicker); }
     void BuildPage() override;
     void OnBack() override;
     void OnItemActivated(int32_t aCommand) override;
@@ -112,6 +113,7 @@ public:
     static constexpr int32_t KGadgetNumber = 301;
     explicit CDestinationIconBrowser(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsDestinationIconBrowser); }
     int32_t OnTextChanged() override { return 0; }
     void InitList() override;
     void OnCancel() override;
@@ -144,6 +146,7 @@ public:
     explicit CTask_FrequentDestinations(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsFrequentDestinations); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

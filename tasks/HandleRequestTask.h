@@ -46,6 +46,7 @@ public:
 // and a result text of its own, cleared by Set.
 class TParamsTaskHandleAmbroskRequest : public TParamsTaskHandleRequest {
 public:
+    using TRecordBase = TParamsTaskHandleRequest;
     void Set(int32_t aKind, const char* aExtraText, int32_t aMessageText, int32_t aValue) override;
     int32_t iResultWord = 0;
     Tbuf<256> iResultText;
@@ -62,6 +63,7 @@ public:
     ~CTask_HandleRequest() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsTaskHandleRequest); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
     // Hands status, detail and reply to the record and ends the handler.

@@ -26,7 +26,7 @@ void CTask_Keyboard::Start(void* aParameters) {
 void CTask_Keyboard::Step(int32_t aCode) {
     switch (aCode) {
         case KStepHandedness: OpenStep(KHandedness, &iHandedness, aCode); break;
-        case KStepMode: OpenStep(KMode, Parameters(), aCode); break;
+        case KStepMode: OpenStep(KMode, static_cast<int32_t*>(Parameters()), aCode); break;
         case KStepSize: OpenStep(KSize, nullptr, aCode); break;
         case KStepType: OpenStep(KType, nullptr, aCode); break;
         case KStepSpellingAid: OpenStep(KSpellingAid, nullptr, aCode); break;

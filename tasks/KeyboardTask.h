@@ -25,6 +25,8 @@ public:
     explicit CTask_Keyboard(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    // The keyboard-mode word it hands on to the mode screen (gadget 282).
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

@@ -33,6 +33,7 @@ public:
     explicit CTask_PlimseyServiceCall(CGameEnvironment* aEnvironment);
     // aParameters: the caller's localsearch::TPlimseyServiceCall.
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(localsearch::TPlimseyServiceCall); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 
@@ -58,6 +59,7 @@ public:
     explicit CTask_PlimseyDetails(CGameEnvironment* aEnvironment);
     // aParameters: a pointer to the opener's pointer to the results list.
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(localsearch::CSearchResultGadget*); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

@@ -27,6 +27,7 @@ public:
     explicit CTask_JoinQuillnote(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

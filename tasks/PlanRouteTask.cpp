@@ -265,9 +265,9 @@ void CTask_PlanRoute::Step(int32_t aCode) {
             return;
         case KStepKind5:
             if (!RequireRoute()) return;
-            iInstruction[0] = -1;
-            iInstruction[1] = 1;
-            OpenStep(KGadgetInstructions, iInstruction, aCode);
+            iInstruction = TParamsInstructionBrowser();
+            iInstruction.iAvoidMode = 1;
+            OpenStep(KGadgetInstructions, &iInstruction, aCode);
             return;
         case KStepFirst + 5: {  // travel via a place
             CRoute* route = iEnvironment->HasRoute() ? iEnvironment->GetRoute() : nullptr;
@@ -415,7 +415,7 @@ void CTask_PlanRoute::Step(int32_t aCode) {
             OpenSummary(aCode, 0);
             if (planner) {
                 Request("AvoidFromInstruction");
-                if (!planner->AvoidFromInstruction(iInstruction[0], 1)) {
+                if (!planner->AvoidFromInstruction(iInstruction.iChosen, 1)) {
                     FlashTextById(KTextErrCantSetRoadblock, 1500);
                     if (Controller() && Controller()->CurrentGadget() != this) Controller()->CurrentGadget()->Close();
                 }
@@ -594,10 +594,10 @@ void CTask_PlanRoute::ChildResult(int32_t aCode) {
             }
             return;
         case KStepKind5: {
-            if (iInstruction[0] < 0) return Close();
+            if (iInstruction.iChosen < 0) return Close();
             CGpsTracker* tracker = iEnvironment->GetGpsTracker();
             const int32_t at = tracker ? tracker->GetCurrentInstructionIndex() : -1;
-            if (at >= 0 && iInstruction[0] < at) {
+            if (at >= 0 && iInstruction.iChosen < at) {
                 FlashAndClose(KTextPositionPassed, 1500);
                 return;
             }

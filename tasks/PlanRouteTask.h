@@ -17,8 +17,9 @@
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/time/DateTime.h"
 #include "screens/destination/PlanRouteRecord.h"
+#include "screens/destination/places/InstructionBrowserRecord.h"
 #include "screens/drivingview/records/StatusParams.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/SetterRecords.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -44,6 +45,7 @@ public:
     explicit CTask_PlanRoute(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsPlanRoute); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 
@@ -97,7 +99,7 @@ private:
     TParamsPlanRoute* iRecord = nullptr;
     TParamsStatusGadget iSummary;
     TParamsQueryGadget iQuery;
-    int32_t iInstruction[2] = {-1, 1};  // chosen index, mode
+    TParamsInstructionBrowser iInstruction;  // the avoid list's choice
     TLocation iDeparture;
     TLocation iDestination;  // the home, recent or itinerary place of kinds 9 to 11
     int32_t iDepartureChoice = 0;

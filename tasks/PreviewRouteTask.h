@@ -13,7 +13,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/drivingview/records/StatusParams.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/SetterRecords.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -34,6 +34,7 @@ public:
     explicit CTask_PreviewRoute(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

@@ -37,7 +37,7 @@ constexpr int32_t KRouteSummary = 1;
 constexpr int32_t KPanelRouteSummary = 2;
 }  // namespace
 
-int32_t CProceduralGadget::OpenStep(int32_t aGadget, void* aRecord, int32_t aCode) {
+int32_t CProceduralGadget::OpenStep(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode) {
     if (!iController) return 0;
     // A push is refused when the stack is full or when the factory cannot
     // make the screen; either way nothing of the child has run.

@@ -53,7 +53,7 @@ protected:
     // a child, which shows nothing: the step then ends as though the screen
     // had closed at once, without an answer, and the flow goes on from the
     // task's ChildResult. 1 when the screen opened.
-    int32_t OpenStep(int32_t aGadget, void* aRecord, int32_t aCode);
+    int32_t OpenStep(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode);
 
 private:
     void* iParameters = nullptr;

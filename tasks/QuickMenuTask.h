@@ -42,6 +42,7 @@ public:
     static constexpr int32_t KTextSafetyEnabled = 3010;
     explicit CQuickMenuGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
     void BuildPage() override;
     void OnBack() override;
     void OnItemActivated(int32_t aCommand) override;

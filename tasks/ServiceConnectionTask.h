@@ -89,6 +89,7 @@ public:
     ~CTask_ServiceConnection() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsServiceConnection); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 
@@ -138,6 +139,7 @@ public:
     static constexpr int32_t KGadgetNumber = 312;
     explicit CConnectionQueryGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsConnectionQuery); }
     void Update() override;
 
 private:

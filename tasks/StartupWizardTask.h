@@ -14,7 +14,7 @@
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/preferences/LanguageChooser.h"
 #include "screens/preferences/LanguageHotlist.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/SetterRecords.h"
 #include "screens/voices/VoiceChooserRecord.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/QueryDialog.h"

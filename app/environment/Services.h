@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/environment/GadgetRecord.h"
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 
@@ -28,8 +29,14 @@ public:
     virtual void PointerUp(const TPoint& aPoint, int32_t aFromHost) = 0;
     virtual void PointerMove(const TPoint& aPoint, int32_t aFromHost) = 0;
     virtual void CloseAll() = 0;
-    virtual void PushGadget(int32_t aId, void* aParams, int32_t aResultCode, int32_t aReplaceable) = 0;
+    // Opens screen aId with its parameter record (none: nullptr); a record
+    // of another type than the screen reads is refused and the screen is
+    // not opened.
+    virtual void PushGadget(int32_t aId, TGadgetRecord aRecord, int32_t aResultCode, int32_t aReplaceable) = 0;
     virtual int32_t ShowAsRoot(int32_t aId) = 0;
+    // Opens the main menu as the host's main-menu key does, with the main
+    // menu's own record (kept for the run); nothing without a main menu.
+    virtual void ShowMainMenu() {}
     virtual int32_t AddAlwaysAllocated(int32_t aId) = 0;  // its index in the list
     virtual void RelayoutCurrentIfLocked() = 0;
     virtual int32_t ShowOverlay(int32_t aMaskBit, int32_t aId, int32_t aParameter) = 0;

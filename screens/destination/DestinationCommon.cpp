@@ -18,7 +18,7 @@ int32_t gChooserShown = 0;
 
 int32_t Text(const char* aName) { return StringNumberOfName(aName); }
 
-int32_t OpenScreen(CAnyGadget& aOpener, int32_t aNumber, void* aParameters, int32_t aCode) {
+int32_t OpenScreen(CAnyGadget& aOpener, int32_t aNumber, TGadgetRecord aParameters, int32_t aCode) {
     aOpener.OpenGadget(aNumber, aParameters, aCode);
     CGadgetController* controller = aOpener.Controller();
     return controller && controller->GetGadget(aNumber) ? 1 : 0;

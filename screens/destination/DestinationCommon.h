@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/environment/GadgetRecord.h"
 #include "foundation/geometry/Geometry.h"
 
 class CAnyGadget;
@@ -89,7 +90,7 @@ int32_t Text(const char* aName);
 
 // Opens a screen: 1, or 0 when no class was contributed for its number
 // (the factory refused it and the opener stays current).
-int32_t OpenScreen(CAnyGadget& aOpener, int32_t aNumber, void* aParameters, int32_t aCode);
+int32_t OpenScreen(CAnyGadget& aOpener, int32_t aNumber, TGadgetRecord aParameters, int32_t aCode);
 // Opens the tip box with a tip when the environment allows it now.
 void OfferTip(CAnyGadget& aOpener, int32_t aTip);
 

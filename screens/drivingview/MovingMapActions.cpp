@@ -268,8 +268,8 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
             query(iQuery2, aAction);
             return 1;
         case 350200:
-            for (int32_t& word : iWhereAmIParams) word = 0;
-            OpenGadget(KWhereAmI, iWhereAmIParams, KResultRelayout);
+            iWhereAmIParams = TParamsWhereAmI();
+            OpenGadget(KWhereAmI, &iWhereAmIParams, KResultRelayout);
             return 1;
         case 350400: OpenGadget(KBreakMenu, nullptr, KResultRelayout); return 1;
         case 700006: {
@@ -458,7 +458,7 @@ void CMovingMapGadget::ExecuteShortcut(int32_t aItem, int32_t aHotspot) {
             if ((model == 39 || model == 40) && SettingsWord(KWordTutorialShown) == 0 &&
                 !IsFeatureEnabled(KFeatureDangerZonesOnly)) {
                 if (CGameSettings* settings = GetSettings()) (*settings)[KWordTutorialShown] = 1;
-                OpenGadget(KTutorial, reinterpret_cast<void*>(intptr_t(2100)), KCodeTutorial);
+                OpenGadget(KTutorial, TGadgetRecord::Value(2100), KCodeTutorial);
             } else {
                 ExecuteAction(329009);
             }
@@ -504,9 +504,10 @@ void CMovingMapGadget::ExecuteShortcut(int32_t aItem, int32_t aHotspot) {
                 // The trip log of this build keeps no odometer readings.
                 const bool needsOdometer = false;
                 if (needsOdometer) {
-                    const int32_t trip[5] = {3, 4303, 0, 0, 0};
-                    for (int32_t i = 0; i < 5; ++i) iTripParams[i] = trip[i];
-                    OpenGadget(KOdometer, iTripParams, KCodeOdometer);
+                    iTripParams = TParamsOdometerSetter();
+                    iTripParams.iTripType = 3;       // ending a trip
+                    iTripParams.iTitleText = 4303;
+                    OpenGadget(KOdometer, &iTripParams, KCodeOdometer);
                 } else {
                     iMenuParams.Reset();
                     OpenGadget(KTripReport, &iMenuParams, KCodeTripReport);

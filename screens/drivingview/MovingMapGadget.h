@@ -34,6 +34,8 @@
 #include "screens/drivingview/StatusParams.h"
 #include "screens/drivingview/WarningPanel.h"
 #include "screens/html/HtmlBrowserRecord.h"
+#include "screens/info/WhereAmIRecord.h"
+#include "screens/preferences/TripReportingRecords.h"
 #include "screens/mainmenu/MainMenuRecords.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/factory/GadgetFactory.h"
@@ -574,8 +576,8 @@ public:
     TParamsStatusGadget* StatusParams() { return iStatusParams; }
     TParamsTrafficMenu& TrafficMenuParams() { return iTrafficMenuParams; }
     TParamsMapBrowseGadget& MapBrowseParams() { return iMapBrowseParams; }
-    const int32_t* TripParams() const { return iTripParams; }
-    const int32_t* WhereAmIParams() const { return iWhereAmIParams; }
+    const TParamsOdometerSetter& TripParams() const { return iTripParams; }
+    const TParamsWhereAmI& WhereAmIParams() const { return iWhereAmIParams; }
     CQuickReportList& QuickReports() { return iQuickReports; }
     const TLocation& ReportLocation() const { return iReportLocation; }
     const TPoint& ReportPoint() const { return iReportPoint; }
@@ -705,8 +707,8 @@ private:
     TStopWatch iReportFeedbackTimer;
     TParamsTrafficMenu iTrafficMenuParams;
     TParamsMapBrowseGadget iMapBrowseParams;
-    int32_t iTripParams[5] = {};
-    int32_t iWhereAmIParams[4] = {};
+    TParamsOdometerSetter iTripParams;
+    TParamsWhereAmI iWhereAmIParams;  // where-am-I writes its result back into it
     TIncidentHook iIncidentHook = nullptr;
     void* iIncidentContext = nullptr;
     CQuickReportList iQuickReports;

@@ -29,6 +29,7 @@ public:
     ~CHtmlBrowserGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsHtmlBrowserGadget); }
     void Prepare() override;
     void Layout() override;
     void Draw() override;

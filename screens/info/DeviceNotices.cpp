@@ -83,7 +83,7 @@ int32_t CUSBEbbrinGadget::HandleCommand(int32_t aCode) {
         if (iEnvironment) iEnvironment->Services().EndUsbOverlay();
     } else if (answer > 0) {
         iTutorialPage = TutorialPage();
-        OpenGadget(KTutorialGadget, reinterpret_cast<void*>(intptr_t(iTutorialPage)), 0);
+        OpenGadget(KTutorialGadget, TGadgetRecord::Value(iTutorialPage), 0);
     }
     if (iEnvironment) iEnvironment->ScheduleSettingsSave(0);
     return 1;

@@ -37,6 +37,11 @@ public:
     explicit CTutorialGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    // A number (TGadgetValue) or a record of one word.
+    const std::type_info& RecordType() const override { return typeid(TGadgetValue); }
+    int32_t TakesRecord(const TGadgetRecord& aRecord) const override {
+        return aRecord.Is<TGadgetValue>() || aRecord.Is<int32_t>();
+    }
     void Prepare() override;
     void Layout() override;
     void Update() override;

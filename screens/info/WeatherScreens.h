@@ -37,6 +37,7 @@ public:
     explicit CWeatherGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TWeatherResult); }
     void Prepare() override;
     void Layout() override;
     void Draw() override;
@@ -66,6 +67,7 @@ public:
     explicit CWeatherRuzevuGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsWeatherForecast); }
     void Prepare() override;
     void Layout() override;
     void Draw() override;

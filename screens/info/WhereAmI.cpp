@@ -217,7 +217,7 @@ void CWhereAmIGadget::Start(void* aParameters) {
     Prepare();
     // Without a fix, the hint to take the device outside.
     if (!iLive && ShouldShowTip(iEnvironment, KTipGoOutside, 0))
-        OpenGadget(CTipBox::KGadgetNumber, reinterpret_cast<void*>(intptr_t(KTipGoOutside)), KResultRelayout);
+        OpenGadget(CTipBox::KGadgetNumber, TGadgetRecord::Value(KTipGoOutside), KResultRelayout);
     StartMapDrawing();
 }
 

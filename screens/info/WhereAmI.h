@@ -8,8 +8,8 @@
 #pragma once
 #include <cstdint>
 
-#include "DataCore/Database/streets/Location.h"
 #include "render/renderer/MapViewOptions.h"
+#include "screens/info/WhereAmIRecord.h"
 #include "screens/panels/PhoneForHelpPanel.h"
 #include "screens/panels/WhereAmIPanel.h"
 #include "screens/panels/WhereAmIText.h"
@@ -19,17 +19,6 @@
 
 class CCanvas;
 class CMapRenderer;
-
-struct TParamsWhereAmI {
-    enum : int32_t { KPlain = 0, KHelpPlace = 1, KAlarmNumber = 2, KCallHome = 3, KNamedHelpPlace = 4 };
-    enum : int32_t { KResultClosed = 0, KResultSimpleHelp = 1, KResultNavigate = 2, KResultWalk = 3, KResultPhone = 4 };
-    int32_t iKind = KPlain;
-    int32_t iTitleText = -1;
-    TLocation iLocation;  // the help place; empty (kind 15) when there is none
-    Tbuf<20> iPhone;
-    const char* iTitle = nullptr;  // kind 4
-    int32_t iResult = KResultClosed;
-};
 
 class CWhereAmIGadget : public CTitledGadget {
 public:
@@ -53,6 +42,7 @@ public:
     ~CWhereAmIGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsWhereAmI); }
     void Prepare() override;
     void Layout() override;
     void Update() override;

@@ -54,7 +54,7 @@ constexpr int32_t KSchemeNightVariants = 7;
 constexpr int32_t KUnitsValue = 11;
 constexpr int32_t KClockSetterMode = 241;
 
-void* Value(int32_t aValue) { return reinterpret_cast<void*>(intptr_t(aValue)); }
+TGadgetRecord Value(int32_t aValue) { return TGadgetRecord::Value(aValue); }
 
 // The second numbers under which the lists show an action again with
 // another label: each runs its first number. (730510102 keeps its own
@@ -195,7 +195,7 @@ void CMainMenuGadget::SaveWithin(int32_t aMinutes) {
     if (iEnvironment) iEnvironment->ScheduleSettingsSave(aMinutes);
 }
 
-void CMainMenuGadget::OpenWithSave(int32_t aGadget, void* aRecord, int32_t aCode, int32_t aMinutes) {
+void CMainMenuGadget::OpenWithSave(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode, int32_t aMinutes) {
     OpenGadget(aGadget, aRecord, aCode);
     SaveWithin(aMinutes);
 }
@@ -374,8 +374,8 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
         case 19653: OpenGadget(KWembicService, nullptr, aCommand); break;
         case 20105: OpenGadget(KRouteStepper, nullptr, 20105); break;
         case 23701:
-            iItineraryBrowse[0] = iItineraryBrowse[1] = 0;
-            OpenGadget(KBrowseItinerary, iItineraryBrowse, aCommand);
+            iItineraryBrowse = TParamsBrowseItinerary();
+            OpenGadget(KBrowseItinerary, &iItineraryBrowse, aCommand);
             break;
         case 7425521:
             iOneValue = 1;

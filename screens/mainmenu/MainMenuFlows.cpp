@@ -200,10 +200,11 @@ int32_t CMainMenuGadget::DispatchFlows(int32_t aCommand) {
             return 1;
         case KTripOdometer:
             iSmall.ResetOdometer();
-            iSmall.iOdometer[0] = Text("StrTripReportingOdometerTitle");
-            iSmall.iOdometer[1] = 1;
-            iSmall.iOdometer[2] = 0;
-            OpenGadget(KGadgetOdometer, iSmall.iOdometer, aCommand);
+            // The set-up dialogue's reading: only handed back, no cancel button.
+            iSmall.iOdometer.iTitleText = Text("StrTripReportingOdometerTitle");
+            iSmall.iOdometer.iReturnValue = 1;
+            iSmall.iOdometer.iCancelButton = 0;
+            OpenGadget(KGadgetOdometer, &iSmall.iOdometer, aCommand);
             return 1;
         case KTripPurpose:
             if (settings) settings->FindOrRemoveQuickMenuItem(KTripItem, 1);

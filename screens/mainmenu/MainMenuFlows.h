@@ -9,7 +9,7 @@
 #include "screens/info/WeatherRecord.h"
 #include "screens/mainmenu/MenuWeather.h"
 #include "screens/mainmenu/TripReportingSetup.h"
-#include "screens/preferences/StartScreen.h"
+#include "ui/generic/WaitDialog.h"
 #include "ui/generic/IconMenu.h"
 
 // The record of the map list (gadget 12).

@@ -230,7 +230,7 @@ void CMainMenuGadget::Update() {
         if (c == 2 || c == 11 || c == 30 || c == 75) {
             if (CGameSettings* settings = GetSettings()) (*settings)[KWordTipFlags] &= ~0x10000;
             if (iEnvironment->Services().CanShowTip(16, 0)) {
-                OpenGadget(KTipBox, reinterpret_cast<void*>(intptr_t(16)), KResultRelayout);
+                OpenGadget(KTipBox, TGadgetRecord::Value(16), KResultRelayout);
                 ++iPage22Count;
             }
         }
@@ -394,7 +394,7 @@ void CMainMenuGadget::OfferNavigateTips() {
     if (!iEnvironment) return;
     auto tip = [this](int32_t aKind) {
         if (iEnvironment->Services().CanShowTip(aKind, 0))
-            OpenGadget(KTipBox, reinterpret_cast<void*>(intptr_t(aKind)), KResultRelayout);
+            OpenGadget(KTipBox, TGadgetRecord::Value(aKind), KResultRelayout);
     };
     if (iNavigateCount > 50) tip(17);
     if ((IsFeatureEnabled(26) || IsFeatureEnabled(18)) && iNavigateCount > 55) tip(23);

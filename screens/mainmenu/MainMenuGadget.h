@@ -19,13 +19,14 @@
 #include <initializer_list>
 #include <vector>
 
-#include "screens/destination/places/InstructionBrowser.h"
+#include "screens/destination/places/InstructionBrowserRecord.h"
+#include "screens/destination/places/ItineraryRecords.h"
 #include "screens/destination/places/PlaceListRecords.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mainmenu/MainMenuPeripherals.h"
 #include "screens/mainmenu/MainMenuRecords.h"
-#include "screens/voices/SoundBrowser.h"
+#include "screens/voices/SoundBrowserRecord.h"
 #include "screens/voices/VoiceChooserRecord.h"
 #include "screens/destination/places/BrowseFilesRecord.h"
 #include "screens/html/ImageBrowserRecord.h"
@@ -91,6 +92,7 @@ public:
     ~CMainMenuGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
     void Layout() override;
     void Update() override;
     void Draw() override;
@@ -244,7 +246,7 @@ public:
     Tbuf<512> iImageLibraryFolder;    // where the image library was left
     CSprite* iQueryPicture = nullptr;  // the picture the start-up question shows (owned)
     TParamsFrequentDestinations iFrequentStart;  // the frequent destinations offered at start
-    int32_t iItineraryBrowse[2] = {0, 0};
+    TParamsBrowseItinerary iItineraryBrowse;
     // The places' records (MainMenuPlaces.cpp): the favourites list, the
     // favourite to maintain, the selector and the adder of a new favourite,
     // the instruction browser.
@@ -272,7 +274,7 @@ public:
     TMenuCameraReport iCameraReport;
     TParamsMapBrowseGadget iCameraBrowse;
     int32_t iReportType[2] = {1, -1};
-    int32_t iCameraSpin[5] = {};
+    TParamsSpinControl iCameraSpin;  // the camera's speed
     int32_t iCameraServiceKnown = 1;
     // The friends flow: the chosen friend (-1 none), the position sent and the message.
     TParamsBrowseBuddies iFriendList;
@@ -307,7 +309,7 @@ protected:
     int32_t IsRouteReady() const;
     int32_t IsRoutePresent() const;
     // Steps of the dispatcher.
-    void OpenWithSave(int32_t aGadget, void* aRecord, int32_t aCode, int32_t aMinutes);
+    void OpenWithSave(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode, int32_t aMinutes);
     void OpenTutorial(int32_t aPage, int32_t aCode);
     void SaveWithin(int32_t aMinutes);
     void KeepFocusAndRelayout();

@@ -198,8 +198,8 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
 int32_t CMainMenuGadget::OnlineStep(int32_t aCommand) {
     const auto browse = [this, aCommand](int32_t aKind, int32_t aCode) {
         iSmall.ResetMicroBrowserRequest();
-        iSmall.iMicroBrowser[2] = aKind;
-        OpenGadget(KGadgetMicroBrowser, iSmall.iMicroBrowser, aCode);
+        iSmall.iMicroBrowser.iEntryKind = aKind;
+        OpenGadget(KGadgetMicroBrowser, &iSmall.iMicroBrowser, aCode);
         (void)aCommand;
     };
     switch (aCommand) {
@@ -228,8 +228,8 @@ int32_t CMainMenuGadget::ResumeOnline(int32_t aCode) {
             Close();
             return 1;
         case KDownloadMoreDone:
-            if (iSmall.iMicroBrowser[1]) Dispatch(KServicesCommand);
-            else if (iSmall.iMicroBrowser[0]) Close();
+            if (iSmall.iMicroBrowser.iPointer) Dispatch(KServicesCommand);
+            else if (iSmall.iMicroBrowser.iResult) Close();
             return 1;
         case KMusicPrefs:
             if (iFlows.iQuickMenuOffer && settings && (*settings)[KWordMusic] && settings->HasSeveralQuickMenuItems()) {

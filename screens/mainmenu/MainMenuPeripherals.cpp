@@ -18,7 +18,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
-#include "screens/destination/steppers/LocationPreview.h"
+#include "screens/destination/steppers/PreviewPhoneServices.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tracking/GpsTracker.h"
 
@@ -829,7 +829,7 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             iReportType[0] = 1;
             iReportType[1] = -1;
             if (aCommand == 7305105) {
-                OpenGadget(KReportType, iReportType, 7305141);
+                OpenGadget(KReportType, &iReportType, 7305141);
                 return 0;
             }
             iCameraReport.iKind = 0;
@@ -891,12 +891,12 @@ int32_t CMainMenuGadget::DispatchCameras(int32_t aCommand) {
             int32_t value = (KmhToUserSpeed(camera.iSpeed, metric) + 2) / 5 * 5;
             if (value < 10) value = metric ? 70 : 40;
             value = std::min(value, maximum);
-            iCameraSpin[0] = Text("StrCamSpeedMenu");
-            iCameraSpin[1] = value;
-            iCameraSpin[2] = maximum;
-            iCameraSpin[3] = 10;
-            iCameraSpin[4] = 5;
-            OpenGadget(KSpinControl, iCameraSpin, 7305139);
+            iCameraSpin.iMessageText = Text("StrCamSpeedMenu");
+            iCameraSpin.iValue = value;
+            iCameraSpin.iMaximum = maximum;
+            iCameraSpin.iMinimum = 10;
+            iCameraSpin.iStep = 5;
+            OpenGadget(KSpinControl, &iCameraSpin, 7305139);
             return 0;
         }
         case 7305140:
@@ -1043,7 +1043,7 @@ int32_t CMainMenuGadget::ResumeCameras(int32_t aCode) {
             return 1;
         }
         case 7305139:
-            iCameraReport.iSpeed = std::max(iCameraSpin[1], 10);
+            iCameraReport.iSpeed = std::max(iCameraSpin.iValue, 10);
             Dispatch(7305140);
             return 1;
         default: return 0;

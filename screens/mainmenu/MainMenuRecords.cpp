@@ -32,17 +32,11 @@ void TParamsMusicMenu::Reset() {
     iText.SetLength(0);
 }
 
-void TMenuSmallRecords::ResetLanguageChooser() {
-    static constexpr int32_t KReset[4] = {0, -1, -1, 0};
-    std::copy(KReset, KReset + 4, iLanguageChooser);
-}
+void TMenuSmallRecords::ResetLanguageChooser() { iLanguageChooser.Reset(); }
 
 void TMenuSmallRecords::ResetClockSetter() { iClockSetter.Reset(); }
 
-void TMenuSmallRecords::ResetOdometer() {
-    static constexpr int32_t KReset[5] = {3, 0, 0, 0, 0};
-    std::copy(KReset, KReset + 5, iOdometer);
-}
+void TMenuSmallRecords::ResetOdometer() { iOdometer = TParamsOdometerSetter{3, 0, 0, 0, 0}; }
 
 void TMenuSmallRecords::ResetSpinControl() { iSpinControl.Reset(); }
 
@@ -53,9 +47,8 @@ void TMenuSmallRecords::ResetCannedMessages() {
 }
 
 void TMenuSmallRecords::ResetMicroBrowserRequest() {
-    iMicroBrowser[0] = 1;
-    iMicroBrowser[1] = iMicroBrowser[2] = 0;
-    iMicroBrowserText.SetLength(0);
+    iMicroBrowser = TParamsMicroBrowser();
+    iMicroBrowser.iResult = 1;
 }
 
 int32_t HasFourDigitPin(int32_t aPin) { return aPin >= 1000 && aPin <= 9999 ? 1 : 0; }

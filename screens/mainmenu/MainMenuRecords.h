@@ -11,8 +11,11 @@
 #include "foundation/text/Tdes.h"
 #include "screens/destination/PlanRouteRecord.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
+#include "screens/mapbrowse/records/MicroBrowserRecord.h"
 #include "screens/mappoint/MapShowPointRecord.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/LanguageChooserRecord.h"
+#include "screens/preferences/SetterRecords.h"
+#include "screens/preferences/TripReportingRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -20,6 +23,7 @@ class CGameEnvironment;
 
 // The Bluetooth send and receive records: a question with colours 10 and 20.
 struct TParamsBTSendFile : public TParamsQueryGadget {
+    using TRecordBase = TParamsQueryGadget;
     TParamsBTSendFile();
     Tbuf<512> iPath;
     Tbuf<64> iTitle;        // the title of the question that follows the send
@@ -28,6 +32,7 @@ struct TParamsBTSendFile : public TParamsQueryGadget {
     int32_t iCancelled = 0; // set by the send screen when the user stopped it
 };
 struct TParamsBTReceiveFile : public TParamsQueryGadget {
+    using TRecordBase = TParamsQueryGadget;
     TParamsBTReceiveFile();
     Tbuf<256> iWaitingText;
     Tbuf<256> iTitle;
@@ -58,13 +63,12 @@ struct TMenuSmallRecords {
     void ResetCannedMessages();
     void ResetMicroBrowserRequest();
 
-    int32_t iLanguageChooser[4] = {};
+    TParamsLanguageChooser iLanguageChooser;
     TParamsClockSetter iClockSetter;
-    int32_t iOdometer[5] = {};
+    TParamsOdometerSetter iOdometer;
     TParamsSpinControl iSpinControl;
     int32_t iCannedMessages[156] = {};
-    int32_t iMicroBrowser[3] = {1, 0, 0};
-    Tbuf<32> iMicroBrowserText;
+    TParamsMicroBrowser iMicroBrowser;
     int32_t iInstructionBrowser[2] = {-1, 0};
     int32_t iSetter = 0;
     int32_t iPreview = 0;

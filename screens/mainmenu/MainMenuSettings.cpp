@@ -90,8 +90,8 @@ int32_t CMainMenuGadget::DispatchSettings(int32_t aCommand) {
         case KLanguage:
             iFlows.iSavedLanguage = SettingsWord(KWordLanguage);
             iSmall.ResetLanguageChooser();
-            iSmall.iLanguageChooser[0] = 0;
-            OpenGadget(KGadgetLanguage, iSmall.iLanguageChooser, aCommand);
+            iSmall.iLanguageChooser.iMode = 0;
+            OpenGadget(KGadgetLanguage, &iSmall.iLanguageChooser, aCommand);
             return 1;
         case KLanguageChanged:
             // Nothing to show: a voice of the new language is asked for.

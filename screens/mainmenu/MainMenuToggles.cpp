@@ -250,7 +250,7 @@ void CMainMenuGadget::OnItemActivated(int32_t aCommand) {
             if (IsFeatureEnabled(KFeatureSimplePlanRoute) || model == 49) SetPage(52);
             else SetPage(iLockedStart ? KLockedAlternativesPage : 5);
             if (services.IsPositionOnMap() && iEnvironment && iEnvironment->Services().CanShowTip(27, 1))
-                OpenGadget(KTipBox, reinterpret_cast<void*>(intptr_t(27)), KResultRelayout);
+                OpenGadget(KTipBox, TGadgetRecord::Value(27), KResultRelayout);
             return;
         case 700031:
             if (RequireRoute()) return;

@@ -7,8 +7,7 @@
 #include "app/voices/VoiceManager.h"
 #include "device/language/StringNames.h"
 #include "screens/mainmenu/MainMenuGadget.h"
-#include "screens/voices/VoiceChooser.h"
-#include "screens/voices/VoiceList.h"
+#include "screens/voices/VoiceChooserRecord.h"
 
 namespace {
 
@@ -65,8 +64,7 @@ int32_t CMainMenuGadget::DispatchVoice(int32_t aCommand) {
         record.iDeleteAllowed = 1;
         record.iTitle = KTextDeleteVoice;
     }
-    const int32_t gadget = IsFeatureEnabled(KFeatureVoiceBrowser) ? CBrowseVoice::KGadgetNumber
-                                                                  : CImgChoiceVoice::KGadgetNumber;
+    const int32_t gadget = IsFeatureEnabled(KFeatureVoiceBrowser) ? KVoiceListGadget : KVoiceChooserGadget;
     OpenGadget(gadget, &record, aCommand);
     return 0;
 }

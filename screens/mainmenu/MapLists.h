@@ -18,6 +18,7 @@ public:
 
     explicit CBrowseMaps(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseMaps); }
     void Close() override;
     int32_t HandleCommand(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
@@ -51,6 +52,7 @@ public:
 
     explicit CBrowseMapCountries(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Close() override;
     void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
 

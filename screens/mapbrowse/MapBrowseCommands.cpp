@@ -60,7 +60,7 @@ int32_t CMapBrowseGadget::OpenChild(int32_t aCode) {
     AbortDrawing();
     TParamsMapBrowseGadget& r = *iParams;
     const int32_t before = Controller() ? Controller()->CurrentGadgetId() : -1;
-    auto open = [&](int32_t aNumber, void* aRecord) {
+    auto open = [&](int32_t aNumber, TGadgetRecord aRecord) {
         OpenGadget(aNumber, aRecord, aCode);
         return Controller() && Controller()->CurrentGadgetId() != before ? 1 : 0;
     };
@@ -94,7 +94,7 @@ int32_t CMapBrowseGadget::OpenChild(int32_t aCode) {
             iSavedDisplay[8] = SettingsWord(KWordMarkersShown);
             if (IsFeatureEnabled(KFeatureSimpleButtonBar)) return open(KPoiCategoryList, nullptr);
             return open(KMapDetail, &iViewOptions);
-        case KChildTutorial: return open(KTutorial, reinterpret_cast<void*>(intptr_t(1200)));
+        case KChildTutorial: return open(KTutorial, TGadgetRecord::Value(1200));
         case KChildMapMenu: {
             TParamsMapMenuGadget& m = iMapMenuParams;
             // The selection, its name and phone stay: they are what the menu is about.
@@ -107,11 +107,10 @@ int32_t CMapBrowseGadget::OpenChild(int32_t aCode) {
         }
         case KChildTrafficInfo:
             if (!IsFeatureEnabled(KFeatureTrafficInfo) && !IsFeatureEnabled(KFeatureTrafficRadio)) return 0;
-            iTrafficInfoParams[0] = 1;
-            iTrafficInfoParams[1] = iTappedIncident;
-            iTrafficInfoParams[2] = 0;
-            iTrafficInfoParams[3] = -2;
-            return open(KTrafficInfo, iTrafficInfoParams);
+            iTrafficInfoParams = TParamsTrafficInfo();
+            iTrafficInfoParams.iMode = 1;  // an incident of the map
+            iTrafficInfoParams.iIncident = iTappedIncident;
+            return open(KTrafficInfo, &iTrafficInfoParams);
         case KChildReplanTraffic:
         case KChildReplanDelays: {
             CPlanningHandler* planning = iEnvironment ? iEnvironment->GetPlanningHandler() : nullptr;

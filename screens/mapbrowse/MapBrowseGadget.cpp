@@ -199,7 +199,7 @@ void CMapBrowseGadget::Start(void* aParameters) {
     if (IsTouchScreen() && SettingsWord(KWordTutorial) && !(CurrentModelId() >= 3000 && CurrentModelId() <= 3999) &&
         !IsFeatureEnabled(KFeatureSimpleMainMenu)) {
         AbortDrawing();
-        OpenGadget(KTutorial, reinterpret_cast<void*>(intptr_t(KTutorialPage)), KChildTutorial);
+        OpenGadget(KTutorial, TGadgetRecord::Value(KTutorialPage), KChildTutorial);
     }
     if (Controller() && Controller()->CurrentGadget() == this) ApplyStartParameters();
 }

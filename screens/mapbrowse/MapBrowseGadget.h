@@ -27,9 +27,10 @@
 #include "render/renderer/MapViewOptions.h"
 #include "render/traffic/TrafficMapOverlay.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
-#include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/records/StatusParams.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "screens/panels/ZoomBarPanel.h"
+#include "screens/traffic/TrafficInfoRecord.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
@@ -87,6 +88,7 @@ public:
 
     // ---- gadget slots
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMapBrowseGadget); }
     void Prepare() override;
     void Layout() override;
     void Update() override;
@@ -303,7 +305,7 @@ protected:
     TParamsStatusGadget iStatusParams;        // the route summary's (gadget 1)
     TParamsMenuGadget iMenuParams;     // the phone menu's (gadget 95)
     TParamsQueryGadget iQueryParams;   // the dial question's (gadget 24)
-    int32_t iTrafficInfoParams[4] = {0, 0, 0, -2};
+    TParamsTrafficInfo iTrafficInfoParams;
     int32_t iTappedIncident = 0;
     TPoint iTappedIncidentPoint;
     CNostraveMapRenderDelegate iRenderDelegate;

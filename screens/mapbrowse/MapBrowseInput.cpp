@@ -435,7 +435,7 @@ int32_t CMapBrowseGadget::HandleCommand(int32_t aCode) {
         case 109:
             if (IsTouchScreen()) {
                 AbortDrawing();
-                OpenGadget(10, reinterpret_cast<void*>(intptr_t(1200)), KChildTutorial);
+                OpenGadget(10, TGadgetRecord::Value(1200), KChildTutorial);
             }
             return 1;
         case 79: ZoomTo(FitScale()); return 1;

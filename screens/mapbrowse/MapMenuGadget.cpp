@@ -444,7 +444,7 @@ void CMapMenuGadget::Dispatch(int32_t aCommand) {
             return;
         }
         case 88026:
-            OpenGadget(KTutorial, reinterpret_cast<void*>(intptr_t(IsPhoneModel(Model()) ? 99 : 1201)), 88026);
+            OpenGadget(KTutorial, TGadgetRecord::Value(IsPhoneModel(Model()) ? 99 : 1201), 88026);
             return;
         case 88035:
             iPhoneList = 0;

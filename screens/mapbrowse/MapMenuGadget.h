@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/records/StatusParams.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
@@ -50,6 +50,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment) { return new CMapMenuGadget(&aEnvironment); }
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMapMenuGadget); }
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;
     void OnBack() override;

@@ -74,6 +74,7 @@ public:
 
     // ---- gadget slots
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMapShowPoint); }
     void Prepare() override;
     void Layout() override;
     void Update() override;

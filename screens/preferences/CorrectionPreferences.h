@@ -77,6 +77,7 @@ public:
     static constexpr int32_t KGadgetNumber = 218;
     explicit CFixPoiFields(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CFixPoiFields") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsFixPoiFields); }
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
 
 protected:

@@ -18,6 +18,7 @@ public:
     static constexpr int32_t KGadgetNumber = 19;
     explicit CBrightnessGadget(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CBrightnessGadget") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
 
 protected:
@@ -62,6 +63,7 @@ public:
     static constexpr int32_t KGadgetNumber = 106;
     explicit CTestHeadSetGadget(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CTestHeadSetGadget") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsHeadsetTest); }
     void Update() override;
     void Draw() override;
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
@@ -88,6 +90,7 @@ public:
     static constexpr int32_t KGadgetNumber = 122;
     explicit CDemoSpeedGadget(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CDemoSpeedGadget") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
 
 protected:
     void Confirm(int32_t aButton) override;
@@ -105,6 +108,7 @@ public:
     enum : int32_t { KCodeEntry = 2000, KCodeStore = 2001 };
     explicit CFMSettingsGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Update() override;
     int32_t HandleCommand(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;

@@ -10,24 +10,11 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/preferences/LanguageChooserRecord.h"
 #include "ui/generic/ListBrowser.h"
 #include "ui/generic/QueryDialog.h"
 
 class CGameSettings;
-
-struct TParamsLanguageChooser {
-    TParamsLanguageChooser() { Reset(); }
-    void Reset() {
-        iMode = 0;
-        iCaption = -1;
-        iChosen = -1;
-        iCancelled = 0;
-    }
-    int32_t iMode;       // 0 normal, 1 first use, 2 pick only
-    int32_t iCaption;    // list caption text; negative: "Language"
-    int32_t iChosen;     // out, mode 2: the chosen language index
-    int32_t iCancelled;  // out: 1 when left with Back
-};
 
 struct TLanguageEntry {
     int32_t iName;  // name text 2041..2070; the language index is this minus 2041
@@ -47,6 +34,7 @@ public:
     explicit CSetLanGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsLanguageChooser); }
     void Update() override;
     void ChildResult(int32_t aCode) override;
     void PointerDown(const TPoint& aPoint) override;

@@ -18,6 +18,7 @@ class Tdes;
 // The opener's record: the menu state, and the chosen language's name text
 // (2041 to 2070; -1 for "More" or nothing chosen).
 struct TParamsLanguageHotlist : public TParamsMenuGadget {
+    using TRecordBase = TParamsMenuGadget;
     int32_t iLanguageText = -1;
 };
 
@@ -39,6 +40,7 @@ public:
     explicit CMenuLanguageHotlist(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsLanguageHotlist); }
     void BuildPage() override;
     void OnBack() override;
     void OnItemActivated(int32_t aCommand) override { ChooseItem(aCommand); }

@@ -89,6 +89,7 @@ public:
     static constexpr int32_t KButtonFromParameter = -2;
     CWordOptionScreen(CGameEnvironment* aEnvironment, const TWordOptions& aOptions);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TGadgetValue); }
     void ApplyOption(int32_t aIndex) override;
 
 protected:
@@ -103,6 +104,7 @@ public:
     static constexpr int32_t KGadgetNumber = 4;
     explicit CSetDistanceUnits(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CSetDistanceUnits") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TGadgetValue); }
     void ApplyOption(int32_t aIndex) override;
 };
 
@@ -201,6 +203,7 @@ public:
     static constexpr int32_t KGadgetNumber = 52;
     explicit CLeftRightGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsLeftRight); }
     void ApplyOption(int32_t aIndex) override;
     void SelectOption(int32_t aIndex) override;
 
@@ -293,6 +296,7 @@ public:
     explicit CSetNoGpsFixPlanPreference(CGameEnvironment* aEnvironment)
         : COptionScreen(aEnvironment, "CSetNoGpsFixPlanPreference") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override;
     void ApplyOption(int32_t aIndex) override;
 
 private:
@@ -381,6 +385,7 @@ public:
     static constexpr int32_t KGadgetNumber = 233;
     explicit CSetMusicSpeaker(CGameEnvironment* aEnvironment) : CSetSpeakerBase(aEnvironment, "CSetMusicSpeaker") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void ApplyOption(int32_t aIndex) override;
     void SelectOption(int32_t aIndex) override;
 };
@@ -390,6 +395,7 @@ public:
     static constexpr int32_t KRadioWarningCode = 291;
     explicit CSetVoiceSpeaker(CGameEnvironment* aEnvironment) : CSetSpeakerBase(aEnvironment, "CSetVoiceSpeaker") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void ApplyOption(int32_t aIndex) override;
     void ChildResult(int32_t aCode) override;
     TParamsQueryGadget& Question() { return iQuestion; }
@@ -423,6 +429,7 @@ public:
     explicit CSetDepartureTimeChoice(CGameEnvironment* aEnvironment)
         : COptionScreen(aEnvironment, "CSetDepartureTimeChoice") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void ApplyOption(int32_t aIndex) override;
 
 private:

@@ -437,6 +437,8 @@ void CSetAvoidPreference::ApplyOption(int32_t aIndex) {
 
 // ---- 73 no GPS fix ------------------------------------------------------------------------------------------------
 
+const std::type_info& CSetNoGpsFixPlanPreference::RecordType() const { return typeid(TLocation); }
+
 void CSetNoGpsFixPlanPreference::Start(void* aParameters) {
     iLocation = static_cast<TLocation*>(aParameters);
     BeginOptions("StrNoGpsFix", "StrNoGpsFixPrompt", KTextFinished);

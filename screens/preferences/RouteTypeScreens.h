@@ -127,6 +127,7 @@ public:
     };
     explicit CSetPlanningPreference(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Layout() override;
     void DrawTitleBar(const TRect& aRect) override;
     void ApplyOption(int32_t aIndex) override;

@@ -22,6 +22,7 @@ public:
     explicit CSetPoiwarnerFlags(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsPoiWarnerFlags); }
     void OnSliderButton(int32_t aHotspot) override;
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
 

@@ -834,6 +834,8 @@ int32_t CMapDetailGadget::HasPoiSets() const {
     return categories && categories->Count() > 0 ? 1 : 0;
 }
 
+const std::type_info& CMapDetailGadget::RecordType() const { return typeid(TMapViewOptions); }
+
 void CMapDetailGadget::Start(void* aParameters) {
     iOptions = static_cast<TMapViewOptions*>(aParameters);
     BeginPage("StrMapDetailPreference");
@@ -899,6 +901,8 @@ void CMapDetailGadget::OnOtherButton(int32_t aHotspot) {
 void CMapDetailGadget::ChildResult(int32_t) { Layout(); }
 
 // ---- 22 advanced map details ---------------------------------------------------------------------------------------------------
+
+const std::type_info& CMapDetailAdvancedGadget::RecordType() const { return typeid(TMapViewOptions); }
 
 void CMapDetailAdvancedGadget::Start(void* aParameters) {
     iOptions = static_cast<TMapViewOptions*>(aParameters);

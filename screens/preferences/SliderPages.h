@@ -225,6 +225,7 @@ public:
     static constexpr int32_t KGadgetNumber = 151;
     explicit CAudioBookSpeeds(CGameEnvironment* aEnvironment) : COptionScreen(aEnvironment, "CAudioBookSpeeds") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void ApplyOption(int32_t aIndex) override;
 
 private:
@@ -259,6 +260,7 @@ public:
     static constexpr int32_t KGadgetNumber = 155;
     explicit CPhoneDeletions(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CPhoneDeletions") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     // The phone link's counts; none attached: every list is empty.
     static void SetListCountsQuery(TPhoneListCounts (*aQuery)(CGameEnvironment&));
 
@@ -328,6 +330,7 @@ public:
     static constexpr int32_t KGadgetNumber = 282;
     explicit CSetKeyboardMode(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CSetKeyboardMode") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
     int32_t Candidate() const { return iCandidate; }
 
@@ -427,6 +430,7 @@ public:
     static constexpr int32_t KCodePoiCategories = 192828282;
     explicit CMapDetailGadget(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CMapDetailGadget") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override;
     void Update() override;
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
     void ChildResult(int32_t aCode) override;
@@ -453,6 +457,7 @@ public:
     explicit CMapDetailAdvancedGadget(CGameEnvironment* aEnvironment)
         : CSliderPage(aEnvironment, "CMapDetailAdvancedGadget") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override;
 
 protected:
     void Confirm(int32_t aButton) override;

@@ -7,10 +7,9 @@
 // start-up wizard while the device is not set up, then the driving view as
 // the root with a welcome message and the start-up action the user chose.
 //
-// COSALActiveViewer (gadget 124), the wait dialog: a busy question that
-// stays while an active object works and closes by itself when the object
-// is idle; Select cancels the object (the dialog closes on the next frame);
-// without an object it closes after 45 s. Back does not close it.
+// COSALActiveViewer (gadget 124), the wait dialog, which other screens
+// open and derive from too, lies with the generic screens
+// (ui/generic/WaitDialog.h).
 //
 // CRuzevuErrorGadget (gadget 125), the service error box: the message and
 // detail a connected service returned (given to it, or else the failure the
@@ -21,6 +20,7 @@
 
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/QueryDialog.h"
+#include "ui/generic/WaitDialog.h"
 
 class COSALActive;
 class MTestScriptEngine;
@@ -71,34 +71,6 @@ private:
     int32_t iHandedOver = 0;
     int32_t iRunning = 0;  // the sequence is running: a nested layout does not start it again
     TParamsQueryGadget iQuestion;
-};
-
-// ---- the wait dialog (gadget 124) --------------------------------------------------------------------------
-
-class TParamsOSALActiveViewer : public TParamsQueryGadget {
-public:
-    COSALActive* iActive = nullptr;  // watched, not owned; null none
-    int32_t iOptionWords[2] = {};
-    int32_t iValue = 0;
-    int32_t iRequestKind = 0;
-};
-
-class COSALActiveViewer : public CGenericQueryGadget {
-public:
-    static constexpr int32_t KGadgetNumber = 124;
-    static constexpr int32_t KTimeOutMs = 45000;
-
-    explicit COSALActiveViewer(CGameEnvironment* aEnvironment);
-
-    void Start(void* aParameters) override;
-    void Update() override;
-    int32_t HandleCommand(int32_t aCode) override;
-
-    TParamsOSALActiveViewer* Record() const { return iRecord; }
-    int64_t StartTime() const { return iStartTime; }
-
-private:
-    TParamsOSALActiveViewer* iRecord = nullptr;  // the opener's
 };
 
 // ---- the service error box (gadget 125) ---------------------------------------------------------------------

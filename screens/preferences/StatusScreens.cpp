@@ -338,7 +338,7 @@ void CColorSchemeGadget::OpenBrowser() {
 
 void CColorSchemeGadget::OpenAdvanced() {
     // The choosers take their flags as the parameter itself.
-    OpenGadget(iNight ? 16 : 15, reinterpret_cast<void*>(intptr_t((iFlags >> 3) & 3)), KCodeAdvanced);
+    OpenGadget(iNight ? 16 : 15, TGadgetRecord::Value((iFlags >> 3) & 3), KCodeAdvanced);
 }
 
 int32_t CColorSchemeGadget::HandleCommand(int32_t aCode) {

@@ -50,6 +50,7 @@ public:
     explicit CTemporaryCorrectionSelector(CGameEnvironment* aEnvironment)
         : COptionScreen(aEnvironment, "CTemporaryCorrectionSelector") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TTemporaryCorrectionChoice); }
     void ApplyOption(int32_t aIndex) override;
     int32_t HandleCommand(int32_t aCode) override;
 
@@ -64,6 +65,7 @@ public:
     explicit CTemporaryCorrectionTimeSelector(CGameEnvironment* aEnvironment)
         : CSliderPage(aEnvironment, "CTemporaryCorrectionTimeSelector") {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TTemporaryCorrectionValidity); }
     void Draw() override;
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
     int32_t HandleCommand(int32_t aCode) override;

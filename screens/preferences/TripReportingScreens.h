@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/preferences/TripReportingRecords.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/OptionsGadget.h"
@@ -15,15 +16,8 @@
 
 class CTripLogBook;
 
-struct TParamsOdometerSetter {
-    int32_t iTripType = 0;      // 0 commuting, 1 private, 2 business; 3 ending a trip
-    int32_t iTitleText = 4302;  // StrOdometerStartConfirm
-    int32_t iReturnValue = 0;   // 1: only hand the value back
-    int32_t iCancelButton = 0;
-    int32_t iValue = 0;         // written in return-value mode
-};
-
 struct TParamsMileageCorrection : public TParamsChoiceGadget {
+    using TRecordBase = TParamsChoiceGadget;
     void Reset() {
         TParamsChoiceGadget::Reset();
         iDifference = 0;
@@ -43,6 +37,7 @@ public:
     explicit COdometerSetter(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsOdometerSetter); }
     void Prepare() override { Layout(); }
     void Layout() override;
     void Draw() override;
@@ -77,6 +72,7 @@ public:
     static constexpr int32_t KGadgetNumber = 274;
     explicit CMileageCorrectionGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMileageCorrection); }
     int32_t Difference() const { return iDifference; }
 
 private:
@@ -95,6 +91,12 @@ public:
     explicit CTripTypeSelectionGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    // A menu record whose first word is the variant; the trip log book,
+    // which lies below the screens, hands the variant word alone.
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
+    int32_t TakesRecord(const TGadgetRecord& aRecord) const override {
+        return aRecord.Is<TParamsMenuGadget>() || aRecord.Is<int32_t>();
+    }
     void BuildPage() override;
     void OnBack() override { Close(); }
     void OnItemActivated(int32_t aCommand) override;
@@ -130,6 +132,7 @@ public:
     explicit CTripReportingPreferenceGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
     void BuildPage() override;
     void OnBack() override { Finish(KClosedByBack); }
     void OnItemActivated(int32_t aCommand) override;
@@ -201,6 +204,7 @@ public:
     explicit CVehicleSelectorGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsVehicleSelector); }
     void Prepare() override { Layout(); }
     void Layout() override;
     void Draw() override;

@@ -29,7 +29,7 @@ int32_t CCommuteTrafficBridge::RequestArea(const TPoint& aPoint, int32_t aReason
     return provider && provider->UpdateArea(aPoint.x, aPoint.y, aReason) ? 1 : 0;
 }
 
-void* CCommuteTrafficBridge::WaitingRecord(int32_t aMessage) {
+TGadgetRecord CCommuteTrafficBridge::WaitingRecord(int32_t aMessage) {
     iWaiting = TParamsOSALActiveViewer();
     iWaiting.Init(0, TParamsQueryGadget::KBusy, aMessage, -1, nullptr, nullptr, nullptr);
     iWaiting.iActive = nullptr;

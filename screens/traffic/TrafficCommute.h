@@ -3,7 +3,7 @@
 // start asked of the source), and the waiting screen's record is kept here.
 #pragma once
 
-#include "screens/destination/places/HomeWorkTraffic.h"
+#include "screens/destination/places/CommuteTrafficServices.h"
 #include "screens/traffic/TrafficWaiting.h"
 
 class CCommuteTrafficBridge : public MCommuteTraffic {
@@ -13,7 +13,7 @@ public:
     void Start() override;
     int32_t IsReceiving() override;
     int32_t RequestArea(const TPoint& aPoint, int32_t aReason) override;
-    void* WaitingRecord(int32_t aMessage) override;
+    TGadgetRecord WaitingRecord(int32_t aMessage) override;
     const TParamsOSALActiveViewer& Waiting() const { return iWaiting; }
 
 private:

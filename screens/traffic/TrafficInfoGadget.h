@@ -19,6 +19,7 @@
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
 #include "render/traffic/TrafficAnimation.h"
+#include "screens/traffic/TrafficInfoRecord.h"
 #include "ui/generic/TextBrowser.h"
 #include "ui/framework/TitledGadget.h"
 #include "view/MapViewport.h"
@@ -62,14 +63,6 @@ public:
 void SetTrafficInfoSource(MTrafficInfoSource* aSource);
 MTrafficInfoSource* TrafficInfoSource();
 
-// The record the screen is opened with.
-struct TParamsTrafficInfo {
-    int32_t iMode = 2;      // 1 an incident of the map, 2 the traffic on the route
-    int32_t iIncident = 0;  // mode 1: the incident's identifier
-    int32_t iResult = 0;    // written: 1 an avoidance changed, 2 re-plan asked
-    int32_t iWord4 = -2;
-};
-
 class CTrafficInfoGadget : public CTitledGadget {
 public:
     static constexpr int32_t KGadgetNumber = 84;
@@ -85,6 +78,7 @@ public:
 
     // ---- gadget slots
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsTrafficInfo); }
     void Prepare() override {}
     void Layout() override;
     void Update() override;

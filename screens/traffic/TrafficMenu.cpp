@@ -92,7 +92,7 @@ int32_t Image(const int32_t aPair[2]) {
 }
 
 // The tutorial takes its topic as the parameter itself.
-void* Topic(int32_t aTopic) { return reinterpret_cast<void*>(intptr_t(aTopic)); }
+TGadgetRecord Topic(int32_t aTopic) { return TGadgetRecord::Value(aTopic); }
 
 std::string Utf8(const Tdes& aText) {
     char out[1100] = {};
@@ -332,6 +332,8 @@ void CTrafficMenuGadget::ReturnToFirstPage() {
 }
 
 // ---- start and the sequence ------------------------------------------------------------------
+
+const std::type_info& CTrafficMenuGadget::RecordType() const { return typeid(TParamsTrafficMenu); }
 
 void CTrafficMenuGadget::Start(void* aParameters) {
     iRecord = static_cast<TParamsTrafficMenu*>(aParameters);

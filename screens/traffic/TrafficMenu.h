@@ -79,6 +79,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment) { return new CTrafficMenuGadget(&aEnvironment); }
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override;
     void Update() override;
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;

@@ -1,6 +1,6 @@
 #include "screens/traffic/TrafficScreens.h"
 
-#include "screens/destination/places/HomeWorkTraffic.h"
+#include "screens/destination/places/CommuteTrafficServices.h"
 #include "screens/traffic/TrafficCommute.h"
 #include "screens/traffic/TrafficMenu.h"
 #include "screens/traffic/TrafficWaiting.h"
@@ -44,7 +44,7 @@ void AddTrafficScreenClasses() {
     AddScreenClass(CTrafficMenuGadget::KGadgetNumber, &CTrafficMenuGadget::New);
     AddScreenClass(CTrafficActiveViewer::KGadgetNumber, &CTrafficActiveViewer::New);
     AddScreenClass(CTrafficDeviceQueryGadget::KGadgetNumber, &CTrafficDeviceQueryGadget::New);
-    AddScreenClass(CHomeWorkTrafficGadget::KGadgetNumber, &CHomeWorkTrafficGadget::New);
+    AddHomeWorkTrafficScreen();
     SetCommuteTraffic(&CommuteTrafficBridge());
     SetTrafficMenuItems(&gMenuItems);
 }

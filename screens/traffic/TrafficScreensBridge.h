@@ -11,7 +11,7 @@
 
 #include "screens/drivingview/DrivingViewServices.h"
 #include "screens/drivingview/panelstatus/PanelStatusServices.h"
-#include "screens/drivingview/routestatus/StatusGadget.h"
+#include "screens/drivingview/routestatus/RouteStatusServices.h"
 #include "screens/traffic/TrafficInfoGadget.h"
 
 class CTrafficIncident;

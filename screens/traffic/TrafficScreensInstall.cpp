@@ -4,7 +4,7 @@
 
 #include "screens/drivingview/DrivingViewServices.h"
 #include "screens/drivingview/panelstatus/PanelStatusServices.h"
-#include "screens/drivingview/routestatus/StatusGadget.h"
+#include "screens/drivingview/routestatus/RouteStatusServices.h"
 #include "screens/traffic/TrafficScreensBridge.h"
 #include "traffic/store/TrafficManager.h"
 #include "ui/framework/TitledGadget.h"

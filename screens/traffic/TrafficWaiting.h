@@ -15,7 +15,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screens/preferences/StartScreen.h"
+#include "ui/generic/WaitDialog.h"
 #include "ui/generic/QueryDialog.h"
 
 class CHardwareMonitor;
@@ -39,6 +39,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment) { return new CTrafficDeviceQueryGadget(&aEnvironment); }
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsQueryGadget); }
     void Update() override;
 
     int32_t ModemRegistered() const { return iModemRegistered; }

@@ -18,6 +18,7 @@ public:
     CImgChoiceColours(CGameEnvironment* aEnvironment, int32_t aNight);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TGadgetValue); }
     void Prepare() override;
     void DescribeStateForScript(CInfoForScript& aWriter) override;
     int32_t ApplyChoice() override;

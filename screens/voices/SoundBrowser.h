@@ -10,28 +10,9 @@
 #include <vector>
 
 #include "foundation/text/Tdes.h"
+#include "screens/voices/SoundBrowserRecord.h"
 #include "screens/voices/SoundItems.h"
 #include "ui/generic/ImageScreens.h"
-
-struct TParamsSoundBrowser {
-    static constexpr int32_t KMaxDepth = 8;
-    int32_t iSound = 0;            // in/out: a built-in sound id; -1 for a file or the recording entry
-    int32_t iHasCurrent = 0;       // the current sound (or file) is selected at start
-    int32_t iMessage = -1;         // text id of the top level's message line
-    Tbuf<512> iFile;               // in/out: the chosen file
-    int32_t iWithBuiltIn = 1;      // the built-in sounds at the top level
-    int32_t iWithRecording = 0;    // the recording entry last at the top level
-    int32_t iRecordRequested = 0;  // out: the recording entry was chosen
-    int32_t iPlayOnChoice = 0;     // a chosen sound is played before the browser closes
-    int32_t iActive = 0;           // 1 while the browser is prepared, 0 once a choice is made
-    Tbuf<256> iChosenText;         // out
-    Tbuf<512> iFolder;             // the folder shown last, kept for the next opening
-    int32_t iDepth = 0;            // its depth below the sounds folder (0 to 8)
-    int32_t iSelected = 0;
-    int32_t iFirstButton = 9;      // StrFinished
-    int32_t iSecondButton = 8;     // StrCancel
-    int32_t iCancelled = 0;        // out: left with the second button
-};
 
 class CSndBrowser : public CGenericImgBrowser {
 public:
@@ -47,6 +28,7 @@ public:
     explicit CSndBrowser(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsSoundBrowser); }
     void Prepare() override;
     void Layout() override;
     int32_t HandleCommand(int32_t aCode) override;
@@ -86,6 +68,7 @@ public:
     explicit CSndRecordingGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsSoundRecording); }
     void Prepare() override;
     void Layout() override;
     void Update() override;

@@ -24,6 +24,7 @@ public:
     explicit CBrowseSounds(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsSoundChooser); }
     void CloseWithResult(int32_t aCode) override;
     int32_t ApplyChoice() override;
     void Preview(int32_t aIndex) override;

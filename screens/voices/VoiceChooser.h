@@ -38,7 +38,7 @@ std::string VoicePackFileName(int32_t aNumber);
 
 class CImgChoiceVoice : public CGenericImageChooser {
 public:
-    static constexpr int32_t KGadgetNumber = 11;
+    static constexpr int32_t KGadgetNumber = KVoiceChooserGadget;
     // The questions' result codes.
     enum : int32_t { KCodeConfirmDelete = 12345011, KCodeLanguage = 12345012, KCodeVoiceNotFound = 12345013 };
     // Stepping modes.
@@ -48,6 +48,7 @@ public:
     ~CImgChoiceVoice() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsVoiceChooser); }
     void Prepare() override;
     void Update() override;
     int32_t HandleCommand(int32_t aCode) override;

@@ -7,6 +7,9 @@
 
 #include "app/voices/VoiceList.h"
 
+constexpr int32_t KVoiceChooserGadget = 11;  // the image chooser
+constexpr int32_t KVoiceListGadget = 256;
+
 struct TParamsVoiceChooser {
     static constexpr int32_t KTextPromptSelectVoice = 607;      // StrPromptSelectVoice
     static constexpr int32_t KTextNoVoicesWithSelectedUI = 3861;  // StrNoVoicesWithSelectedUI

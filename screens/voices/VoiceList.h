@@ -12,13 +12,14 @@ class CVoiceManager;
 
 class CBrowseVoice : public CGenericBrowserGadget, private MVoiceLanguageNames {
 public:
-    static constexpr int32_t KGadgetNumber = 256;
+    static constexpr int32_t KGadgetNumber = KVoiceListGadget;
     // The result codes of the screens the list opens.
     enum : int32_t { KCodeChooser = 768901, KCodeEmpty = 768902, KCodeSuggestion = 768903 };
 
     explicit CBrowseVoice(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsVoiceChooser); }
     void ChildResult(int32_t aCode) override;
     void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
 

@@ -1582,7 +1582,7 @@ void CTask_MapCorrections::Preferences() {
     if (Word(KWordSubscription) & KSubscribed) {
         iSubStep = 0;
         iOfferAfterSaving = 0;
-        OpenStep(KGadgetTrustSlider, &iPreferenceCount, KStepPreferences);
+        OpenStep(KGadgetTrustSlider, nullptr, KStepPreferences);  // the slider takes no record
         return;
     }
     iOfferAfterSaving = 0;

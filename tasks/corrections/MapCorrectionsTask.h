@@ -59,6 +59,7 @@ public:
     static constexpr int32_t KStepShowStreet = 700008;
     explicit CTask_MapCorrectionsVehicleConditional(CGameEnvironment* aEnvironment) : CProceduralGadget(aEnvironment) {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsVehicleConditional); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 
@@ -89,6 +90,7 @@ public:
     explicit CTask_MapCorrections(CGameEnvironment* aEnvironment);
     ~CTask_MapCorrections() override;
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMapCorrectionTask); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 
@@ -219,7 +221,6 @@ private:
     CSimpleArray<TShowPointTurn> iTurnsBefore{16};  // the crossing's turns as the map has them
     Tbuf<256> iStreetName;
     Tbuf<1024> iMessage;
-    int32_t iPreferenceCount = 0;  // the trust slider's record
     // ---- the point of interest being added or fixed
     destpoi::TParamsBrowsePoi iBrowsePoi;
     TParamsFixPoiFields iFixFields;

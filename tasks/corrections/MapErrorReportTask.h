@@ -42,6 +42,7 @@ public:
     };
     explicit CTask_MapErrorReporting(CGameEnvironment* aEnvironment) : CProceduralGadget(aEnvironment) {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMapErrorReport); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "foundation/time/DateTime.h"
-#include "screens/preferences/Setters.h"
+#include "screens/preferences/SetterRecords.h"
 #include "screens/preferences/TemporaryCorrectionScreens.h"
 #include "tasks/ProceduralGadget.h"
 #include "ui/generic/QueryDialog.h"
@@ -28,6 +28,7 @@ public:
     static constexpr int32_t KGadgetNumber = 291;
     explicit CTask_MapTimeDependant(CGameEnvironment* aEnvironment) : CProceduralGadget(aEnvironment) {}
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsTimeDependant); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
 

@@ -40,6 +40,7 @@ public:
     ~CDownloadGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsDownloadGadget); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
     void Update() override;

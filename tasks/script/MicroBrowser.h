@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/text/Tdes.h"
+#include "screens/mapbrowse/records/MicroBrowserRecord.h"
 #include "services/request/Request.h"
 #include "tasks/HandleRequestTask.h"
 #include "tasks/OnlineRequests.h"
@@ -18,16 +19,6 @@
 // The opener's record. The main menu hands the same four fields as three
 // words and a text of its own (its menu records), so the layout is theirs:
 // three 32-bit words, then the name.
-struct TParamsMicroBrowser {
-    enum : int32_t {
-        EInitCMapD = 1, EInitNUpd = 2, EInitVD = 3, EInitPD = 4, EGetData = 5, EStartTrafficPull = 6, ENamed = 7
-    };
-    int32_t iResult = 0;    // 1 while the browser runs; 0 after "back" on the first statement
-    int32_t iPointer = 0;   // cleared by the browser
-    int32_t iEntryKind = 0;
-    Tbuf<32> iName;         // the script of entry kind 7 (read for that kind only)
-};
-
 class CTask_MicroBrowser : public CProceduralGadget {
 public:
     static constexpr int32_t KGadgetNumber = 162;
@@ -42,6 +33,7 @@ public:
     explicit CTask_MicroBrowser(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMicroBrowser); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
     void Close() override;

@@ -297,7 +297,7 @@ int32_t CScriptManager::EnsureResources() {
     return iResources.LoadPack(script->iPackName);
 }
 
-int32_t CScriptManager::OpenScreen(int32_t aGadget, void* aRecord) {
+int32_t CScriptManager::OpenScreen(int32_t aGadget, TGadgetRecord aRecord) {
     CGadgetControllerInterface* controller = iEnvironment ? iEnvironment->GetGadgetController() : nullptr;
     if (!controller) return 0;
     auto* stack = dynamic_cast<CGadgetController*>(controller);

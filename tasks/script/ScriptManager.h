@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/environment/GadgetRecord.h"
 #include "tasks/script/ScriptElements.h"
 
 class CGameEnvironment;
@@ -94,7 +95,7 @@ public:
 
     int32_t EnsureResources();
     // 1 when the screen opened (it returns to the host with the result code).
-    int32_t OpenScreen(int32_t aGadget, void* aRecord);
+    int32_t OpenScreen(int32_t aGadget, TGadgetRecord aRecord);
     int32_t ResultCode() const { return iResultCode; }
 
     // MScriptParseHost

@@ -22,6 +22,7 @@ public:
 
     explicit CSdkGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsSdkGadget); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t) override {}
     void Update() override { Close(); }  // closes at its first update

@@ -93,6 +93,7 @@ public:
     explicit CTask_SdkUi(CGameEnvironment* aEnvironment);
     ~CTask_SdkUi() override;
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TSdkUiRunRecord); }
     void Step(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
     void Close() override;

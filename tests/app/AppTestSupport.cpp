@@ -116,9 +116,10 @@ public:
     void PointerUp(const TPoint& aPoint, int32_t aFromHost) override { Log(Point("PointerUp", aPoint, aFromHost)); }
     void PointerMove(const TPoint& aPoint, int32_t aFromHost) override { Log(Point("PointerMove", aPoint, aFromHost)); }
     void CloseAll() override { Log("CloseAll"); }
-    void PushGadget(int32_t aId, void*, int32_t aResult, int32_t aReplaceable) override {
+    void PushGadget(int32_t aId, TGadgetRecord, int32_t aResult, int32_t aReplaceable) override {
         Log("PushGadget " + std::to_string(aId) + " " + std::to_string(aResult) + " " + std::to_string(aReplaceable));
     }
+    void ShowMainMenu() override { Log("ShowMainMenu"); }
     int32_t ShowAsRoot(int32_t aId) override {
         Log("ShowAsRoot " + std::to_string(aId));
         return 0;

@@ -73,7 +73,7 @@ TEST_F(EnvironmentMapWiring, TheMainMenuOpensOnceAMapIsListed) {
     EXPECT_TRUE(gController.iCalls.empty());
     Draw("nice", "FRA");
     iBridge->ShowMainMenu();
-    EXPECT_EQ(gController.iCalls, (std::vector<std::string>{"CloseAll", "PushGadget 29 -916273 0"}));
+    EXPECT_EQ(gController.iCalls, (std::vector<std::string>{"CloseAll", "ShowMainMenu"}));
 }
 
 TEST_F(EnvironmentMapWiring, TheZoneCountryIsTheOpenMapsCountryOfThePoint) {

@@ -44,8 +44,13 @@ TEST(StateExport, TwoByteTextIsWrittenAsUtf8AndALongDescriptionStaysWhole) {
     CInfoForScript writer;
     // "Zürich" in the system's two-byte form: each 8-bit character its byte and "!".
     writer.WriteString("title", ">>Z!\xFC!r!i!c!h!");
-    writer.WriteString("street_name", "plain 8-bit \xE9");  // bytes as they are
-    EXPECT_EQ(std::string(writer.Text()), "title=S=Z\xC3\xBCrich\nstreet_name=S=plain 8-bit \xE9\n");
+    // An 8-bit letter beyond ASCII is a character too; a text a screen wrote
+    // as UTF-8 already is not encoded a second time; ASCII stays as it is.
+    writer.WriteString("street_name", "8-bit \xE9");
+    writer.WriteString("body_text", "utf-8 \xC3\xA9");
+    writer.WriteString("bottom_text", "ascii");
+    EXPECT_EQ(std::string(writer.Text()),
+              "title=S=Z\xC3\xBCrich\nstreet_name=S=8-bit \xC3\xA9\nbody_text=S=utf-8 \xC3\xA9\nbottom_text=S=ascii\n");
     writer.Clear();
     std::string expected;
     for (int32_t i = 0; i < 300; ++i) {

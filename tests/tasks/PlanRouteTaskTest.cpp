@@ -12,6 +12,7 @@
 #include "device/language/StringNames.h"
 #include "routing/PlanningHandler.h"
 #include "tasks/DepartureAdvisor.h"
+#include "screens/destination/places/InstructionBrowser.h"
 #include "tasks/PlanRouteTask.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/tasks/TaskHarness.h"
@@ -203,6 +204,22 @@ TEST(PlanRouteTask, RecalculateWarnsTwiceWithOneToneAndOtherKindsOnce) {
         ui.iUi.Answer();
         EXPECT_EQ(ui.Task().IsRunning(), 0);
     }
+    // Avoiding part of the route opens the instruction browser in its avoid
+    // mode with the browser's own record (once two loose words, which the
+    // screen manager now refuses), and Back there ends the task.
+    ui.iUi.Controller().RegisterGadgetClass(
+        CInstructionBrowser::KGadgetNumber, [](CGameEnvironment& e) -> CGadget* { return new CInstructionBrowser(&e); },
+        "CInstructionBrowser");
+    TParamsPlanRoute avoid;
+    avoid.Plain(5, 0);
+    ui.iUi.Open(CTask_PlanRoute::KGadgetNumber, &avoid, 4242);
+    ASSERT_EQ(ui.iUi.Current(), CInstructionBrowser::KGadgetNumber);
+    auto& browser = *static_cast<CInstructionBrowser*>(ui.iUi.Controller().GetGadget(CInstructionBrowser::KGadgetNumber));
+    ASSERT_NE(browser.Record(), nullptr);
+    EXPECT_EQ(browser.Record()->iAvoidMode, 1);
+    EXPECT_EQ(browser.Record()->iChosen, -1);
+    ui.iUi.Key(27);
+    EXPECT_EQ(ui.Task().IsRunning(), 0);
 }
 
 TEST(PlanRouteTask, UnknownKindsCloseOnceAndRouteChangesNeedARoute) {

@@ -69,7 +69,7 @@ THarness::THarness(const THarnessOptions& aOptions) : iUi(aOptions.iWidth, aOpti
 
 COpener& THarness::Opener() { return *static_cast<COpener*>(Controller().GetGadget(COpener::KNumber)); }
 
-void THarness::Open(int32_t aGadget, void* aRecord, int32_t aCode) {
+void THarness::Open(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode) {
     Opener().iEvents.clear();
     gOpened.clear();
     Opener().OpenGadget(aGadget, aRecord, aCode);

@@ -14,6 +14,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "tests/support/ScreenClasses.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/framework/GadgetController.h"
 #include "ui/framework/TitledGadget.h"
@@ -32,6 +33,8 @@ struct TOpened {
 class CStandIn : public CTitledGadget {
 public:
     explicit CStandIn(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 16) {}
+    // A stand-in takes whatever record its opener passes: the test reads it.
+    int32_t TakesRecord(const TGadgetRecord&) const override { return 1; }
     void Start(void* aParameters) override;
     void Prepare() override {}
     void Layout() override {}
@@ -79,7 +82,7 @@ public:
     COpener& Opener();
 
     // The opener opens a screen (its events and the stand-ins' starts cleared first).
-    void Open(int32_t aGadget, void* aRecord, int32_t aCode);
+    void Open(int32_t aGadget, TGadgetRecord aRecord, int32_t aCode);
     int32_t Current() { return Controller().CurrentGadgetId(); }
     CGadget* CurrentGadget() { return Controller().CurrentGadget(); }
     template <class T> T& Screen(int32_t aNumber) { return *static_cast<T*>(Controller().GetGadget(aNumber)); }
@@ -104,6 +107,9 @@ public:
     std::string Picture(const std::string& aName);
     void Frames(int32_t aCount) { iUi.Frames(aCount); }
 
+    // The screen classes the harness adds go again with it, for the tests
+    // after it (first: it looks before they are added, and goes last).
+    test::TScopedScreenClasses iClasses;
     uitest::TUiBridge iUi;
 
 private:

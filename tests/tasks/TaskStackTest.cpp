@@ -31,6 +31,7 @@ struct TChainRecord {
 class CChainTask : public CProceduralGadget {
 public:
     explicit CChainTask(CGameEnvironment* aEnvironment) : CProceduralGadget(aEnvironment) { iClassName = "CChainTask"; }
+    const std::type_info& RecordType() const override { return typeid(TChainRecord); }
     void Start(void* aParameters) override {
         BeginRun(aParameters);
         iRecord = static_cast<TChainRecord*>(aParameters);
@@ -76,7 +77,7 @@ TEST_F(TaskStackTest, ATaskThatAsksNothingClosesInsideItsStartExactlyOnce) {
     TChainRecord none;
     const struct {
         int32_t iGadget;
-        void* iRecord;
+        TGadgetRecord iRecord;
     } cases[] = {{KTaskNumber, &none}, {KTaskNumber, nullptr}, {CTask_HandleRequest::KGadgetNumber, nullptr},
                  {CTask_HandleRequest::KGadgetNumber, &noRequest}};
     for (const auto& c : cases) {

@@ -4,6 +4,8 @@
 // numbers without a screen and CloseAll's bound.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "tests/ui/UiTestSupport.h"
 
 using namespace uitest;
@@ -36,11 +38,62 @@ public:
 };
 CGadget* NewRefusing(CGameEnvironment& aEnvironment) { return new CRefusingScreen(&aEnvironment, 310); }
 
+// A screen that reads a record of its own and writes its result into it
+// when it closes, as most screens do.
+struct TResultRecord {
+    int32_t iKind = 0;
+    int32_t iResult = 0;
+};
+// A record that derives from the screen's and says so is taken; one that
+// does not say so is not.
+struct TDerivedRecord : TResultRecord {
+    using TRecordBase = TResultRecord;
+    int32_t iMore = 0;
+};
+struct TUndeclaredRecord : TResultRecord {
+    int32_t iMore = 0;
+};
+struct TLargerRecord {
+    int32_t iWords[274] = {};
+};
+// The test screens take any record; these two check theirs as every
+// product screen does.
+class CStrictScreen : public CTestScreen {
+public:
+    using CTestScreen::CTestScreen;
+    int32_t TakesRecord(const TGadgetRecord& aRecord) const override { return CGadget::TakesRecord(aRecord); }
+};
+CGadget* NewStrictScreen(CGameEnvironment& aEnvironment) { return new CStrictScreen(&aEnvironment, 312); }
+class CRecordScreen : public CStrictScreen {
+public:
+    using CStrictScreen::CStrictScreen;
+    void Start(void* aParameters) override {
+        iRecord = static_cast<TResultRecord*>(aParameters);
+        CStrictScreen::Start(aParameters);
+    }
+    const std::type_info& RecordType() const override { return typeid(TResultRecord); }
+    void CloseWithResult(int32_t aCode) override {
+        if (iRecord) iRecord->iResult = 4;
+        CStrictScreen::CloseWithResult(aCode);
+    }
+    TResultRecord* iRecord = nullptr;
+};
+CGadget* NewRecordScreen(CGameEnvironment& aEnvironment) { return new CRecordScreen(&aEnvironment, 311); }
+
+// An opening names its record's type: an untyped or const record does not
+// compile.
+static_assert(std::is_constructible_v<TGadgetRecord, TResultRecord*>);
+static_assert(!std::is_constructible_v<TGadgetRecord, void*>);
+static_assert(!std::is_constructible_v<TGadgetRecord, const void*>);
+static_assert(!std::is_constructible_v<TGadgetRecord, const TResultRecord*>);
+
 class ControllerTest : public testing::Test {
 protected:
     void SetUp() override {
         gExtraScreens = [](CGadgetController& aController) {
             aController.RegisterGadgetClass(310, &NewRefusing, "CRefusingScreen");
+            aController.RegisterGadgetClass(311, &NewRecordScreen, "CRecordScreen");
+            aController.RegisterGadgetClass(312, &NewStrictScreen, "CStrictScreen");
         };
         ASSERT_TRUE(iUi.Start());
     }
@@ -224,6 +277,64 @@ TEST_F(ControllerTest, FullStackEmptyStackAndUnknownNumbersAreRefused) {
         EXPECT_EQ(Controller().CurrentGadgetId(), CTestScreen::KRoot);
         EXPECT_EQ(Controller().GetGadget(number), nullptr);
     }
+}
+
+TEST_F(ControllerTest, ARecordOfAnotherTypeThanTheScreenReadsIsRefusedWithBothTypes) {
+    TResultRecord own;
+    TLargerRecord larger;
+    TDerivedRecord derived;
+    TUndeclaredRecord undeclared;
+    int32_t words[4] = {};  // the four words the driving view once opened where-am-I with
+    struct TCase {
+        const char* iName;
+        int32_t iNumber;
+        TGadgetRecord iRecord;
+        const char* iRefusal;  // null: opened
+    };
+    const TCase cases[] = {
+        {"its own record", 311, &own, nullptr},
+        {"no record", 311, nullptr, nullptr},
+        {"a record derived from its own", 311, &derived, nullptr},
+        {"a derived record that does not name its base", 311, &undeclared,
+         "reads a record of type TResultRecord, given one of type TUndeclaredRecord (12 bytes)"},
+        {"a larger record", 311, &larger,
+         "gadget 311 (CRecordScreen) reads a record of type TResultRecord, given one of type TLargerRecord (1096 bytes)"},
+        {"four words", 311, words, "reads a record of type TResultRecord, given one of type int (4 bytes): not opened"},
+        {"a number", 311, TGadgetRecord::Value(5), "reads a record of type TResultRecord, given one of type TGadgetValue"},
+        {"a record to a screen that reads none", 312, &own,
+         "gadget 312 (CStrictScreen) reads no record, given one of type TResultRecord (8 bytes)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        Controller().CloseAll();
+        const int32_t refused = Controller().RefusedRecordCount();
+        own = TResultRecord();
+        CaptureStderr();
+        Controller().PushGadget(c.iNumber, c.iRecord, 7, 0);
+        const std::string log = GetCapturedStderr();
+        if (!c.iRefusal) {
+            EXPECT_EQ(Controller().CurrentGadgetId(), c.iNumber);
+            EXPECT_EQ(Controller().StackDepth(), 1);
+            EXPECT_EQ(static_cast<CRecordScreen&>(*Controller().GetGadget(311)).iRecord, c.iRecord.iData);
+            EXPECT_EQ(Controller().RefusedRecordCount(), refused);
+            Press('x');
+            if (c.iRecord.iData) EXPECT_EQ(static_cast<TResultRecord*>(c.iRecord.iData)->iResult, 4) << "the result lands in the opener's record";
+            continue;
+        }
+        EXPECT_NE(log.find(c.iRefusal), std::string::npos) << log;
+        EXPECT_EQ(Controller().CurrentGadgetId(), CTestScreen::KRoot) << "nothing opened";
+        EXPECT_EQ(Controller().StackDepth(), 0);
+        EXPECT_EQ(Controller().RefusedRecordCount(), refused + 1);
+    }
+    for (int32_t& word : larger.iWords) EXPECT_EQ(word, 0) << "nothing wrote into the wrong record";
+    // An overlay's parameter word is a one-word record: refused by a screen
+    // that reads another.
+    CaptureStderr();
+    EXPECT_EQ(Controller().ShowOverlay(0x40, 311, 5), -1);
+    EXPECT_NE(GetCapturedStderr().find("given one of type int (4 bytes)"), std::string::npos);
+    EXPECT_EQ(Controller().OverlayMask(), 0);
+    EXPECT_NE(Controller().ShowOverlay(0x40, CTestScreen::KOverlay, 5), -1);
+    EXPECT_EQ(static_cast<CTestOverlay&>(*Controller().GetGadget(CTestScreen::KOverlay)).iLastParameter, 5);
 }
 
 TEST_F(ControllerTest, CloseAllClosesRefusingScreensAndStopsAfterThirtyTwoPasses) {

@@ -497,6 +497,15 @@ void CGameGadgetController::ZoomMapBrowser(int32_t aStep) {
     if (auto* view = dynamic_cast<MZoomableMapScreen*>(GetGadget(KMapBrowser))) view->ZoomStep(aStep);
 }
 
+void CGameGadgetController::ShowMainMenu() {
+    const int32_t kept = iMainMenuRecord.iWord9;
+    iMainMenuRecord.Reset();
+    iMainMenuRecord.iPage = 8;
+    iMainMenuRecord.iPendingSelection = 1;
+    iMainMenuRecord.iWord9 = kept;
+    PushGadget(iMainMenuGadget, &iMainMenuRecord, KResultRelayout, 0);
+}
+
 void CGameGadgetController::TapHotspotOnCurrent(int32_t aIndex) {
     if (CGadget* current = CurrentGadget()) current->TapHotspot(aIndex);
 }

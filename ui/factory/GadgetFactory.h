@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ui/framework/GadgetController.h"
+#include "ui/generic/IconMenu.h"
 
 using TGadgetId = int32_t;
 
@@ -117,9 +118,14 @@ public:
     int32_t IsPhoneMenuCurrent() override { return iCurrentGadget == 95 ? 1 : 0; }
     // Presses a hotspot of the shown screen (the widget bridge's way in).
     void TapHotspotOnCurrent(int32_t aIndex);
+    // The main menu on page 8 with item 1 pending (word 9 of its record
+    // keeps its value from the last opening).
+    void ShowMainMenu() override;
+    const TParamsMenuGadget& MainMenuRecord() const { return iMainMenuRecord; }
 
 private:
     int32_t iScreenshotCounter = 0;
+    TParamsMenuGadget iMainMenuRecord;
 };
 
 // The controller the library installs in the environment.

@@ -86,6 +86,10 @@ void CGadget::PublishWidgetData() {
     if (iWidgetBridge) iWidgetBridge->Publish(*this);
 }
 
+int32_t CGadget::TakesRecord(const TGadgetRecord& aRecord) const {
+    return aRecord.IsA(RecordType());
+}
+
 int32_t CGadget::ProcessQueuedKey() {
     if (!iEnvironment) return 0;
     const int32_t code = iEnvironment->KeyQueue().Pop();
@@ -94,6 +98,12 @@ int32_t CGadget::ProcessQueuedKey() {
         if (power->IsDimmed()) power->NoteUserActivity();
         else power->NoteShortActivity();
     }
+    // Whether the key is a character typed on the host's keyboard is known
+    // while it is handled, and only then.
+    struct TTypedScope {
+        TKeyQueue& iQueue;
+        ~TTypedScope() { iQueue.ClearLastTyped(); }
+    } typed{iEnvironment->KeyQueue()};
     if (FilterKey(code)) return 1;
     if (iController && iController->UIManager().HandleKey(code)) return 1;
     if (!HandleKey(code)) HandleCommand(code);

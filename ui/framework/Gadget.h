@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "app/environment/EnvironmentInterfaces.h"
+#include "app/environment/GadgetRecord.h"
 #include "foundation/geometry/Geometry.h"
 #include "ui/framework/MouseGestures.h"
 
@@ -104,6 +105,13 @@ public:
     virtual void SetIconHook(TIconHook /*aHook*/, void* /*aData*/) {}
     virtual int32_t MapRenderRate() { return 0; }
     virtual void PublishWidgetData();
+    // The type of the parameter record Start reads (void: the screen reads
+    // none). The controller opens the screen only with no record or with a
+    // record it takes (TakesRecord), and refuses any other.
+    virtual const std::type_info& RecordType() const { return typeid(void); }
+    // Whether the screen may be opened with aRecord (a non-empty one): a
+    // record of its type or of one derived from it.
+    virtual int32_t TakesRecord(const TGadgetRecord& aRecord) const;
 
     // IUIObserver: nothing in the base classes.
     void OnDeviceEvent(int32_t, int32_t) override {}
@@ -209,7 +217,9 @@ public:
     int32_t CommandHandled() const { return iCommandHandled; }
 
     // ---- services
-    void OpenGadget(int32_t aNumber, void* aParameters, int32_t aResultCode);
+    // Opens screen aNumber with its record (nullptr: none); the record's
+    // type must be the one the screen reads, or the screen is not opened.
+    void OpenGadget(int32_t aNumber, TGadgetRecord aRecord, int32_t aResultCode);
     int32_t GetLastResult() const;
     const char* GetText(int32_t aTextNumber) const;
     Tptr& GetTextString(Tptr& aOut, int32_t aTextNumber) const;

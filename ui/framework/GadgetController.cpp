@@ -148,7 +148,26 @@ void CGadgetController::LeaveTouchNavigation(int32_t aFromHost) {
 
 // ---- the stack ----------------------------------------------------------------------------------
 
-void CGadgetController::PushGadget(int32_t aNumber, void* aParameters, int32_t aResultCode, int32_t aReplaceable) {
+int32_t CGadgetController::CheckRecord(int32_t aNumber, CGadget& aGadget, const TGadgetRecord& aRecord) const {
+    if (aRecord.IsEmpty() || aGadget.TakesRecord(aRecord)) return 1;
+    ++iRefusedRecords;
+    const std::type_info& wanted = aGadget.RecordType();
+    if (wanted == typeid(void)) {
+        std::fprintf(stderr,
+                     "CGadgetController: gadget %d (%s) reads no record, given one of type %s (%zu bytes): "
+                     "not opened\n",
+                     int(aNumber), aGadget.ClassName(), RecordTypeName(*aRecord.iType), aRecord.iSize);
+    } else {
+        std::fprintf(stderr,
+                     "CGadgetController: gadget %d (%s) reads a record of type %s, given one of type %s "
+                     "(%zu bytes): not opened\n",
+                     int(aNumber), aGadget.ClassName(), RecordTypeName(wanted), RecordTypeName(*aRecord.iType),
+                     aRecord.iSize);
+    }
+    return 0;
+}
+
+void CGadgetController::PushGadget(int32_t aNumber, TGadgetRecord aRecord, int32_t aResultCode, int32_t aReplaceable) {
     if (aNumber == KStatusGadget && iEnvironment && iEnvironment->Features().IsEnabled(KFeaturePanelLayout)) {
         aNumber = KPanelStatusGadget;
     }
@@ -161,6 +180,7 @@ void CGadgetController::PushGadget(int32_t aNumber, void* aParameters, int32_t a
     if (!GetGadget(aNumber)) CreateGadget(aNumber);
     CGadget* gadget = GetGadget(aNumber);
     if (!gadget) return;  // no screen of that number: the stack stays as it was
+    if (!CheckRecord(aNumber, *gadget, aRecord)) return;
     NoteUserActivity(0);
     if (replacesTop) PopGadget();
     TGadgetStackEntry& entry = iStack[iStackDepth++];
@@ -170,7 +190,7 @@ void CGadgetController::PushGadget(int32_t aNumber, void* aParameters, int32_t a
     iReplaceableTop = aReplaceable ? 1 : 0;
     MakeCurrent(aNumber);
     ReleaseWidgetsIfUnbridged();
-    gadget->Start(aParameters);
+    gadget->Start(aRecord.iData);
 }
 
 void CGadgetController::PopGadget() {
@@ -199,6 +219,9 @@ int32_t CGadgetController::ShowOverlay(int32_t aMaskBit, int32_t aNumber, int32_
     if (!GetGadget(aNumber)) CreateGadget(aNumber);
     CGadget* gadget = GetGadget(aNumber);
     if (!gadget) return -1;
+    // The parameter word reaches the screen as a record of one word.
+    int32_t word = aParameter;
+    if (!CheckRecord(aNumber, *gadget, TGadgetRecord(aParameter ? &word : nullptr))) return -1;
     NoteUserActivity(0);
     iOverlayMask |= aMaskBit;
     if (aNumber != iCurrentGadget) {
@@ -206,7 +229,6 @@ int32_t CGadgetController::ShowOverlay(int32_t aMaskBit, int32_t aNumber, int32_
         iOverlayPrevious = iCurrentGadget;
         MakeCurrent(aNumber);
     }
-    // The parameter word reaches the screen as a record of one word.
     iOverlayParameter = aParameter;
     gadget->Start(aParameter ? &iOverlayParameter : nullptr);
     ReleaseWidgetsIfUnbridged();

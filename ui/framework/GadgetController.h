@@ -110,7 +110,14 @@ public:
     CGadget* CurrentGadget() const { return GetGadget(iCurrentGadget); }
     const char* GetGadgetName(int32_t aNumber) const;
     int32_t GadgetCount() const { return iGadgetCount; }
-    void PushGadget(int32_t aNumber, void* aParameters, int32_t aResultCode, int32_t aReplaceable) override;
+    // Refused, with a line on the standard error stream, when the record is
+    // not of the type the screen reads: nothing is opened then.
+    void PushGadget(int32_t aNumber, TGadgetRecord aRecord, int32_t aResultCode, int32_t aReplaceable) override;
+    // Whether screen aNumber (built if needed) may be opened with aRecord;
+    // logs the refusal.
+    int32_t CheckRecord(int32_t aNumber, CGadget& aGadget, const TGadgetRecord& aRecord) const;
+    // Openings refused for a record of the wrong type since start-up.
+    int32_t RefusedRecordCount() const { return iRefusedRecords; }
     void PopGadget();
     int32_t ShowOverlay(int32_t aMaskBit, int32_t aNumber, int32_t aParameter) override;
     int32_t EndOverlay(int32_t aMaskBit) override;
@@ -225,6 +232,7 @@ protected:
     TGadgetStackEntry iStack[KMaxStackDepth] = {};
     int32_t iStackDepth = 0;
     int32_t iResult = 0;
+    mutable int32_t iRefusedRecords = 0;
     int32_t iAlwaysAllocated[KMaxAlwaysAllocated] = {};
     int32_t iAlwaysAllocatedCount = 0;
     CUIManager iUIManager;

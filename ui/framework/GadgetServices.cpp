@@ -62,8 +62,8 @@ const CSprite* PlaceholderSprite() {
 
 // ---- screens ---------------------------------------------------------------------
 
-void CAnyGadget::OpenGadget(int32_t aNumber, void* aParameters, int32_t aResultCode) {
-    if (iController) iController->PushGadget(aNumber, aParameters, aResultCode, 0);
+void CAnyGadget::OpenGadget(int32_t aNumber, TGadgetRecord aRecord, int32_t aResultCode) {
+    if (iController) iController->PushGadget(aNumber, aRecord, aResultCode, 0);
 }
 
 int32_t CAnyGadget::GetLastResult() const { return iController ? iController->GetResult() : 0; }

@@ -45,6 +45,9 @@ public:
     CTestScreen(CGameEnvironment* aEnvironment, int32_t aNumber);
 
     void Start(void* aParameters) override;
+    // A test screen stands in for any number, so it takes whatever record
+    // its opener hands it.
+    int32_t TakesRecord(const TGadgetRecord&) const override { return 1; }
     void Prepare() override {}
     void Layout() override;
     void Draw() override;
@@ -90,6 +93,7 @@ class CTestOverlay : public CTitledGadget {
 public:
     explicit CTestOverlay(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Prepare() override {}
     void Layout() override;
     void Draw() override;

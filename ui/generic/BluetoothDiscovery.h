@@ -14,6 +14,7 @@
 // The pairing screen's record: a busy dialog with the device to pair.
 class TParamsBluetoothPairingGadget : public TParamsQueryGadget {
 public:
+    using TRecordBase = TParamsQueryGadget;
     const TBtDevice* iDevice = nullptr;
 };
 
@@ -28,6 +29,7 @@ public:
     explicit CBluetoothDiscoveryGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Update() override;
     int32_t HandleCommand(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;

@@ -71,6 +71,7 @@ public:
 
     // ---- the screen
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsGenericInputGadget); }
     void Prepare() override;
     void Layout() override;
     void Update() override;

@@ -18,6 +18,7 @@ public:
     explicit CGenericMultiChoiceGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsChoiceGadget); }
     void Layout() override;
     void ChildResult(int32_t aCode) override;
     void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;

@@ -164,6 +164,7 @@ public:
     explicit CGenericSingleChoiceCore(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsChoiceGadget); }
     void ApplyOption(int32_t aIndex) override;
     // The confirmation text: the named row's text up to its first "(" or
     // "|", then "StrIsThisOK".

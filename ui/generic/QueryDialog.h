@@ -120,6 +120,7 @@ public:
     CGenericQueryGadget(CGameEnvironment* aEnvironment, int32_t aHotspotCapacity = -1);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsQueryGadget); }
     void Prepare() override {}
     void Layout() override;
     void Update() override;

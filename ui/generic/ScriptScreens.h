@@ -118,6 +118,7 @@ public:
     static constexpr int32_t KGadgetNumber = 163;
     explicit CIconMenuGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsIconMenuGadget); }
     void BuildPage() override;
     void OnBack() override;
     void OnItemActivated(int32_t aCommand) override;
@@ -133,6 +134,7 @@ public:
     static constexpr int32_t KTextNoMatches = 81;  // StrNoMatches
     explicit CListGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsListGadget); }
     void InitList() override;
     int32_t OnTextChanged() override;
     void OnCancel() override;
@@ -160,6 +162,7 @@ public:
     static constexpr int32_t KGadgetNumber = 165;
     explicit CRadioListGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsRadioListGadget); }
     void ApplyOption(int32_t aIndex) override;
 
 private:
@@ -171,6 +174,7 @@ public:
     static constexpr int32_t KGadgetNumber = 169;
     explicit CCheckboxGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsCheckboxGadget); }
     void OnSliderButton(int32_t aHotspot) override;
 
 private:
@@ -186,6 +190,8 @@ public:
     static constexpr int32_t KRows = 5;
     explicit CBrowseCameraReportType(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    // Two words: 1 shows Back (else Cancel); the camera type chosen, -1 none.
+    const std::type_info& RecordType() const override { return typeid(int32_t[2]); }
     void InitList() override;
     int32_t OnTextChanged() override;
     void OnCancel() override;

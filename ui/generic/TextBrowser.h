@@ -55,6 +55,7 @@ public:
     ~CGenericTextBrowser() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsTextBrowser); }
     void Layout() override;
     int32_t HandleCommand(int32_t aCode) override;
     void Close() override;

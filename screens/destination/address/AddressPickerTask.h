@@ -22,6 +22,7 @@ public:
 
     // ---- a screen that draws nothing and takes no input
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsAddressPicker); }
     void Prepare() override {}
     void Layout() override {}
     void Draw() override {}

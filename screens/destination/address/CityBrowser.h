@@ -24,6 +24,7 @@ public:
     ~CAddressBrowseCities() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsAddressPicker); }
     int32_t PointerUp(const TPoint& aPoint) override;
     void ChildResult(int32_t aCode) override;
     void Close() override;

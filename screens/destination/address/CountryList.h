@@ -59,6 +59,7 @@ public:
     explicit CBrowseCountryList(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseCountryList); }
     int32_t OnTextChanged() override;
     void InitList() override;
     void OnCancel() override;

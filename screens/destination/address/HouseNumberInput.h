@@ -54,6 +54,7 @@ public:
     ~CAddressHouseNumberInput() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsAddressPicker); }
     int32_t HandleCommand(int32_t aCode) override;
     int32_t PointerUp(const TPoint& aPoint) override;
 

@@ -26,6 +26,7 @@ public:
     explicit CBrowsePostcodes(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowsePostcodes); }
     void ChildResult(int32_t aCode) override;
     int32_t OnTextChanged() override;
     void InitList() override;

@@ -16,6 +16,7 @@ public:
     explicit CAddressStreetBrowser(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsAddressPicker); }
     int32_t TakeFinderResults() override;
     int32_t OnTextChanged() override;
     void InitList() override;
@@ -44,6 +45,7 @@ public:
     explicit CAddressCrossingBrowser(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsAddressPicker); }
     int32_t OnTextChanged() override;
     void InitList() override;
     void OnCancel() override;

@@ -25,6 +25,7 @@ public:
     explicit CPlimseySearchGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsPlimseySearch); }
     void ChildResult(int32_t aCode) override;
     void OnDone() override;
     void OnCancel() override;
@@ -54,6 +55,7 @@ public:
 
     explicit CPlimseySearchHistoryGadget(CGameEnvironment* aEnvironment);
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     int32_t OnTextChanged() override { return 0; }
     void InitList() override;
     void OnCancel() override;

@@ -33,6 +33,8 @@ bool CSearchResultStepper::Valid(int32_t aIndex) const {
     return iList && aIndex >= 0 && aIndex < std::min(iList->HeldCount(), KMostShown);
 }
 
+const std::type_info& CSearchResultStepper::RecordType() const { return typeid(CSearchResultGadget); }
+
 void CSearchResultStepper::Start(void* aParameters) {
     iList = static_cast<CSearchResultGadget*>(aParameters);
     if (!iList) {

@@ -30,6 +30,7 @@ public:
 
     // aParameters: the results list.
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override;
     void Prepare() override;
     void ChildResult(int32_t aCode) override;
     void ShowDetails() override;

@@ -90,6 +90,7 @@ public:
     ~CSearchResultGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TLocalSearchRequest); }
     void Update() override;
     void ChildResult(int32_t aCode) override;
     // The background request and its handler end with the list.

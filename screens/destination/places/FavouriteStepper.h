@@ -23,6 +23,7 @@ public:
     explicit CFavouriteStepper(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseFavs); }
     void Prepare() override;
     void ChildResult(int32_t aCode) override;
 

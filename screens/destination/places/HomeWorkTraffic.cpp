@@ -7,6 +7,7 @@
 #include "routing/PlanningHandler.h"
 #include "screens/destination/DestinationCommon.h"
 #include "tracking/GpsTracker.h"
+#include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
@@ -33,6 +34,10 @@ bool IsSet(const TLocation* aLocation) { return aLocation && aLocation->iKind !=
 void SetCommuteTraffic(MCommuteTraffic* aTraffic) { gTraffic = aTraffic; }
 MCommuteTraffic* CommuteTraffic() { return gTraffic; }
 TCommuteState& CommuteState() { return gState; }
+
+void AddHomeWorkTrafficScreen() {
+    AddScreenClass(CHomeWorkTrafficGadget::KGadgetNumber, &CHomeWorkTrafficGadget::New);
+}
 
 CHomeWorkTrafficGadget::CHomeWorkTrafficGadget(CGameEnvironment* aEnvironment) : CGenericIconMenuGadget(aEnvironment) {
     iClassName = "CHomeWorkTrafficGadget";

@@ -13,28 +13,10 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/destination/places/CommuteTrafficServices.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/QueryDialog.h"
-
-class MCommuteTraffic {
-public:
-    virtual ~MCommuteTraffic() = default;
-    // Traffic would run over a Bluetooth phone's connection.
-    virtual int32_t IsConnectionType6() = 0;
-    virtual int32_t IsStarted() = 0;
-    virtual void Start() = 0;
-    virtual int32_t IsReceiving() = 0;
-    // Asks the source for traffic around a point (reason 2: the start of a
-    // commute): 1 when an update is under way.
-    virtual int32_t RequestArea(const TPoint& aPoint, int32_t aReason) = 0;
-    // The record of the traffic waiting screen (gadget 232), set up with
-    // aMessage (a language text number), flags 8 and no active object to
-    // wait for; owned by the traffic side, which knows the record's type.
-    virtual void* WaitingRecord(int32_t aMessage) = 0;
-};
-void SetCommuteTraffic(MCommuteTraffic* aTraffic);
-MCommuteTraffic* CommuteTraffic();
 
 // The environment's words of the commute: the direction (1 home to work, 0
 // work to home) and the flag set while a commute route is prepared or
@@ -59,6 +41,7 @@ public:
     static CGadget* New(CGameEnvironment& aEnvironment) { return new CHomeWorkTrafficGadget(&aEnvironment); }
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;
     void OnBack() override;

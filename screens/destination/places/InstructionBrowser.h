@@ -9,15 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include "screens/destination/places/InstructionBrowserRecord.h"
 #include "ui/generic/ListBrowser.h"
 
 class CInstructionBase;
 class CRoute;
-
-struct TParamsInstructionBrowser {
-    int32_t iChosen = -1;     // out: -1 when left with Back
-    int32_t iAvoidMode = 0;   // non-zero: the avoid elements
-};
 
 class CInstructionBrowser : public CGenericBrowserGadget {
 public:
@@ -33,6 +29,7 @@ public:
     explicit CInstructionBrowser(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsInstructionBrowser); }
     void Update() override;
     void Draw() override;
     int32_t HandleCommand(int32_t aCode) override;

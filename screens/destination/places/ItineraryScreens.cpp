@@ -247,7 +247,7 @@ void CBrowseItinerary::RunStep(int32_t aStep) {
             return;
         }
         case EStepFull: OpenQuery(aStep, 3, Text("StrErrItineraryFull"), nullptr); return;
-        case EStepTutorial: OpenGadget(places::KGadgetTutorial, reinterpret_cast<void*>(intptr_t(1400)), code); return;
+        case EStepTutorial: OpenGadget(places::KGadgetTutorial, TGadgetRecord::Value(1400), code); return;
         case EStepFinalVia: OpenQuery(aStep, 5, Text("StrAskFinalVia"), nullptr); return;
         case EStepNavigate: {
             const int32_t leg = itinerary->HasLeg(0);
@@ -789,7 +789,7 @@ void CMenuItinerary::Dispatch(int32_t aCommand) {
             OpenGadget(places::KGadgetQuery, &iQuery, aCommand);
             return;
         }
-        case KGuidedTour: OpenGadget(places::KGadgetTutorial, reinterpret_cast<void*>(intptr_t(1401)), aCommand); return;
+        case KGuidedTour: OpenGadget(places::KGadgetTutorial, TGadgetRecord::Value(1401), aCommand); return;
         default: CGenericIconMenuGadget::OnHotspotCommand(-1, aCommand); return;
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "screens/destination/places/BrowseFilesRecord.h"
+#include "screens/destination/places/ItineraryRecords.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -20,12 +21,6 @@
 
 class CItinerary;
 struct TRoutePlace;
-
-// The opener's record (two words; the main menu passes its pair).
-struct TParamsBrowseItinerary {
-    int32_t iStartNavigation = 0;  // non-zero: navigation starts at once
-    int32_t iPlanningKind = 0;     // the kind of the warning questions and of the route summary
-};
 
 class TParamsMenuItinerary {
 public:
@@ -65,6 +60,7 @@ public:
     explicit CBrowseItinerary(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseItinerary); }
     int32_t HandleCommand(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
     int32_t OnTextChanged() override { return 0; }
@@ -128,6 +124,7 @@ public:
     explicit CMenuItinerary(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuItinerary); }
     void BuildPage() override;
     void OnBack() override { Close(); }
     void OnItemActivated(int32_t aCommand) override;

@@ -20,6 +20,7 @@ public:
     explicit CMaintainFavGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Prepare() override;
     void Layout() override;
     void Draw() override;

@@ -91,6 +91,7 @@ public:
     explicit CBrowseFavs(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseFavs); }
     void Draw() override;
     void ChildResult(int32_t aCode) override;
     int32_t IsUsableInLockMode() override;
@@ -126,6 +127,7 @@ public:
     explicit CBrowseRecents(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseRecents); }
     void Layout() override;
     int32_t OnHotspotCommand(int32_t aIndex, int32_t aCommand) override;
     void ChildResult(int32_t aCode) override;
@@ -190,6 +192,7 @@ public:
     explicit CBrowseBuddies(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseBuddies); }
     void Update() override;
     void ChildResult(int32_t aCode) override;
     void InitList() override;

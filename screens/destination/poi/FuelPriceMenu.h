@@ -62,6 +62,7 @@ public:
     ~CFuelPricePoiMenuGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsPoiSearch); }
     void Update() override;
     void ChildResult(int32_t aCode) override;
     void DrawTitleBar(const TRect& aRect) override;

@@ -105,6 +105,7 @@ public:
     ~CBrowsePoiCat() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowsePoi); }
     void Layout() override;
     void ChildResult(int32_t aCode) override;
     void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
@@ -150,6 +151,7 @@ public:
         iClassName = "CBrowsePoiIcons";
     }
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     int32_t OnTextChanged() override { return 0; }
     void InitList() override;
     void OnCancel() override;

@@ -251,6 +251,8 @@ CPoiStepper::CPoiStepper(CGameEnvironment* aEnvironment) : CGenericItemStepper(a
     iClassName = "CPoiStepper";
 }
 
+const std::type_info& CPoiStepper::RecordType() const { return typeid(CBrowsePoi); }
+
 void CPoiStepper::Start(void* aParameters) {
     iList = static_cast<CBrowsePoi*>(aParameters);
     if (!iList) {

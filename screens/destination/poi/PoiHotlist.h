@@ -47,6 +47,7 @@ public:
     ~CPoiHotlistGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowsePoi); }
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;
     void OnBack() override;
@@ -76,6 +77,7 @@ public:
     explicit CPoiStepper(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override;
     void Prepare() override;
     void ChildResult(int32_t aCode) override;
     void ShowDetails() override;

@@ -51,6 +51,7 @@ public:
     explicit CMenuPoiGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsPoiMenu); }
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;
     void OnBack() override { Close(); }

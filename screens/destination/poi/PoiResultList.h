@@ -58,6 +58,7 @@ public:
     ~CBrowsePoi() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsPoiSearch); }
     int32_t HandleCommand(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
     void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;

@@ -63,6 +63,7 @@ public:
     ~CLocationSelectorGadget() override;
 
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsLocationSelector); }
     void Draw() override;
     int32_t HandleCommand(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;

@@ -29,6 +29,7 @@
 #include "render/traffic/TrafficMapOverlay.h"
 #include "routing/BuilderDelegates.h"
 #include "screens/drivingview/StatusParams.h"
+#include "screens/drivingview/routestatus/RouteStatusServices.h"
 #include "ui/framework/TitledGadget.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/OptionsGadget.h"
@@ -57,29 +58,6 @@ struct TPlanProgress {
     bool IsRouteWritten() const { return iPhase == 3 || iPhase > 7; }
     bool IsWritingInstructions() const { return iPhase == 3 || iPhase == 9; }
 };
-
-// What the screen reads of the traffic manager. The traffic component names
-// it with SetRouteStatusTraffic; while none is named (this build has no
-// traffic receiver) the screen behaves as with traffic off: no closed-road
-// question, no traffic on the route, the route choice without delays.
-class MRouteStatusTraffic {
-public:
-    virtual ~MRouteStatusTraffic() = default;
-    virtual int32_t IsActive() = 0;
-    virtual int32_t IsReceiving() = 0;
-    virtual int32_t CountIncidentsOnRoute() = 0;
-    // Traffic lies on the route now planned.
-    virtual int32_t IsTrafficOnRoute() = 0;
-    // The route's delay test of the information band.
-    virtual int32_t IsRouteDelayed() = 0;
-    // Traffic avoidances into the environment's avoid list (all of them, or
-    // those of the current route).
-    virtual void ApplyAvoidances(int32_t aAll) = 0;
-    // The departure handed to the traffic provider when a plan starts.
-    virtual void NotifyDeparture(const TPoint& aPoint) = 0;
-};
-void SetRouteStatusTraffic(MRouteStatusTraffic* aTraffic);
-MRouteStatusTraffic* RouteStatusTraffic();
 
 // The route-choice record: the single choice's record followed by the
 // figures of the routes compared.
@@ -118,6 +96,7 @@ public:
 
     // ---- gadget slots
     void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsStatusGadget); }
     void Prepare() override;
     void Layout() override;
     void Update() override;

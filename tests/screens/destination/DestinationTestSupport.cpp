@@ -104,7 +104,7 @@ TPoint TDestinationUi::HotspotCentre(int32_t aIndex) {
     return screen ? screen->GetHotspot(aIndex).Centre() : TPoint();
 }
 
-void TDestinationUi::Open(int32_t aNumber, void* aRecord, int32_t aCode) {
+void TDestinationUi::Open(int32_t aNumber, TGadgetRecord aRecord, int32_t aCode) {
     Controller().PushGadget(aNumber, aRecord, aCode, 0);
     Settle();
 }

@@ -88,7 +88,7 @@ public:
     int32_t Current() { return Controller().CurrentGadgetId(); }
     template <class T> T* Screen(int32_t aNumber) { return dynamic_cast<T*>(Controller().GetGadget(aNumber)); }
     // Opens a screen over the root test screen with a record.
-    void Open(int32_t aNumber, void* aRecord, int32_t aCode);
+    void Open(int32_t aNumber, TGadgetRecord aRecord, int32_t aCode);
     // Stops the navigator (which saves) and starts it again on the same
     // folder, with the map it had open: false when it does not come back.
     bool Restart();

@@ -44,6 +44,7 @@ using M = CMenuItinerary;
 class CFileListStandIn : public CAnyGadget {
 public:
     explicit CFileListStandIn(CGameEnvironment* aEnvironment) : CAnyGadget(aEnvironment, 1) {}
+    const std::type_info& RecordType() const override { return typeid(TParamsBrowseFiles); }
     void Start(void* aParameters) override {
         auto* record = static_cast<TParamsBrowseFiles*>(aParameters);
         iKind = record ? record->iDirectoryKind : -1;
@@ -63,6 +64,7 @@ CGadget* NewFileList(CGameEnvironment& aEnvironment) { return new CFileListStand
 class CMapBrowserStandIn : public CAnyGadget {
 public:
     explicit CMapBrowserStandIn(CGameEnvironment* aEnvironment) : CAnyGadget(aEnvironment, 1) {}
+    const std::type_info& RecordType() const override { return typeid(TParamsMapBrowseGadget); }
     void Start(void* aParameters) override {
         auto* record = static_cast<TParamsMapBrowseGadget*>(aParameters);
         iOpened = true;

@@ -23,6 +23,7 @@ TParamsPoiWarnerFlags* gSwitchRecord = nullptr;
 class CSwitchStandIn : public CTitledGadget {
 public:
     explicit CSwitchStandIn(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 8) {}
+    const std::type_info& RecordType() const override { return typeid(TParamsPoiWarnerFlags); }
     void Start(void* aParameters) override { gSwitchRecord = static_cast<TParamsPoiWarnerFlags*>(aParameters); }
     void Prepare() override {}
     void Layout() override {}

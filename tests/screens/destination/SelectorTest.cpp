@@ -302,6 +302,7 @@ struct TPlaceListChoice {
 template <class TRecord> class CPlaceListStandIn : public CAnyGadget, public TPlaceListChoice {
 public:
     explicit CPlaceListStandIn(CGameEnvironment* aEnvironment) : CAnyGadget(aEnvironment, 1) {}
+    const std::type_info& RecordType() const override { return typeid(TRecord); }
     void Start(void* aParameters) override {
         ++iStarts;
         auto* record = static_cast<TRecord*>(aParameters);

@@ -116,8 +116,8 @@ TEST_F(DrivingViewActions, EachActionOpensItsScreenWithItsRecordAndCode) {
     Back();
     view.ExecuteAction(350200);
     iRun->Frames(1);
-    EXPECT_EQ(gOpened[219].iParams, view.WhereAmIParams());
-    EXPECT_EQ(view.WhereAmIParams()[0], 0);
+    EXPECT_EQ(gOpened[219].iParams, &view.WhereAmIParams());
+    EXPECT_EQ(view.WhereAmIParams().iKind, TParamsWhereAmI::KPlain);
     Back();
     // An unknown code does nothing.
     const int32_t depth = Controller().StackDepth();

@@ -114,6 +114,8 @@ namespace {
 class CStandIn : public CTitledGadget {
 public:
     CStandIn(CGameEnvironment* aEnvironment, int32_t aNumber) : CTitledGadget(aEnvironment, 8), iNumber(aNumber) {}
+    // A stand-in takes whatever record its opener passes: the test reads it.
+    int32_t TakesRecord(const TGadgetRecord&) const override { return 1; }
     void Start(void* aParameters) override {
         OpenedScreens()[iNumber].iParams = aParameters;
         ++OpenedScreens()[iNumber].iStarts;

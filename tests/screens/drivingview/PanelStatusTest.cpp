@@ -44,6 +44,8 @@ const TPoint KFrom(741600, 4373000), KTo(743400, 4374500);
 class CStandIn : public CTitledGadget {
 public:
     explicit CStandIn(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 10) {}
+    // A stand-in takes whatever record its opener passes: the test reads it.
+    int32_t TakesRecord(const TGadgetRecord&) const override { return 1; }
     void Start(void* aParameters) override {
         iRecord = aParameters;
         Layout();

@@ -20,7 +20,7 @@
 #include "app/settings/GameSettings.h"
 #include "routing/PlanPlaces.h"
 #include "routing/route/Route.h"
-#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
+#include "screens/traffic/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/drivingview/routestatus/RouteStatusPlanner.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"

@@ -212,7 +212,7 @@ TEST(TipBox, OnTheVirtualClockQuickAndForgottenTipsStayUnread) {
     settings[351] = 0;
     ASSERT_EQ(ShouldShowTip(&run.Environment(), 19, 0), 1);
     auto open = [&](int32_t aKind) -> CTipBox& {
-        controller.PushGadget(CTipBox::KGadgetNumber, reinterpret_cast<void*>(intptr_t(aKind)), KResultRelayout, 0);
+        controller.PushGadget(CTipBox::KGadgetNumber, TGadgetRecord::Value(aKind), KResultRelayout, 0);
         return *static_cast<CTipBox*>(controller.GetGadget(CTipBox::KGadgetNumber));
     };
     // Dismissed within 400 ms: not read.
@@ -291,7 +291,7 @@ TEST(Tutorial, PageRulesOnTablesOfItsOwn) {
                                               page(3099), page(9999)};
     tutorial.SetPageTable(&table, CTutorialGadget::EModel22);
     auto open = [&](int32_t aValue) {
-        controller.PushGadget(CTutorialGadget::KGadgetNumber, reinterpret_cast<void*>(intptr_t(aValue)), 0, 0);
+        controller.PushGadget(CTutorialGadget::KGadgetNumber, TGadgetRecord::Value(aValue), 0, 0);
         run.Frames(1);
     };
     // As an overlay, the page in the overlay's word.

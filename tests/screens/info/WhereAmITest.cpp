@@ -275,3 +275,39 @@ TEST(WhereAmI, WithoutAFixTheGoOutsideTipOpens) {
     run.Frames(1);
     EXPECT_EQ(run.Current(), CWhereAmIGadget::KGadgetNumber) << "the tip gone, the screen again";
 }
+
+// The driving view's key 'E' opens the real screen with the view's own
+// where-am-I record, into which the screen writes its result on Back; the
+// four-word array the view once passed is refused before the screen reads
+// it (the screen would have written its result 1,088 bytes past its end).
+TEST(WhereAmI, TheDrivingViewOpensItWithItsOwnRecordAndAWrongOneIsRefused) {
+    AddInformationScreenClasses();
+    TRunOptions options;
+    options.iMonaco = true;
+    TDrivingView run(options);
+    ASSERT_TRUE(run.Started());
+    CGadgetController& controller = run.Ui().Controller();
+    const int32_t refused = controller.RefusedRecordCount();
+    for (int32_t opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        run.Ui().Key('E');
+        run.Frames(2);
+        ASSERT_EQ(run.Current(), CWhereAmIGadget::KGadgetNumber);
+        run.Ui().Key(27);
+        run.Frames(2);
+        EXPECT_EQ(run.Current(), 0) << "Back leaves it for the driving view";
+        EXPECT_EQ(run.View().WhereAmIParams().iResult, TParamsWhereAmI::KResultClosed);
+        EXPECT_EQ(run.View().WhereAmIParams().iKind, TParamsWhereAmI::KPlain);
+    }
+    EXPECT_EQ(controller.RefusedRecordCount(), refused);
+    int32_t words[4] = {};
+    testing::internal::CaptureStderr();
+    controller.PushGadget(CWhereAmIGadget::KGadgetNumber, words, 200250, 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("gadget 219 (CWhereAmIGadget) reads a record of type TParamsWhereAmI, given one of type int "
+                       "(4 bytes): not opened"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(run.Current(), 0);
+    EXPECT_EQ(controller.RefusedRecordCount(), refused + 1);
+}

@@ -46,7 +46,7 @@ void* MemberRecord(CMainMenuGadget& aMenu, int32_t aCommand) {
     switch (aCommand) {
         case 19511: return &aMenu.iSmall.iClockSetter;
         case 197782: return &aMenu.iDocument;
-        case 23701: return aMenu.iItineraryBrowse;
+        case 23701: return &aMenu.iItineraryBrowse;
         case 19497:
         case 706613: return &aMenu.iSmall.iSetter;
         case 19508: return &aMenu.iFlows.iMaps;  // the switch-map flow's map list record

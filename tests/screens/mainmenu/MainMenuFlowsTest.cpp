@@ -360,6 +360,25 @@ TEST(MainMenuFlowsTest, TheTripReportingSetUpIsCommittedOnlyWhenConfirmed) {
     ExpectOpened(menu, 276, 840001);
 }
 
+// The set-up dialogue's odometer reading: the odometer setter's own record
+// with the trip type of its reset (3), the dialogue's title, the value
+// handed back only and no cancel button. The menu once wrote the title over
+// the trip type and the flags one word early.
+TEST(MainMenuFlowsTest, TheSetUpOdometerIsOpenedWithTheSettersRecord) {
+    TMenu menu;
+    ASSERT_TRUE(menu.Started());
+    CMainMenuGadget& m = *menu.Open(20);
+    m.Dispatch(840031);
+    ExpectOpened(menu, 273, 840031);
+    const auto& record = *static_cast<TParamsOdometerSetter*>(menu.LastOpened().iRecord);
+    EXPECT_EQ(&record, &m.iSmall.iOdometer);
+    EXPECT_EQ(record.iTripType, 3);
+    EXPECT_EQ(record.iTitleText, Text("StrTripReportingOdometerTitle"));
+    EXPECT_EQ(record.iReturnValue, 1);
+    EXPECT_EQ(record.iCancelButton, 0);
+    EXPECT_EQ(record.iValue, 0);
+}
+
 TEST(MainMenuFlowsTest, ADamagedTripReportingFileGivesAnEmptySetUp) {
     TMenu menu;
     ASSERT_TRUE(menu.Started());

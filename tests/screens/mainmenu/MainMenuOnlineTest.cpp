@@ -393,7 +393,7 @@ TEST(MainMenuOnline, AReportedSafetyCameraReachesTheStandInAsTheCameraManagerSen
     m.iShowPoint.iCancelled = 0;
     menu.CloseCurrent();
     ASSERT_EQ(menu.LastOpened().iGadget, 235);
-    m.iCameraSpin[1] = 50;  // mph
+    m.iCameraSpin.iValue = 50;  // mph
     menu.CloseCurrent();
 
     // Stamped and queued, then sent and answered.

@@ -103,11 +103,11 @@ TEST(MainMenuCameraReport, TheReportAsTheCameraComponentReceivesIt) {
         // The speed limit in the user's unit: the known camera's 50 km/h
         // offered, rounded to a multiple of 5.
         ASSERT_EQ(menu.LastOpened().iGadget, 235);
-        EXPECT_EQ(m.iCameraSpin[1], c.iMetric ? 50 : 30);
-        EXPECT_EQ(m.iCameraSpin[2], c.iMetric ? 200 : 125);
-        EXPECT_EQ(m.iCameraSpin[3], 10);
-        EXPECT_EQ(m.iCameraSpin[4], 5);
-        m.iCameraSpin[1] = c.iSpeed;
+        EXPECT_EQ(m.iCameraSpin.iValue, c.iMetric ? 50 : 30);
+        EXPECT_EQ(m.iCameraSpin.iMaximum, c.iMetric ? 200 : 125);
+        EXPECT_EQ(m.iCameraSpin.iMinimum, 10);
+        EXPECT_EQ(m.iCameraSpin.iStep, 5);
+        m.iCameraSpin.iValue = c.iSpeed;
         menu.CloseCurrent();
 
         ASSERT_EQ(cameras.iReports.size(), 1u);

@@ -17,7 +17,7 @@
 #include "tools/mapwriter/FixtureMap.h"
 #include "screens/destination/DestinationScreens.h"
 #include "screens/drivingview/MovingMapGadget.h"
-#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
+#include "screens/traffic/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/html/HtmlBrowserGadget.h"
 #include "screens/info/InfoScreens.h"

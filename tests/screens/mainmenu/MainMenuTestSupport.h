@@ -34,6 +34,8 @@ extern std::vector<TOpened> gOpened;
 class CStandIn : public CTitledGadget {
 public:
     explicit CStandIn(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 16) {}
+    // A stand-in takes whatever record its opener passes: the test reads it.
+    int32_t TakesRecord(const TGadgetRecord&) const override { return 1; }
     void Start(void* aParameters) override;
     void Prepare() override {}
     void Layout() override {}

@@ -66,7 +66,7 @@ TEST_F(OptionBehaviourTest, ClockFormatAndHandShowWhileTheUserChooses) {
     Make();
     THarness& h = *iHarness;
     h.Word(805) = 0;
-    h.Open(CSetClockType::KGadgetNumber, reinterpret_cast<void*>(intptr_t(11)), 1);
+    h.Open(CSetClockType::KGadgetNumber, TGadgetRecord::Value(11), 1);
     h.Key(KKeyDown);
     EXPECT_EQ(h.Word(805), 1);  // before any confirmation
     h.Key(KKeyDown);

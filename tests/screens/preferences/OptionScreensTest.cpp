@@ -210,17 +210,17 @@ TEST_F(OptionScreensTest, PromptsExplanationsAndButtons) {
     THarness& h = *iHarness;
     const struct {
         int32_t iGadget;
-        void* iParameter;
+        TGadgetRecord iParameter;
         int32_t iFeature;  // switched on, -1 none
         const char* iPrompt;
         const char* iExplanation;  // null none
         int32_t iButton;           // text id of the first bottom button, -1 none
     } cases[] = {
         {4, nullptr, -1, "StrPromptUnits", "StrExplainDistanceUnits", 9},
-        {4, reinterpret_cast<void*>(intptr_t(11)), -1, "StrPromptUnits", "StrExplainDistanceUnits", 11},
+        {4, TGadgetRecord::Value(11), -1, "StrPromptUnits", "StrExplainDistanceUnits", 11},
         {5, nullptr, -1, "StrPromptTemperature", "StrExplainTemperature", 11},
         {6, nullptr, -1, "StrBatterySaving", nullptr, 9},
-        {8, reinterpret_cast<void*>(intptr_t(11)), -1, "StrClockDisplay", "StrExplainClockFormat", 11},
+        {8, TGadgetRecord::Value(11), -1, "StrClockDisplay", "StrExplainClockFormat", 11},
         {48, nullptr, -1, "StrAdvancedPreferences", "StrPromptPreferredSearchProvider", 9},
         {51, nullptr, -1, "StrDegUnits", "StrExplainDegUnits", 9},
         {52, nullptr, -1, "StrPreferences", "StrWizardAskLeftHanded", 9},
@@ -238,7 +238,7 @@ TEST_F(OptionScreensTest, PromptsExplanationsAndButtons) {
         h.Feature(174, 0);
         if (c.iFeature >= 0) h.Feature(c.iFeature, 1);
         int32_t choice = 0;
-        h.Open(c.iGadget, c.iParameter ? c.iParameter : (c.iGadget == 286 ? &choice : nullptr), 1);
+        h.Open(c.iGadget, !c.iParameter.IsEmpty() ? c.iParameter : (c.iGadget == 286 ? TGadgetRecord(&choice) : nullptr), 1);
         COptionScreen& screen = Screen(c.iGadget);
         EXPECT_EQ(screen.PromptText(), StringNumberOfName(c.iPrompt));
         EXPECT_EQ(screen.ExplanationText(), c.iExplanation ? StringNumberOfName(c.iExplanation) : -1);

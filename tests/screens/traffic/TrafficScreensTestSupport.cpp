@@ -7,7 +7,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "routing/route/Route.h"
 #include "render/renderer/MapViewOptions.h"
-#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
+#include "screens/traffic/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/traffic/TrafficScreens.h"
 #include "traffic/store/TrafficInformationManager.h"
 #include "traffic/store/TrafficManager.h"

@@ -22,7 +22,7 @@ namespace {
 using voicetest::TOptions;
 using voicetest::TVoiceUi;
 
-void* Flags(intptr_t aValue) { return reinterpret_cast<void*>(aValue); }
+TGadgetRecord Flags(int32_t aValue) { return TGadgetRecord::Value(aValue); }
 
 std::string Utf8(const Tdes& aText) {
     char out[1024] = {};

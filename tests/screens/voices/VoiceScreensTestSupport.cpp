@@ -89,7 +89,7 @@ TPoint TVoiceUi::HotspotCentre(int32_t aIndex) {
     return screen ? screen->GetHotspot(aIndex).Centre() : TPoint();
 }
 
-void TVoiceUi::Open(int32_t aNumber, void* aRecord, int32_t aCode) {
+void TVoiceUi::Open(int32_t aNumber, TGadgetRecord aRecord, int32_t aCode) {
     Controller().PushGadget(aNumber, aRecord, aCode, 0);
     Frames(1);
 }

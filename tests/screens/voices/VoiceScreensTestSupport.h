@@ -53,7 +53,7 @@ public:
     int32_t Current() { return Controller().CurrentGadgetId(); }
     template <class T> T* Screen(int32_t aNumber) { return dynamic_cast<T*>(Controller().GetGadget(aNumber)); }
     // Opens a screen over the root test screen with a record.
-    void Open(int32_t aNumber, void* aRecord, int32_t aCode);
+    void Open(int32_t aNumber, TGadgetRecord aRecord, int32_t aCode);
     // Answers the question on top (gadget 24): its first button (yes) or
     // its second.
     void Answer(bool aYes);

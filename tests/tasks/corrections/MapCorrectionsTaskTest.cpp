@@ -24,6 +24,7 @@
 #include "tasks/corrections/CorrectionRules.h"
 #include "tasks/corrections/MapCorrectionsTask.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
+#include "tests/support/ScreenClasses.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
 #include "ui/framework/TitledGadget.h"
@@ -44,6 +45,8 @@ std::vector<TOpen> gOpened;
 class CAnswered : public CTitledGadget {
 public:
     explicit CAnswered(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 8) {}
+    // A stand-in takes whatever record its opener passes: the test reads it.
+    int32_t TakesRecord(const TGadgetRecord&) const override { return 1; }
     void Start(void* aParameters) override {
         gOpened.push_back({Controller()->CurrentGadgetId(), aParameters});
     }
@@ -87,6 +90,8 @@ public:
         AddMapCorrectionTaskClasses();
         iBrowser = std::make_unique<browsetest::TMapBrowser>();
     }
+    // What the world adds goes again with it.
+    test::TScopedScreenClasses iClasses;
     bool Started() const { return iBrowser->Started(); }
     CGameEnvironment& Environment() { return iBrowser->Environment(); }
     CData& Map() { return *Environment().GetMapData(); }

@@ -40,6 +40,8 @@ bool gRealBrowser = false;
 class CReportAnswered : public CTitledGadget {
 public:
     explicit CReportAnswered(CGameEnvironment* aEnvironment) : CTitledGadget(aEnvironment, 8) {}
+    // A stand-in takes whatever record its opener passes: the test reads it.
+    int32_t TakesRecord(const TGadgetRecord&) const override { return 1; }
     void Start(void* aParameters) override { gShown.push_back({Controller()->CurrentGadgetId(), aParameters}); }
     void Prepare() override {}
     void Layout() override {}

@@ -65,6 +65,7 @@ struct TOptionsSetup {
 class CTestOptions : public CGenericOptionsGadget {
 public:
     using CGenericOptionsGadget::CGenericOptionsGadget;
+    const std::type_info& RecordType() const override { return typeid(TOptionsSetup); }
     void Start(void* aParameters) override;
     void ApplyOption(int32_t aIndex) override;
     std::vector<int32_t> iApplied;
@@ -77,6 +78,7 @@ class CTestSlider : public CGenericSliderGadget {
 public:
     using TBuilder = std::function<void(CTestSlider&)>;
     using CGenericSliderGadget::CGenericSliderGadget;
+    const std::type_info& RecordType() const override { return typeid(TBuilder); }
     void Start(void* aParameters) override;
     void OnSliderButton(int32_t aHotspot) override { iButtons.push_back(aHotspot); }
     void OnValueChanged(int32_t aRow, int32_t aValue) override { iChanges.emplace_back(aRow, aValue); }
@@ -111,6 +113,7 @@ struct TMenuSetup {
 class CTestIconMenu : public CGenericIconMenuGadget {
 public:
     using CGenericIconMenuGadget::CGenericIconMenuGadget;
+    const std::type_info& RecordType() const override { return typeid(TMenuSetup); }
     void Start(void* aParameters) override;
     void BuildPage() override;
     void OnBack() override { ++iBacks; }
@@ -127,6 +130,7 @@ public:
 class CTestImgBrowser : public CGenericImgBrowser {
 public:
     using CGenericImgBrowser::CGenericImgBrowser;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
     void Start(void* aParameters) override;
     void OpenItem(int32_t aIndex) override { iOpened.push_back(aIndex); }
     const char* GetItemName(Tdes& aOut, int32_t aIndex) override;
@@ -148,6 +152,7 @@ struct TChooserSetup {
 class CTestImageChooser : public CGenericImageChooser {
 public:
     using CGenericImageChooser::CGenericImageChooser;
+    const std::type_info& RecordType() const override { return typeid(TChooserSetup); }
     void Start(void* aParameters) override;
     int32_t ApplyChoice() override {
         iApplied.push_back(iCurrent);

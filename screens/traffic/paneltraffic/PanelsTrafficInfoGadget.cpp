@@ -1,4 +1,4 @@
-#include "screens/drivingview/paneltraffic/PanelsTrafficInfoGadget.h"
+#include "screens/traffic/paneltraffic/PanelsTrafficInfoGadget.h"
 
 #include <cstdio>
 #include <memory>
