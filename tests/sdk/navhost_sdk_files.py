@@ -18,9 +18,9 @@ import tempfile
 import time
 
 navhost, tracegen, demo, sdkclient_path = sys.argv[1:5]
-spec = importlib.util.spec_from_file_location("sdkclient", sdkclient_path)
-sdk = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(sdk)
+loader = importlib.util.spec_from_file_location("sdkclient", sdkclient_path)
+sdk = importlib.util.module_from_spec(loader)
+loader.loader.exec_module(sdk)
 
 SERVER = "PelmarNavigationServer"
 failures = []
