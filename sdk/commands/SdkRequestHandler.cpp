@@ -191,7 +191,7 @@ TPoint CSDKRequestHandler::CurrentPosition(int32_t& aFix) {
     return tracker->GetLastKnownPosition();
 }
 
-void CSDKRequestHandler::OpenSdkScreen(int32_t aGadget, void* aRecord, int32_t aResultCode) {
+void CSDKRequestHandler::OpenSdkScreen(int32_t aGadget, TGadgetRecord aRecord, int32_t aResultCode) {
     CGadgetControllerInterface* controller = iEnvironment ? iEnvironment->GetGadgetController() : nullptr;
     if (!controller) return;
     if (controller->CurrentGadgetId() == aGadget) {

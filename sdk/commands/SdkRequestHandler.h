@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/environment/GadgetRecord.h"
 #include "sdk/commands/SdkInterfaces.h"
 
 class CGameEnvironment;
@@ -86,7 +87,7 @@ public:
     TPoint CurrentPosition(int32_t& aFix);
     // The screen a command opens: the current one of that number is closed
     // first; pushed replaceable with the record and result code.
-    void OpenSdkScreen(int32_t aGadget, void* aRecord, int32_t aResultCode);
+    void OpenSdkScreen(int32_t aGadget, TGadgetRecord aRecord, int32_t aResultCode);
     // After a command changed what the map shows.
     void RefreshMapViews();
 

@@ -279,6 +279,48 @@ TEST_F(CommandTable, StopApplicationAnswersAndEndsTheRunInOrder) {
     EXPECT_TRUE(after.iAnswers.empty());
 }
 
+// A receiver in London while the Monaco map is loaded, with the house number
+// before the street: both flags of GetDataSetInfo, counted from the
+// position the GPS gives and the setting.
+TEST(CommandTableLeftHandTraffic, TheFlagsCountTheAddressOrderAndTheTrafficSide) {
+    TCommandInterface commands;
+    std::string nmea;
+    for (int32_t second = 0; second < 60; ++second) {
+        char time[16];
+        std::snprintf(time, sizeof time, "1200%02d.00", int(second));
+        nmea += Sentence(std::string("GPRMC,") + time + ",A,5130.000,N,00007.500,W,0.0,90.0,010126,,,A");
+        nmea += Sentence(std::string("GPGGA,") + time + ",5130.000,N,00007.500,W,1,08,1.0,20.0,M,47.0,M,,");
+    }
+    drivetest::TRunOptions options;
+    options.iMonaco = true;
+    options.iNmea = nmea;
+    options.iWords = {{872, 1}};
+    drivetest::TDrivingView view(options);
+    ASSERT_TRUE(view.Started());
+    CGameEnvironment& environment = view.Environment();
+    const std::string installed = view.Ui().iBridge.iFolder.Os() + "/Monaco";
+    std::filesystem::create_directories(installed);
+    std::filesystem::copy(NAV_DEMO_MAP_DIR, installed, std::filesystem::copy_options::recursive |
+                                                           std::filesystem::copy_options::overwrite_existing);
+    environment.ReleaseMapLister();
+    ASSERT_EQ(environment.LoadMapByName("Monaco", 1), 0);
+    CGpsTracker* tracker = environment.GetGpsTracker();
+    ASSERT_NE(tracker, nullptr);
+    for (int32_t i = 0; i < 400 && !tracker->HasValidFix(); ++i) view.Frames(1);
+    ASSERT_TRUE(tracker->HasValidFix());
+    view.Frames(10);
+    NavigatorBridgeInterface& bridge = *view.Ui().operator->();
+    const std::vector<std::string> position = Fields(SendThroughBridge(bridge, "GetCurrentPosition|"));
+    ASSERT_EQ(position.size(), 6u);
+    // 51 deg 30' N, 0 deg 7.5' W in the map's units (1/100000 degree).
+    EXPECT_LT(MetresBetween(TPoint(std::stoi(position[2]), std::stoi(position[3])), TPoint(-12500, 5150000)), 20.0);
+    const std::vector<std::string> dataSet = Fields(SendThroughBridge(bridge, "GetDataSetInfo|"));
+    ASSERT_EQ(dataSet.size(), 5u);
+    EXPECT_EQ(dataSet[3], "3");
+    (*environment.GetSettings())[872] = 0;
+    EXPECT_EQ(Fields(SendThroughBridge(bridge, "GetDataSetInfoV01|"))[3], "2");
+}
+
 // The same commands on a navigator that has no map.
 TEST(CommandTableWithoutMap, MapCommandsAnswerNoMap) {
     TCommandInterface commands;
