@@ -18,7 +18,6 @@
 #include "app/environment/LanePictureHost.h"
 #include "guidance/lanes/LaneInfoController.h"
 #include "app/environment/RoutePlanning.h"
-#include "render/renderer/MapRenderer.h"
 #include "routing/RouteBuilder.h"
 #include "tracking/GpsTracker.h"
 #include "app/environment/Services.h"
@@ -752,13 +751,7 @@ CMicroBrowserSDKController* CGameEnvironment::GetMicroBrowserController() {
     return iMicroBrowserController;
 }
 
-bool CGameEnvironment::IsBusy() {
-    // A map image being drawn (the renderer not yet past its completing
-    // phase), a route being built, or the screen manager's activity query.
-    if (iMapRenderer && iMapRenderer->Phase() <= CMapRenderer::KPhaseCompleting) return true;
-    if (CRouteBuilder* builder = GetRouteBuilder(); builder && builder->IsActive()) return true;
-    return iGadgetController && iGadgetController->IsActive();
-}
+bool CGameEnvironment::IsBusy() { return iGadgetController && iGadgetController->IsActive(); }
 
 void CGameEnvironment::ResetOptionsForScript() {
     if (iSettingsService) iSettingsService->ResetOptionsForScript();

@@ -9,6 +9,8 @@
 #include "foundation/files/FileScanner.h"
 #include "foundation/files/GameFile.h"
 #include "foundation/text/CharClass.h"
+#include "render/renderer/MapRenderer.h"
+#include "routing/RouteBuilder.h"
 #include "sdk/commands/PelmarFileLayer.h"
 
 namespace {
@@ -41,6 +43,15 @@ bool SameName(const std::string& aA, const char* aB) {
 
 }  // namespace
 
+bool IsBusyDrawingOrPlanning(CGameEnvironment& aEnvironment) {
+    // The renderer not yet past its completing phase, or the route builder
+    // at work; then the screen manager's activity query.
+    const CMapRenderer* renderer = aEnvironment.MapRenderer();
+    if (renderer && renderer->Phase() <= CMapRenderer::KPhaseCompleting) return true;
+    if (CRouteBuilder* builder = aEnvironment.GetRouteBuilder(); builder && builder->IsActive()) return true;
+    return aEnvironment.IsBusy();
+}
+
 CBridgeCommandIdler* NewSdkIdler(CGameEnvironment& aEnvironment) { return new CSDKIdler(aEnvironment); }
 
 CSDKIdler::CSDKIdler(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment), iDispatcher(&aEnvironment) {}
@@ -70,7 +81,7 @@ void CSDKIdler::RunL() {
     After(KPassIntervalMs);
     if (iEnvironment.IsExitRequested()) return;
     // Message handling never holds up a map drawing or a route search.
-    if (iEnvironment.IsBusy()) {
+    if (IsBusyDrawingOrPlanning(iEnvironment)) {
         ++iSkipped;
         return;
     }

@@ -102,3 +102,8 @@ private:
 // optional sign, the digits (held to the 32-bit range); text after it is
 // ignored; 0 when there is none.
 int32_t LeadingDecimal(const char* aText);
+
+// The environment's busy report, or a map image being drawn, or a route
+// being built: the message files and the test scripts wait while it holds,
+// so that they never hold up a drawing or a route search.
+bool IsBusyDrawingOrPlanning(CGameEnvironment& aEnvironment);

@@ -11,6 +11,7 @@
 #include "foundation/text/CharClass.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
+#include "sdk/commands/SdkRequestHandler.h"
 #include "sdk/testscripts/TextTestScript.h"
 
 namespace {
@@ -102,7 +103,7 @@ int32_t CTestScriptEngine::Start(const Tdes& aPath) {
 
 int32_t CTestScriptEngine::StepRun() {
     if (!iCurrent) return iOver ? 0 : 1;
-    if (iSync && iEnvironment.IsBusy()) return 1;
+    if (iSync && IsBusyDrawingOrPlanning(iEnvironment)) return 1;
     CTestScript::CTestScriptResult& result = iCurrent->Step();
     switch (result.iCode) {
     case CTestScript::EFinished: {

@@ -235,7 +235,7 @@ TEST(FileChannelBusy, NoRequestIsTakenWhileTheMapIsDrawn) {
     int32_t phase = 0, progress = 0;
     renderer->Draw(&phase, &progress, 1);
     ASSERT_LE(renderer->Phase(), CMapRenderer::KPhaseCompleting);
-    ASSERT_TRUE(environment.IsBusy());
+    ASSERT_TRUE(IsBusyDrawingOrPlanning(environment));
 
     exchange.WriteRequest("App", KServer, 5, 1, "GetSdkVersionInfo|");
     const int32_t skipped = idler->PassesSkippedWhileBusy();
@@ -246,7 +246,7 @@ TEST(FileChannelBusy, NoRequestIsTakenWhileTheMapIsDrawn) {
     // The drawing ends: the next pass takes it.
     while (renderer->Draw(&phase, &progress, 0)) {
     }
-    ASSERT_FALSE(environment.IsBusy());
+    ASSERT_FALSE(IsBusyDrawingOrPlanning(environment));
     idler->RunL();
     EXPECT_EQ(idler->PassesSkippedWhileBusy(), skipped + 1);
     EXPECT_TRUE(exchange.Exists(KServer + ".App.5.1.finished"));
