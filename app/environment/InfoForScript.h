@@ -1,5 +1,5 @@
-// The writer through which the screens and the environment describe their
-// state to test scripts, and the fixed record of the names they write.
+// The fixed record of the names that the screens and the environment write
+// through the test scripts' state writer (foundation/text/InfoForScript.h).
 //
 // Each value becomes one line: the name, a kind between two "=" ("S" text,
 // "I" integer, "B" boolean) and the value, then "\n"; a group opens with its
@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "foundation/active/Base.h"
+#include "foundation/text/InfoForScript.h"
 
 class CLuaProperties : public CBase {
 public:
@@ -30,36 +31,3 @@ private:
 // one before any).
 const CLuaProperties& LuaProperties();
 
-class CInfoForScript : public CBase {
-public:
-    static constexpr int32_t KStep = 1024;
-
-    // aProperties null: the built-in record.
-    explicit CInfoForScript(const CLuaProperties* aProperties = nullptr);
-    ~CInfoForScript() override;
-
-    virtual void Clear();      // empty (zero-filled)
-    virtual void Terminate();  // a zero after the text, not counted
-    virtual void WriteString(const char* aName, const char* aText);
-    virtual void WriteInt(const char* aName, int32_t aValue);
-    virtual void WriteBool(const char* aName, int32_t aValue);
-    virtual void WriteMarker(const char* aName);
-    virtual void NewLine();
-
-    // The text so far (NUL-terminated; "" without a buffer).
-    const char* Text() const { return iText ? iText : ""; }
-    int32_t Length() const { return iLength; }
-    int32_t Capacity() const { return iCapacity; }
-
-protected:
-    // Appends aBytes bytes; the buffer grows by 1024 bytes at a time until
-    // they fit with a byte to spare. When memory runs out they are dropped
-    // and the buffer keeps what it had.
-    void Append(const char* aBytes, int32_t aLength);
-    void AppendZ(const char* aText);
-
-private:
-    char* iText = nullptr;
-    int32_t iCapacity = 0;
-    int32_t iLength = 0;
-};
