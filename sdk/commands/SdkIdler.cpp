@@ -12,6 +12,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "routing/RouteBuilder.h"
 #include "sdk/commands/PelmarFileLayer.h"
+#include "ui/framework/GadgetController.h"
 
 namespace {
 
@@ -45,11 +46,14 @@ bool SameName(const std::string& aA, const char* aB) {
 
 bool IsBusyDrawingOrPlanning(CGameEnvironment& aEnvironment) {
     // The renderer not yet past its completing phase, or the route builder
-    // at work; then the screen manager's activity query.
+    // at work, or the user-interface manager's client. (Not the
+    // environment's own report: it counts recent user activity, and a
+    // running script is user activity, so a script would wait for good.)
     const CMapRenderer* renderer = aEnvironment.MapRenderer();
     if (renderer && renderer->Phase() <= CMapRenderer::KPhaseCompleting) return true;
     if (CRouteBuilder* builder = aEnvironment.GetRouteBuilder(); builder && builder->IsActive()) return true;
-    return aEnvironment.IsBusy();
+    auto* controller = dynamic_cast<CGadgetController*>(aEnvironment.GetGadgetController());
+    return controller && controller->IsUIManagerActive();
 }
 
 CBridgeCommandIdler* NewSdkIdler(CGameEnvironment& aEnvironment) { return new CSDKIdler(aEnvironment); }

@@ -103,7 +103,7 @@ private:
 // ignored; 0 when there is none.
 int32_t LeadingDecimal(const char* aText);
 
-// The environment's busy report, or a map image being drawn, or a route
-// being built: the message files and the test scripts wait while it holds,
-// so that they never hold up a drawing or a route search.
+// A map image being drawn, a route being built, or the user-interface
+// manager at work: the message files and the test scripts wait while it
+// holds, so that they never hold up a drawing or a route search.
 bool IsBusyDrawingOrPlanning(CGameEnvironment& aEnvironment);

@@ -158,10 +158,7 @@ public:
     void InvalidateCurrent() override;
     void InvalidateMapViews() override {}
     void SetLastUserInputTime(int64_t aMs) override { iLastActivity = aMs; }
-    // The activity query: the user-interface manager's client at work. (A
-    // running test script counts as user activity, and a script waits while
-    // the system is busy, so recent user activity is no activity here.)
-    int32_t IsActive() override { return iUIManager.IsActive(); }
+    int32_t IsActive() override { return WasUserActiveRecently(); }
     int32_t GadgetStackName(int32_t aDepth, Tdes& aOut) override;
 
     // ---- screen transitions (none on a device without animated transitions)
