@@ -40,6 +40,9 @@
 
 namespace {
 
+TMicroBrowserControllerFactory gMicroBrowserFactory = nullptr;
+TMicroBrowserControllerDeleter gMicroBrowserDeleter = nullptr;
+
 CGameEnvironment* gEnvironment = nullptr;
 
 bool SameText(const Tdes& aA, const Tdes& aB) {
@@ -176,6 +179,8 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
+    if (iMicroBrowserController && gMicroBrowserDeleter) gMicroBrowserDeleter(iMicroBrowserController);
+    iMicroBrowserController = nullptr;
     // The screens before the services they use: a screen still open at the
     // end (a search waiting for its reply, a results list with a page under
     // way) lets go of its request handlers while their owners exist.
@@ -535,7 +540,12 @@ void CGameEnvironment::TestScriptStep() {
     if (!iTestScript || iTestScript->IsHalted()) return;
     // A running script counts as user activity and keeps the scheduler awake.
     if (iGadgetController) iGadgetController->SetLastUserInputTime(TickCountMs());
-    if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->SetBusy();
+    // The pass ends without idling, except while the script waits for the
+    // clock: on a clock that moves only when the scheduler idles (the
+    // virtual one of headless runs) its wait would never end.
+    if (!iTestScript->IsWaiting()) {
+        if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->SetBusy();
+    }
     if (iTestScript->Step() == 0) StopTestScript();
 }
 
@@ -553,6 +563,7 @@ void CGameEnvironment::AttachTestScript(MTestScriptEngine* aEngine) {
     StopTestScript();
     iTestScript = aEngine;
     iScriptRunning = aEngine ? 1 : 0;
+    iScriptSuppressesTips = 1;
 }
 
 int32_t CGameEnvironment::AppendScriptText(const char* aText) {
@@ -740,6 +751,17 @@ void CGameEnvironment::RefreshLayout() {
     if (iGadgetController) iGadgetController->RelayoutCurrentIfLocked();
 }
 
+void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
+                                      TMicroBrowserControllerDeleter aDeleter) {
+    gMicroBrowserFactory = aFactory;
+    gMicroBrowserDeleter = aDeleter;
+}
+
+CMicroBrowserSDKController* CGameEnvironment::GetMicroBrowserController() {
+    if (!iMicroBrowserController && gMicroBrowserFactory) iMicroBrowserController = gMicroBrowserFactory(*this);
+    return iMicroBrowserController;
+}
+
 bool CGameEnvironment::IsBusy() { return iGadgetController && iGadgetController->IsActive(); }
 
 void CGameEnvironment::ResetOptionsForScript() {
@@ -789,8 +811,13 @@ bool CGameEnvironment::MapCountryOfPoint(const TPoint& aPoint, Tdes& aCode) {
 
 void CGameEnvironment::OnDeviceEvent(int32_t aCode, int32_t aValue) {
     const bool deviceButton = aCode >= 65537 && aCode <= 65555;
+    // A key that a running test script sends itself does not end the run.
+    auto stopUnlessFromScript = [this] {
+        if (iNextKeyFromScript) iNextKeyFromScript = 0;
+        else StopTestScript();
+    };
     if (iLockMode == 0 || !deviceButton) {
-        StopTestScript();
+        stopUnlessFromScript();
         iKeyQueue.Push(aCode);
     } else {
         int32_t key = 0;
@@ -802,7 +829,7 @@ void CGameEnvironment::OnDeviceEvent(int32_t aCode, int32_t aValue) {
         default: break;
         }
         if (key) {
-            StopTestScript();
+            stopUnlessFromScript();
             iKeyQueue.Push(key);
         }
     }

@@ -76,6 +76,13 @@ public:
     virtual bool Resolve(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags, const Tdes* aName) = 0;
 };
 
+// Makes and deletes the environment's local command runner (the external
+// command interface installs them).
+using TMicroBrowserControllerFactory = CMicroBrowserSDKController* (*)(CGameEnvironment& aEnvironment);
+using TMicroBrowserControllerDeleter = void (*)(CMicroBrowserSDKController* aController);
+void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
+                                      TMicroBrowserControllerDeleter aDeleter);
+
 // Told after a map has loaded (the route service of the inter-process
 // interface registers one).
 class MMapLoadListener {
@@ -119,6 +126,10 @@ public:
     // Set by the script engine before it pushes a key of its own, so that
     // the key does not stop the script.
     void SetNextKeyFromScript(int32_t aFlag) { iNextKeyFromScript = aFlag; }
+    // Tips stay away while a test run is active, unless the script allows
+    // them (set again for every run).
+    void SetScriptSuppressesTips(int32_t aOn) { iScriptSuppressesTips = aOn ? 1 : 0; }
+    int32_t ScriptSuppressesTips() const { return iScriptSuppressesTips; }
     int32_t NextKeyFromScript() const { return iNextKeyFromScript; }
     int32_t AppendScriptText(const char* aText);
     void AppendScriptEntry(const char* aName, const char* aData, const char* aValue);
@@ -475,7 +486,10 @@ public:
     int32_t SerializeSavedRoute(CSerialStream& aStream);
     int32_t RestoreSavedRoute(int32_t aSpeedScale);
     void RefreshLayout() override;
-    CMicroBrowserSDKController* GetMicroBrowserController() override { return nullptr; }
+    // The local runner of external-interface commands (the test scripts'
+    // SDK statement): made on first use by the factory the library installs,
+    // deleted with the environment; null without a factory.
+    CMicroBrowserSDKController* GetMicroBrowserController() override;
     bool IsBusy() override;
     void ResetOptionsForScript() override;
     void SaveMapSettings(int32_t aReport) override;
@@ -649,6 +663,8 @@ private:
     int32_t iExitRequested = 0;
     int32_t iNextKeyFromScript = 0;
     MShowBitmapInfo* iSlideInfo = nullptr;
+    CMicroBrowserSDKController* iMicroBrowserController = nullptr;
+    int32_t iScriptSuppressesTips = 1;
     int32_t iSingleDevice = -1;  // -1 not yet looked up
     int32_t iUsbOverlay = 0;
     int32_t iStandby = 0;

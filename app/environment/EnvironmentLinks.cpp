@@ -269,7 +269,9 @@ int32_t TEnvironmentServicesHost::HasRouteWithInstructions() {
     return iEnvironment.HasRouteWithInstructions() ? 1 : 0;
 }
 
-int32_t TEnvironmentServicesHost::IsScriptBlockingTips() { return iEnvironment.IsScriptRunning() ? 1 : 0; }
+int32_t TEnvironmentServicesHost::IsScriptBlockingTips() {
+    return iEnvironment.IsScriptRunning() && iEnvironment.ScriptSuppressesTips() ? 1 : 0;
+}
 
 int32_t TEnvironmentServicesHost::CurrentScreenId() {
     CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();

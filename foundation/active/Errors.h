@@ -34,6 +34,18 @@ constexpr int32_t KErrMusicPause = -33;              // a pause or resume reques
 constexpr int32_t KErrPlayerFailed = -101;           // the player stopped on a failure in the middle of a song
 constexpr int32_t KErrPlayerBadChapter = -102;       // the player could not go on with an audio book's chapter
 constexpr int32_t KErrPlayerUnplayable = -103;       // the player found the file unplayable
+// The result codes that open every reply of the external command interface
+// (message files and the host's commands); other applications read them.
+constexpr int32_t KSdkDone = 0;
+constexpr int32_t KSdkNoCustomScreen = -1;        // no custom screen is running
+constexpr int32_t KSdkCustomScreenCancelled = -2;
+constexpr int32_t KSdkNoSuchCommand = -3;         // also: the handler declined the command
+constexpr int32_t KSdkBadArguments = -4;          // wrong argument count, or not a number
+constexpr int32_t KSdkFailed = -5;                // not found, not possible now, or not supported
+constexpr int32_t KSdkBusy = -6;                  // a custom screen runs, or a call to it is pending
+constexpr int32_t KSdkNoMap = -7;
+constexpr int32_t KSdkPostcodeCountry = -8;       // the map does not cover the postcode's country
+constexpr int32_t KSdkNoResultYet = -9;           // the custom screen has no result yet
 
 // The name of a code for messages ("KErrNoMemory"); "unknown" for a number
 // that is not in the table.
