@@ -25,6 +25,9 @@ constexpr int32_t KErrTransferTooLong = KErrBadInput;     // a name too long, or
 constexpr int32_t KErrTransferFile = KErrNoMemory;        // a transfer file failed, or the call is not supported
 constexpr int32_t KErrTransferCancelled = KErrNotSupported;  // the peer cancelled
 constexpr int32_t KErrTransferEnd = KErrArgument;         // the end of the incoming data
+// The phone stack refuses an over-long name or command text with the code
+// its callers know for it.
+constexpr int32_t KErrPhoneTextTooLong = KErrNoMemory;
 
 // The name of a code for messages ("KErrNoMemory"); "unknown" for a number
 // that is not in the table.
