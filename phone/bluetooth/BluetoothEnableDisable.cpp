@@ -210,8 +210,9 @@ void CBluetoothEnableDisable::Schedule() {
     After(KCheckMs);
 }
 
+// (Not COSALActive::Cancel: that runs DoCancel, which comes here.)
 void CBluetoothEnableDisable::Unschedule() {
-    Cancel();
+    iDueTime = KActiveIdle;
     if (iScheduler) iScheduler->Remove(this);
 }
 
