@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -254,6 +255,85 @@ public:
 private:
     Tbuf<264> iBase;
     Tbuf<4> iEmpty;
+};
+
+} // namespace phonetest
+
+namespace phonetest {
+
+// A program of the test's own, started with its words; its first line of
+// standard output is waited for (15 s at most) and kept; it is ended with
+// the object.
+class TChildProgram {
+public:
+    explicit TChildProgram(std::vector<std::string> aWords) {
+        int fromChild[2];
+        if (pipe(fromChild) != 0) return;
+        iPid = fork();
+        if (iPid == 0) {
+            dup2(fromChild[1], 1);
+            close(fromChild[0]);
+            const int null = open("/dev/null", O_RDONLY);
+            if (null >= 0) dup2(null, 0);
+            std::vector<char*> argv;
+            for (std::string& w : aWords) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fromChild[1]);
+        FILE* out = fdopen(fromChild[0], "r");
+        char line[1024] = {};
+        if (out && std::fgets(line, sizeof(line), out)) {
+            iFirstLine = line;
+            while (!iFirstLine.empty() && (iFirstLine.back() == '\n' || iFirstLine.back() == '\r')) iFirstLine.pop_back();
+        }
+        if (out) std::fclose(out);
+    }
+    ~TChildProgram() {
+        if (iPid > 0) {
+            kill(iPid, SIGTERM);
+            int status = 0;
+            waitpid(iPid, &status, 0);
+        }
+    }
+    TChildProgram(const TChildProgram&) = delete;
+    TChildProgram& operator=(const TChildProgram&) = delete;
+    const std::string& FirstLine() const { return iFirstLine; }
+
+private:
+    pid_t iPid = -1;
+    std::string iFirstLine;
+};
+
+// A message bus of the test's own (a dbus-daemon listening in the scratch
+// folder), and on it the stand-in of the system's Bluetooth service.
+class TPrivateBluetoothBus {
+public:
+    TPrivateBluetoothBus(const TScratchFolder& aFolder, const std::string& aScenario) : iFolder(aFolder) {
+        iAddress = "unix:path=" + aFolder.File("bus");
+        aFolder.Write("bus.conf",
+                      "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                      "<busconfig><type>session</type><listen>" + iAddress + "</listen>\n"
+                      "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>\n"
+                      "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
+        iDaemon = std::make_unique<TChildProgram>(std::vector<std::string>{
+            "dbus-daemon", "--nofork", "--nopidfile", "--print-address=1", "--config-file=" + aFolder.File("bus.conf")});
+        aFolder.Write("bluez.json", aScenario);
+        iStub = std::make_unique<TChildProgram>(std::vector<std::string>{
+            "/usr/bin/python3", NAV_BLUEZSTUB, "--bus", iAddress, "--scenario", aFolder.File("bluez.json"), "--log",
+            aFolder.File("bluez.log")});
+    }
+    bool IsReady() const { return !iDaemon->FirstLine().empty() && iStub->FirstLine() == "ready"; }
+    const std::string& Address() const { return iAddress; }
+    std::string Log() const { return ReadWhole(iFolder.File("bluez.log")); }
+
+private:
+    const TScratchFolder& iFolder;
+    std::string iAddress;
+    std::unique_ptr<TChildProgram> iDaemon;
+    std::unique_ptr<TChildProgram> iStub;
 };
 
 } // namespace phonetest
