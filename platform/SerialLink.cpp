@@ -144,6 +144,13 @@ CSerialLink::EState CSerialLink::State() {
     return iState;
 }
 
+void CSerialLink::SetBlocking(bool aBlocking) {
+    if (iFd < 0) return;
+    const int flags = fcntl(iFd, F_GETFL);
+    if (flags < 0) return;
+    (void)fcntl(iFd, F_SETFL, aBlocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
 int32_t CSerialLink::HasInput() {
     if (State() != EState::KOpen) return 0;
     pollfd entry{iFd, POLLIN, 0};

@@ -30,6 +30,9 @@ public:
     int32_t Write(const uint8_t* aBytes, int32_t aLength);
     // The stream's descriptor, -1 when closed (to hand it to a program).
     int32_t Descriptor() const { return iFd; }
+    // Blocking reads and writes for a program the stream is handed to (the
+    // stream itself never blocks again once this is undone).
+    void SetBlocking(bool aBlocking);
     // 1 while bytes wait to be read (without reading them).
     int32_t HasInput();
     const std::string& Error() const { return iError; }

@@ -189,7 +189,10 @@ private:
     }
 
     void EndDataProgram(TChannel& aChannel) {
-        if (aChannel.iDataPid > 0) platform::EndProcess(aChannel.iDataPid, KEndGraceMs);
+        if (aChannel.iDataPid > 0) {
+            platform::EndProcess(aChannel.iDataPid, KEndGraceMs);
+            if (aChannel.iLink) aChannel.iLink->SetBlocking(false);
+        }
         aChannel.iDataPid = 0;
     }
 
@@ -199,8 +202,13 @@ private:
         if (!program[0] || !aChannel.iLink) return;
         const int32_t fd = aChannel.iLink->Descriptor();
         const char* args[] = {nullptr};
+        // The program reads and writes as programs do: blocking.
+        aChannel.iLink->SetBlocking(true);
         aChannel.iDataPid = platform::SpawnProcess(program, args, fd, fd);
-        if (aChannel.iDataPid < 0) aChannel.iDataPid = 0;
+        if (aChannel.iDataPid < 0) {
+            aChannel.iDataPid = 0;
+            aChannel.iLink->SetBlocking(false);
+        }
     }
 
     void EndCall(TChannel& aChannel) {
@@ -267,6 +275,7 @@ private:
             int32_t exitCode = 0;
             if (platform::PollProcess(channel->iDataPid, exitCode) == 0) return;
             channel->iDataPid = 0;
+            channel->iLink->SetBlocking(false);
             EndCall(*channel);
             const char ended[] = "\r\nNO CARRIER\r\n";
             aPoller.ReceiveBytes(channel->iLinkIndex, reinterpret_cast<const uint8_t*>(ended), int32_t(sizeof(ended) - 1));
@@ -295,6 +304,10 @@ private:
             (void)aPoller.ReceiveBytes(index, buffer, lineBytes);
             channel = Find(aKey);
             if (!channel) return;
+            // A program carries the call from here: the channel is its now
+            // (bytes that came with "CONNECT" in one chunk are the phone's
+            // first data, which a program's own opening asks again).
+            if (channel->iDataPid > 0) return;
             if (nowData && lineBytes < got) WatchData(*channel, buffer + lineBytes, got - lineBytes);
         }
     }

@@ -741,7 +741,7 @@ class Phone:
             elif key in ("signal", "battery"):
                 self.state[key] = int(value)
             else:
-                self.state[key] = value
+                self.state[key] = int(value) if value.lstrip("-").isdigit() else value
         elif verb in ("disconnect", "quit"):
             return verb
         elif verb:
