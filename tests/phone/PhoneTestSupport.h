@@ -322,7 +322,7 @@ public:
             "dbus-daemon", "--nofork", "--nopidfile", "--print-address=1", "--config-file=" + aFolder.File("bus.conf")});
         aFolder.Write("bluez.json", aScenario);
         iStub = std::make_unique<TChildProgram>(std::vector<std::string>{
-            "/usr/bin/python3", NAV_BLUEZSTUB, "--bus", iAddress, "--scenario", aFolder.File("bluez.json"), "--log",
+            "python3", NAV_BLUEZSTUB, "--bus", iAddress, "--scenario", aFolder.File("bluez.json"), "--log",
             aFolder.File("bluez.log")});
     }
     bool IsReady() const { return !iDaemon->FirstLine().empty() && iStub->FirstLine() == "ready"; }

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """A stand-in of the system's Bluetooth service on a message bus of one's own.
 
 It owns the service's well-known name on the bus given (a private
@@ -17,17 +17,17 @@ The scenario (JSON):
 
 A device with a "pin" pairs only when the agent answers that PIN; one
 without pairs with any answer. It prints "ready" once it owns the name.
-Debian's python3-dbus and python3-gi run it.
+Python's standard library runs it (dbuswire.py, beside it, speaks the bus's
+wire protocol).
 """
 
 import argparse
 import json
+import os
 import sys
 
-import dbus
-import dbus.mainloop.glib
-import dbus.service
-from gi.repository import GLib
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dbuswire import Connection, DBusError, Variant, ERROR  # noqa: E402
 
 SERVICE = "org.bluez"
 ADAPTER = "org.bluez.Adapter1"
@@ -37,21 +37,12 @@ AGENT_MANAGER = "org.bluez.AgentManager1"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 OBJECT_MANAGER = "org.freedesktop.DBus.ObjectManager"
 
+FAILED = "org.bluez.Error.Failed"
+AUTHENTICATION_FAILED = "org.bluez.Error.AuthenticationFailed"
+ALREADY_EXISTS = "org.bluez.Error.AlreadyExists"
+INVALID_ARGUMENTS = "org.bluez.Error.InvalidArguments"
 
-class Failed(dbus.DBusException):
-    _dbus_error_name = "org.bluez.Error.Failed"
-
-
-class AuthenticationFailed(dbus.DBusException):
-    _dbus_error_name = "org.bluez.Error.AuthenticationFailed"
-
-
-class AlreadyExists(dbus.DBusException):
-    _dbus_error_name = "org.bluez.Error.AlreadyExists"
-
-
-class InvalidArguments(dbus.DBusException):
-    _dbus_error_name = "org.bluez.Error.InvalidArguments"
+LOG = sys.stderr
 
 
 def log(text):
@@ -59,198 +50,198 @@ def log(text):
     LOG.flush()
 
 
-class Thing(dbus.service.Object):
+def shown(variant):
+    """A property value as the log shows it (True/False for a boolean)."""
+    value = variant.value if isinstance(variant, Variant) else variant
+    return str(value)
+
+
+class Thing:
     """An object with properties of one interface."""
 
     interface = ""
 
     def __init__(self, bus, path):
-        super().__init__(bus, path)
-        self.path = path
-        self.props = {}
+        self.bus, self.path, self.props = bus, path, {}
+        bus.export(path, PROPERTIES, "Get", self.get)
+        bus.export(path, PROPERTIES, "GetAll", self.get_all)
+        bus.export(path, PROPERTIES, "Set", self.set)
 
     def changed(self, names):
-        self.PropertiesChanged(self.interface, {n: self.props[n] for n in names}, dbus.Array([], signature="s"))
+        self.bus.signal(self.path, PROPERTIES, "PropertiesChanged", "sa{sv}as",
+                        [self.interface, {n: self.props[n] for n in names}, []])
 
-    @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
+    def get(self, call):
+        interface, name = call.body[0], call.body[1]
         if interface != self.interface or name not in self.props:
-            raise InvalidArguments("no such property")
-        return self.props[name]
+            raise DBusError(INVALID_ARGUMENTS, "no such property")
+        return "v", [self.props[name]]
 
-    @dbus.service.method(PROPERTIES, in_signature="s", out_signature="a{sv}")
-    def GetAll(self, interface):
-        if interface != self.interface:
-            return dbus.Dictionary({}, signature="sv")
-        return dbus.Dictionary(self.props, signature="sv")
+    def get_all(self, call):
+        return "a{sv}", [dict(self.props) if call.body[0] == self.interface else {}]
 
-    @dbus.service.method(PROPERTIES, in_signature="ssv")
-    def Set(self, interface, name, value):
-        log("Set %s %s %s" % (interface, name, bool(value) if isinstance(value, dbus.Boolean) else value))
+    def set(self, call):
+        interface, name, value = call.body[0], call.body[1], call.body[2]
+        log("Set %s %s %s" % (interface, name, shown(value)))
         if interface != self.interface or name not in self.settable():
-            raise InvalidArguments("not settable")
+            raise DBusError(INVALID_ARGUMENTS, "not settable")
+        if value.signature != self.props[name].signature:
+            raise DBusError(INVALID_ARGUMENTS, "a value of another type")
         self.props[name] = value
         self.changed([name])
+        return "", []
 
     def settable(self):
         return ()
 
-    @dbus.service.signal(PROPERTIES, signature="sa{sv}as")
-    def PropertiesChanged(self, interface, changed, invalidated):
-        pass
 
-
-class Root(dbus.service.Object):
+class Root:
     def __init__(self, bus):
-        super().__init__(bus, "/")
-        self.objects = {}
+        self.bus, self.objects = bus, {}
+        bus.export("/", OBJECT_MANAGER, "GetManagedObjects", self.get_managed_objects)
 
-    @dbus.service.method(OBJECT_MANAGER, out_signature="a{oa{sa{sv}}}")
-    def GetManagedObjects(self):
+    def get_managed_objects(self, call):
         log("GetManagedObjects")
-        return {path: {thing.interface: thing.props} for path, thing in self.objects.items()}
+        return "a{oa{sa{sv}}}", [{path: {thing.interface: thing.props} for path, thing in self.objects.items()}]
 
     def add(self, thing):
         self.objects[thing.path] = thing
-        self.InterfacesAdded(thing.path, {thing.interface: thing.props})
-
-    @dbus.service.signal(OBJECT_MANAGER, signature="oa{sa{sv}}")
-    def InterfacesAdded(self, path, interfaces):
-        pass
-
-    @dbus.service.signal(OBJECT_MANAGER, signature="oas")
-    def InterfacesRemoved(self, path, interfaces):
-        pass
+        self.bus.signal("/", OBJECT_MANAGER, "InterfacesAdded", "oa{sa{sv}}",
+                        [thing.path, {thing.interface: thing.props}])
 
 
-class AgentManager(dbus.service.Object):
+class AgentManager:
     def __init__(self, bus):
-        super().__init__(bus, "/org/bluez")
         self.agents = {}  # sender -> path
         self.default = None
+        bus.export("/org/bluez", AGENT_MANAGER, "RegisterAgent", self.register)
+        bus.export("/org/bluez", AGENT_MANAGER, "RequestDefaultAgent", self.request_default)
+        bus.export("/org/bluez", AGENT_MANAGER, "UnregisterAgent", self.unregister)
 
-    @dbus.service.method(AGENT_MANAGER, in_signature="os", sender_keyword="sender")
-    def RegisterAgent(self, path, capability, sender=None):
+    def register(self, call):
+        path, capability = call.body[0], call.body[1]
         log("RegisterAgent %s %s" % (path, capability))
-        if sender in self.agents:
-            raise AlreadyExists("agent registered already")
-        self.agents[sender] = str(path)
+        if call.sender in self.agents:
+            raise DBusError(ALREADY_EXISTS, "agent registered already")
+        self.agents[call.sender] = path
+        return "", []
 
-    @dbus.service.method(AGENT_MANAGER, in_signature="o", sender_keyword="sender")
-    def RequestDefaultAgent(self, path, sender=None):
-        log("RequestDefaultAgent %s" % path)
-        self.default = (sender, str(path))
+    def request_default(self, call):
+        log("RequestDefaultAgent %s" % call.body[0])
+        self.default = (call.sender, call.body[0])
+        return "", []
 
-    @dbus.service.method(AGENT_MANAGER, in_signature="o", sender_keyword="sender")
-    def UnregisterAgent(self, path, sender=None):
-        log("UnregisterAgent %s" % path)
-        self.agents.pop(sender, None)
+    def unregister(self, call):
+        log("UnregisterAgent %s" % call.body[0])
+        self.agents.pop(call.sender, None)
+        return "", []
 
 
 class Device(Thing):
     interface = DEVICE
 
-    def __init__(self, bus, adapter, spec):
+    def __init__(self, bus, adapter, manager, spec):
         address = spec["address"].upper()
         super().__init__(bus, adapter.path + "/dev_" + address.replace(":", "_"))
-        self.bus = bus
+        self.manager = manager
         self.pin = spec.get("pin")
         self.props = {
-            "Address": dbus.String(address),
-            "Name": dbus.String(spec.get("name", "")),
-            "Alias": dbus.String(spec.get("name", address)),
-            "Class": dbus.UInt32(spec.get("class", 0)),
-            "UUIDs": dbus.Array(spec.get("uuids", []), signature="s"),
-            "Paired": dbus.Boolean(False),
-            "Trusted": dbus.Boolean(False),
-            "Connected": dbus.Boolean(False),
-            "Adapter": dbus.ObjectPath(adapter.path),
+            "Address": Variant("s", address),
+            "Name": Variant("s", spec.get("name", "")),
+            "Alias": Variant("s", spec.get("name", address)),
+            "Class": Variant("u", spec.get("class", 0)),
+            "UUIDs": Variant("as", list(spec.get("uuids", []))),
+            "Paired": Variant("b", False),
+            "Trusted": Variant("b", False),
+            "Connected": Variant("b", False),
+            "Adapter": Variant("o", adapter.path),
         }
+        bus.export(self.path, DEVICE, "Pair", self.pair)
+        bus.export(self.path, DEVICE, "CancelPairing", self.cancel_pairing)
 
-    @dbus.service.method(DEVICE, in_signature="", out_signature="", sender_keyword="sender",
-                         async_callbacks=("reply", "error"))
-    def Pair(self, sender=None, reply=None, error=None):
-        log("Pair %s" % self.props["Address"])
-        if self.props["Paired"]:
-            error(AlreadyExists("paired already"))
-            return
-        agent_path = MANAGER.agents.get(sender)
-        if agent_path is None and MANAGER.default:
-            sender, agent_path = MANAGER.default
+    def address(self):
+        return self.props["Address"].value
+
+    def pair(self, call):
+        log("Pair %s" % self.address())
+        if self.props["Paired"].value:
+            raise DBusError(ALREADY_EXISTS, "paired already")
+        sender, agent_path = call.sender, self.manager.agents.get(call.sender)
+        if agent_path is None and self.manager.default:
+            sender, agent_path = self.manager.default
         if agent_path is None:
-            error(AuthenticationFailed("no agent"))
-            return
-        agent = dbus.Interface(self.bus.get_object(sender, agent_path), AGENT)
+            raise DBusError(AUTHENTICATION_FAILED, "no agent")
 
-        def answered(pin):
-            log("PIN %s for %s" % (pin, self.props["Address"]))
-            if self.pin is not None and str(pin) != self.pin:
-                log("Pair %s refused" % self.props["Address"])
-                error(AuthenticationFailed("wrong PIN"))
+        def answered(message):
+            if message.kind == ERROR:
+                log("Agent refused: %s" % message.error_name)
+                self.bus.error(call, AUTHENTICATION_FAILED, "the agent refused")
                 return
-            self.props["Paired"] = dbus.Boolean(True)
+            pin = message.body[0] if message.body else ""
+            log("PIN %s for %s" % (pin, self.address()))
+            if self.pin is not None and str(pin) != self.pin:
+                log("Pair %s refused" % self.address())
+                self.bus.error(call, AUTHENTICATION_FAILED, "wrong PIN")
+                return
+            self.props["Paired"] = Variant("b", True)
             self.changed(["Paired"])
-            log("Paired %s" % self.props["Address"])
-            reply()
+            log("Paired %s" % self.address())
+            self.bus.reply(call)
 
-        def refused(e):
-            log("Agent refused: %s" % e.get_dbus_name())
-            error(AuthenticationFailed("the agent refused"))
+        self.bus.call(sender, agent_path, AGENT, "RequestPinCode", "o", [self.path], answered)
+        return None  # answered once the agent has
 
-        agent.RequestPinCode(dbus.ObjectPath(self.path), reply_handler=answered, error_handler=refused, timeout=20)
-
-    @dbus.service.method(DEVICE)
-    def CancelPairing(self):
-        log("CancelPairing %s" % self.props["Address"])
+    def cancel_pairing(self, call):
+        log("CancelPairing %s" % self.address())
+        return "", []
 
 
 class Adapter(Thing):
     interface = ADAPTER
 
-    def __init__(self, bus, root, spec, devices):
+    def __init__(self, bus, root, manager, spec, devices):
         super().__init__(bus, "/org/bluez/hci0")
-        self.bus = bus
-        self.root = root
-        self.waiting = devices
+        self.root, self.manager, self.waiting = root, manager, devices
         self.props = {
-            "Address": dbus.String(spec.get("address", "00:AA:BB:CC:DD:EE")),
-            "Name": dbus.String(spec.get("name", "unit")),
-            "Alias": dbus.String(spec.get("name", "unit")),
-            "Class": dbus.UInt32(0),
-            "Powered": dbus.Boolean(False),
-            "Discovering": dbus.Boolean(False),
+            "Address": Variant("s", spec.get("address", "00:AA:BB:CC:DD:EE")),
+            "Name": Variant("s", spec.get("name", "unit")),
+            "Alias": Variant("s", spec.get("name", "unit")),
+            "Class": Variant("u", 0),
+            "Powered": Variant("b", False),
+            "Discovering": Variant("b", False),
         }
+        bus.export(self.path, ADAPTER, "StartDiscovery", self.start_discovery)
+        bus.export(self.path, ADAPTER, "StopDiscovery", self.stop_discovery)
 
     def settable(self):
         return ("Powered", "Alias")
 
-    @dbus.service.method(ADAPTER)
-    def StartDiscovery(self):
+    def start_discovery(self, call):
         log("StartDiscovery")
-        if not self.props["Powered"]:
-            raise Failed("not powered")
-        self.props["Discovering"] = dbus.Boolean(True)
+        if not self.props["Powered"].value:
+            raise DBusError(FAILED, "not powered")
+        self.props["Discovering"] = Variant("b", True)
         self.changed(["Discovering"])
         # The devices are "found" one after the other.
         for i, spec in enumerate(self.waiting):
-            GLib.timeout_add(10 * (i + 1), self.found, spec)
+            self.bus.later(0.01 * (i + 1), lambda spec=spec: self.found(spec))
         self.waiting = []
+        return "", []
 
     def found(self, spec):
-        device = Device(self.bus, self, spec)
-        log("Found %s" % device.props["Address"])
+        device = Device(self.bus, self, self.manager, spec)
+        log("Found %s" % device.address())
         self.root.add(device)
-        return False
 
-    @dbus.service.method(ADAPTER)
-    def StopDiscovery(self):
+    def stop_discovery(self, call):
         log("StopDiscovery")
-        self.props["Discovering"] = dbus.Boolean(False)
+        self.props["Discovering"] = Variant("b", False)
         self.changed(["Discovering"])
+        return "", []
 
 
 def main():
-    global LOG, MANAGER
+    global LOG
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bus", required=True, help="the bus address")
     parser.add_argument("--scenario", help="the adapter and the devices (JSON)")
@@ -262,21 +253,21 @@ def main():
         with open(args.scenario, encoding="utf-8") as f:
             scenario = json.load(f)
 
-    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.bus.BusConnection(args.bus)
-    name = dbus.service.BusName(SERVICE, bus)
+    bus = Connection(args.bus)
+    # 4: do not queue for the name; 1 in the answer: we own it.
+    owned = bus.call_blocking("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                              "RequestName", "su", [SERVICE, 4])
+    if owned.body[0] != 1:
+        sys.exit("the name %s is taken" % SERVICE)
     root = Root(bus)
-    MANAGER = AgentManager(bus)
-    adapter = Adapter(bus, root, scenario.get("adapter", {}), scenario.get("devices", []))
+    manager = AgentManager(bus)
+    adapter = Adapter(bus, root, manager, scenario.get("adapter", {}), scenario.get("devices", []))
     root.objects[adapter.path] = adapter
     print("ready", flush=True)
-    loop = GLib.MainLoop()
-    bus.call_on_disconnection(lambda _: loop.quit())
     try:
-        loop.run()
+        bus.run()
     except KeyboardInterrupt:
         pass
-    del name
 
 
 if __name__ == "__main__":
