@@ -55,6 +55,9 @@ class CPoiSets;
 class MPoiWarningSource;
 class MPoiCategoryList;
 class TLocation;
+namespace bluetooth_interface {
+class CBluetoothEnableDisable;
+}
 
 // The corrections of the open map (the map-correction subsystem provides
 // the manager through the factory; until then there is none and the map is
@@ -219,6 +222,10 @@ public:
 
     // ---- sound, units and the device services' view of the environment
     CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
+    // The switch of the Bluetooth stack, made at start-up (unless the unit
+    // is a single device without the phone features); null before and
+    // without it.
+    bluetooth_interface::CBluetoothEnableDisable* BluetoothSwitch() const { return iBluetoothSwitch; }
     CEnvironmentUnits& Units() { return iUnits; }
     TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
     CEnvironmentServices& Services() { return iServices; }
@@ -618,6 +625,7 @@ private:
     // Empties the icon cache when the open map goes.
     TPoiIconMapObserver iPoiIconObserver{iPoiIcons};
     CHardwareMonitor* iHardwareMonitor = nullptr;
+    bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
     CResourceHandler* iScriptPack = nullptr;  // the running service script's pack

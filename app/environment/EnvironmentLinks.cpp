@@ -8,6 +8,7 @@
 #include "device/files/FileManager.h"
 #include "device/sound/SoundRecorder.h"
 #include "foundation/files/FileHelpers.h"
+#include "phone/bluetooth/BluetoothEnableDisable.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
@@ -387,3 +388,21 @@ void TEnvironmentImages::LanguageText(int32_t aStringId, Tdes& aOut) {
 int32_t TEnvironmentUnitsLink::HasGpsTracker() { return iEnvironment.GetGpsTracker() ? 1 : 0; }
 int32_t TEnvironmentUnitsLink::HasValidFix() { return iEnvironment.TrackerHasValidFix(); }
 int32_t TEnvironmentUnitsLink::GpsSpeedKmh() { return iEnvironment.TrackerSpeedKmh(); }
+
+// ---- the Bluetooth switch
+
+bool TEnvironmentDeviceLinks::HasBluetoothSwitcher() { return iEnvironment.BluetoothSwitch() != nullptr; }
+
+void TEnvironmentDeviceLinks::BluetoothStart(int32_t aQuiet, int32_t aRemember, int32_t aAsynchronous) {
+    if (bluetooth_interface::CBluetoothEnableDisable* power = iEnvironment.BluetoothSwitch())
+        power->StartService(aQuiet, aRemember, aAsynchronous);
+}
+
+void TEnvironmentDeviceLinks::BluetoothStop(int32_t aAsynchronous) {
+    if (bluetooth_interface::CBluetoothEnableDisable* power = iEnvironment.BluetoothSwitch())
+        power->StopService(1, 0, aAsynchronous);
+}
+
+void TEnvironmentDeviceLinks::OnBluetoothStateChanged(int32_t aOn, int32_t aQuiet, int32_t aRemember) {
+    iEnvironment.SoundHooks().SetPhoneBluetooth(aOn, aQuiet, aRemember);
+}
