@@ -162,17 +162,21 @@ struct CBluezClient::TPrivate {
         return !aReply || dbus_message_get_type(aReply) == DBUS_MESSAGE_TYPE_ERROR;
     }
 
-    TBluezDevice& DeviceAt(const std::string& aPath) {
+    // The device of that path; a new one unless the list is full (null).
+    TBluezDevice* DeviceAt(const std::string& aPath) {
         for (TBluezDevice& device : iOwner.iDevices) {
-            if (device.iPath == aPath) return device;
+            if (device.iPath == aPath) return &device;
         }
+        if (int32_t(iOwner.iDevices.size()) >= KMaxDevices) return nullptr;
         iOwner.iDevices.emplace_back();
         iOwner.iDevices.back().iPath = aPath;
-        return iOwner.iDevices.back();
+        return &iOwner.iDevices.back();
     }
 
     void ReadDevice(const std::string& aPath, DBusMessageIter& aProperties) {
-        TBluezDevice& device = DeviceAt(aPath);
+        TBluezDevice* found = DeviceAt(aPath);
+        if (!found) return;
+        TBluezDevice& device = *found;
         std::string alias;
         ForEachProperty(aProperties, [&](const std::string& aName, const TValue& aValue) {
             if (aName == "Address" && aValue.iType == DBUS_TYPE_STRING) device.iAddress = aValue.iText;
@@ -468,6 +472,40 @@ CBluezClient* CBluezClient::Connect(const char* aBusAddress) {
 }
 
 CBluezClient::~CBluezClient() { delete iPrivate; }
+
+CBluezClient* CBluezClient::NewUnconnected() {
+    auto* client = new (std::nothrow) CBluezClient;
+    if (!client) return nullptr;
+    client->iPrivate = new (std::nothrow) TPrivate(*client);
+    if (!client->iPrivate) {
+        delete client;
+        return nullptr;
+    }
+    return client;
+}
+
+int32_t CBluezClient::ReadServiceMessages(const uint8_t* aBytes, int32_t aLength) {
+    if (!iPrivate || !aBytes || aLength <= 0) return -1;
+    int32_t read = 0;
+    const char* at = reinterpret_cast<const char*>(aBytes);
+    int32_t left = aLength;
+    while (left >= 16) {
+        const int needed = dbus_message_demarshal_bytes_needed(at, left);
+        if (needed <= 0 || needed > left) break;
+        DBusError error;
+        dbus_error_init(&error);
+        DBusMessage* message = dbus_message_demarshal(at, needed, &error);
+        dbus_error_free(&error);
+        at += needed;
+        left -= needed;
+        if (!message) continue;
+        ++read;
+        if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_SIGNAL) iPrivate->OnSignal(message);
+        else if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_RETURN) iPrivate->ReadManagedObjects(message);
+        dbus_message_unref(message);
+    }
+    return read > 0 ? read : -1;
+}
 
 bool CBluezClient::IsConnected() const {
     return iPrivate && iPrivate->iConnection && dbus_connection_get_is_connected(iPrivate->iConnection);

@@ -27,6 +27,8 @@ public:
     static constexpr int32_t KDone = 0;
     static constexpr int32_t KFailed = -1;
     static constexpr int32_t KIdle = -2;  // nothing was asked
+    // The devices held at most; the service's further ones are not taken.
+    static constexpr int32_t KMaxDevices = 256;
 
     // Connects to the bus (an empty address: the system bus) and finds the
     // service's first adapter. Null when there is no bus, no service or no
@@ -61,6 +63,14 @@ public:
     int32_t PairingResult() const { return iPairResult; }
     const std::string& PairingError() const { return iPairError; }
     void CancelPairing();
+
+    // Reads marshalled messages (the bus's wire form, one after the other)
+    // as if the service had sent them: its signals and its answer listing
+    // the objects it has. For readers of what the service says (the fuzz
+    // target): a client of no bus (null when memory runs out) and the number
+    // of messages read, -1 when the bytes hold no whole message.
+    static CBluezClient* NewUnconnected();
+    int32_t ReadServiceMessages(const uint8_t* aBytes, int32_t aLength);
 
     // Handlers of the bus (public for the library's callbacks).
     struct TPrivate;

@@ -316,8 +316,13 @@ TEST(LinkPoller, AMisbehavingPhoneCrashesNothingAndTheLinkRecovers) {
     ASSERT_TRUE(link.iPeer.CommandAndWait("silent on", "-- silent on"));
     first.QueueCommand(8, "AT+CSQ", 0, 0, 30);
     PassFor(link.iPoller, 60);
+    first.iUnsolicited.clear();
+    first.iResponses.clear();
     link.Raw("\\r\\n+CSQ: 9,99\\r\\n\\r\\nRING\\r\\n\\r\\n+CLIP: \\\"+491\\\",145\\r\\n\\r\\nOK\\r\\n");
     ASSERT_TRUE(PassUntil(link.iPoller, [&] { return !first.HasQueuedCommands(); }));
+    const std::vector<std::string> sent = {"+CSQ: 9,99", "RING", "+CLIP: \"+491\",145", "OK"};
+    EXPECT_EQ(first.iUnsolicited, sent);  // each offered as unsolicited first
+    EXPECT_EQ(first.iResponses, sent);    // and, not taken there, as the answer: only "OK" ends it
     ASSERT_TRUE(link.iPeer.CommandAndWait("silent off", "-- silent off"));
 
     // Half a line, then silence: the command times out on the clock (once),

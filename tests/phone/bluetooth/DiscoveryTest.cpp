@@ -287,3 +287,42 @@ TEST(Discovery, ServiceClassesOfUuids) {
     EXPECT_EQ(platform::ServiceClassOfUuid("0000111f"), 0);
     EXPECT_EQ(platform::ServiceClassOfUuid(nullptr), 0);
 }
+
+// What the service says, as marshalled by the stand-in's own wire encoder
+// (the fuzz target's kept inputs): the client takes the adapter and the
+// devices, follows a device added, changed and removed, and keeps a
+// property of the wrong type out.
+TEST(Discovery, TheServicesMessagesReadFromTheWire) {
+    const std::string folder = std::string(NAV_SOURCE_DIR) + "/fuzz/corpus/fuzz_bluez_replies/";
+    auto read = [&](const char* aName, platform::CBluezClient& aClient) {
+        const std::string bytes = phonetest::ReadWhole(folder + aName);
+        return aClient.ReadServiceMessages(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    };
+    std::unique_ptr<platform::CBluezClient> client(platform::CBluezClient::NewUnconnected());
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(read("managed-objects.bin", *client), 1);
+    EXPECT_EQ(client->AdapterPath(), "/org/bluez/hci0");
+    EXPECT_TRUE(client->IsPowered());
+    ASSERT_EQ(client->Devices().size(), 1u);
+    const platform::TBluezDevice* alice = client->FindDevice("00:1a:2b:3c:4d:01");
+    ASSERT_NE(alice, nullptr);
+    EXPECT_EQ(alice->iName, "Alice's phone");
+    EXPECT_EQ(alice->iClass, 5898764u);
+    EXPECT_EQ(alice->iServices, (std::vector<uint16_t>{0x111F, 0x1103}));
+    EXPECT_FALSE(alice->iPaired);
+
+    ASSERT_EQ(read("added-changed-removed.bin", *client), 3);
+    EXPECT_EQ(client->Devices().size(), 1u);  // the headset came and went
+    EXPECT_TRUE(client->FindDevice("00:1A:2B:3C:4D:01")->iPaired);
+
+    std::unique_ptr<platform::CBluezClient> other(platform::CBluezClient::NewUnconnected());
+    ASSERT_EQ(read("adapter-changed-wrong-type.bin", *other), 2);
+    EXPECT_TRUE(other->IsDiscovering());
+    EXPECT_TRUE(other->IsPowered());  // "yes" as a string changes nothing
+
+    // Bytes that are no message, and a message cut short.
+    const uint8_t junk[40] = {'l', 1, 0, 1};
+    EXPECT_EQ(other->ReadServiceMessages(junk, sizeof(junk)), -1);
+    const std::string whole = phonetest::ReadWhole(folder + "managed-objects.bin");
+    EXPECT_EQ(other->ReadServiceMessages(reinterpret_cast<const uint8_t*>(whole.data()), int32_t(whole.size()) - 1), -1);
+}
