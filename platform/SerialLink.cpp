@@ -81,19 +81,7 @@ CSerialLink* CSerialLink::Open(const char* aEndpoint) {
             return link;
         }
         std::memcpy(address.sun_path, path, std::strlen(path) + 1);
-        link->iSocket = true;
-        link->iFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (link->iFd < 0) {
-            link->Fail("cannot make a socket", errno);
-            return link;
-        }
-        if (connect(link->iFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-            link->iState = EState::KOpen;
-        } else if (errno == EINPROGRESS || errno == EAGAIN) {
-            link->iState = EState::KConnecting;
-        } else {
-            link->Fail("cannot connect", errno);
-        }
+        link->ConnectSocket(AF_UNIX, 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
         return link;
     }
     // rfcomm:<address>:<channel>, the address itself holding five ":".
@@ -112,20 +100,24 @@ CSerialLink* CSerialLink::Open(const char* aEndpoint) {
         return link;
     }
     address.rc_channel = uint8_t(channel);
-    link->iSocket = true;
-    link->iFd = socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, BTPROTO_RFCOMM);
-    if (link->iFd < 0) {
-        link->Fail("cannot make an RFCOMM socket", errno);
-        return link;
-    }
-    if (connect(link->iFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-        link->iState = EState::KOpen;
-    } else if (errno == EINPROGRESS || errno == EAGAIN) {
-        link->iState = EState::KConnecting;
-    } else {
-        link->Fail("cannot connect", errno);
-    }
+    link->ConnectSocket(AF_BLUETOOTH, BTPROTO_RFCOMM, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     return link;
+}
+
+void CSerialLink::ConnectSocket(int aDomain, int aProtocol, const sockaddr* aAddress, uint32_t aLength) {
+    iSocket = true;
+    iFd = socket(aDomain, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, aProtocol);
+    if (iFd < 0) {
+        Fail(aDomain == AF_UNIX ? "cannot make a socket" : "cannot make an RFCOMM socket", errno);
+        return;
+    }
+    if (connect(iFd, aAddress, socklen_t(aLength)) == 0) {
+        iState = EState::KOpen;
+    } else if (errno == EINPROGRESS || errno == EAGAIN) {
+        iState = EState::KConnecting;
+    } else {
+        Fail("cannot connect", errno);
+    }
 }
 
 CSerialLink::~CSerialLink() {

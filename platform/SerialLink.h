@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+struct sockaddr;
+
 namespace platform {
 
 class CSerialLink {
@@ -41,6 +43,8 @@ public:
 private:
     CSerialLink() = default;
     void Fail(const char* aWhat, int aErrno);
+    // A non-blocking stream socket connecting to the address.
+    void ConnectSocket(int aDomain, int aProtocol, const sockaddr* aAddress, uint32_t aLength);
 
     int iFd = -1;
     bool iSocket = false;

@@ -15,29 +15,17 @@ CDeviceDiscovery::CDeviceDiscovery() { std::memcpy(iPin, KDefaultPin, std::strle
 
 CDeviceDiscovery::~CDeviceDiscovery() { DeleteResultList(); }
 
-int32_t CDeviceDiscovery::SetPhoneSearch(int32_t aValue) {
-    iPhoneSearch = aValue;
-    iHeadsetSearch = iThirdSearch = iAllDevicesSearch = 0;
+// The four search words exclude each other: one is set, the others cleared.
+int32_t CDeviceDiscovery::SelectSearch(int32_t& aWord, int32_t aValue) {
+    iPhoneSearch = iHeadsetSearch = iThirdSearch = iAllDevicesSearch = 0;
+    aWord = aValue;
     return 0;
 }
 
-int32_t CDeviceDiscovery::SetHeadsetSearch(int32_t aValue) {
-    iHeadsetSearch = aValue;
-    iPhoneSearch = iThirdSearch = iAllDevicesSearch = 0;
-    return 0;
-}
-
-int32_t CDeviceDiscovery::SetThirdSearch(int32_t aValue) {
-    iThirdSearch = aValue;
-    iPhoneSearch = iHeadsetSearch = iAllDevicesSearch = 0;
-    return 0;
-}
-
-int32_t CDeviceDiscovery::SetAllDevicesSearch(int32_t aValue) {
-    iAllDevicesSearch = aValue;
-    iPhoneSearch = iHeadsetSearch = iThirdSearch = 0;
-    return 0;
-}
+int32_t CDeviceDiscovery::SetPhoneSearch(int32_t aValue) { return SelectSearch(iPhoneSearch, aValue); }
+int32_t CDeviceDiscovery::SetHeadsetSearch(int32_t aValue) { return SelectSearch(iHeadsetSearch, aValue); }
+int32_t CDeviceDiscovery::SetThirdSearch(int32_t aValue) { return SelectSearch(iThirdSearch, aValue); }
+int32_t CDeviceDiscovery::SetAllDevicesSearch(int32_t aValue) { return SelectSearch(iAllDevicesSearch, aValue); }
 
 int32_t CDeviceDiscovery::SetPin(const char* aPin) {
     if (!aPin || ::strnlen(aPin, sizeof(iPin)) >= sizeof(iPin)) return 0;

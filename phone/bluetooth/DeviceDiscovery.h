@@ -117,6 +117,9 @@ protected:
     int32_t iThirdSearch = 0;
     int32_t iAllDevicesSearch = 0;
     int32_t iCounter = 0;
+
+private:
+    int32_t SelectSearch(int32_t& aWord, int32_t aValue);
 };
 
 // The desktop's back-end: searches start and finish at once and find nothing.
