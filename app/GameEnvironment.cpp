@@ -398,7 +398,7 @@ void CGameEnvironment::StartUp() {
     // The Bluetooth switch, driven through the sound hooks' Bluetooth state;
     // it tells the device links when a switch has completed.
     if (!iBluetoothSwitch && (!IsSingleDevice() || iFeatures.IsEnabled(KFeaturePhoneFeatures))) {
-        iBluetoothSwitch = new (std::nothrow) bluetooth_interface::CBluetoothEnableDisable(&iDeviceLinks);
+        iBluetoothSwitch = new bluetooth_interface::CBluetoothEnableDisable(&iDeviceLinks);  // CBase: null when memory runs out
     }
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {

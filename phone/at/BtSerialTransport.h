@@ -11,7 +11,9 @@
 //   unix:/path/socket   a UNIX stream socket
 //   rfcomm              an RFCOMM socket to the address and channel
 // A device without an entry is reached through an RFCOMM socket. The key
-// "<address>_any" serves every channel of that device.
+// "<address>_any" serves every channel of that device. The debug settings
+// take such values in double quotes (pty:... has characters an unquoted
+// value cannot hold).
 #pragma once
 #include <cstdint>
 

@@ -1,8 +1,10 @@
 #include "phone/bluetooth/BluetoothEnableDisable.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "device/HostValues.h"
 #include "foundation/files/OsPath.h"
@@ -10,7 +12,6 @@
 #include "phone/bluetooth/BluetoothConfig.h"
 #include "platform/Bluez.h"
 #include "platform/ChildProcess.h"
-#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 
 namespace bluetooth_interface {
@@ -27,6 +28,14 @@ std::string& MarkerOverride() {
 
 // Diagnostics go where the rest of the system's go.
 void Diagnostic(const char* aText) { std::fputs(aText, stderr); }
+
+// The control is a program of the real world: its time limit and the waits
+// for it run on the real clock, also when the system runs on virtual time
+// (where a wait of 10 ms would pass at once and give a running program up).
+int64_t RealMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -227,7 +236,7 @@ void CBluetoothEnableDisable::StartService(int32_t aQuiet, int32_t aRemember, in
     iRemember = aRemember;
     iQuiet = aQuiet;
     iState = KStarting;
-    iRunStart = TickCountMs();
+    iRunStart = RealMs();
     if (iControl) {
         iControl->SetArgument("resume");
         iControl->Start();
@@ -261,7 +270,7 @@ void CBluetoothEnableDisable::StopService(int32_t aQuiet, int32_t aRemember, int
 }
 
 void CBluetoothEnableDisable::BeginStop(int32_t aAsynchronous) {
-    iRunStart = TickCountMs();
+    iRunStart = RealMs();
     if (iControl) {
         iControl->SetArgument("suspend");
         iControl->Start();
@@ -291,7 +300,7 @@ void CBluetoothEnableDisable::CompletionCheck() {
 }
 
 bool CBluetoothEnableDisable::RunTooLong() const {
-    const int64_t elapsed = TickCountMs() - iRunStart;
+    const int64_t elapsed = RealMs() - iRunStart;
     return elapsed >= iRunLimitMs || elapsed < 0;
 }
 
@@ -328,7 +337,7 @@ void CBluetoothEnableDisable::WaitSynchronously() {
             GiveUp();
             return;
         }
-        platform::Clock().SleepMs(KSyncSleepMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(KSyncSleepMs));
     }
     CompletionCheck();
 }

@@ -106,7 +106,8 @@ public:
     static constexpr int32_t KCheckMs = 100;
     static constexpr int32_t KSyncSleepMs = 10;
     // A control process that does not complete within this is ended: a
-    // start then counts as failed, a stop as done.
+    // start then counts as failed, a stop as done (milliseconds of the
+    // real clock, whatever clock the system runs on).
     static constexpr int32_t KMaxRunMs = 10000;
 
     explicit CBluetoothEnableDisable(MPhoneStackHost* aEnvironment);

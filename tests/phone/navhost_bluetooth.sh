@@ -22,7 +22,7 @@ run() {
   printf '#!/bin/sh\nprintf "%%s %%s\\n" "$1" "$(cat "%s" 2>/dev/null || echo none)" >>"%s"\n' \
       "$dir/data/var/run/bluetooth_enabled" "$dir/control.log" >"$dir/control"
   chmod +x "$dir/control"
-  printf '[Features]\nBluetooth=true\n[Bluetooth]\nControlProgram=%s\nBusAddress=none\n' "$dir/control" \
+  printf '[Features]\nBluetooth=true\n[Bluetooth]\nControlProgram="%s"\nBusAddress=none\n' "$dir/control" \
       >"$dir/run/DebugSettings.ini"
   (cd "$dir/run" && "$demosettings" "$dir/data" "$@" >"$dir/run/settings.out" 2>&1) ||
       fail "$name: demosettings ($(tail -3 "$dir/run/settings.out"))"

@@ -318,7 +318,7 @@ TEST(LinkPoller, AMisbehavingPhoneCrashesNothingAndTheLinkRecovers) {
     PassFor(link.iPoller, 60);
     first.iUnsolicited.clear();
     first.iResponses.clear();
-    link.Raw("\\r\\n+CSQ: 9,99\\r\\n\\r\\nRING\\r\\n\\r\\n+CLIP: \\\"+491\\\",145\\r\\n\\r\\nOK\\r\\n");
+    link.Raw("\\r\\n+CSQ: 9,99\\r\\n\\r\\nRING\\r\\n\\r\\n+CLIP: \"+491\",145\\r\\n\\r\\nOK\\r\\n");
     ASSERT_TRUE(PassUntil(link.iPoller, [&] { return !first.HasQueuedCommands(); }));
     const std::vector<std::string> sent = {"+CSQ: 9,99", "RING", "+CLIP: \"+491\",145", "OK"};
     EXPECT_EQ(first.iUnsolicited, sent);  // each offered as unsolicited first
