@@ -109,8 +109,12 @@ CEnvironmentPositioning::~CEnvironmentPositioning() {
 
 int32_t CEnvironmentPositioning::InitTracker() {
     const int32_t r = iTracker.Init(this);
-    if (r == 0) iEnvironment.SetGpsTracker(&iTracker);
-    return r;
+    if (r != 0) return r;
+    iEnvironment.SetGpsTracker(&iTracker);
+    // The map opened at start-up came before the tracker: its warner takes
+    // the categories whose warning is on now (a later map load does it then).
+    iTracker.ConfigurePoiWarner(-1);
+    return 0;
 }
 
 MRoadMatcher* CEnvironmentPositioning::Map() { return iEnvironment.GetMapData(); }
