@@ -37,6 +37,7 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
 #include "graphics/fonts/TrueTypeFont.h"
+#include "phone/bluetooth/BluetoothEnableDisable.h"
 
 namespace {
 
@@ -66,6 +67,9 @@ constexpr int32_t KFeatureStandbySound = 150;
 constexpr int32_t KFeatureNewStyleArtwork = 156;
 constexpr int32_t KFeatureInternalModem = 181;
 constexpr int32_t KFeatureClearRouteOnSuspend = 240;
+constexpr int32_t KFeaturePhoneFeatures = 67;
+constexpr int32_t KFeatureBluetooth = 184;
+constexpr int32_t KWordBluetoothOn = 388;
 constexpr int32_t KModelWithNorthAmericanTrafficText = 41;
 
 constexpr int32_t KWordSoundOn = 371;
@@ -186,6 +190,12 @@ CGameEnvironment::~CGameEnvironment() {
     // way) lets go of its request handlers while their owners exist.
     delete iGadgetController;
     iGadgetController = nullptr;
+    // The Bluetooth stack off, waiting for it (no screen is left to tell).
+    if (iBluetoothSwitch) {
+        iBluetoothSwitch->StopService(0, 0, 0);
+        delete iBluetoothSwitch;
+        iBluetoothSwitch = nullptr;
+    }
     // The online services first: their transfers end before anything they
     // use (traffic's source is a client of the back end: it goes before).
     if (iTraffic) iTraffic->OnlineClosing();
@@ -400,6 +410,11 @@ void CGameEnvironment::StartUp() {
     }
     LoadResourceFonts(iMainPack);
     (void)IsSingleDevice();  // looked up once per run
+    // The Bluetooth switch, driven through the sound hooks' Bluetooth state;
+    // it tells the device links when a switch has completed.
+    if (!iBluetoothSwitch && (!IsSingleDevice() || iFeatures.IsEnabled(KFeaturePhoneFeatures))) {
+        iBluetoothSwitch = new bluetooth_interface::CBluetoothEnableDisable(&iDeviceLinks);  // CBase: null when memory runs out
+    }
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
         iSoundManager->SetObserver(this);
@@ -424,6 +439,13 @@ void CGameEnvironment::StartUp() {
     // the start map's loading began writes the start-up.
     if (iTrips) iTrips->StartUp();
     if (iLocationTracker) iLocationTracker->OnStartUp();
+    // The Bluetooth stack as the settings have it: on unless switched off
+    // or in flight mode, quietly, and without storing the setting again.
+    if (iBluetoothSwitch && iFeatures.IsEnabled(KFeatureBluetooth)) {
+        const int32_t flight = SettingsWord(KWordFlightMode);
+        if (SettingsWord(KWordBluetoothOn) && !flight) iBluetoothSwitch->StartService(1, 0, 1);
+        else iBluetoothSwitch->StopService(1, 0, flight ? 0 : 1);
+    }
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
@@ -468,6 +490,8 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
     if (iTrips) iTrips->PrepareForStandby();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
     if (iMusicServer) iMusicServer->Suspend();
+    // The Bluetooth stack goes off before the unit sleeps, waiting for it.
+    if (iBluetoothSwitch) iBluetoothSwitch->StopService(0, 0, 0);
     if (iSoundManager) iSoundManager->Stop();
     if (iLook) iLook->NightCheck().Stop();
     if (iTrueTypeManager) iTrueTypeManager->ReleaseFaces();

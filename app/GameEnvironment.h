@@ -56,6 +56,9 @@ class CPoiSets;
 class MPoiWarningSource;
 class MPoiCategoryList;
 class TLocation;
+namespace bluetooth_interface {
+class CBluetoothEnableDisable;
+}
 
 // The corrections of the open map (the map-correction subsystem provides
 // the manager through the factory; until then there is none and the map is
@@ -235,6 +238,10 @@ public:
     CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
     // The one music object (null on a unit without music, or before start-up).
     CMusicServer* MusicServer() const { return iMusicServer; }
+    // The switch of the Bluetooth stack, made at start-up (unless the unit
+    // is a single device without the phone features); null before and
+    // without it.
+    bluetooth_interface::CBluetoothEnableDisable* BluetoothSwitch() const { return iBluetoothSwitch; }
     CEnvironmentUnits& Units() { return iUnits; }
     TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
     CEnvironmentServices& Services() { return iServices; }
@@ -642,6 +649,7 @@ private:
     CHardwareMonitor* iHardwareMonitor = nullptr;
     TEnvironmentMusicHost iMusicHost{*this};
     CMusicServer* iMusicServer = nullptr;
+    bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
     CResourceHandler* iScriptPack = nullptr;  // the running service script's pack

@@ -10,6 +10,7 @@
 #include "device/files/FileManager.h"
 #include "device/sound/SoundRecorder.h"
 #include "foundation/files/FileHelpers.h"
+#include "phone/bluetooth/BluetoothEnableDisable.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
@@ -429,4 +430,22 @@ void TEnvironmentDeviceLinks::MusicPromptStarted(int32_t aSource) {
 
 void TEnvironmentDeviceLinks::MusicPromptCode(int32_t aSource, int32_t aCode) {
     if (CMusicServer* music = iEnvironment.MusicServer()) music->PauseSourceForPrompt(aSource, aCode);
+}
+
+// ---- the Bluetooth switch
+
+bool TEnvironmentDeviceLinks::HasBluetoothSwitcher() { return iEnvironment.BluetoothSwitch() != nullptr; }
+
+void TEnvironmentDeviceLinks::BluetoothStart(int32_t aQuiet, int32_t aRemember, int32_t aAsynchronous) {
+    if (bluetooth_interface::CBluetoothEnableDisable* power = iEnvironment.BluetoothSwitch())
+        power->StartService(aQuiet, aRemember, aAsynchronous);
+}
+
+void TEnvironmentDeviceLinks::BluetoothStop(int32_t aAsynchronous) {
+    if (bluetooth_interface::CBluetoothEnableDisable* power = iEnvironment.BluetoothSwitch())
+        power->StopService(1, 0, aAsynchronous);
+}
+
+void TEnvironmentDeviceLinks::OnBluetoothStateChanged(int32_t aOn, int32_t aQuiet, int32_t aRemember) {
+    iEnvironment.SoundHooks().SetPhoneBluetooth(aOn, aQuiet, aRemember);
 }

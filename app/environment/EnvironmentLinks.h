@@ -19,6 +19,7 @@
 #include "device/services/TrackReplay.h"
 #include "device/sound/SoundManager.h"
 #include "guidance/VoiceRecordings.h"
+#include "phone/PhoneStackHost.h"
 
 class CGameEnvironment;
 class CResourcePackSounds;
@@ -45,7 +46,8 @@ class TEnvironmentDeviceLinks : public MHardwareMonitorEnvironment,
                                 public MPowerEnvironment,
                                 public MSoundEnvironment,
                                 public MEnvironmentSoundContext,
-                                public MVoiceManagerHost {
+                                public MVoiceManagerHost,
+                                public bluetooth_interface::MPhoneStackHost {
 public:
     explicit TEnvironmentDeviceLinks(CGameEnvironment& aEnvironment)
         : iEnvironment(aEnvironment), iSettings(aEnvironment) {}
@@ -114,6 +116,13 @@ public:
     void MusicPauseOrContinue(int32_t aUser) override;
     void MusicPromptStarted(int32_t aSource) override;
     void MusicPromptCode(int32_t aSource, int32_t aCode) override;
+    // The Bluetooth switch: the environment's, when it made one.
+    bool HasBluetoothSwitcher() override;
+    void BluetoothStart(int32_t aQuiet, int32_t aRemember, int32_t aAsynchronous) override;
+    void BluetoothStop(int32_t aAsynchronous) override;
+
+    // ---- bluetooth_interface::MPhoneStackHost: the switch has completed
+    void OnBluetoothStateChanged(int32_t aOn, int32_t aQuiet, int32_t aRemember) override;
 
 private:
     CGameEnvironment& iEnvironment;

@@ -46,6 +46,9 @@ constexpr int32_t KSdkBusy = -6;                  // a custom screen runs, or a 
 constexpr int32_t KSdkNoMap = -7;
 constexpr int32_t KSdkPostcodeCountry = -8;       // the map does not cover the postcode's country
 constexpr int32_t KSdkNoResultYet = -9;           // the custom screen has no result yet
+// The phone stack refuses an over-long name or command text with the code
+// its callers know for it.
+constexpr int32_t KErrPhoneTextTooLong = KErrNoMemory;
 
 // The name of a code for messages ("KErrNoMemory"); "unknown" for a number
 // that is not in the table.
