@@ -72,7 +72,8 @@ work = sys.argv[1]
 def descriptions(path):
     # Each screen description as a dict, in order.
     out, current = [], None
-    for line in open(path, errors='replace'):
+    # A group's marker ("GADGET_PROPERTIES=T=") runs on into its first line.
+    for line in open(path, errors='replace').read().replace('=T=', '=T=\n').splitlines():
         line = line.rstrip('\n')
         if line == 'screen description:':
             current = {'items': []}
