@@ -85,13 +85,13 @@ CSerialLink* CSerialLink::Open(const char* aEndpoint) {
         return link;
     }
     // rfcomm:<address>:<channel>, the address itself holding five ":".
-    const char* spec = aEndpoint + 7;
-    const char* lastColon = std::strrchr(spec, ':');
-    if (!lastColon || lastColon - spec != 17) {
+    const char* target = aEndpoint + 7;
+    const char* lastColon = std::strrchr(target, ':');
+    if (!lastColon || lastColon - target != 17) {
         link->iError = "an RFCOMM endpoint needs an address and a channel";
         return link;
     }
-    const std::string addressText(spec, size_t(lastColon - spec));
+    const std::string addressText(target, size_t(lastColon - target));
     const int channel = std::atoi(lastColon + 1);
     sockaddr_rc address{};
     address.rc_family = AF_BLUETOOTH;

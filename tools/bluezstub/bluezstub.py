@@ -140,17 +140,17 @@ class AgentManager:
 class Device(Thing):
     interface = DEVICE
 
-    def __init__(self, bus, adapter, manager, spec):
-        address = spec["address"].upper()
+    def __init__(self, bus, adapter, manager, described):
+        address = described["address"].upper()
         super().__init__(bus, adapter.path + "/dev_" + address.replace(":", "_"))
         self.manager = manager
-        self.pin = spec.get("pin")
+        self.pin = described.get("pin")
         self.props = {
             "Address": Variant("s", address),
-            "Name": Variant("s", spec.get("name", "")),
-            "Alias": Variant("s", spec.get("name", address)),
-            "Class": Variant("u", spec.get("class", 0)),
-            "UUIDs": Variant("as", list(spec.get("uuids", []))),
+            "Name": Variant("s", described.get("name", "")),
+            "Alias": Variant("s", described.get("name", address)),
+            "Class": Variant("u", described.get("class", 0)),
+            "UUIDs": Variant("as", list(described.get("uuids", []))),
             "Paired": Variant("b", False),
             "Trusted": Variant("b", False),
             "Connected": Variant("b", False),
@@ -199,13 +199,13 @@ class Device(Thing):
 class Adapter(Thing):
     interface = ADAPTER
 
-    def __init__(self, bus, root, manager, spec, devices):
+    def __init__(self, bus, root, manager, described, devices):
         super().__init__(bus, "/org/bluez/hci0")
         self.root, self.manager, self.waiting = root, manager, devices
         self.props = {
-            "Address": Variant("s", spec.get("address", "00:AA:BB:CC:DD:EE")),
-            "Name": Variant("s", spec.get("name", "unit")),
-            "Alias": Variant("s", spec.get("name", "unit")),
+            "Address": Variant("s", described.get("address", "00:AA:BB:CC:DD:EE")),
+            "Name": Variant("s", described.get("name", "unit")),
+            "Alias": Variant("s", described.get("name", "unit")),
             "Class": Variant("u", 0),
             "Powered": Variant("b", False),
             "Discovering": Variant("b", False),
@@ -223,13 +223,13 @@ class Adapter(Thing):
         self.props["Discovering"] = Variant("b", True)
         self.changed(["Discovering"])
         # The devices are "found" one after the other.
-        for i, spec in enumerate(self.waiting):
-            self.bus.later(0.01 * (i + 1), lambda spec=spec: self.found(spec))
+        for i, described in enumerate(self.waiting):
+            self.bus.later(0.01 * (i + 1), lambda described=described: self.found(described))
         self.waiting = []
         return "", []
 
-    def found(self, spec):
-        device = Device(self.bus, self, self.manager, spec)
+    def found(self, described):
+        device = Device(self.bus, self, self.manager, described)
         log("Found %s" % device.address())
         self.root.add(device)
 
