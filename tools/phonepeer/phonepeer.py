@@ -117,20 +117,35 @@ def from_semi_octets(hexdigits, count):
 
 
 def address_field(number):
+    """An address: digits as semi-octets, or a name as packed GSM text (type D0)."""
+    if not re.fullmatch(r"\+?[0-9]+", number):
+        septets = gsm_septets(number)
+        packed = pack_septets(septets)
+        return "%02XD0%s" % ((len(septets) * 7 + 3) // 4, packed.hex().upper())
     international = number.startswith("+")
     digits = number.lstrip("+")
     return "%02X%s%s" % (len(digits), "91" if international else "81", semi_octets(digits))
 
 
+def user_data(text):
+    """(data coding scheme, user-data length, user data hex) in GSM 7-bit or UCS2."""
+    if all(c in GSM_DEFAULT or c in GSM_EXTENSION.values() for c in text):
+        septets = gsm_septets(text)
+        return "00", len(septets), pack_septets(septets).hex().upper()
+    raw = text.encode("utf-16-be")
+    return "08", len(raw), raw.hex().upper()
+
+
+def submit_pdu(recipient, text):
+    """A stored outgoing message as SMS-SUBMIT with a relative validity period."""
+    dcs, udl, ud = user_data(text)
+    return "00", "1100" + address_field(recipient) + "00" + dcs + "AA" + "%02X" % udl + ud
+
+
 def deliver_pdu(sender, text, stamp="26010210000004"):
     """An SMS-DELIVER PDU (hex) with an SMSC address, in GSM 7-bit or UCS2."""
     smsc = "07914411111111F1"
-    if all(c in GSM_DEFAULT or c in GSM_EXTENSION.values() for c in text):
-        septets = gsm_septets(text)
-        dcs, udl, ud = "00", len(septets), pack_septets(septets).hex().upper()
-    else:
-        raw = text.encode("utf-16-be")
-        dcs, udl, ud = "08", len(raw), raw.hex().upper()
+    dcs, udl, ud = user_data(text)
     tpdu = "04" + address_field(sender) + "00" + dcs + semi_octets(stamp) + "%02X" % udl + ud
     return smsc, tpdu
 
@@ -482,8 +497,15 @@ class Messages(Family):
         if self.phone.text_mode:
             names = {0: "REC UNREAD", 1: "REC READ", 2: "STO UNSENT", 3: "STO SENT"}
             return ['"%s","%s",,"%s"' % (names[stat], message["from"], message.get("time", "26/01/02,10:00:00+04")),
-                    message["text"]]
-        smsc, tpdu = deliver_pdu(message["from"], message["text"])
+                    self.phone.encode_text(message["text"])]
+        if "pdu" in message:
+            # A PDU as it stands (a malformed one, for one): its length as
+            # the phone would count it.
+            return ["%d,,%d" % (stat, max(0, len(message["pdu"]) // 2 - 8)), message["pdu"]]
+        if stat >= 2:
+            smsc, tpdu = submit_pdu(message["from"], message["text"])
+        else:
+            smsc, tpdu = deliver_pdu(message["from"], message["text"], message.get("stamp", "26010210000004"))
         return ["%d,,%d" % (stat, len(tpdu) // 2), smsc + tpdu]
 
     @command(r'AT\+CMGL(?:=("?[A-Z0-9 ]+"?))?$')
@@ -506,6 +528,10 @@ class Messages(Family):
     @command(r"AT\+CMGD=(\d+)(,\d)?$")
     def delete(self, m):
         self.phone.state["messages"] = [x for x in self.store() if x["index"] != int(m.group(1))]
+        return ["OK"]
+
+    @command(r"AT\+CMGS=\?$")
+    def send_test(self, m):
         return ["OK"]
 
     @command(r'AT\+CMGS=(\d+|"[^"]*")$')
@@ -562,7 +588,7 @@ class Phone:
         self.log = log
         self.storage = "SM"
         self.charset = "GSM"
-        self.text_mode = 0
+        self.text_mode = int(scenario.get("text_mode", 0))
         self.calls = []
         self.callsetup = 0
         self.indicator_reporting = False
