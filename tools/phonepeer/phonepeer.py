@@ -578,6 +578,11 @@ class Phone:
             "messages": [{"index": 1, "stat": 0, "from": "+4917012345", "text": "Hello from the phone"}],
         }
         self.state.update(scenario.get("state", {}))
+        # Large phone books made on the spot: {"SM": 10000} gives entries 1 to
+        # 10000 with names "Contact 1" and so on.
+        for storage, count in self.state.get("generated_books", {}).items():
+            self.state["phonebooks"][storage] = [[i, "+49170%07d" % i, 145, "Contact %d" % i]
+                                                 for i in range(1, count + 1)]
         self.replies = {k.upper(): v for k, v in scenario.get("replies", {}).items()}
         self.errors = [e.upper() for e in scenario.get("errors", [])]
         self.silent = [e.upper() for e in scenario.get("silent", [])]
@@ -629,10 +634,12 @@ class Phone:
     def encode_text(self, text):
         if self.charset == "UCS2":
             return text.encode("utf-16-be").hex().upper()
-        if self.charset == "UTF-8":
+        if self.charset in ("UTF-8", "UTF8"):
             return text.encode("utf-8").decode("latin-1")
         if self.charset == "GSM":
             return "".join(chr(s) for s in gsm_septets(text))
+        if self.charset in ("ASCII", "IRA"):
+            return text.encode("ascii", "replace").decode("ascii")
         return text
 
     # ---- input
