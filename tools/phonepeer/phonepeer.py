@@ -23,6 +23,9 @@ Commands on standard input (one per line):
     half TEXT        the start of a line, no line end
     silent on|off    answer nothing from now on (or again)
     set KEY VALUE    signal, battery, operator, echo, mode
+    hs TEXT          as a headset (scenario "headset": true): a command to
+                     the navigator, its audio gateway ("hs AT+VGS=7")
+    button           as a headset: the button (AT+CKPD=200)
     disconnect       closes the channel (a socket's connection)
     quit
 
@@ -589,6 +592,9 @@ class Phone:
         self.triggers = scenario.get("after", [])
         self.timeline = sorted(scenario.get("at", []), key=lambda e: e.get("time", 0))
         self.echo = bool(scenario.get("echo", False))
+        # As a headset the peer sends the commands and the navigator answers.
+        self.headset = bool(scenario.get("headset", False))
+        self.gains = {}
         self.all_silent = False
         self.log = log
         self.storage = "SM"
@@ -650,6 +656,15 @@ class Phone:
 
     def on_command(self, text):
         self.log("<< " + text)
+        if self.headset:
+            m = re.fullmatch(r"\+VG([SM])=(\d+)", text)
+            if m:
+                kind = "speaker" if m.group(1) == "S" else "microphone"
+                self.gains[kind] = int(m.group(2))
+                self.note("%s gain %s" % (kind, m.group(2)))
+            elif text == "RING":
+                self.note("ringing")
+            return
         if self.echo:
             self.send_bytes(text.encode("latin-1", "replace") + b"\r")
         upper = text.upper()
@@ -762,6 +777,12 @@ class Phone:
         elif verb == "half":
             self.log(">> (half) " + rest)
             self.send_bytes(rest.encode("latin-1", "replace"))
+        elif verb == "hs":
+            self.log(">> " + rest)
+            self.send_bytes(rest.encode("latin-1", "replace") + b"\r")
+        elif verb == "button":
+            self.log(">> AT+CKPD=200")
+            self.send_bytes(b"AT+CKPD=200\r")
         elif verb == "silent":
             self.all_silent = rest.strip() != "off"
             self.note("silent %s" % ("on" if self.all_silent else "off"))
