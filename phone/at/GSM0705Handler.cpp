@@ -438,9 +438,8 @@ int32_t CGSM0705Handler::HandleResponse(const char* aLine) {
         default:
             break;
     }
-    if (HandleFinalResult(aLine)) return 1;
-    AdvanceCode();
-    return 1;
+    // A line this set does not know may be another set's: it is left to them.
+    return HandleFinalResult(aLine);
 }
 
 int32_t CGSM0705Handler::HandleListing(const char* aLine) {
@@ -575,6 +574,8 @@ int32_t CGSM0705Handler::HandleSend(const char* aLine) {
     }
     int32_t ok = 0;
     if (!IsFinalResult(aLine, ok)) {
+        // The message reference is ours; any other line another set's.
+        if (!StartsWith(aLine, "+CMGS:", 6)) return 0;
         AdvanceCode();
         return 1;
     }

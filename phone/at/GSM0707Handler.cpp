@@ -508,10 +508,8 @@ int32_t CGSM0707Handler::HandleResponse(const char* aLine) {
         default:
             break;
     }
-    if (HandleFinalResult(aLine)) return 1;
-    ++head->iCode;
-    TouchActivity();
-    return 1;
+    // A line this set does not know may be another set's: it is left to them.
+    return HandleFinalResult(aLine);
 }
 
 int32_t CGSM0707Handler::HandleReading(const char* aLine, TCommandRecord& aHead) {
@@ -589,7 +587,7 @@ int32_t CGSM0707Handler::HandleReading(const char* aLine, TCommandRecord& aHead)
         case 5: {  // a batch
             if (!final) {
                 TPhoneBookEntry entry;
-                if (!ParseEntry(aLine, entry)) return 1;
+                if (!ParseEntry(aLine, entry)) return StartsWith(aLine, "+CPBR", 5);
                 iBatchHadEntries = 1;
                 iLastEntry = entry.iIndex;
                 iCurrent = entry.iIndex;
@@ -631,8 +629,7 @@ int32_t CGSM0707Handler::HandleReading(const char* aLine, TCommandRecord& aHead)
         DropHead();
         return 1;
     }
-    ++aHead.iCode;
-    return 1;
+    return 0;
 }
 
 // ---- polling and time

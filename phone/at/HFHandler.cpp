@@ -437,7 +437,7 @@ int32_t CHFHandler::HandleChain(const char* aLine, TCommandRecord& aHead) {
             SetCapabilityAndTell(KCap64, 0);
             SetCapabilityAndTell(KCapTrustedCallStatus, 0);
             SetCapabilityAndTell(KCap256, 0);
-            return 1;
+            return 0;
         }
         if (aHead.iCode == 1 && !ok) EndChain();
         else next("AT+CIND=?", 2);
@@ -449,7 +449,7 @@ int32_t CHFHandler::HandleChain(const char* aLine, TCommandRecord& aHead) {
             aHead.iCode = 3;
             return 1;
         }
-        if (!final) return 1;
+        if (!final) return 0;
         if (ok && aHead.iCode == 3) next("AT+CIND?", 4);
         else EndChain();
         return 1;
@@ -465,13 +465,13 @@ int32_t CHFHandler::HandleChain(const char* aLine, TCommandRecord& aHead) {
             aHead.iCode = 5;
             return 1;
         }
-        if (!final) return 1;
+        if (!final) return 0;
         if (ok && aHead.iCode == 5) next("AT+CMER=3,0,0,1", 6);
         else EndChain();
         return 1;
     }
     if (StartsWith(command, "AT+CMER", 7)) {
-        if (!final) return 1;
+        if (!final) return 0;
         if (!ok) {
             EndChain();
         } else if (HasCapability(KCapThreeWay)) {
@@ -488,7 +488,7 @@ int32_t CHFHandler::HandleChain(const char* aLine, TCommandRecord& aHead) {
             aHead.iCode = 8;
             return 1;
         }
-        if (!final) return 1;
+        if (!final) return 0;
         if (aHead.iCode == 7) {
             if (ok) {
                 iHoldListOpen = 1;  // the list may still come on its own
@@ -502,13 +502,14 @@ int32_t CHFHandler::HandleChain(const char* aLine, TCommandRecord& aHead) {
         return 1;
     }
     if (StartsWith(command, "AT+CCWA", 7)) {
-        if (!final) return 1;
+        if (!final) return 0;
         DropHead();
         if (iCallValue > 0 && HasCapability(KCapThreeWay)) (void)QueryCallList(0);
         SetSetupStep(0, 1);
         return 1;
     }
-    if (final) EndChain();
+    if (!final) return 0;
+    EndChain();
     return 1;
 }
 
@@ -557,6 +558,8 @@ int32_t CHFHandler::HandleResponse(const char* aLine) {
             const bool maker = head->iId == KIdMaker;
             const char* value = After(aLine, maker ? "+CGMI:" : "+CGMM:");
             if (!value) value = After(aLine, maker ? "+GMI:" : "+GMM:");
+            // A bare line is the text itself, unless it is another set's answer.
+            if (!value && aLine[0] == '+') break;
             if (!value) value = aLine;
             value = SkipBlanks(value);
             if (!*value) break;
@@ -682,9 +685,8 @@ int32_t CHFHandler::HandleResponse(const char* aLine) {
         default:
             break;
     }
-    if (HandleFinalResult(aLine)) return 1;
-    TouchActivity();
-    return 1;
+    // A line this set does not know may be another set's: it is left to them.
+    return HandleFinalResult(aLine);
 }
 
 void CHFHandler::OnRing(const char* aText) {

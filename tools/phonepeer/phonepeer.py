@@ -437,7 +437,7 @@ class PhoneBook(Family):
     def tones(self, m):
         return ["+VTS: (0-9,#,*,A-D)", "OK"]
 
-    @command(r"AT\+VTS=(.)$")
+    @command(r"AT\+VTS=([0-9A-D*#])$")
     def tone(self, m):
         self.phone.note("tone %s" % m.group(1))
         return ["OK"]
