@@ -17,6 +17,7 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
+#include "screens/html/manual/ManualResults.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
@@ -56,7 +57,10 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 
 }  // namespace
 
-void AddHtmlScreenClasses() { AddScreenClass(CHtmlBrowserGadget::KGadgetNumber, &New<CHtmlBrowserGadget>); }
+void AddHtmlScreenClasses() {
+    AddScreenClass(CHtmlBrowserGadget::KGadgetNumber, &New<CHtmlBrowserGadget>);
+    AddScreenClass(CBrowseManualMatches::KGadgetNumber, &New<CBrowseManualMatches>);
+}
 
 CHtmlBrowserGadget::CHtmlBrowserGadget(CGameEnvironment* aEnvironment)
     : CTitledGadget(aEnvironment, KHotspots), iLayout(*this) {

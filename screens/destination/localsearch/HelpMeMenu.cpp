@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DataCore/Database/spatial/Regions.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "poi/PoiCategories.h"
@@ -177,6 +178,7 @@ void CMenuHelpme::BuildPage() {
             add(KWhereAmI, "StrWhereAmI");
             add(KMedicalInfo, "StrMedicalInfo");
             add(KOtherInfo, "StrOtherInfo");
+            add(KUserManual, "StrUserManual");
             break;
     }
 }
@@ -268,8 +270,26 @@ void CMenuHelpme::ShowHelpPage(int32_t aKind) {
     OpenGadget(TParamsHtmlBrowserGadget::KGadgetNumber, &iHelpPage, KResultHelpPage);
 }
 
+void CMenuHelpme::ShowManual() {
+    Tbuf<32> language;
+    if (iEnvironment) iEnvironment->CurrentLanguageCode(language);
+    const TFileExists exists = [](int32_t aFolderKind, const Tdes& aName, Tdes& aPath) {
+        CFileManager::ResolveFile(aFolderKind, aName, &aPath);
+        return PathExists(aPath) != 0;
+    };
+    Tbuf<520> path;
+    if (!FindManual(language, exists, path)) {
+        FlashTextById(TManualSearch::KTextNoManual, 1500);
+        return;
+    }
+    MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
+    const int32_t northAmerica = map && iEnvironment->GetMapData() && map->IsNorthAmericanMap() ? 1 : 0;
+    iManual.Begin(*this, path, northAmerica, KUserManual);
+}
+
 void CMenuHelpme::OnItemActivated(int32_t aCommand) {
     switch (aCommand) {
+        case KUserManual: ShowManual(); return;
         case KPhoneHelp: SetPage(KPagePhone1); return;
         case KPhonePage2: SetPage(KPagePhone2); return;
         case KPhonePage1: SetPage(KPagePhone1); return;
@@ -307,6 +327,10 @@ void CMenuHelpme::OnItemActivated(int32_t aCommand) {
 }
 
 void CMenuHelpme::ChildResult(int32_t aCode) {
+    if (iManual.ChildResult(*this, aCode)) {
+        RelayoutCurrentScreen();
+        return;
+    }
     int32_t mode = 0;
     if (KindOfCommand(aCode, mode) > 0) {
         // The nearest help chosen in the list stays in the search record.

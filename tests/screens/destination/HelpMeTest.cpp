@@ -166,7 +166,7 @@ TEST(HelpMe, MenuPagesAndItemStatesOnMonaco) {
         const int32_t n = menu->CommandsOnPage(commands, 13);
         return std::vector<int32_t>(commands, commands + n);
     };
-    EXPECT_EQ(page(), (std::vector<int32_t>{200002, 200003, 200004, 200001, 200005, 200006}));
+    EXPECT_EQ(page(), (std::vector<int32_t>{200002, 200003, 200004, 200001, 200005, 200006, 200009}));
     menu->OnItemActivated(CMenuHelpme::KPhoneHelp);
     EXPECT_EQ(menu->CurrentPage(), CMenuHelpme::KPagePhone1);
     // Outside the United States and without a user file of fire stations
