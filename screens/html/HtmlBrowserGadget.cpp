@@ -17,6 +17,7 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
+#include "screens/html/images/ImageBrowser.h"
 #include "screens/html/manual/ManualResults.h"
 #include "ui/factory/GadgetFactory.h"
 
@@ -60,6 +61,7 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 void AddHtmlScreenClasses() {
     AddScreenClass(CHtmlBrowserGadget::KGadgetNumber, &New<CHtmlBrowserGadget>);
     AddScreenClass(CBrowseManualMatches::KGadgetNumber, &New<CBrowseManualMatches>);
+    AddImageScreenClasses();
 }
 
 CHtmlBrowserGadget::CHtmlBrowserGadget(CGameEnvironment* aEnvironment)
