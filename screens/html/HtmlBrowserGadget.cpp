@@ -17,6 +17,8 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
+#include "screens/html/documents/BrowseFiles.h"
+#include "screens/html/documents/DocBrowser.h"
 #include "screens/html/images/ImageBrowser.h"
 #include "screens/html/manual/ManualResults.h"
 #include "ui/factory/GadgetFactory.h"
@@ -62,6 +64,8 @@ void AddHtmlScreenClasses() {
     AddScreenClass(CHtmlBrowserGadget::KGadgetNumber, &New<CHtmlBrowserGadget>);
     AddScreenClass(CBrowseManualMatches::KGadgetNumber, &New<CBrowseManualMatches>);
     AddImageScreenClasses();
+    AddDocumentScreenClasses();
+    AddFileListScreenClasses();
 }
 
 CHtmlBrowserGadget::CHtmlBrowserGadget(CGameEnvironment* aEnvironment)
