@@ -94,6 +94,7 @@ void CImgBrowser::Start(void* aParameters) {
         return;
     }
     iOpenedInSlideShow = iParams->iSlideShow;
+    iCacheWrites = iDecodes = 0;
     if (iParams->iLastFolder.ByteLength() == 0 || iParams->iLastDepth <= 0) iParams->iLastDepth = 0;
     for (int32_t& selection : iRemembered) selection = 0;
     CGenericImgBrowser::Start(aParameters);
@@ -410,8 +411,13 @@ void CImgBrowser::AskDelete() {
 
 void CImgBrowser::ZoomIn() {
     if (!iPicture || iZoom >= KMaxZoom) return;
-    const int64_t height = int64_t(iPicture->Height()) * iZoom / KFullZoom;
-    if (height >= int64_t(iPicture->Height()) * 100) return;
+    // The picture's height on the screen: fitted into the area, then zoomed;
+    // it stops at a hundred times the picture's own height.
+    const TRect area = PictureArea();
+    const int64_t w = std::max(1, iPicture->Width()), h = std::max(1, iPicture->Height());
+    const int64_t areaW = std::max(1, area.right - area.left), areaH = std::max(1, area.bottom - area.top);
+    const int64_t fitted = areaW * h <= areaH * w ? areaW * h / w : areaH;
+    if (fitted * iZoom / KFullZoom >= h * 100) return;
     iZoom = iZoom * 17 / 16;
     iPanX = iPanX * 17 / 16;
     iPanY = iPanY * 17 / 16;
@@ -555,8 +561,8 @@ void CImgBrowser::ChildResult(int32_t aCode) {
             StartSlideShow();
             return;
         }
-        iSpeedWord = 0;
-        OpenGadget(KGadgetSpeed, &iSpeedWord, KResultSpeed);
+        // The speed screen reads and writes the interval setting itself.
+        OpenGadget(KGadgetSpeed, nullptr, KResultSpeed);
         return;
     case KResultSpeed:
         if (ItemCount() <= 0 || iOrderCount <= 0) {

@@ -162,7 +162,6 @@ private:
     TPoint iDragStartPan;
     int32_t iDrawnOffsetX = 0, iDrawnOffsetY = 0;
     TParamsQueryGadget iQuestion;
-    int32_t iSpeedWord = 0;
 };
 
 void AddImageScreenClasses();
