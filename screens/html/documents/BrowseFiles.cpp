@@ -155,7 +155,10 @@ void CBrowseFiles::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSiz
     if (aIndex < 0 || aIndex >= iCount || !iCanvas || !iParams) return;
     const bool small = iCanvas->Width() <= KSmallScreen;
     const bool marked = !aFocused && iParams->iCurrentFile && SamePath(*iFiles[aIndex], *iParams->iCurrentFile);
-    if (marked) iCanvas->FillRect(aRect, GetThemeColour(KThemeMarkedRow), KFlatFill);
+    // The marked colours, the theme's defaults where it has none of its own.
+    const int32_t row = HasThemeColour(KThemeMarkedRow) ? GetThemeColour(KThemeMarkedRow) : MakeColourRgb(0xFFFF00);
+    const int32_t ink = HasThemeColour(KThemeMarkedText) ? GetThemeColour(KThemeMarkedText) : MakeColourRgb(0x000000);
+    if (marked) iCanvas->FillRect(aRect, row, KFlatFill);
     // The icon: image set in the high half, image in the low half; small
     // screens use the next image.
     const int32_t set = (iParams->iIcon >> 16) & 0xFFFF, image = (iParams->iIcon & 0xFFFF) + (small ? 1 : 0);
@@ -166,7 +169,7 @@ void CBrowseFiles::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSiz
     TRect text = aRect;
     text.left += small ? 24 : 32;
     Tptr name(GetItemText(aIndex));
-    if (marked) SetTextColours(GetThemeColour(KThemeMarkedText), GetThemeColour(KThemeMarkedRow));
+    if (marked) SetTextColours(ink, row);
     DrawItemText(text, name, aFontSize, 1, KTextMiddle);
     if (marked) ResetTextStyle();
 }

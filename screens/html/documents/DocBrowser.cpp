@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "DataCore/Database/names/MapLanguages.h"
 #include "app/GameEnvironment.h"
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
@@ -369,8 +370,14 @@ void CDocBrowser::OpenItem(int32_t aIndex) {
             return;
         }
         if (iDepth == 0 && HelpFolderKind(path)) {
+            // The language's tag ("en", "en-us"), else its three-letter code.
             Tbuf<16> language;
-            if (iEnvironment) iEnvironment->CurrentLanguageCode(language);
+            if (iEnvironment) {
+                TLocale locale;
+                locale.SetLanguageId(iEnvironment->LanguageId());
+                locale.GetTag(language);
+                if (language.ByteLength() == 0) iEnvironment->CurrentLanguageCode(language);
+            }
             Tbuf<600> page;
             if (!FindIndexPage(path, language, page)) {
                 FlashTextById(KTextErrReadFile, KFlashMs);
