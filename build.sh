@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 # Debian packages the build, the tests and the demo data need.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld-14
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 unicode-data
   libsdl2-dev libpng-dev

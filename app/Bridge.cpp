@@ -374,19 +374,21 @@ void NavigatorBridge::Wheel(int32_t aStep) {
     });
 }
 
-void NavigatorBridge::PushKey(int32_t aCode) {
+void NavigatorBridge::PushKey(int32_t aCode, bool aTyped) {
     CGameEnvironment* environment = gState.iEnvironment;
     if (!environment) return;
     environment->ClearLockMode();
     if (environment->NextKeyFromScript()) environment->SetNextKeyFromScript(0);
     else environment->StopTestScript();
-    environment->KeyQueue().Push(aCode);
+    if (aTyped) environment->KeyQueue().PushTyped(aCode);
+    else environment->KeyQueue().Push(aCode);
 }
 
 void NavigatorBridge::CharacterInput(uint16_t aCode, int32_t aDown) {
     if (!gState.iInitialised || aCode == 0 || aDown != 1) return;
     const int32_t code = aCode > 255 ? EncodeWideChar(aCode) : aCode;
-    Guarded([&] { PushKey(code); });
+    // A character comes as the driver typed it, capitals and all.
+    Guarded([&] { PushKey(code, true); });
 }
 
 int32_t NavigatorBridge::KeyInput(int32_t aVirtualKey, int32_t aDown, int32_t aShift, int32_t) {

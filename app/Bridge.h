@@ -53,7 +53,7 @@ private:
     ~NavigatorBridge() = default;
     bool CreateEnvironment(int32_t aModel, int32_t aWidth, int32_t aHeight);
     void DeleteActiveObjectsAndEnvironment();
-    void PushKey(int32_t aCode);
+    void PushKey(int32_t aCode, bool aTyped = false);
 
     uint16_t* iFrameBuffer = nullptr;
     int64_t iFrameBufferBytes = 0;

@@ -55,4 +55,15 @@ function(nav_add_test name folder)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data" ${ARG_PROPERTIES})
+  # The whole program once in one process too, so that a test that leaves
+  # state behind (settings, a static, a file in a shared folder) for the
+  # tests after it fails the suite. In a working folder of its own, beside
+  # the test-by-test runs of the same program; started early (its cost),
+  # and given the time the program's tests take one after the other, which
+  # for the drive and screen programs is longer than one test may take.
+  set(whole "${CMAKE_BINARY_DIR}/tests/whole/${name}")
+  file(MAKE_DIRECTORY "${whole}")
+  add_test(NAME ${name}.whole COMMAND ${name} WORKING_DIRECTORY "${whole}")
+  set_tests_properties(${name}.whole PROPERTIES
+    ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data" COST 100000 TIMEOUT 2400 ${ARG_PROPERTIES})
 endfunction()

@@ -4,6 +4,9 @@
 // an undamaged base input is refused, and an input for the serial stream's
 // reader.
 #pragma once
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +52,32 @@ inline const std::string& ScratchFolder() {
 
 // aName inside the scratch folder.
 inline std::string ScratchPath(const std::string& aName) { return ScratchFolder() + "/" + aName; }
+
+// The scratch folder as the working folder for the lifetime of the object
+// (for a reader that opens a name relative to it), then the old one again:
+// between inputs libFuzzer writes what it finds to the paths it was given,
+// relative ones too.
+class TInScratchFolder {
+public:
+    TInScratchFolder() : iOld(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (iOld < 0 || chdir(ScratchFolder().c_str()) != 0) {
+            std::perror("fuzz working folder");
+            std::abort();
+        }
+    }
+    ~TInScratchFolder() {
+        if (fchdir(iOld) != 0) {
+            std::perror("fuzz working folder");
+            std::abort();
+        }
+        close(iOld);
+    }
+    TInScratchFolder(const TInScratchFolder&) = delete;
+    TInScratchFolder& operator=(const TInScratchFolder&) = delete;
+
+private:
+    int iOld;
+};
 
 inline bool WriteFile(const std::string& aPath, const uint8_t* aData, size_t aSize) {
     std::FILE* f = std::fopen(aPath.c_str(), "wb");

@@ -5,21 +5,29 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "services/files/FileWrapper.h"
 
 namespace {
 
-bool LeavesTheFolder(const Tdes& aPath) {
-    const uint8_t* p = aPath.Ptr();
-    const int32_t n = aPath.ByteLength();
-    for (int32_t i = 0; i < n; ++i) {
-        if (p[i] == ':' || p[i] == '/' || p[i] < 0x20) return true;
-        const bool start = i == 0 || p[i - 1] == '\\';
+// The characters of a path as the file system will read it: code points,
+// 8-bit and two-byte text alike.
+std::vector<uint32_t> CodePoints(const Tdes& aPath) {
+    std::vector<uint32_t> points;
+    for (int32_t i = 0; i < aPath.Length(); ++i) points.push_back(DecodeWideChar(aPath.CharAt(i)));
+    return points;
+}
+
+bool LeavesTheFolder(const std::vector<uint32_t>& aPath, size_t aFrom, size_t aTo) {
+    for (size_t i = aFrom; i < aTo; ++i) {
+        const uint32_t c = aPath[i];
+        if (c == ':' || c == '/' || c < 0x20) return true;
+        const bool start = i == aFrom || aPath[i - 1] == '\\';
         if (!start) continue;
-        if (p[i] == '\\' && i > 0) return true;  // an empty folder name
-        if (p[i] == '.' && (i + 1 == n || p[i + 1] == '\\')) return true;
-        if (p[i] == '.' && i + 1 < n && p[i + 1] == '.' && (i + 2 == n || p[i + 2] == '\\')) return true;
+        if (c == '\\' && i > aFrom) return true;  // an empty folder name
+        if (c == '.' && (i + 1 == aTo || aPath[i + 1] == '\\')) return true;
+        if (c == '.' && i + 1 < aTo && aPath[i + 1] == '.' && (i + 2 == aTo || aPath[i + 2] == '\\')) return true;
     }
     return false;
 }
@@ -35,11 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         Tbuf<520> name;
         for (int32_t i = 0; i < info.EntryCount(); ++i) {
             const TFileWrapperEntry* entry = info.Entry(i);
-            if (std::memcmp(entry->iPath.Ptr(), "\\in\\", 4) != 0) std::abort();
-            Tptr below(entry->iPath.Ptr() + 4, entry->iPath.ByteLength() - 4);
-            if (LeavesTheFolder(below) && !(below.ByteLength() && below.Ptr()[below.ByteLength() - 1] == '\\' &&
-                                            !LeavesTheFolder(Tptr(below.Ptr(), below.ByteLength() - 1))))
-                std::abort();
+            // Whole characters only, the base path first, then nothing that
+            // leaves it (a folder entry ends with its separator).
+            if (entry->iPath.IsWide() && entry->iPath.ByteLength() % 2 != 0) std::abort();
+            const std::vector<uint32_t> path = CodePoints(entry->iPath);
+            if (path.size() < 5 || path[0] != '\\' || path[1] != 'i' || path[2] != 'n' || path[3] != '\\') std::abort();
+            const size_t end = path.back() == '\\' ? path.size() - 1 : path.size();
+            if (LeavesTheFolder(path, 4, end)) std::abort();
             info.EntryName(name, i);
         }
     } else if (info.EntryCount() != 0) {

@@ -48,16 +48,14 @@ int32_t ReadAll(const char* aPath) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    // The debug settings are read from the working folder.
-    static const std::string path = [] {
-        const std::string p = fuzz::ScratchPath("DebugSettings.ini");
-        if (chdir(fuzz::ScratchFolder().c_str()) != 0) fuzz::BaseRefused("no scratch folder");
-        return p;
-    }();
+    // The debug settings are read from the working folder: the scratch
+    // folder while they are read, the old one again after each input.
+    static const std::string path = fuzz::ScratchPath("DebugSettings.ini");
     static const std::string base(KBase);
     static const bool based = [] {
         fuzz::WriteFile(path, base);
         fuzz::ExpectBase(ReadAll(path.c_str()) == 8, "INI file");
+        const fuzz::TInScratchFolder inScratch;
         CDebugSettings::Load();
         int32_t on = 0;
         fuzz::ExpectBase(CDebugSettings::GetBool("features", "SimpleMainMenu", &on) == 1 && on == 1, "debug settings");
@@ -68,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     if (aSize > 0 && (aData[0] & 1)) fuzz::WriteFile(path, aData + 1, aSize - 1);
     else fuzz::WriteFile(path, fuzz::Damaged(base, aData, aSize));
     ReadAll(path.c_str());
+    const fuzz::TInScratchFolder inScratch;
     CDebugSettings::Load();
     Tbuf<16> text;
     int32_t on = 0;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "fuzz/FuzzFiles.h"
 #include "search/LocationLists.h"
@@ -33,7 +32,7 @@ std::vector<uint8_t> ListFile(const std::string& aPath) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    static const std::string path = "/tmp/nav_fuzz_list_" + std::to_string(::getpid()) + ".dat";
+    static const std::string path = fuzz::ScratchPath("list.dat");
     static const std::vector<uint8_t> good = ListFile(path);
     if (!fuzz::WriteFile(path, fuzz::Damaged(good, aData, aSize))) return 0;
     CRecentDestinations list;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 #include <cstdio>
-#include <unistd.h>
 
 #include "fuzz/FuzzFiles.h"
 #include "search/PostcodeFile.h"
@@ -15,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     static const std::vector<uint8_t> good = mapwriter::WritePostcodeFile(
         {{"SW1A 1AA", 1, 2}, {"EC1A 1BB", 3, 4}, {"W1A 0AX", 5, 6}, {"M1 1AE", 7, 8}}, aSize % 2 ? 3 : 0);
-    static const std::string path = "/tmp/nav_fuzz_postcodes_" + std::to_string(::getpid()) + ".postal";
+    static const std::string path = fuzz::ScratchPath("postcodes.postal");
     if (!fuzz::WriteFile(path, fuzz::Damaged(good, aData, aSize))) return 0;
     CPostcodeFile file;
     if (file.Open(Tbuf<256>(path.c_str())) == 0) {

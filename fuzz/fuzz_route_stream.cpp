@@ -18,9 +18,8 @@ namespace {
 
 struct TMap {
     TMap() {
-        char folder[] = "/tmp/nav-fuzz-route-XXXXXX";
-        if (!mkdtemp(folder) || iPool.Init() != 0) return;
-        iFolder = folder;
+        if (iPool.Init() != 0) return;
+        iFolder = fuzz::ScratchFolder();
         mapwriter::TFixtureMap map;
         std::string error;
         if (!mapwriter::CompileFixtureMap("a-b-c\n|   |\nd---e\n", "abc residential\nad residential\nce residential\nde residential\n",
@@ -30,7 +29,6 @@ struct TMap {
     }
     ~TMap() {
         if (iOpen) iData.CloseMap();
-        if (!iFolder.empty()) std::system(("rm -rf '" + iFolder + "'").c_str());
     }
     CMemBlockPool iPool;
     CData iData{nullptr, &iPool, nullptr, 0};

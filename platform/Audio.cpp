@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -182,26 +184,47 @@ private:
 };
 
 // ---- the real-time sink
+// The capture is the sink's speaker on the platform clock, a second of
+// capture for each second from the sink's start: what plays, from the
+// moment it starts playing, and silence where nothing does (before the
+// first sound, between sounds, while paused). A moment of less than half a
+// second between two sounds is the player's hand-over from one to the next
+// (on the virtual clock its thread runs behind frames that move the clock
+// on): the second sound follows the first directly, and the next longer
+// silence catches up with the clock. A sound is written when it is queued,
+// and cut back to the moment it stops when it is stopped or paused before
+// its end; the silence after the last sound is written at the end.
 class TSinkOutput : public IAudioOutput {
 public:
-    explicit TSinkOutput(std::string aCapturePath) : iCapturePath(std::move(aCapturePath)) {}
-    ~TSinkOutput() override { Close(); }
+    explicit TSinkOutput(std::string aCapturePath) : iCapturePath(std::move(aCapturePath)), iStart(Clock().NowMs()) {}
+    ~TSinkOutput() override {
+        Close();
+        if (iCapture.IsOpen()) SilenceUpTo(Clock().NowMs());
+        iCapture.Close();
+    }
 
     int32_t Open(const TAudioFormat& aFormat) override {
         if (!ValidFormat(aFormat)) return -1;
-        // A capture holds one format: a new format starts the file anew.
+        // A capture holds one format: a new format starts the file anew,
+        // from this moment (the first one from the sink's start).
         if (!iCapturePath.empty() && (!iCapture.IsOpen() || !(aFormat == iFormat))) {
+            const bool first = !iCapture.IsOpen() && iCaptureStart < 0;
             iCapture.Close();
-            iCapture.Open(iCapturePath.c_str(), aFormat, 16);
+            iHeld.clear();
+            if (iCapture.Open(iCapturePath.c_str(), aFormat, 16) == 0) iCaptureStart = first ? iStart : Clock().NowMs();
         }
         iFormat = aFormat;
         iOpen = true;
         return 0;
     }
     void Close() override {
+        if (iCapture.IsOpen()) {
+            CutAt(Clock().NowMs());
+            iHeld.clear();
+            iCapture.UpdateSizes();
+        }
         iOpen = false;
         iEnd = 0;
-        iCapture.UpdateSizes();
     }
     bool IsOpen() const override { return iOpen; }
     TAudioFormat Format() const override { return iFormat; }
@@ -214,7 +237,17 @@ public:
         if (iCapture.IsOpen()) {
             iScratch.assign(aData, aData + aBytes);
             ScaleSamples(iScratch.data(), aBytes, iFormat.iBits, iVolume);
-            iCapture.Append(iScratch.data(), aBytes);
+            if (iPausedLeft >= 0) {
+                // Heard once the sink plays again.
+                iHeld.insert(iHeld.end(), iScratch.begin(), iScratch.end());
+            } else {
+                // A sound handed over within KHandOverMs of the end of the
+                // one before (or of the sink's start) follows it directly; a
+                // longer silence is written up to the clock's moment.
+                if (BytesAt(now) - iCapture.DataBytes() >= iFormat.iRate * KHandOverMs / 1000 * FrameBytes())
+                    SilenceUpTo(now);
+                iCapture.Append(iScratch.data(), aBytes);
+            }
             iCapture.UpdateSizes();
         }
         return 0;
@@ -226,15 +259,34 @@ public:
         return left > 0 ? int32_t(left) : 0;
     }
     void Reset() override {
+        if (iCapture.IsOpen()) {
+            CutAt(Clock().NowMs());
+            iHeld.clear();
+            iCapture.UpdateSizes();
+        }
         iEnd = 0;
         if (iPausedLeft > 0) iPausedLeft = 0;
     }
     // A paused sink keeps what is left and consumes nothing.
     void SetPaused(bool aPaused) override {
-        if (aPaused && iPausedLeft < 0) iPausedLeft = QueuedMs();
-        else if (!aPaused && iPausedLeft >= 0) {
-            iEnd = Clock().NowMs() + iPausedLeft;
+        const int64_t now = Clock().NowMs();
+        if (aPaused && iPausedLeft < 0) {
+            iPausedLeft = QueuedMs();
+            // What has not played yet waits for the end of the pause.
+            if (iCapture.IsOpen()) {
+                std::vector<uint8_t> rest = CutAt(now);
+                iHeld.insert(iHeld.begin(), rest.begin(), rest.end());
+                iCapture.UpdateSizes();
+            }
+        } else if (!aPaused && iPausedLeft >= 0) {
+            iEnd = now + iPausedLeft;
             iPausedLeft = -1;
+            if (iCapture.IsOpen()) {
+                SilenceUpTo(now);
+                if (!iHeld.empty()) iCapture.Append(iHeld.data(), int32_t(iHeld.size()));
+                iHeld.clear();
+                iCapture.UpdateSizes();
+            }
         }
     }
     bool SupportsVolume() const override { return true; }
@@ -242,6 +294,35 @@ public:
     void SetVolume(int32_t aVolume) override { iVolume = aVolume < 0 ? 0 : aVolume > 0xFFFF ? 0xFFFF : aVolume; }
 
 private:
+    static constexpr int64_t KHandOverMs = 500;
+
+    int64_t FrameBytes() const { return iFormat.iChannels * iFormat.iBits / 8; }
+    // The capture's bytes up to aMs on the clock, in whole frames.
+    int64_t BytesAt(int64_t aMs) const {
+        const int64_t ms = aMs > iCaptureStart ? aMs - iCaptureStart : 0;
+        return ms * iFormat.iRate / 1000 * FrameBytes();
+    }
+    // Silence from the end of what was written up to aMs.
+    void SilenceUpTo(int64_t aMs) {
+        int64_t missing = BytesAt(aMs) - iCapture.DataBytes();
+        if (missing <= 0) return;
+        // 8-bit samples are silent at 128, 16-bit ones at 0.
+        const uint8_t quiet = iFormat.iBits == 8 ? 128 : 0;
+        if (iSilence.empty() || iSilence[0] != quiet) iSilence.assign(size_t(8192 * FrameBytes()), quiet);
+        while (missing > 0) {
+            const int64_t piece = std::min<int64_t>(missing, int64_t(iSilence.size()));
+            if (iCapture.Append(iSilence.data(), int32_t(piece)) != 0) return;
+            missing -= piece;
+        }
+    }
+    // Cuts what was written beyond aMs (what had not played by then) and
+    // returns it.
+    std::vector<uint8_t> CutAt(int64_t aMs) {
+        const int64_t keep = BytesAt(aMs);
+        if (iCapture.DataBytes() <= keep) return {};
+        return iCapture.Truncate(keep);
+    }
+
     std::string iCapturePath;
     TWavFileWriter iCapture;
     TAudioFormat iFormat{1, 22050, 16};
@@ -250,6 +331,12 @@ private:
     int64_t iPausedLeft = -1;  // -1 while not paused
     int32_t iVolume = 0xFFFF;
     std::vector<uint8_t> iScratch;
+    // The clock time of the sink's start and of the capture's first frame
+    // (-1 before the first capture), and the samples a pause holds back.
+    int64_t iStart;
+    int64_t iCaptureStart = -1;
+    std::vector<uint8_t> iHeld;
+    std::vector<uint8_t> iSilence;
 };
 
 // ---- input through SDL capture
@@ -402,7 +489,8 @@ IAudioInput* CreateAudioInput() {
 int32_t TWavFileWriter::Open(const char* aPath, const TAudioFormat& aFormat, int32_t aFmtChunkSize) {
     Close();
     if (aFmtChunkSize != 16 && aFmtChunkSize != 18) return -1;
-    iFile = OpenFileStream(OsPath(aPath).c_str(), "wb");
+    // Read back too: what a pause holds back is taken from the capture again.
+    iFile = OpenFileStream(OsPath(aPath).c_str(), "w+b");
     if (!iFile) return -1;
     uint8_t header[46] = {};
     int32_t n = 0;
@@ -448,6 +536,25 @@ void TWavFileWriter::UpdateSizes() {
     std::fwrite(size, 1, 4, iFile);
     std::fseek(iFile, end, SEEK_SET);
     std::fflush(iFile);
+}
+
+std::vector<uint8_t> TWavFileWriter::Truncate(int64_t aDataBytes) {
+    std::vector<uint8_t> tail;
+    if (!iFile || aDataBytes < 0 || aDataBytes >= iDataBytes) return tail;
+    std::fflush(iFile);
+    tail.resize(size_t(iDataBytes - aDataBytes));
+    if (std::fseek(iFile, long(iDataStart + aDataBytes), SEEK_SET) != 0 ||
+        std::fread(tail.data(), 1, tail.size(), iFile) != tail.size())
+        tail.clear();
+    std::fflush(iFile);
+    if (ftruncate(fileno(iFile), off_t(iDataStart + aDataBytes)) != 0) {
+        std::fseek(iFile, 0, SEEK_END);
+        return {};
+    }
+    iDataBytes = aDataBytes;
+    std::fseek(iFile, long(iDataStart + iDataBytes), SEEK_SET);
+    UpdateSizes();
+    return tail;
 }
 
 int32_t TWavFileWriter::Close() {

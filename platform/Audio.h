@@ -3,7 +3,8 @@
 // Output plays one PCM buffer at a time through SDL2 audio, or, when there
 // is no audio device (or a test asks for it), through a sink that consumes
 // the buffer at real-time rate on the platform clock (virtual in tests) and
-// may capture everything it plays into a WAV file. Input records through
+// may capture its speaker into a WAV file: what plays when it plays and
+// silence between, a second of capture for each second of the clock. Input records through
 // SDL capture, or from a file source that delivers a WAV file's samples at
 // real-time rate on the platform clock (looping at its end).
 //
@@ -12,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace platform {
 
@@ -82,6 +84,9 @@ public:
     // aPath is UTF-8 ("\" taken as "/"). 0 or -1.
     int32_t Open(const char* aPath, const TAudioFormat& aFormat, int32_t aFmtChunkSize);
     int32_t Append(const void* aData, int32_t aBytes);  // 0 or -1
+    // Cuts the data to its first aDataBytes and returns what was cut (empty
+    // when nothing was, or the file would not give it back).
+    std::vector<uint8_t> Truncate(int64_t aDataBytes);
     void UpdateSizes();
     int32_t Close();  // 0, or -1 when the sizes could not be written
     bool IsOpen() const { return iFile != nullptr; }

@@ -38,7 +38,9 @@ class CPOIDataSource : public CBase {
 public:
     static constexpr int32_t KMaxResults = 100;
     static constexpr int32_t KDefaultRadius = 5000;
-    static constexpr int32_t KRestart = -9000;
+    // Search after a Restart that came during a search: the results so far
+    // were dropped (the general code under a name of its own).
+    static constexpr int32_t KRestart = KErrGeneral;
     enum ESort { ENearest = 0, ENearestThenPrice = 1, EPrice = 2 };
     enum EContext { EAroundCentre = 0, EAlongRoute = 1, EAlongRouteFromCentre = 2 };
     // Route relations of a result.

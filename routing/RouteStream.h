@@ -28,7 +28,7 @@ public:
     static constexpr int32_t KViaVersion = 4060;
     // Why a record read back was dropped although the stream read on: it
     // does not fit the open map.
-    static constexpr int32_t KErrBadRoute = -20;
+    static constexpr int32_t KErrBadRoute = KErrCorrupt;
 
     CRouteStream() = default;
     ~CRouteStream() override;

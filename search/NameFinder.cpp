@@ -960,7 +960,7 @@ int32_t CNameFinder::StepReverseLookup(TReverseLookupJob& aJob, int32_t aBudget)
         }
         case 2: {
             // The city: the street's own in the address index, else the
-            // nearest city of the table.
+            // nearest city of the table within reach.
             const CAddressIndex* index = Index();
             int32_t city = index && aJob.iStreetIndex >= 0 ? index->Street(aJob.iStreetIndex).iCity : -1;
             if (city < 0) {
@@ -969,8 +969,10 @@ int32_t CNameFinder::StepReverseLookup(TReverseLookupJob& aJob, int32_t aBudget)
                 for (int32_t c = 0; c < table.CityCount(); ++c) {
                     int32_t record[ECityWords];
                     if (table.ReadCity(c, record) != 0) continue;
+                    const double metres = Metres(point, TPoint(record[ECityX], record[ECityY]));
+                    if (metres > KReverseCityReach) continue;
                     const double radius = std::max(1.0, std::floor(std::sqrt(double(std::max(record[ECitySize], 1))))) * 125.0;
-                    const double score = Metres(point, TPoint(record[ECityX], record[ECityY])) / radius;
+                    const double score = metres / radius;
                     if (city < 0 || score < best) {
                         city = c;
                         best = score;

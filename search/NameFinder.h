@@ -70,6 +70,10 @@ public:
 // How far a reverse look-up looks for a named street, and for a house of it.
 constexpr int32_t KReverseStreetRadius = 250;  // metres
 constexpr int32_t KReverseHouseRadius = 60;    // metres
+// A point with no street near is named after the nearest city only when
+// that city's centre lies within this; farther out it has no address (a
+// point in the open sea, on another continent, 0 degrees by 0 degrees).
+constexpr int32_t KReverseCityReach = 25000;  // metres
 // The result of a reverse look-up whose time budget ran out first.
 constexpr int32_t KReverseBudgetSpent = -3;
 

@@ -2,6 +2,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
+#include "app/environment/KeyFiles.h"
 #include "app/environment/Services.h"
 #include "app/settings/GameSettings.h"
 #include "device/HardwareMonitor.h"
@@ -205,21 +206,9 @@ void CEnvironmentOnline::ProvisionedKey(int32_t aWhich, Tdes& aOut) {
 }
 
 void CEnvironmentOnline::KeyFileLine(int32_t aLine, Tdes& aOut) {
-    // The deployment puts the keys shared with its servers into the user's
-    // data folder, one a line; the program holds none of its own.
     aOut.SetLength(0);
     Tbuf<520> path(GetUserDataPath());
-    if (!JoinPath(path, Tptr("servicekey.txt"))) return;
-    RGameFile file;
-    if (file.Open(path) != 0) return;
-    char line[32];
-    int32_t length = 0;
-    for (int32_t i = 0; i <= aLine; ++i) {
-        length = file.ReadLine(line, int32_t(sizeof line));
-        if (length <= 0) return;
-    }
-    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n')) --length;
-    if (length > 0) aOut.CopyBytes(line, length);
+    if (JoinPath(path, Tptr("servicekey.txt"))) ReadKeyFileLine(path, aLine, aOut);
 }
 
 void CEnvironmentOnline::ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) {

@@ -3,6 +3,7 @@
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
+#include "app/environment/KeyFiles.h"
 #include "app/environment/TripLogging.h"
 #include "device/PDDevice.h"
 #include "device/sound/SoundManager.h"
@@ -16,13 +17,6 @@ namespace {
 constexpr int32_t KWordTravelMode = 786;
 constexpr int32_t KWordSoundOn = 371;
 constexpr int32_t KTravelOnFoot = 3;
-
-int32_t HexDigit(char aChar) {
-    if (aChar >= '0' && aChar <= '9') return aChar - '0';
-    if (aChar >= 'a' && aChar <= 'f') return aChar - 'a' + 10;
-    if (aChar >= 'A' && aChar <= 'F') return aChar - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -86,17 +80,7 @@ int32_t CEnvironmentTrips::MapName(Tdes& aOut) {
 
 int32_t CEnvironmentTrips::ProvisionedExportKey(uint8_t* aOut) {
     Tbuf<520> path(GetUserDataPath());
-    if (!JoinPath(path, Tptr("tripexport.key"))) return 0;
-    RGameFile file;
-    if (file.Open(path) != 0) return 0;
-    char line[32] = {};
-    if (file.ReadLine(line, int32_t(sizeof line)) < 8) return 0;
-    for (int32_t i = 0; i < KExportKeyLength; ++i) {
-        const int32_t high = HexDigit(line[2 * i]), low = HexDigit(line[2 * i + 1]);
-        if (high < 0 || low < 0) return 0;
-        aOut[i] = uint8_t(high << 4 | low);
-    }
-    return 1;
+    return JoinPath(path, Tptr("tripexport.key")) ? ReadExportKeyFile(path, aOut) : 0;
 }
 
 void CEnvironmentTrips::ReevaluateRecording() {

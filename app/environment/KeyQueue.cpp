@@ -10,7 +10,11 @@ void TKeyQueue::SetClipboardReader(TClipboardReader aReader) { gClipboard = aRea
 void TKeyQueue::Init() {
     iWrite = iRead = iCount = 0;
     for (int32_t& code : iCodes) code = 0;
+    for (bool& typed : iTyped) typed = false;
+    iLastTyped = false;
 }
+
+void TKeyQueue::PushTyped(int32_t aCode) { Store(aCode, true); }
 
 void TKeyQueue::Push(int32_t aCode) {
     if (gLastWasControl && aCode == KPasteLetter) {
@@ -25,12 +29,13 @@ void TKeyQueue::Push(int32_t aCode) {
     Store(aCode);
 }
 
-void TKeyQueue::Store(int32_t aCode) {
+void TKeyQueue::Store(int32_t aCode, bool aTyped) {
     gLastWasControl = aCode == KControlKey;
     // A stored 0 would read as an empty slot: Pop would stop at it for good
     // and every later key would wait behind it.
     if (aCode == 0 || iCount >= KSize - 1) return;
     iCodes[iWrite] = aCode;
+    iTyped[iWrite] = aTyped;
     iWrite = (iWrite + 1) % KSize;
     ++iCount;
 }
@@ -38,8 +43,10 @@ void TKeyQueue::Store(int32_t aCode) {
 int32_t TKeyQueue::Pop() {
     if (iCount > 0) --iCount;
     const int32_t code = iCodes[iRead];
+    iLastTyped = code != 0 && iTyped[iRead];
     if (code != 0) {
         iCodes[iRead] = 0;
+        iTyped[iRead] = false;
         iRead = (iRead + 1) % KSize;
     }
     return code;

@@ -21,14 +21,23 @@ public:
     // out) instead of the 'v'. With 127 codes waiting a new one is dropped;
     // code 0 is never queued.
     void Push(int32_t aCode);
+    // A character the host's own keyboard typed (its case is the one the
+    // driver typed, not one for the screen's shift to decide).
+    void PushTyped(int32_t aCode);
     int32_t Pop();  // 0 when empty
     int32_t Count() const { return iCount; }
+    // Whether the key popped last came from PushTyped; the screen that
+    // handles it asks while it does, and ClearLastTyped ends that.
+    bool LastWasTyped() const { return iLastTyped; }
+    void ClearLastTyped() { iLastTyped = false; }
 
 private:
-    void Store(int32_t aCode);
+    void Store(int32_t aCode, bool aTyped = false);
 
     int32_t iWrite = 0;
     int32_t iRead = 0;
     int32_t iCodes[KSize] = {};
+    bool iTyped[KSize] = {};
     int32_t iCount = 0;
+    bool iLastTyped = false;
 };

@@ -58,6 +58,13 @@ TRoutePlace PlaceOfLocation(const TLocation& aLocation) {
     const Tdes& title = aLocation.iTitle.Length() > 0 ? aLocation.iTitle : aLocation.iName;
     char utf8[1024];
     if (title.Length() > 0 && title.ToUtf8(utf8, int32_t(sizeof utf8))) place.iTitle = utf8;
+    const auto text = [&utf8](const Tdes& aText) {
+        return aText.Length() > 0 && aText.ToUtf8(utf8, int32_t(sizeof utf8)) ? std::string(utf8) : std::string();
+    };
+    place.iStreetName = text(aLocation.iName);
+    place.iNumberText = text(aLocation.iHouseNumber.iText);
+    place.iCityName = text(aLocation.iCity);
+    place.iOrigin = aLocation.iOrigin;
     if (aLocation.IsOnLine()) {
         place.iNode = aLocation.iLine.iFrom;
         place.iSecondNode = aLocation.iLine.iTo;

@@ -197,6 +197,12 @@ void CWindowsPCMSoundPlayer::FinishCurrent() {
     if (iPlaying && iOutput->IsPlaying()) iOutput->Reset();
     delete iCurrent;
     iCurrent = nullptr;
+    // The sounds queued behind it have played (or were dropped) with it.
+    while (TPending* node = iChained) {
+        iChained = node->iNext;
+        delete node->iSound;
+        SysFree(node);
+    }
     iPlaying = false;
 }
 
@@ -208,6 +214,21 @@ void CWindowsPCMSoundPlayer::RestoreVolumeAndClose() {
 }
 
 void CWindowsPCMSoundPlayer::StartNext() {
+    // Sounds of the format that plays are queued behind it at once, so that
+    // one follows the other without a gap (and the worker's wake-up, late on
+    // a virtual clock that frames move on, adds none).
+    while (iPending && iPlaying && iDeviceOpen && iTimeout >= 0) {
+        CSoundData* sound = iPending->iSound;
+        const platform::TAudioFormat format{sound->iChannels, sound->iSampleRate, sound->iBitsPerSample};
+        if (!(format == iFormat)) break;
+        TPending* node = iPending;
+        iPending = node->iNext;
+        node->iNext = iChained;
+        iChained = node;
+        const int64_t perSecond = int64_t(format.iChannels) * format.iBits * format.iRate;
+        iTimeout += int32_t(int64_t(sound->iBytes) * 8000 / perSecond);
+        iOutput->Play(sound->iData, sound->iBytes);
+    }
     if (iPending && !iPlaying) {
         TPending* node = iPending;
         iPending = node->iNext;

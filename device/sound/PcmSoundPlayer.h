@@ -1,5 +1,5 @@
 // The PCM player of the sound manager: plays decoded sounds one after the
-// other. The desktop player does so on its own worker thread through the
+// other, those of one format without a gap between them. The desktop player does so on its own worker thread through the
 // platform's audio output; it owns every sound handed to it and deletes it
 // (on its thread) once played or dropped.
 #pragma once
@@ -80,6 +80,7 @@ private:
     std::mutex iLock;
     std::condition_variable iWake;
     TPending* iPending = nullptr;
+    TPending* iChained = nullptr;  // queued to the output behind iCurrent
     bool iQuit = false, iData = false, iStop = false;
     std::thread iThread;
     int32_t iSavedVolume = 0xFFFF;

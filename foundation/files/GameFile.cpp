@@ -125,6 +125,30 @@ int32_t RGameFile::ReadLine(char* aBuffer, int32_t aSize) {
     return int32_t(std::strlen(aBuffer));
 }
 
+int32_t RGameFile::ReadWholeLine(char* aBuffer, int32_t aSize) {
+    const int32_t piece = ReadLine(aBuffer, aSize);
+    if (piece < 0) return -1;
+    // The line's bytes with its line end, and that end's last two bytes.
+    int64_t raw = piece;
+    char last = piece > 0 ? aBuffer[piece - 1] : 0, before = piece > 1 ? aBuffer[piece - 2] : 0;
+    // A piece that fills the buffer without its line feed: more of the line follows.
+    if (piece == aSize - 1 && last != '\n') {
+        char rest[256];
+        int32_t more;
+        while ((more = ReadLine(rest, int32_t(sizeof rest))) > 0) {
+            raw += more;
+            before = more > 1 ? rest[more - 2] : last;
+            last = rest[more - 1];
+            if (last == '\n') break;
+        }
+    }
+    const int32_t ending = last == '\n' ? (before == '\r' ? 2 : 1) : last == '\r' ? 1 : 0;
+    const int64_t length = raw - ending;
+    // What the buffer holds of the line, its line end cut off.
+    if (length < piece) aBuffer[length] = 0;
+    return length > INT32_MAX ? INT32_MAX : int32_t(length);
+}
+
 int32_t RGameFile::RawTell() {
     if (!iOpen) return KErrGeneral;
     long position = std::ftell(iStream);

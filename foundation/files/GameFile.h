@@ -31,6 +31,12 @@ public:
     // One line with its line end, or aSize - 1 bytes, NUL-terminated: the
     // length in bytes, -1 at the end of the file.
     virtual int32_t ReadLine(char* aBuffer, int32_t aSize);
+    // The next line whole, without its line end ("\n" or "\r\n"): its
+    // length in bytes, -1 at the end of the file. A line longer than
+    // aSize - 1 bytes is read to its end all the same, and its length is
+    // returned with only its first aSize - 1 bytes in aBuffer (NUL-terminated),
+    // so that the next call reads the next line.
+    int32_t ReadWholeLine(char* aBuffer, int32_t aSize);
     virtual int32_t Tell();
     // Size in bytes; measured once for a file opened for reading.
     virtual int32_t Size();

@@ -35,8 +35,9 @@ bool Meets(const TRect& aBox, const TRect& aView) {
 int32_t MinimumLength(uint32_t aType) {
     switch (aType) {
     case 1:
-    case 2:
         return 32;
+    case 2:
+        return 36;  // the point count after the header
     case 3:
         return 40;
     case 5:
@@ -134,6 +135,8 @@ TPoint CMapVectorOverlay::Point(int32_t aIndex) const {
 
 bool CMapVectorOverlay::TrimPolyline(const uint8_t* aRecord) {
     const int32_t length = int32_t(Word(aRecord) >> 8) * 4;
+    if (length < 36) return false;
+    // The points after the count, 8 bytes each, within the record.
     const uint32_t points = Word(aRecord + 32);
     if (points < 2 || points > uint32_t(length - 36) / 8) return false;
     auto segmentMeets = [&](int32_t aSegment) {

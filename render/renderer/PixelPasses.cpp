@@ -35,9 +35,23 @@ struct TSmoother {
     const TStyleTable& iStyles;
     const TSoftEdges& iSoft;
 
-    int32_t S(int32_t aX, int32_t aY) { return Row8(iClass, aY)[aX]; }
-    uint16_t& V(int32_t aX, int32_t aY) { return Row16(iEdges, aY)[aX]; }
-    uint16_t& T(int32_t aX, int32_t aY) { return Row16(iTarget, aY)[aX]; }
+    // The three canvases' first pixels and strides, taken once: the passes
+    // read a few neighbours of every pixel of the map, and going through
+    // the canvases for each read was a third of a 3D frame's time.
+    uint8_t* iClassPixels = iClass.Pixels();
+    uint8_t* iEdgePixels = iEdges.Pixels();
+    uint8_t* iTargetPixels = iTarget.Pixels();
+    const int64_t iClassStride = iClass.Stride();
+    const int64_t iEdgeStride = iEdges.Stride();
+    const int64_t iTargetStride = iTarget.Stride();
+
+    int32_t S(int32_t aX, int32_t aY) const { return iClassPixels[aY * iClassStride + aX]; }
+    uint16_t& V(int32_t aX, int32_t aY) const {
+        return reinterpret_cast<uint16_t*>(iEdgePixels + aY * iEdgeStride)[aX];
+    }
+    uint16_t& T(int32_t aX, int32_t aY) const {
+        return reinterpret_cast<uint16_t*>(iTargetPixels + aY * iTargetStride)[aX];
+    }
     int32_t C(int32_t aX, int32_t aY) { return V(aX, aY) & 0xFF; }
     int32_t O(int32_t aX, int32_t aY) { return V(aX, aY) >> 8; }
     bool Finished(int32_t aX, int32_t aY) { return (V(aX, aY) & 0xFF00) == KFinishedHigh; }

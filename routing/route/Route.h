@@ -70,6 +70,14 @@ struct TRoutePlace {
     // was made from, or the name of the road a point was put on (UTF-8;
     // empty when it has none). Not part of the place's identity.
     std::string iTitle;
+    // The address of the location the place was made from, as the driver
+    // chose it (UTF-8, empty when it has none or the place was not made from
+    // one): its street, house number and city, and the kind of place it came
+    // from (-1 not known). Not part of the place's identity either.
+    std::string iStreetName;
+    std::string iNumberText;
+    std::string iCityName;
+    int32_t iOrigin = -1;
     bool IsNodeLike() const { return iKind == ENode || iKind == EStreet || iKind == EAddressPoint; }
 };
 

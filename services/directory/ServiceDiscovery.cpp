@@ -48,15 +48,15 @@ bool Equals(const Tdes& aText, const uint8_t* aBytes, int32_t aLength) {
     return aText.ByteLength() == aLength && std::memcmp(aText.Ptr(), aBytes, size_t(aLength)) == 0;
 }
 
-// One line of a location file, trailing blanks, tabs and line ends removed.
+// One line of a location file, trailing blanks and tabs removed; empty for
+// a line longer than aMax bytes (the next call still reads the next line).
 void ReadLocationLine(RGameFile& aFile, Tdes& aOut, int32_t aMax) {
     aOut.SetLength(0);
     char line[260];
-    const int32_t length = aFile.ReadLine(line, aMax + 1 < int32_t(sizeof line) ? aMax + 1 : int32_t(sizeof line));
-    if (length <= 0) return;
+    const int32_t length = aFile.ReadWholeLine(line, int32_t(sizeof line));
+    if (length <= 0 || length > aMax || length >= int32_t(sizeof line)) return;
     int32_t end = length;
-    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r' || line[end - 1] == '\n'))
-        --end;
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
     aOut.CopyBytes(line, end);
 }
 

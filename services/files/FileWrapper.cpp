@@ -31,25 +31,39 @@ uint32_t GetLittle(const uint8_t* aIn, int32_t aBytes) {
     return value;
 }
 
+// The code point a character of a name stands for as the path reads it;
+// 0 for a pair that is not the one way of writing its character (a second
+// spelling of "." or "/" that the path would read as one).
+uint32_t NameCodePoint(const Tdes& aName, int32_t aPos) {
+    const uint32_t code = aName.CharAt(aPos);
+    const uint32_t point = DecodeWideChar(code);
+    if (code > 0xFF && EncodeWideChar(point) != code) return 0;
+    return point;
+}
+
 // A name a peer sent is stored below the target folder only: every folder
 // name must be a real one, and nothing may switch drives or separators.
-bool IsSafeName(const uint8_t* aName, int32_t aLength) {
+// The name is checked character by character as the path will read it,
+// 8-bit or two-byte text alike; two-byte text must hold whole characters.
+bool IsSafeName(const Tdes& aName) {
+    if (aName.IsWide() && (aName.ByteLength() - 2) % 2 != 0) return false;
+    const int32_t length = aName.Length();
     int32_t start = 0;
-    for (int32_t i = 0; i <= aLength; ++i) {
-        if (i < aLength && aName[i] != '/') {
-            const uint8_t c = aName[i];
+    for (int32_t i = 0; i <= length; ++i) {
+        const uint32_t c = i < length ? NameCodePoint(aName, i) : 0;
+        if (i < length && c != '/') {
             if (c < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
             continue;
         }
-        const int32_t length = i - start;
-        const bool last = i == aLength;
+        const int32_t part = i - start;
+        const bool last = i == length;
         // A final "/" marks a folder entry; an empty name anywhere else is not allowed.
-        if (length == 0 && !(last && i > 0 && aName[i - 1] == '/')) return false;
-        if ((length == 1 && aName[start] == '.') || (length == 2 && aName[start] == '.' && aName[start + 1] == '.'))
-            return false;
+        if (part == 0 && !(last && i > 0 && NameCodePoint(aName, i - 1) == '/')) return false;
+        const bool dot = part >= 1 && NameCodePoint(aName, start) == '.';
+        if ((part == 1 && dot) || (part == 2 && dot && NameCodePoint(aName, start + 1) == '.')) return false;
         start = i + 1;
     }
-    return true;
+    return length > 0;
 }
 
 } // namespace
@@ -111,7 +125,8 @@ void CFileWrapperInfo::EntryName(Tdes& aOut, int32_t aIndex) const {
         if (start < 0) start = path.LocateReverse('\\') + 1;
         if (start > path.ByteLength()) start = path.ByteLength();
     }
-    aOut.CopyBytes(path.Ptr() + start, path.ByteLength() - start);
+    // Positions in characters: the path may be two-byte text.
+    path.CopyFrom(aOut, start);
     aOut.ReplaceChar('\\', '/');
 }
 
@@ -271,18 +286,21 @@ bool CFileWrapperInfo::ParseHeader(int32_t aDirectoryKind, const uint8_t* aData,
             ++name;
             --nameLength;
         }
-        if (nameLength == 0 || !IsSafeName(name, nameLength)) {
+        const Tptr stored(name, nameLength);
+        if (nameLength == 0 || !IsSafeName(stored)) {
             ok = false;
             break;
         }
         entry.iPath.Copy(iBasePath);
-        if (entry.iPath.ByteLength() && entry.iPath.Ptr()[entry.iPath.ByteLength() - 1] != '\\')
-            entry.iPath.AppendChar('\\');
-        if (entry.iPath.ByteLength() + nameLength > entry.iPath.Capacity() - 1) {
+        if (entry.iPath.Length() && entry.iPath.CharAt(entry.iPath.Length() - 1) != '\\') entry.iPath.AppendChar('\\');
+        // Appended as text (a two-byte name makes the whole path two-byte
+        // text); a path that would not hold all of it is refused, not cut.
+        const int32_t below = entry.iPath.Length();
+        entry.iPath.Append(stored);
+        if (entry.iPath.Length() != below + stored.Length() || entry.iPath.ByteLength() >= entry.iPath.Capacity()) {
             ok = false;
             break;
         }
-        entry.iPath.AppendBytes(name, nameLength);
         entry.iPath.ReplaceChar('/', '\\');
         at += 9 + length;
     }
@@ -304,7 +322,7 @@ bool CFileWrapperInfo::SetSingleFile(const Tdes& aName, uint32_t aSize) {
     // An announced name is a plain file name: no folders, no way out of the
     // folder of its type.
     if (!kind || !aName.ByteLength() || aName.ByteLength() > 512 || aName.Locate('/') >= 0 || aName.Locate('\\') >= 0 ||
-        !IsSafeName(aName.Ptr(), aName.ByteLength()) || !MakeEntries(1)) {
+        !IsSafeName(aName) || !MakeEntries(1)) {
         Clear();
         return false;
     }

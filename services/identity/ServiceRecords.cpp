@@ -24,19 +24,19 @@ void CClientIDData::Build(const Tdes& aMuid) {
 
 namespace {
 
-// One line of at most 62 characters, line ends removed, blanks and tabs
-// trimmed at both ends.
+// One line, line ends removed, blanks and tabs trimmed at both ends; empty
+// for a line longer than aOut holds (the next call still reads the next
+// line).
 void ReadTrimmedLine(RGameFile& aFile, Tdes& aOut) {
     aOut.SetLength(0);
     char line[64];
-    const int32_t length = aFile.ReadLine(line, int32_t(sizeof line) - 1);
-    if (length <= 0) return;
+    const int32_t length = aFile.ReadWholeLine(line, int32_t(sizeof line));
+    if (length <= 0 || length >= int32_t(sizeof line)) return;
     int32_t end = length;
-    while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
     int32_t start = 0;
     while (start < end && (line[start] == ' ' || line[start] == '\t')) ++start;
     while (end > start && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
-    aOut.CopyBytes(line + start, end - start);
+    if (end - start <= aOut.Capacity()) aOut.CopyBytes(line + start, end - start);
 }
 
 } // namespace

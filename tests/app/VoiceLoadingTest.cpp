@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/voices/VoiceManager.h"
@@ -97,35 +98,52 @@ TEST_F(VoiceLoadingTest, StartLoadsTheDefaultVoiceAndAnAnnouncementPlaysItsSampl
         expected.insert(expected.end(), pcm.begin(), pcm.end());
     }
 
+    // The frames run on (each moves the clock by its pause); between them
+    // the clock moves to the end of the sound that plays and no further
+    // until the player's thread has handed the next one over, which is given
+    // a moment of real time for it (the frames would otherwise outrun it).
     const std::string played = iBridge.iFolder.Os("played.wav");
-    ASSERT_TRUE(test::WaitFor(
-        [&] {
-            iBridge->RunFrame();
-            iBridge.iClock->Advance(10);
-            return test::CapturedDataBytes(played) == expected.size() && !sound->IsPlaying();
-        },
-        20000))
-        << test::CapturedDataBytes(played) << " of " << expected.size();
+    uint32_t seen = 0;
+    int64_t end = TickCountMs();
+    for (int32_t frame = 0; frame < 20000; ++frame) {
+        iBridge->RunFrame();
+        const uint32_t bytes = test::CapturedDataBytes(played);
+        if (bytes > seen) {
+            // Queued behind what still plays, or starting now.
+            end = std::max(end, TickCountMs()) + (int64_t(bytes - seen) * 1000 + 44099) / 44100;  // mono, 16 bits, 22,050 Hz
+            seen = bytes;
+        }
+        if (TickCountMs() < end) iBridge.iClock->Advance(std::min<int64_t>(10, end - TickCountMs()));
+        else if (!sound->IsBusy() && !sound->IsPlaying()) break;
+        else iBridge.iClock->Advance(1);  // past the output's own rounding of each sound to whole milliseconds
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
-    // The capture is the samples back to back, in the order they were asked
-    // for, as 22,050 Hz mono 16-bit.
-    const std::vector<uint8_t> captured = test::ReadAll(played);
-    ASSERT_EQ(captured.size(), 44 + expected.size());
-    EXPECT_EQ(captured[22], 1);
-    EXPECT_EQ(test::Le32At(captured, 24), 22050u);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), captured.begin() + 44));
+    // The capture is the speaker from the sink's start: silence, then the
+    // samples back to back, in the order they were asked for, as 22,050 Hz
+    // mono 16-bit (the expected ones, too, from their first sound on).
+    const std::vector<uint8_t> all = test::ReadAll(played);
+    ASSERT_GE(all.size(), 44u);
+    const std::vector<uint8_t> heard = test::FromFirstSound(expected);
+    const std::vector<uint8_t> captured = test::FromFirstSound(all, 44);
+    ASSERT_EQ(captured.size(), heard.size());
+    EXPECT_EQ(all[22], 1);
+    EXPECT_EQ(test::Le32At(all, 24), 22050u);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), captured.begin()));
     const double seconds = double(expected.size()) / (2 * 22050);
     EXPECT_NEAR(seconds * 1000, totalMs, samples.size());
     EXPECT_GT(seconds, 2.0);
     EXPECT_LT(seconds, 8.0);
 
     // Speech throughout: every sample's stretch of the capture is loud.
-    size_t at = 44;
+    size_t at = 0;
+    const size_t lead = expected.size() - heard.size();
     for (int32_t sample : samples) {
         const size_t bytes = DecodedSample(NAV_VOICE_PACK, sample).size();
         double rms = 0;
         int peak = 0;
-        Loudness(&captured[at], bytes, rms, peak);
+        // (the first sample's leading silence is not in the capture's sound)
+        Loudness(&captured[at == 0 ? 0 : at - lead], at == 0 ? bytes - lead : bytes, rms, peak);
         EXPECT_GT(rms, 600) << "sample " << sample;
         EXPECT_GT(peak, 4000) << "sample " << sample;
         at += bytes;

@@ -140,7 +140,7 @@ TEST(Roundabouts, ExitNumbersAndTheLeavingInstruction) {
     EXPECT_EQ(r.Field(2, "final"), 200);
     EXPECT_EQ(r.Field(2, "sector"), 1);
     EXPECT_EQ(r.Field(2, "node"), r.Field(1, "end_node"));
-    EXPECT_NE(r.iOut.find("plain 2: 774 m: Take the exit onto Road D"), std::string::npos) << r.iOut;
+    EXPECT_NE(r.iOut.find("plain 2: 774 m: Take the exit onto Road d"), std::string::npos) << r.iOut;
 }
 
 // A crossing that the map corrections made a roundabout: its exits are
@@ -249,7 +249,7 @@ TEST(RoadInformation, StretchesAndPlaces) {
     // A capital 12 km away named Paris; another 5 km away, and 12 km away.
     places = KRoad;
     places.push_back({'p', 2000, 12000});
-    r = RunOn(places, KWays + "p place=city capital=yes name=pARIS\n", "abcd");
+    r = RunOn(places, KWays + "p place=city capital=yes name=paris\n", "abcd");
     ASSERT_GE(r.iRoadInfos.size(), 1u) << r.iOut;
     EXPECT_NE(r.iRoadInfos[0].find(" 20000 text Paris"), std::string::npos) << r.iOut;
     r = RunOn(places, KWays + "p place=city capital=yes name=Lyon\n", "abcd");

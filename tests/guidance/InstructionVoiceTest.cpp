@@ -434,12 +434,34 @@ TEST(SpokenRoute, TheSoundManagerPlaysAMonacoRouteIntoAWav) {
         }
     }
     ASSERT_GT(samples, 20);
-    // The manager decodes a slice per run; the player plays on the virtual clock.
-    for (int32_t step = 0; step < 100000 && (manager->IsBusy() || manager->IsPlaying()); ++step) {
+    // The manager decodes a slice per run; the player plays on the virtual
+    // clock. The capture is the speaker on that clock, so the clock moves on
+    // to the end of the sound that plays and no further until the player's
+    // thread has handed the next one over (this thread would otherwise
+    // outrun it and make pauses no device makes).
+    uint32_t seen = 0;
+    int64_t end = TickCountMs();
+    int32_t waits = 0;
+    for (int32_t step = 0; step < 100000; ++step) {
         if (manager->IsActive()) test::Step(*manager);
-        clock->Advance(10);
-        if (step % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const uint32_t bytes = test::CapturedDataBytes(capture);
+        if (bytes > seen) {
+            // Queued behind what still plays, or starting now.
+            end = std::max(end, TickCountMs()) + (int64_t(bytes - seen) * 1000 + 44099) / 44100;  // mono, 16 bits, 22,050 Hz
+            seen = bytes;
+        }
+        if (TickCountMs() < end) {
+            clock->Advance(std::min<int64_t>(10, end - TickCountMs()));
+        } else if (!(manager->IsBusy() || manager->IsPlaying())) {
+            break;
+        } else if (++waits % 5 == 0) {
+            clock->Advance(1);  // past the output's own rounding of each sound to whole milliseconds
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
+    // The silence after the last sound, to the moment the sink goes.
+    const int64_t after = std::max<int64_t>(0, TickCountMs() - end);
     manager.reset();
     int32_t rate = 0, channels = 0;
     const std::vector<int16_t> pcm = ReadSamples(capture, rate, channels);
@@ -447,7 +469,7 @@ TEST(SpokenRoute, TheSoundManagerPlaysAMonacoRouteIntoAWav) {
     ASSERT_EQ(channels, 1);
     const double seconds = double(pcm.size()) / rate;
     // Each sample's duration is its length in whole milliseconds.
-    EXPECT_NEAR(seconds * 1000, double(expectedMs), samples * 1.0) << samples << " samples";
+    EXPECT_NEAR(seconds * 1000, double(expectedMs + after), samples * 1.0) << samples << " samples";
     // Speech: loud, with words and the gaps between them.
     const size_t frame = size_t(rate) / 50;
     int32_t frames = 0, voiced = 0, quiet = 0;

@@ -40,6 +40,15 @@ navhost_cleanup() {
   [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 
+# post URL: standard input sent to URL as a POST's body (a stand-in's
+# control page), with Python's own HTTP client; fails when the stand-in
+# refuses it or answers with an HTTP error.
+post() {
+  python3 -c 'import sys, urllib.request
+request = urllib.request.Request(sys.argv[1], data=sys.stdin.buffer.read(), method="POST")
+urllib.request.urlopen(request, timeout=30).read()' "$1"
+}
+
 fail() { echo "FAIL: $*"; exit 1; }
 
 # legal_warning_accepted FILE [WxH] [FRAME]: every start of the unit shows

@@ -3,6 +3,7 @@
 // own: street names, addresses, the nodes streets share, points on streets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -19,20 +20,20 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/names/NameCase.h"
+#include "DataCore/Database/records/CityTable.h"
 #include "search/NameFinder.h"
 #include "search/NameKey.h"
 #include "tests/routing/search/OsmRoads.h"
+#include "tests/search/OsmAddresses.h"
 
 namespace {
 
 using test::Is;
 using test::IsCarHighway;
+using test::AddressMetres;
+using test::TOsmAddress;
 
-double Metres(double aLat1, double aLon1, double aLat2, double aLon2) {
-    const double k = M_PI / 180.0;
-    const double x = (aLon2 - aLon1) * k * std::cos((aLat1 + aLat2) / 2 * k), y = (aLat2 - aLat1) * k;
-    return std::hypot(x, y) * 6371008.8;
-}
 
 // Lower case and accents dropped, written here for the names of the
 // extract: what a person types who does not bother with accents.
@@ -78,33 +79,10 @@ struct TOsmWay {
     std::vector<osmium::object_id_type> iNodes;
 };
 
-struct TOsmAddress {
-    std::string iStreet;
-    std::string iNumber;
-    double iLat = 0, iLon = 0;
-    std::vector<std::pair<double, double>> iOutline;  // a building's (lat, lon), empty for a node
-
-    // Metres from a point to the address: 0 inside its building.
-    double MetresTo(double aLat, double aLon) const {
-        if (iOutline.size() < 3) return Metres(iLat, iLon, aLat, aLon);
-        bool inside = false;
-        double best = 1e9;
-        for (size_t i = 0, j = iOutline.size() - 1; i < iOutline.size(); j = i++) {
-            const auto [yi, xi] = iOutline[i];
-            const auto [yj, xj] = iOutline[j];
-            if ((yi > aLat) != (yj > aLat) && aLon < (xj - xi) * (aLat - yi) / (yj - yi) + xi) inside = !inside;
-            for (int s = 0; s <= 20; ++s) {
-                const double u = s / 20.0;
-                best = std::min(best, Metres(aLat, aLon, yi + u * (yj - yi), xi + u * (xj - xi)));
-            }
-        }
-        return inside ? 0 : best;
-    }
-};
-
 // What the extract says: named roads, addresses, node positions.
 struct TOsmExtract {
     std::vector<TOsmWay> iWays;
+    std::set<std::string> iPlaces;  // the names of the place nodes
     std::vector<TOsmAddress> iAddresses;
     std::map<osmium::object_id_type, osmium::Location> iNodes;
 
@@ -113,30 +91,10 @@ struct TOsmExtract {
         struct THandler : osmium::handler::Handler {
             TOsmExtract* iOut;
             void node(const osmium::Node& aNode) {
-                const char* number = aNode.tags()["addr:housenumber"];
-                if (number && aNode.location().valid()) Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
+                if (aNode.tags()["place"] && aNode.tags()["name"]) iOut->iPlaces.insert(aNode.tags()["name"]);
             }
             void way(const osmium::Way& aWay) {
                 const osmium::TagList& tags = aWay.tags();
-                if (tags["addr:housenumber"]) {
-                    // The building's centre: the mean of its points.
-                    double lat = 0, lon = 0;
-                    int n = 0;
-                    for (const osmium::NodeRef& ref : aWay.nodes())
-                        if (ref.location().valid()) {
-                            lat += ref.location().lat();
-                            lon += ref.location().lon();
-                            ++n;
-                        }
-                    if (n > 0) {
-                        const size_t first = iOut->iAddresses.size();
-                        Add(tags, lat / n, lon / n);
-                        for (size_t a = first; a < iOut->iAddresses.size(); ++a)
-                            for (const osmium::NodeRef& ref : aWay.nodes())
-                                if (ref.location().valid())
-                                    iOut->iAddresses[a].iOutline.emplace_back(ref.location().lat(), ref.location().lon());
-                    }
-                }
                 if (!IsCarHighway(tags["highway"]) || Is(tags["area"], {"yes"}) || !tags["name"]) return;
                 TOsmWay way;
                 way.iName = tags["name"];
@@ -146,22 +104,6 @@ struct TOsmExtract {
                     iOut->iNodes[ref.ref()] = ref.location();
                 }
                 if (way.iNodes.size() >= 2) iOut->iWays.push_back(way);
-            }
-            void Add(const osmium::TagList& aTags, double aLat, double aLon) {
-                const char* street = aTags["addr:street"] ? aTags["addr:street"] : aTags["addr:place"];
-                if (!street) return;
-                // "1;3" is two houses at one place.
-                std::string numbers = aTags["addr:housenumber"];
-                for (size_t from = 0; from <= numbers.size();) {
-                    size_t to = numbers.find_first_of(";,", from);
-                    if (to == std::string::npos) to = numbers.size();
-                    std::string number = numbers.substr(from, to - from);
-                    while (!number.empty() && number.front() == ' ') number.erase(number.begin());
-                    while (!number.empty() && number.back() == ' ') number.pop_back();
-                    if (number.find_first_of("0123456789") != std::string::npos)
-                        iOut->iAddresses.push_back(TOsmAddress{street, number, aLat, aLon});
-                    from = to + 1;
-                }
             }
         };
         try {
@@ -176,7 +118,8 @@ struct TOsmExtract {
         } catch (const std::exception&) {
             return false;
         }
-        return true;
+        std::string error;
+        return test::ReadOsmAddresses(aFile, iAddresses, error);
     }
 };
 
@@ -270,6 +213,51 @@ TEST_F(MonacoAddress, EveryNamedStreetIsFoundByEachPrefixOfThreeLettersOrMore) {
     EXPECT_TRUE(Streets(finder, "spelugues").count("AVENUE DES SPELUGUES"));
 }
 
+// What a driver reads of a street (the name the search gives its location,
+// the title of an address, the instruction and label texts all read it so)
+// is the name as the extract writes it: particles, numerals and letters
+// after an apostrophe as written ("Rue du Gabian", "Quai Antoine 1er",
+// "Avenue d'Ostende"). Every town's name too ("Cap-d'Ail"). Where the
+// extract spells one street two ways ("Route de La Turbie", "Route de la
+// Turbie") either is its name; a name the extract writes without a capital
+// ("quai de l'hirondelle") gets the map's capitals, so only its letters are
+// compared.
+TEST_F(MonacoAddress, EveryStreetAndTownReadsAsTheExtractWritesIt) {
+    std::map<std::string, std::set<std::string>> spellings;  // by key
+    for (const TOsmWay& way : sExtract->iWays) spellings[namekey::FromUtf8(way.iName)].insert(way.iName);
+    const auto lower = [](const std::string& aUtf8) {
+        Tbuf<512> text;
+        namekey::SetFromUtf8(text, aUtf8);
+        return !HasCapitals(text);
+    };
+    CNameFinder finder(&iData);
+    int32_t read = 0;
+    std::vector<std::string> wrong;
+    for (const auto& [key, names] : spellings) {
+        for (const TLocation& street : FindStreets(finder, *names.begin())) {
+            ++read;
+            const std::string shown = namekey::Utf8Of(street.iName);
+            const bool asWritten = names.count(shown) > 0 ||
+                                   (std::all_of(names.begin(), names.end(), lower) && namekey::FromUtf8(shown) == key);
+            if (!asWritten) wrong.push_back("\"" + *names.begin() + "\" reads \"" + shown + "\"");
+        }
+    }
+    EXPECT_GT(read, 300);
+    std::string list;
+    for (const std::string& w : wrong) list += "\n  " + w;
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << read << " streets read otherwise:" << list;
+
+    CCityTable& table = iData.CityTable();
+    ASSERT_GT(table.CityCount(), 10);
+    for (int32_t c = 0; c < table.CityCount(); ++c) {
+        int32_t record[ECityWords];
+        ASSERT_EQ(table.ReadCity(c, record), 0);
+        Tbuf<256> city;
+        ASSERT_GE(iData.GetCityNameInLanguage(record, c, city), 0);
+        EXPECT_TRUE(sExtract->iPlaces.count(namekey::Utf8Of(city))) << namekey::Utf8Of(city);
+    }
+}
+
 TEST_F(MonacoAddress, EveryAddressIsFoundAtItsBuilding) {
     ASSERT_GT(sExtract->iAddresses.size(), 50u);
     CNameFinder finder(&iData);
@@ -335,7 +323,7 @@ TEST_F(MonacoAddress, CrossingsOfTwoStreetsLieAtTheirSharedNode) {
                 ASSERT_EQ(finder.GetResult(i, crossing, 1), 0);
                 for (osmium::object_id_type node : nodes) {
                     const osmium::Location at = sExtract->iNodes[node];
-                    if (Metres(at.lat(), at.lon(), crossing.iPoint.y / 100000.0, crossing.iPoint.x / 100000.0) < 2)
+                    if (AddressMetres(at.lat(), at.lon(), crossing.iPoint.y / 100000.0, crossing.iPoint.x / 100000.0) < 2)
                         ok = true;
                 }
             }
@@ -361,7 +349,7 @@ TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
         const std::string key = namekey::FromUtf8(other.iName);
         for (size_t k = 0; k + 1 < other.iNodes.size(); ++k) {
             const osmium::Location p = sExtract->iNodes[other.iNodes[k]], q = sExtract->iNodes[other.iNodes[k + 1]];
-            const int steps = 1 + int(Metres(p.lat(), p.lon(), q.lat(), q.lon()) / 4);
+            const int steps = 1 + int(AddressMetres(p.lat(), p.lon(), q.lat(), q.lon()) / 4);
             for (int s = 0; s <= steps; ++s) {
                 const double u = double(s) / steps;
                 const double lat = p.lat() + u * (q.lat() - p.lat()), lon = p.lon() + u * (q.lon() - p.lon());
@@ -378,7 +366,7 @@ TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
         const osmium::Location a = sExtract->iNodes[way.iNodes[i]], b = sExtract->iNodes[way.iNodes[i + 1]];
         const double t = std::uniform_real_distribution<double>(0.2, 0.8)(random);
         const double lat = a.lat() + t * (b.lat() - a.lat()), lon = a.lon() + t * (b.lon() - a.lon());
-        if (Metres(lat, lon, a.lat(), a.lon()) < 10 || Metres(lat, lon, b.lat(), b.lon()) < 10) continue;
+        if (AddressMetres(lat, lon, a.lat(), a.lon()) < 10 || AddressMetres(lat, lon, b.lat(), b.lon()) < 10) continue;
         const std::string key = namekey::FromUtf8(way.iName);
         bool alone = true;
         const auto [cy, cx] = cell(lat, lon);
@@ -387,7 +375,7 @@ TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
                 const auto it = samples.find({cy + dy, cx + dx});
                 if (it == samples.end()) continue;
                 for (const auto& [at, name] : it->second)
-                    if (name != key && Metres(lat, lon, at.first, at.second) < 25) alone = false;
+                    if (name != key && AddressMetres(lat, lon, at.first, at.second) < 25) alone = false;
             }
         if (!alone) continue;
         ++tried;
@@ -399,6 +387,41 @@ TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
         EXPECT_GE(location.iCityId, 0);
     }
     EXPECT_EQ(named, 200) << wrong.size() << " wrong, the first: " << (wrong.empty() ? "" : wrong.front());
+}
+
+// A point far from every street is named after the nearest city only
+// within reach of it: in the sea off Monaco it is Monaco; out at sea, on
+// another continent and at 0 degrees by 0 degrees the look-up fails and
+// the location is left as it was, with no city.
+TEST_F(MonacoAddress, ReverseLookUpFarFromEveryCityFails) {
+    CNameFinder finder(&iData);
+    const struct {
+        const char* iWhere;
+        TPoint iPoint;
+        bool iNamed;
+    } cases[] = {
+        {"5 km off the harbour", TPoint(742700, 4368600), true},
+        {"40 km out at sea", TPoint(742700, 4337000), false},
+        {"0 degrees by 0 degrees", TPoint(0, 0), false},
+        {"Paris", TPoint(235000, 4885600), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iWhere);
+        TLocation location;
+        location.SetPosition(c.iPoint, 0, nullptr);
+        const std::string before = namekey::Utf8Of(location.iName);
+        const int32_t result = finder.ReverseGeocode(location, 0);
+        if (c.iNamed) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(namekey::Utf8Of(location.iCity), "Monaco");
+            EXPECT_GE(location.iCityId, 0);
+        } else {
+            EXPECT_EQ(result, KErrNotFound);
+            EXPECT_EQ(location.iCity.Length(), 0) << namekey::Utf8Of(location.iCity);
+            EXPECT_EQ(namekey::Utf8Of(location.iName), before);  // the location stays as it was
+            EXPECT_EQ(location.iCityId, -1);
+        }
+    }
 }
 
 }  // namespace

@@ -126,11 +126,38 @@ TEST(FileWrappers, NamesThatLeaveTheTargetFolderAreRefused) {
         {"a/../../x", false},   {"./x", false},          {"a//b", false},     {"//etc/passwd", false},
         {"a\\..\\x", false},    {"c:x", false},          {"a/\x01", false},   {"..", false},
         {"/", false},           {"a/./b", false},
+        // Two-byte text (">>", then a pair per character: "x!" is the
+        // 8-bit "x"), checked as the path reads it: "../x", half a
+        // character at the end, and "/" or "." spelt as another pair.
+        {">>a!/!b!", true},     {">>.!.!/!x!", false},   {">>.O\xe7", false}, {">>a!/!b", false},
+        {">>a!S#x!", false},    {">>.!.!S#x!", false},   {">>a!/!.!.!", false}, {">>/!.!.!/!x!", false},
     };
     for (const auto& c : cases) {
         const TBytes bytes = header(c.name);
         CFileWrapperInfo info;
         EXPECT_EQ(info.ParseHeader(0, bytes.data(), int32_t(bytes.size())), c.taken) << c.name;
+    }
+    {
+        // A two-byte name below the base path: the path reads "\in\a\" and
+        // the name's own character, the entry's name (after the last
+        // separator) that character alone.
+        std::string name = ">>a!/!";
+        const uint16_t wide = EncodeWideChar(0x4E2D);
+        name += char(wide & 0xFF);
+        name += char(wide >> 8);
+        const TBytes bytes = header(name);
+        CFileWrapperInfo info;
+        info.SetBasePath(Tbuf<8>("\\in"));
+        ASSERT_TRUE(info.ParseHeader(0, bytes.data(), int32_t(bytes.size())));
+        const Tdes& path = info.Entry(0)->iPath;
+        ASSERT_EQ(path.Length(), 7);
+        std::u32string read;
+        for (int32_t i = 0; i < path.Length(); ++i) read += char32_t(DecodeWideChar(path.CharAt(i)));
+        EXPECT_EQ(read, U"\\in\\a\\\u4E2D");
+        Tbuf<64> entryName;
+        info.EntryName(entryName, 0);
+        ASSERT_EQ(entryName.Length(), 1);
+        EXPECT_EQ(DecodeWideChar(entryName.CharAt(0)), 0x4E2Du);
     }
     // A single announced file: a plain name of a known type only.
     CFileWrapperInfo single;

@@ -221,6 +221,10 @@ TEST(ServiceDirectory, TextFormLocationFilesAndTheTables) {
     EXPECT_EQ(Text(directory.DirectoryUrl(49)), "http://directory.navigator.invalid/services/directory.php");
     test::WriteBytes(world.Os("ambroskdiscovery.txt"), "backend.test\t\n/svc/dir.php?x=1\n");
     EXPECT_EQ(Text(directory.DirectoryUrl(49)), "http://backend.test/svc/dir.php");
+    // A host line too long for a host gives the built-in address: the rest
+    // of it is not taken for the path.
+    test::WriteBytes(world.Os("ambroskdiscovery.txt"), std::string(100, 'h') + "\n/svc/dir.php\n");
+    EXPECT_EQ(Text(directory.DirectoryUrl(49)), "http://directory.navigator.invalid/services/directory.php");
 
     // Kept with the settings: written and read back.
     uint8_t memory[1024];

@@ -14,6 +14,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "tests/support/ScreenClasses.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/framework/GadgetController.h"
 #include "ui/framework/TitledGadget.h"
@@ -106,6 +107,9 @@ public:
     std::string Picture(const std::string& aName);
     void Frames(int32_t aCount) { iUi.Frames(aCount); }
 
+    // The screen classes the harness adds go again with it, for the tests
+    // after it (first: it looks before they are added, and goes last).
+    test::TScopedScreenClasses iClasses;
     uitest::TUiBridge iUi;
 
 private:

@@ -83,9 +83,9 @@ TEST(Ferries, DrawnFerryJoinsTwoRoadNetworks) {
     const double length = distance('b', 'x') + distance('x', 'c');
     EXPECT_NEAR(ferry.iLength, length, 1);
     EXPECT_EQ(ferry.iSpeed[0], SpeedOf(ferry.iLength, 25 * 60));  // length / duration
-    EXPECT_EQ(map.LineName(map.Line('b', 'c')), "harbour ferry");
-    EXPECT_EQ(map.LineName(map.Line('c', 'b')), "harbour ferry");
-    EXPECT_EQ(map.LineName(map.Line('a', 'b')), "quay road");
+    EXPECT_EQ(map.LineName(map.Line('b', 'c')), "Harbour Ferry");
+    EXPECT_EQ(map.LineName(map.Line('c', 'b')), "Harbour Ferry");
+    EXPECT_EQ(map.LineName(map.Line('a', 'b')), "Quay Road");
 
     // The car train: class 10 at the system's default speed of the class.
     const TLineRec train = map.Line('d', 'f');
@@ -259,8 +259,8 @@ TEST_F(CompiledOsm, FerriesAndPassengerCrossings) {
         TLineRec line = LinesAt(iData, std::max(aA, aB)).at(std::min(aA, aB));
         return NameOf(iData, iData.GetLineNameId(line));
     };
-    EXPECT_EQ(name(n2, n3), "bac du port");
-    EXPECT_EQ(name(n1, n3), "traversee");
+    EXPECT_EQ(name(n2, n3), "Bac du Port");
+    EXPECT_EQ(name(n1, n3), "Traversee");
     EXPECT_EQ(at3.size(), 3u);  // the road, both ferries
 }
 
@@ -334,13 +334,13 @@ TEST_F(CompiledOsm, PlacesInCountrySections) {
     EXPECT_EQ(next, 8);
     ASSERT_EQ(sectionOf.size(), 3u);
     EXPECT_EQ(sectionOf.at("MCO"), 0);
-    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("FRA"))->iName), "france");
-    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("ITA"))->iName), "italie");
-    EXPECT_EQ(NameOf(iData, table.Section(0)->iName), "monaco");  // from the boundary that shares the code
+    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("FRA"))->iName), "France");
+    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("ITA"))->iName), "Italie");
+    EXPECT_EQ(NameOf(iData, table.Section(0)->iName), "Monaco");  // from the boundary that shares the code
 
     const std::map<std::string, std::string> expected = {
-        {"aville", "FRA"}, {"quartier", "FRA"}, {"bvillage", "FRA"}, {"borgo", "ITA"},
-        {"corner", "ITA"},  {"cut", "MCO"},     {"mc", "MCO"},       {"outside", "MCO"}};
+        {"Aville", "FRA"}, {"Quartier", "FRA"}, {"Bvillage", "FRA"}, {"Borgo", "ITA"},
+        {"Corner", "ITA"},  {"Cut", "MCO"},     {"Mc", "MCO"},       {"Outside", "MCO"}};
     std::map<std::string, int32_t> cityOf;
     for (int32_t c = 0; c < table.CityCount(); ++c) {
         int32_t record[ECityWords];
@@ -354,11 +354,11 @@ TEST_F(CompiledOsm, PlacesInCountrySections) {
     }
     ASSERT_EQ(cityOf.size(), 8u);
     // Input order within a section; the district's parent in its own country.
-    EXPECT_LT(cityOf["aville"], cityOf["quartier"]);
-    EXPECT_LT(cityOf["quartier"], cityOf["bvillage"]);
+    EXPECT_LT(cityOf["Aville"], cityOf["Quartier"]);
+    EXPECT_LT(cityOf["Quartier"], cityOf["Bvillage"]);
     int32_t record[ECityWords];
-    ASSERT_EQ(table.ReadCity(cityOf["quartier"], record), 0);
-    EXPECT_EQ(record[ECityParent], cityOf["aville"]);
+    ASSERT_EQ(table.ReadCity(cityOf["Quartier"], record), 0);
+    EXPECT_EQ(record[ECityParent], cityOf["Aville"]);
     EXPECT_EQ(record[ECityFlags], 0);
 
     // The name search finds the cities of every country, and only within
@@ -369,10 +369,8 @@ TEST_F(CompiledOsm, PlacesInCountrySections) {
         TPoint point;
         int32_t node = -1;
         ASSERT_EQ(finder.FindPlace(Tbuf<32>(place), 0, -1, 0, 0, &point, &node), 1);
-        std::string lower(place);
-        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(finder.FoundCity(), cityOf[lower]);
-        EXPECT_EQ(node, table.ReadCityNode(cityOf[lower]));
+        EXPECT_EQ(finder.FoundCity(), cityOf[place]);
+        EXPECT_EQ(node, table.ReadCityNode(cityOf[place]));
         TNodeRec centre;
         ASSERT_NE(iData.ReadNode(node, &centre), nullptr);
         EXPECT_EQ(TPoint(centre.iX, centre.iY), point);
@@ -428,11 +426,11 @@ TEST_F(CompiledOsm, CountriesCutByTheBorder) {
     for (int32_t s = 0; s < table.SectionCount(); ++s) sectionOf[table.Section(s)->iCode] = s;
     ASSERT_EQ(sectionOf.size(), 2u);
     ASSERT_TRUE(sectionOf.count("FRA") && sectionOf.count("ITA"));
-    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("FRA"))->iName), "france");
-    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("ITA"))->iName), "italia");
-    const std::map<std::string, std::string> expected = {{"westville", "FRA"}, {"bend", "FRA"},
-                                                         {"southwest", "FRA"}, {"eastburg", "ITA"},
-                                                         {"northend", "ITA"},  {"openside", "ITA"}};
+    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("FRA"))->iName), "France");
+    EXPECT_EQ(NameOf(iData, table.Section(sectionOf.at("ITA"))->iName), "Italia");
+    const std::map<std::string, std::string> expected = {{"Westville", "FRA"}, {"Bend", "FRA"},
+                                                         {"Southwest", "FRA"}, {"Eastburg", "ITA"},
+                                                         {"Northend", "ITA"},  {"Openside", "ITA"}};
     std::map<std::string, int32_t> cityOf;
     for (int32_t c = 0; c < table.CityCount(); ++c) {
         int32_t record[ECityWords];
@@ -446,12 +444,77 @@ TEST_F(CompiledOsm, CountriesCutByTheBorder) {
     for (const auto& [place, code] : std::map<std::string, std::string>{{"Westville", "FRA"}, {"Eastburg", "ITA"}}) {
         SCOPED_TRACE(place);
         CNameFinder finder(&iData);
-        std::string lower(place);
-        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
         ASSERT_EQ(finder.FindPlace(Tbuf<32>(place.c_str()), 0, -1, 0, 0, nullptr, nullptr), 1);
-        EXPECT_EQ(finder.FoundCity(), cityOf[lower]);
+        EXPECT_EQ(finder.FoundCity(), cityOf[place]);
         EXPECT_EQ(finder.FindPlace(Tbuf<32>(place.c_str()), 0, -1, 0, 0, nullptr, nullptr, sectionOf.at(code)), 1);
     }
+}
+
+// Streets and districts belong to a place of the municipality they lie in:
+// a large city's radius reaches over the border into the next commune, but
+// the street and the district there go with the village. A municipality the
+// extract cuts and leaves open inside it gives nothing (its places keep the
+// nearest-place rule).
+TEST_F(CompiledOsm, StreetsAndDistrictsBelongToTheirMunicipality) {
+    TOsmXml xml;
+    // West and East share the border way 101 at x = 743000.
+    xml.Node(1, 743000, 4373000);
+    xml.Node(2, 743000, 4376000);
+    xml.Node(3, 740000, 4376000);
+    xml.Node(4, 740000, 4373000);
+    xml.Node(5, 746000, 4376000);
+    xml.Node(6, 746000, 4373000);
+    xml.Way(101, {1, 2});
+    xml.Way(102, {2, 3, 4, 1});
+    xml.Way(103, {2, 5, 6, 1});
+    // A third commune whose way 199 is missing: left open.
+    xml.Node(7, 746000, 4377000);
+    xml.Node(8, 748000, 4377000);
+    xml.Way(104, {6, 7, 8});
+    xml.Node(14, 752000, 4382000);  // stretches the box: the cut end at 8 lies far inside it
+    const std::string commune = "type=boundary;boundary=administrative;admin_level=8;name=";
+    xml.Relation(201, {{101, "outer"}, {102, "outer"}}, commune + "Grandeville");
+    xml.Relation(202, {{101, "outer"}, {103, "outer"}}, commune + "Petitbourg");
+    xml.Relation(203, {{104, "outer"}, {199, "outer"}}, commune + "Coupee");
+    xml.Node(50, 741000, 4374500, "place=city;capital=yes;name=Grandeville");
+    xml.Node(51, 745500, 4374500, "place=village;name=Petitbourg");
+    // Nearer to Grandeville in the places' own sizes, but in Petitbourg.
+    xml.Node(52, 743300, 4374500, "place=suburb;name=Lisiere");
+    xml.Node(10, 743200, 4374000);
+    xml.Node(11, 743400, 4374000);
+    xml.Node(12, 741500, 4374000);
+    xml.Node(13, 741700, 4374000);
+    xml.Way(301, {10, 11}, "highway=residential;name=Rue de la Frontiere");
+    xml.Way(302, {12, 13}, "highway=residential;name=Avenue du Couchant");
+    xml.Way(303, {11, 13}, "highway=primary");
+    Compile(xml);
+    EXPECT_EQ(iReport.iMunicipalities, 2);
+    EXPECT_EQ(iReport.iOpenMunicipalities, 1);
+
+    CCityTable& table = iData.CityTable();
+    std::map<std::string, int32_t> cityOf;
+    for (int32_t c = 0; c < table.CityCount(); ++c) {
+        int32_t record[ECityWords];
+        ASSERT_EQ(table.ReadCity(c, record), 0);
+        cityOf[NameOf(iData, record[ECityName])] = c;
+    }
+    ASSERT_EQ(cityOf.size(), 3u);
+    int32_t record[ECityWords];
+    ASSERT_EQ(table.ReadCity(cityOf.at("Lisiere"), record), 0);
+    EXPECT_EQ(record[ECityParent], cityOf.at("Petitbourg"));
+
+    // Each street is found in its own town only (the district's streets
+    // with its town's).
+    auto found = [&](const char* aStreet, const char* aCity) {
+        CNameFinder finder(&iData);
+        EXPECT_EQ(finder.StartStreetSearch(Tbuf<64>(aStreet), cityOf.at(aCity)), 0);
+        finder.Finish();
+        return finder.ResultCount() > 0;
+    };
+    EXPECT_TRUE(found("Frontiere", "Petitbourg"));
+    EXPECT_FALSE(found("Frontiere", "Grandeville"));
+    EXPECT_TRUE(found("Couchant", "Grandeville"));
+    EXPECT_FALSE(found("Couchant", "Petitbourg"));
 }
 
 TEST(Countries, DrawnCountriesWithoutDefaultPlaces) {
@@ -479,7 +542,7 @@ TEST(Countries, DrawnCountriesWithoutDefaultPlaces) {
     EXPECT_EQ(table.Section(1)->iName, -1);
     int32_t record[ECityWords];
     ASSERT_EQ(table.ReadCity(1, record), 0);
-    EXPECT_EQ(NameOf(map.Data(), record[ECityName]), "rand");
+    EXPECT_EQ(NameOf(map.Data(), record[ECityName]), "Rand");
     EXPECT_EQ(record[ECityParent], 0);
     for (const char* place : {"Linz", "Zug"}) {
         CNameFinder finder(&map.Data());

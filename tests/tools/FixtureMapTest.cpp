@@ -68,8 +68,8 @@ TEST(FixtureMap, JunctionsShapesDirectionsAndNames) {
     EXPECT_EQ(CData::IsLineOneWay08(data.GetLineFlags(ab)), 1);
     EXPECT_EQ(CData::IsLineOneWay10(data.GetLineFlags(ba)), 1);
     EXPECT_EQ(ab.iClass & 0xF, 2);
-    EXPECT_EQ(map.LineName(ab), "high street");
-    EXPECT_EQ(map.LineName(ba), "high street");
+    EXPECT_EQ(map.LineName(ab), "High Street");
+    EXPECT_EQ(map.LineName(ba), "High Street");
     const TPoint pa(a.iX, a.iY), pb(map.Node('b').iX, map.Node('b').iY);
     EXPECT_NEAR(ab.iLength, test::HaversineMetres(pa, pb), 1.0);
 
@@ -78,7 +78,7 @@ TEST(FixtureMap, JunctionsShapesDirectionsAndNames) {
     ASSERT_GE(be.iFrom, 0);
     EXPECT_TRUE(CData::IsLineTwoWay(be.iFlags));
     EXPECT_EQ(be.iClass & 0xF, 6);
-    EXPECT_EQ(map.LineName(be), "station road");
+    EXPECT_EQ(map.LineName(be), "Station Road");
     const int32_t road = data.GetLineRoadNumberId(be);
     ASSERT_GE(road, 0);
     Tbuf<64> number;
@@ -154,16 +154,16 @@ TEST(FixtureMap, TranslatedNamesMakeAGroup) {
     Tbuf<64> text;
     int32_t language = -1;
     ASSERT_EQ(data.ReadNameText(members[0].iName, text, &language), 0);
-    EXPECT_STREQ(text.PtrZ(), "high street");
+    EXPECT_STREQ(text.PtrZ(), "High Street");
     ASSERT_EQ(data.ReadNameText(members[1].iName, text, &language), 0);
-    EXPECT_STREQ(text.PtrZ(), "grande rue");
+    EXPECT_STREQ(text.PtrZ(), "Grande Rue");
     Tbuf<8> code;
     MapLanguageCode(language, code);
     EXPECT_STREQ(code.PtrZ(), "FRE");
     // A translation equal to the name adds nothing.
     TLineRec bc = map.Line('b', 'c');
     EXPECT_FALSE(data.IsNameGroup(data.GetLineNameId(bc)));
-    EXPECT_EQ(map.LineName(bc), "low street");
+    EXPECT_EQ(map.LineName(bc), "Low Street");
 }
 
 TEST(FixtureMap, PlacesAreNamedCityNodes) {
@@ -177,7 +177,7 @@ TEST(FixtureMap, PlacesAreNamedCityNodes) {
     Tbuf<64> text;
     int32_t language = -1;
     ASSERT_EQ(map.Data().ReadNameText(name, text, &language), 0);
-    EXPECT_STREQ(text.PtrZ(), "northtown");
+    EXPECT_STREQ(text.PtrZ(), "Northtown");
 }
 
 TEST(FixtureMap, AreasAreFaces) {

@@ -303,13 +303,14 @@ void Mapc::CheckHouseNumbers(const std::vector<TSourceAddress>& aAddresses, cons
         for (int32_t i = 0; i < count; ++i) {
             if (lines[i].iTo > n) continue;
             const TMapLine line{n, i, Shape(node, lines[i].iTo)};
-            for (const std::string& name : LineNames(lines[i])) linesOf[name].push_back(line);
+            for (const std::string& name : LineNames(lines[i])) linesOf[mapwriter::MapNameKey(name)].push_back(line);
         }
     }
     int64_t houses = 0, checked = 0, found = 0, noStreet = 0, far = 0;
     for (const TSourceAddress& address : aAddresses) {
         houses += int64_t(address.iNumbers.size());
-        auto street = linesOf.find(mapwriter::MapNameUtf8(address.iStreet));
+        // Compared in lower case, as the map builder puts houses on lines.
+        auto street = linesOf.find(mapwriter::MapNameKey(address.iStreet));
         if (address.iStreet.empty() || street == linesOf.end()) {
             noStreet += int64_t(address.iNumbers.size());
             continue;
@@ -803,7 +804,7 @@ TEST_F(Mapc, XmlInputThroughMapdump) {
     // A one-way street with no carriageway beside it: a single carriageway.
     EXPECT_NE(text.find("class 2, form 2"), std::string::npos) << text;
     EXPECT_NE(text.find("one way, leaving this node"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"rue grimaldi\" FRE"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Rue Grimaldi\" FRE"), std::string::npos) << text;
     EXPECT_NE(text.find("road number \"D6\""), std::string::npos) << text;
     EXPECT_NE(text.find("shape 742000,4373000 742100,4373000 742150,4373100"), std::string::npos) << text;
 

@@ -4,9 +4,11 @@
 # the car is on the road and prints each announcement the tracker has the
 # voice say. Both give the same announcements (instruction and stage, in
 # order), each within one fix of the other (12 m: both drive at 12 m/s).
-#   navhost_announcements_test.sh <navhost> <tracegen> <demodrive> <demo data folder>
+# The drive is spoken in yards, as the driver chose miles (the demo data is
+# in the kilometres of Monaco): demodrive is told the unit the host speaks.
+#   navhost_announcements_test.sh <navhost> <tracegen> <demodrive> <demo data folder> <demosettings>
 set -u
-navhost=$1 tracegen=$2 demodrive=$3 data=$4
+navhost=$1 tracegen=$2 demodrive=$3 data=$4 demosettings=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A copy of the demo data: what a run writes (map settings, stored places,
@@ -18,6 +20,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # settings, and the other tests start from the demo data as it was built.
 cp -r "$data" "$work/data" || fail "cannot copy the demo data"
 data=$work/data
+"$demosettings" "$data" 812=0 >/dev/null || fail "cannot choose miles"
 from=741600,4373000 to=743400,4374500
 
 "$tracegen" "$data/Monaco" --from $from --to $to --speed 43 --noise 3 --seed 5 --out "$work/drive.nmea" >/dev/null ||

@@ -276,6 +276,20 @@ TEST(RoadConditions, RunLengthGridsAlertsAndTheRoute) {
     EXPECT_EQ(manager.BuildGrid(1000, 5000, 100, 200, 2, 3, cut, 2), 0);
     EXPECT_TRUE(manager.Alerts().empty());
     EXPECT_EQ(manager.Grid(), nullptr);
+    // A grid reaching beyond the map's coordinates is refused; one that
+    // ends at their limit (2^30) is taken, its corners and centres exact.
+    const struct { int32_t x, y, width, height; int32_t taken; } extents[] = {
+        {-1169894058, 5000, 100, 200, 0},        {1000, 5000, 600000000, 200, 0},
+        {1000, -1073740000, 100, 1000, 0},       {1073741824 - 300, 1073741824, 100, 200, 1},
+        {-1073741824, -1073741824 + 400, 100, 200, 1}, {-1073741825, 5000, 100, 200, 0},
+    };
+    for (const auto& e : extents) {
+        EXPECT_EQ(manager.BuildGrid(e.x, e.y, e.width, e.height, 2, 3, grid, 6), e.taken) << e.x << "," << e.y;
+        if (!e.taken) continue;
+        EXPECT_EQ(manager.Grid()->CellRect(5).right, e.x + 3 * e.width);
+        EXPECT_EQ(manager.Grid()->CellRect(5).top, e.y - 2 * e.height);
+        EXPECT_EQ(manager.Alerts()[1].iCentre.x, e.x + e.width + e.width / 2);  // cell 4: column 1
+    }
 
     // The online service's reply and the back end's message give the same grid.
     CXMsgReply reply;

@@ -3,8 +3,11 @@
 // Expected values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/traffic/TrafficWorld.h"
+#include "traffic/location/PxlrFormats.h"
 #include "traffic/store/InterestArea.h"
 
 namespace {
@@ -180,3 +183,33 @@ TEST(TrafficSmallParts, ObserversHearOfEveryUpdate) {
 }
 
 }  // namespace
+
+// A location reference in its text form: two points of five to seven
+// lines each. Degrees on the earth are read to 1/100,000 degree; a value
+// beyond them (which would not fit the map units' 32 bits) ends the
+// reading with no points.
+TEST(TrafficSmallParts, LocationReferenceTextsTakeDegreesOnTheEarthOnly) {
+    test::TTempFolder folder;
+    const auto read = [&](const std::string& aLongitude, const std::string& aLatitude) {
+        const std::string path = folder.Os("reference.ldf");
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fprintf(f, "%s\n%s\nFRC3\nUNDEFINED\n90\n120\nFRC4\n7.42\n43.73\nFRC3\nUNDEFINED\n270\n",
+                     aLongitude.c_str(), aLatitude.c_str());
+        std::fclose(f);
+        return CLocationReference(path.c_str());
+    };
+    const CLocationReference monaco = read("7.4375", "43.75");
+    ASSERT_EQ(monaco.Count(), 2);
+    EXPECT_EQ(monaco.Point(0).iLongitude, 743750);
+    EXPECT_EQ(monaco.Point(0).iLatitude, 4375000);
+    EXPECT_EQ(monaco.Point(0).iDnp, 120);
+    EXPECT_EQ(monaco.Point(1).iLongitude, 742000);
+    EXPECT_EQ(read("-180", "-90").Count(), 2);
+    EXPECT_EQ(read("180", "90").Point(0).iLatitude, 9000000);
+    const struct { const char* iLongitude; const char* iLatitude; } beyond[] = {
+        {"7.4", "88888"}, {"7.4", "-90.5"}, {"21475", "43.7"}, {"-180.01", "43.7"}, {"inf", "43.7"},
+        {"7.4", "nan"},  {"7.4", "88888888888888888888888888888888888888888888888888"},
+    };
+    for (const auto& b : beyond)
+        EXPECT_EQ(read(b.iLongitude, b.iLatitude).Count(), 0) << b.iLongitude << "," << b.iLatitude;
+}

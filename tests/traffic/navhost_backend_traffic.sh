@@ -33,7 +33,7 @@ printf '127.0.0.1:%s\n/proxy/directory.php\n' "$port" >"$work/data/servicediscov
 printf '127.0.0.1:%s\n/services/directory.php\n' "$port" >"$work/data/ambroskdiscovery.txt"
 # A jam on Boulevard des Moulins, ahead on the route: TMC locations 102 and
 # 101 of table MC1 (delta-coded: "MC100102", then its last digit 1).
-curl -s -X POST --data-binary @- "http://127.0.0.1:$port/_stub/traffic" <<'JSON' >/dev/null || fail "the stand-in's control"
+post "http://127.0.0.1:$port/_stub/traffic" <<'JSON' >/dev/null || fail "the stand-in's control"
 {"backend": [{"number": 61, "class2": false, "direction": 1, "location": "MC100102;1", "kind": 1,
               "speed": -10, "length": 300}]}
 JSON

@@ -49,7 +49,7 @@ run() {
   printf '127.0.0.1:%s\n/proxy/directory.php\n' "$port" >"$work/data.run/servicediscovery.txt"
   printf '127.0.0.1:%s\n/services/directory.php\n' "$port" >"$work/data.run/ambroskdiscovery.txt"
   # Cells of 400 units from (741400, 4374400), 1,600 units each way.
-  curl -s -X POST --data-binary @- "http://127.0.0.1:$port/_stub/traffic" >/dev/null <<JSON || fail "$name: the stand-in's control"
+  post "http://127.0.0.1:$port/_stub/traffic" >/dev/null <<JSON || fail "$name: the stand-in's control"
 {"grid": {"origin": [741400, 4374400], "cell": [400, 400], "counts": [4, 4], "cells": [$cells]},
  "backend": [{"number": 61, "class2": false, "direction": 1, "location": "MC100102;1", "kind": 1,
               "speed": -10, "length": 300}]}

@@ -168,10 +168,8 @@ int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std:
 }
 
 int32_t ReverseLookup(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
-    const size_t comma = aArgs.size() == 2 ? aArgs[1].find(',') : std::string::npos;
     TPoint point;
-    if (comma == std::string::npos || !ParseCoordinate(aArgs[1].substr(0, comma), 18000000, point.x) ||
-        !ParseCoordinate(aArgs[1].substr(comma + 1), 9000000, point.y)) {
+    if (aArgs.size() != 2 || !ParsePoint(aArgs[1], point)) {
         aErr << "usage: reverse MAP X,Y (degrees with a decimal point, else 1/100,000 degree)\n";
         return 1;
     }

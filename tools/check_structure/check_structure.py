@@ -6,8 +6,11 @@ docs/structure.md: a folder may include its own files and what its row's
 the table runs in the order of building (a row names only rows above it),
 that no two top folders include each other through their sub-folders, and
 that a screen folder includes another screen folder's records and services
-headers only, never its screens, that no code outside the error table writes an error code as a bare number
-in a return or a comparison. Prints, folder by folder, what each includes
+headers only, never its screens, that no code outside the error table
+writes an error code as a bare number (in a return, a comparison, a case
+label or a constant of its own), and that no fuzz target writes a fixed
+/tmp path or changes the working folder. Prints, folder by folder, what
+each includes
 and how often, then every fault; exits 1 when there is one.
 
     check_structure.py [ROOT] [--quiet]
@@ -30,6 +33,16 @@ BARE_CODE = re.compile(r'\breturn\b[^;{}]*?(?:\breturn\s+|[?:]\s*)' + _CODE.repl
                        r'|\breturn\s+' + _CODE.replace('(', '(?P<s>', 1) +
                        r'|[=!]=\s*' + _CODE.replace('(', '(?P<c>', 1) +
                        r'|(?<![\w)\]])' + _CODE.replace('(', '(?P<d>', 1) + r'\s*[=!]=')
+# case -4: (a label is a comparison too)
+CASE_CODE = re.compile(r'\bcase\s*\(?\s*' + _CODE.replace('(', '(?P<k>', 1))
+# A constant of its own for a code of the table: KErrBadRoute = -20, or any
+# name for -9000, which only ever means the general failure. (Other names
+# for the small numbers are values of their own: keys, protocol words.)
+NAMED_CODE = re.compile(r'\b(?P<name>[KE]\w*)\s*=\s*\(?\s*' + _CODE.replace('(', '(?P<n>', 1) +
+                        r'|#\s*define\s+(?P<dname>[KE]\w*)\s+\(?\s*' + _CODE.replace('(', '(?P<dn>', 1))
+# The host's public header stands alone (it includes nothing); the bridge
+# checks at compile time that its two codes are the table's.
+STANDALONE = ('include/',)
 # A screen folder (screens/<group>/) reaches another screen folder only
 # through that folder's records and services headers (a header under
 # records/, or named ...Record.h, ...Records.h, ...Params.h, ...Services.h),
@@ -147,10 +160,33 @@ def bare_error_codes(path, text):
     comparisons."""
     faults = []
     for number, line in enumerate(code_only(text).split('\n'), 1):
-        for m in BARE_CODE.finditer(line):
+        for m in list(BARE_CODE.finditer(line)) + list(CASE_CODE.finditer(line)):
             code = int(next(g for g in m.groups() if g))
             faults.append(f'{path}:{number}: the error code -{code} as a bare number; '
                           f'name it ({ERROR_CODES[code]}, {ERROR_TABLE})')
+        if path.startswith(STANDALONE):
+            continue
+        for m in NAMED_CODE.finditer(line):
+            name, code = m.group('name') or m.group('dname'), int(m.group('n') or m.group('dn'))
+            if code == 9000 or 'Err' in name:
+                faults.append(f'{path}:{number}: the error code -{code} as a bare number, named {name}; '
+                              f'give it the table\'s name ({name} = {ERROR_CODES[code]}, {ERROR_TABLE})')
+    return faults
+
+
+def fuzz_target_faults(path, text):
+    """Faults of a fuzz target that leaves its scratch folder: a fixed path
+    in the system's temporary folder (parallel runs share it, a stop leaves
+    the file), or a change of the working folder (libFuzzer writes what it
+    finds to the relative paths it was given)."""
+    faults = []
+    for number, line in enumerate(text.split('\n'), 1):
+        line = line.split('//')[0]
+        if '"/tmp' in line:
+            faults.append(f'{path}:{number}: a fixed path in /tmp; take fuzz::ScratchPath (fuzz/FuzzFiles.h)')
+        if re.search(r'\b(?:f?chdir)\s*\(', line):
+            faults.append(f'{path}:{number}: changes the working folder; take fuzz::TInScratchFolder '
+                          f'(fuzz/FuzzFiles.h), which gives the old one back')
     return faults
 
 
@@ -249,6 +285,8 @@ def main(argv):
                         edges.setdefault((a, b), f'{path}:{number} includes {written}')
                 if top not in NO_ERROR_RULE and path != ERROR_TABLE:
                     broken += bare_error_codes(path, text)
+                if top == 'fuzz' and path.count('/') == 1 and name.endswith('.cpp'):
+                    broken += fuzz_target_faults(path, text)
     if not quiet:
         # In the table's order: each folder, its library, then what its
         # sources include (folder or header, and how many times).

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Shows that the structure check fails on an include against the table of
-docs/structure.md, in either form, and on a bare error code: a scratch tree
-with the repository's table and a few small sources, one case per row of
-CASES, each checked alone; then the table's own rules (its order, the folder
-cycles) on small tables of TABLE_CASES.
+docs/structure.md, in either form, on a bare error code and on a fuzz
+target that leaves its scratch folder: a scratch tree with the
+repository's table and a few small sources, one case per row of CASES,
+CODE_CASES and FUZZ_CASES, each checked alone; then the table's own rules
+(its order, the folder cycles) on small tables of TABLE_CASES.
 
     wrong_include_test.py [ROOT]
 """
@@ -63,6 +64,27 @@ CODE_CASES = [
     ('render/renderer/Draw.cpp', 'const char* F() { return "-9000"; }', False),
     ('tests/AnyTest.cpp', 'bool F(int a) { return a == -9000; }', False),     # tests check the figures
     ('foundation/active/Errors.h', 'constexpr int32_t KErrX = -4; bool F(int a) { return a == -4; }', False),
+    # Case labels, and constants of their own for a code of the table.
+    ('tools/routefind/RouteFind.cpp', 'const char* F(int a) { switch (a) { case -4: return "x"; } return ""; }', True),
+    ('render/renderer/Draw.cpp', 'void F(int a) { switch (a) { case -9000 : break; } }', True),
+    ('render/renderer/Draw.cpp', 'void F(int a) { switch (a) { case KErrNoMemory: break; case -1: break; } }', False),
+    ('poi/PoiDataSource.h', 'struct C { static constexpr int32_t KRestart = -9000; };', True),
+    ('routing/RouteStream.h', 'struct C { static constexpr int32_t KErrBadRoute = -20; };', True),
+    ('routing/RouteStream.h', 'enum : int32_t { EErrShort = -23 };', True),
+    ('routing/RouteStream.h', '#define KErrOld (-4)', True),
+    ('routing/RouteStream.h', 'struct C { static constexpr int32_t KErrBadRoute = KErrCorrupt; };', False),
+    ('ui/keyboards/Keyboard.h', 'enum { KKeyDone = -4, KKeyUpperCase = -20 };', False),  # key codes
+    ('render/renderer/Draw.cpp', 'int32_t iErrorX = -20; int32_t KOffset = -4;', False),
+    ('include/navigator/NavigatorBridge.h', 'constexpr int32_t KNavigatorErrorNoMemory = -4;', False),
+]
+
+# (file, a line of code, the fault the check names or None): the fuzz
+# targets keep to their scratch folders.
+FUZZ_CASES = [
+    ('fuzz/fuzz_a.cpp', 'static const std::string p = "/tmp/nav_fuzz_" + std::to_string(getpid());', 'a fixed path in /tmp'),
+    ('fuzz/fuzz_a.cpp', 'void F() { chdir(fuzz::ScratchFolder().c_str()); }', 'changes the working folder'),
+    ('fuzz/fuzz_a.cpp', 'static const std::string p = fuzz::ScratchPath("list.dat");  // not "/tmp/x"', None),
+    ('fuzz/fuzz_a.cpp', 'void F() { const fuzz::TInScratchFolder in; }', None),
 ]
 
 # (a table's rows as (folder, may include), files with the include each
@@ -123,6 +145,16 @@ def main(argv):
                       f'exit {result.returncode}\n{result.stdout}{result.stderr}')
             else:
                 print(f'ok   {source}: {code}: {"refused" if refused else "passes"}')
+    for source, code, fault in FUZZ_CASES:
+        with tempfile.TemporaryDirectory() as root:
+            scratch(root, table, [(source, code + '\n')])
+            result = run(root)
+            if (fault is None) != (result.returncode == 0) or (fault and f'{source}:1: {fault}' not in result.stdout):
+                failures += 1
+                print(f'FAIL {source}: {code}: expected {fault or "pass"}, '
+                      f'exit {result.returncode}\n{result.stdout}{result.stderr}')
+            else:
+                print(f'ok   {source}: {code}: {fault or "passes"}')
     for rows, includes, fault in TABLE_CASES:
         text = '| Folder | Library | May include | Front header |\n|---|---|---|---|\n'
         text += ''.join(f'| `{folder}/` | `lib` | {may} | |\n' for folder, may in rows)

@@ -2,16 +2,21 @@
 // navigator on it, as a host would, and saving its settings with the device
 // marked as set up. The start opens the map the folder names as the one open
 // last (the demo map), so the settings written are those a first start on
-// that map gives, for the default device model. Further arguments set
-// settings words before the save (runs that need a preference on).
+// that map gives, for the default device model, with the units of the map's
+// country (the set-up that would have asked for them is skipped). Further
+// arguments set settings words before the save (runs that need a preference
+// on).
 //   demosettings <demo data folder> [WORD=VALUE ...]
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/records/CityTable.h"
 #include "app/Bridge.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
@@ -20,11 +25,34 @@ namespace {
 
 constexpr int32_t KWordSetUp = 4;
 constexpr int32_t KSetUpCompleted = 2;
+constexpr int32_t KWordMetric = 812;
 std::string gFolder;
 
 void Answer(int32_t aCode, void* aData) {
     if (aCode == 1) std::snprintf(static_cast<char*>(aData), 264, "%s", gFolder.c_str());
     if (aCode == 2) std::snprintf(static_cast<char*>(aData), 32, "%s", "DESKTOP");
+}
+
+// The countries whose road signs give miles (and yards or feet); every
+// other country's in kilometres and metres.
+constexpr const char* KMilesCountries[] = {"GBR", "USA", "IMN", "JEY", "GGY", "LBR"};
+
+// The map's country: the country section of the city table with the most
+// cities (a map of one country has one). Empty when the map has none.
+std::string MapCountry(CData& aMap) {
+    CCityTable& table = aMap.CityTable();
+    const TCountrySection* most = nullptr;
+    for (int32_t s = 0; s < table.SectionCount(); ++s) {
+        const TCountrySection* section = table.Section(s);
+        if (section && (!most || section->iCityCount > most->iCityCount)) most = section;
+    }
+    return most ? std::string(most->iCode, strnlen(most->iCode, 3)) : std::string();
+}
+
+bool UsesMiles(const std::string& aCountry) {
+    for (const char* code : KMilesCountries)
+        if (aCountry == code) return true;
+    return false;
 }
 
 }  // namespace
@@ -63,7 +91,12 @@ int main(int aArgc, char** aArgv) {
             std::fprintf(stderr, "demosettings: the navigator did not start on %s with its map\n", gFolder.c_str());
         } else {
             (*settings)[KWordSetUp] = KSetUpCompleted;
-            for (const auto& [word, value] : words) (*settings)[word] = value;
+            const std::string country = MapCountry(*environment->GetMapData());
+            if (!country.empty()) settings->SetMetricUnits(UsesMiles(country) ? 0 : 1);
+            for (const auto& [word, value] : words) {
+                if (word == KWordMetric) settings->SetMetricUnits(value);
+                else (*settings)[word] = value;
+            }
             environment->SettingsService()->SaveSettings(0);
             status = 0;
         }

@@ -583,14 +583,12 @@ const char* const KUsage =
     "  warning of one of the map's point-of-interest categories (its name or number)\n";
 
 bool ParsePointAndRest(const std::string& aText, TPoint& aOut, std::vector<std::string>* aRest = nullptr) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(aText);
-    while (std::getline(in, part, ',')) parts.push_back(part);
-    if (parts.size() < 2) return false;
-    if (!ParseCoordinate(parts[0], 18000000, aOut.x) || !ParseCoordinate(parts[1], 9000000, aOut.y)) return false;
-    if (aRest) aRest->assign(parts.begin() + 2, parts.end());
-    else if (parts.size() > 2) return false;
+    std::string rest;
+    if (!ParseLeadingPoint(aText, aOut, aRest ? &rest : nullptr)) return false;
+    if (!aRest) return true;
+    aRest->clear();
+    std::istringstream in(rest);
+    for (std::string part; std::getline(in, part, ',');) aRest->push_back(part);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "routing/route/Route.h"
 #include "routing/route/RouteBuild.h"
 #include "routing/route/RouteSettings.h"
+#include "tools/mapdump/MapDump.h"
 #include "tools/routeinfo/RouteInfo.h"
 
 namespace guidancetool {
@@ -29,11 +30,14 @@ namespace {
 
 const char KUsage[] =
     "usage: guidance MAP (--from X,Y --to X,Y | --nodes N1,N2,...) [--arms K] [--pedestrian | --travel T] [--mode M]"
-    " [--speech] [--plain]\n";
+    " [--speech] [--plain]\n"
+    "  X,Y in degrees with a decimal point or in 1/100,000 degree\n";
 
 struct TOptions {
     std::string iFolder;
-    std::vector<int64_t> iNodes, iFrom, iTo;
+    std::vector<int64_t> iNodes;
+    TPoint iFrom, iTo;
+    bool iHasFrom = false, iHasTo = false;
     int32_t iArms = -1;
     bool iPedestrian = false;
     bool iSpeech = false;
@@ -68,6 +72,15 @@ bool ParseOptions(const std::vector<std::string>& aArgs, TOptions& aOut, std::os
             return false;
         }
         const std::string& value = aArgs[++k];
+        if (key == "--from" || key == "--to") {
+            if (!ParsePoint(value, key == "--from" ? aOut.iFrom : aOut.iTo)) {
+                aErr << "guidance: bad point \"" << value
+                     << "\" (X,Y in degrees with a decimal point, else in 1/100,000 degree)\n";
+                return false;
+            }
+            (key == "--from" ? aOut.iHasFrom : aOut.iHasTo) = true;
+            continue;
+        }
         std::vector<int64_t> numbers;
         if (!ParseIntegerList(value, numbers)) {
             aErr << "guidance: bad value \"" << value << "\" for " << key << "\n";
@@ -75,8 +88,6 @@ bool ParseOptions(const std::vector<std::string>& aArgs, TOptions& aOut, std::os
         }
         if (key == "--nodes") {
             aOut.iNodes = numbers;
-        } else if ((key == "--from" || key == "--to") && numbers.size() == 2) {
-            (key == "--from" ? aOut.iFrom : aOut.iTo) = numbers;
         } else if (key == "--arms" && numbers.size() == 1) {
             aOut.iArms = int32_t(numbers[0]);
         } else if (key == "--mode" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] < KUnitModes) {
@@ -89,8 +100,8 @@ bool ParseOptions(const std::vector<std::string>& aArgs, TOptions& aOut, std::os
         }
     }
     const bool byNodes = !aOut.iNodes.empty();
-    const bool byPoints = !aOut.iFrom.empty() || !aOut.iTo.empty();
-    if (byNodes == byPoints || (byPoints && (aOut.iFrom.empty() || aOut.iTo.empty()))) return false;
+    const bool byPoints = aOut.iHasFrom || aOut.iHasTo;
+    if (byNodes == byPoints || (byPoints && (!aOut.iHasFrom || !aOut.iHasTo))) return false;
     return true;
 }
 
@@ -359,8 +370,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         }
         built = BuildRouteFromNodes(map, settings, ids.data(), int32_t(ids.size()), route);
     } else {
-        built = PlanAndBuild(map, pool, settings, TPoint(int32_t(options.iFrom[0]), int32_t(options.iFrom[1])),
-                             TPoint(int32_t(options.iTo[0]), int32_t(options.iTo[1])), route, aErr);
+        built = PlanAndBuild(map, pool, settings, options.iFrom, options.iTo, route, aErr);
         if (built > 0) return 1;  // the reason is printed
     }
     if (built != 0) {

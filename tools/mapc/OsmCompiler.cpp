@@ -223,6 +223,18 @@ public:
                 if (ref.location().valid()) out.emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
             return out;
         };
+        mapwriter::TMunicipalityDesc municipality;
+        if (mapwriter::MunicipalityFromTags(Lookup(aArea.tags()), iOptions.iLanguage, municipality)) {
+            for (const osmium::OuterRing& outer : aArea.outer_rings()) {
+                municipality.iArea.push_back(points(outer));
+                for (const osmium::InnerRing& inner : aArea.inner_rings(outer))
+                    municipality.iArea.push_back(points(inner));
+            }
+            if (municipality.iArea.empty()) return;
+            iBuilder.AddMunicipality(municipality);
+            ++iReport.iMunicipalities;
+            return;
+        }
         mapwriter::TCountryDesc country;
         if (mapwriter::CountryFromTags(Lookup(aArea.tags()), iOptions.iLanguage, iOptions.iCountry, country)) {
             // A country whose whole boundary is in the extract: its places
@@ -420,6 +432,8 @@ public:
 
     // The country boundaries read in the relations pass, by relation id.
     std::map<int64_t, mapwriter::TCountryDesc>& CountryRelations() { return iCountryRelations; }
+    // The municipalities' boundaries read there, by relation id.
+    std::map<int64_t, mapwriter::TMunicipalityDesc>& MunicipalityRelations() { return iMunicipalityRelations; }
 
 private:
     // The countries whose boundary the extract's border cut: their area ends
@@ -434,6 +448,19 @@ private:
             return true;
         };
         for (CBorderAreas::TCountryArea& area : iBorder.Countries(aBox, TBorderRules(), nodeAt)) {
+            // A municipality is built as a country is: its area ends at the box.
+            const auto town = iMunicipalityRelations.find(area.iId);
+            if (town != iMunicipalityRelations.end()) {
+                if (area.iOpenChains > 0 || area.iRings.empty()) {
+                    ++iReport.iOpenMunicipalities;
+                    continue;
+                }
+                mapwriter::TMunicipalityDesc municipality = town->second;
+                municipality.iArea = std::move(area.iRings);
+                iBuilder.AddMunicipality(municipality);
+                ++iReport.iMunicipalities;
+                continue;
+            }
             iReport.iOpenChains += area.iOpenChains;
             if (area.iOpenChains > 0) {
                 ++iReport.iOpenCountries;
@@ -486,6 +513,7 @@ private:
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iWayNumbers;  // road ways: the builder's way number
     CBorderAreas iBorder;
     std::map<int64_t, mapwriter::TCountryDesc> iCountryRelations;
+    std::map<int64_t, mapwriter::TMunicipalityDesc> iMunicipalityRelations;
 };
 
 // The multipolygons with an area kind and the country boundaries, with
@@ -494,8 +522,9 @@ private:
 class TAreaRelations : public osmium::handler::Handler {
 public:
     TAreaRelations(CBorderAreas& aBorder, const TCompileOptions& aOptions,
-                   std::map<int64_t, mapwriter::TCountryDesc>& aCountries)
-        : iBorder(aBorder), iOptions(aOptions), iCountries(aCountries) {}
+                   std::map<int64_t, mapwriter::TCountryDesc>& aCountries,
+                   std::map<int64_t, mapwriter::TMunicipalityDesc>& aMunicipalities)
+        : iBorder(aBorder), iOptions(aOptions), iCountries(aCountries), iMunicipalities(aMunicipalities) {}
     void relation(const osmium::Relation& aRelation) {
         const char* type = aRelation.tags().get_value_by_key("type");
         const bool multipolygon = type && std::strcmp(type, "multipolygon") == 0;
@@ -517,6 +546,12 @@ public:
             iBorder.AddCountry(aRelation.id(), members, centres);
             return;
         }
+        mapwriter::TMunicipalityDesc municipality;
+        if (mapwriter::MunicipalityFromTags(Lookup(aRelation.tags()), iOptions.iLanguage, municipality)) {
+            iMunicipalities[aRelation.id()] = municipality;
+            iBorder.AddCountry(aRelation.id(), members, centres);
+            return;
+        }
         const int32_t kind = mapwriter::FaceKindFromTags(Lookup(aRelation.tags()));
         if (kind < 0 || !multipolygon) return;
         iBorder.AddRelation(aRelation.id(), kind, members);
@@ -527,6 +562,7 @@ private:
     CBorderAreas& iBorder;
     const TCompileOptions& iOptions;
     std::map<int64_t, mapwriter::TCountryDesc>& iCountries;
+    std::map<int64_t, mapwriter::TMunicipalityDesc>& iMunicipalities;
 };
 
 } // namespace
@@ -570,7 +606,8 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         TFerryRelations ferries;
         CBorderAreas border;
         std::map<int64_t, mapwriter::TCountryDesc> countries;
-        TAreaRelations areaRelations(border, aOptions, countries);
+        std::map<int64_t, mapwriter::TMunicipalityDesc> municipalities;
+        TAreaRelations areaRelations(border, aOptions, countries, municipalities);
         TRestrictionRelations restrictions(aReport);
         ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::relation, [&](osmium::memory::Buffer& aBuffer) {
             for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
@@ -582,6 +619,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         TCompileHandler handler(builder, aOptions, aReport, ferries, index);
         handler.Border() = std::move(border);
         handler.CountryRelations() = std::move(countries);
+        handler.MunicipalityRelations() = std::move(municipalities);
         osmium::handler::NodeLocationsForWays<TLocations> locations(index);
         locations.ignore_errors();  // a way cut by the extract's border is judged by the handler
         auto assembled = areas.handler([&handler](osmium::memory::Buffer&& aBuffer) { osmium::apply(aBuffer, handler); });

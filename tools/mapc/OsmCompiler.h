@@ -38,6 +38,10 @@ struct TCompileReport {
     int64_t iCountries = 0;           // country boundaries assembled or cut (beyond --country)
     int64_t iCutCountries = 0;        // of those, boundaries cut by the extract's border
     int64_t iOpenCountries = 0;       // boundaries cut and left open inside the extract: no country
+    // Municipalities (admin_level=8 boundaries): assembled or cut, and those
+    // left open at the extract's border (the places in them find no town).
+    int64_t iMunicipalities = 0;
+    int64_t iOpenMunicipalities = 0;
     int64_t iPlaces = 0;
     int64_t iHouseNumbers = 0;
     int64_t iPois = 0;                // points of interest given to the builder (nodes and closed ways)        // houses given to the builder (one per number of an address)

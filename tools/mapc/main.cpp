@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     const auto& m = report.iMap;
     std::cout << "mapc: " << options.iOutput << ": " << m.iNodes << " nodes, " << m.iLines << " lines ("
               << report.iRoadWays << " roads, " << m.iDividedCarriageways << " of them carriageways of divided roads, " << report.iFerryWays << " ferries, " << m.iSplits << " split points), " << m.iNames << " names, "
-              << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << report.iCountries << " country boundaries, " << m.iFaces << " areas (" << m.iFacePieces << " faces, " << m.iDroppedHoles << " holes dropped), "
+              << m.iRoadNumbers << " road numbers, " << m.iPlaces << " places, " << report.iCountries << " country boundaries, " << report.iMunicipalities << " municipalities ("
+              << report.iOpenMunicipalities << " left open), " << m.iFaces << " areas (" << m.iFacePieces << " faces, " << m.iDroppedHoles << " holes dropped), "
               << m.iHousesPlaced << " of " << m.iHouses << " house numbers on " << m.iHouseRanges << " ranges ("
               << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar << " too far from it, "
               << m.iHousesNoNumber + m.iHousesNotCarried << " not stored), " << m.iPois << " points of interest; " << m.iBytes << " bytes in "

@@ -17,6 +17,7 @@
 #include "DataCore/Database/streets/HouseNumberRanges.h"
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/active/Memory.h"
+#include "foundation/geometry/CoordinateText.h"
 #include "foundation/geometry/MapDistance.h"
 #include "search/NameFinder.h"
 
@@ -207,8 +208,7 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
     int32_t number = 0;
     TPoint point;
     if (command == "snap") {
-        if (aArgs.size() != 4 || !ParseCoordinate(aArgs[2], 18000000, point.x) ||
-            !ParseCoordinate(aArgs[3], 9000000, point.y)) {
+        if (aArgs.size() != 4 || !ParsePoint(aArgs[2] + "," + aArgs[3], point)) {
             aErr << "usage: mapdump <map folder> snap X Y (1/100,000 degree, or degrees with a decimal point)\n";
             return 1;
         }
@@ -274,21 +274,22 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
     return result;
 }
 
-bool ParseCoordinate(const std::string& aText, int32_t aLimit, int32_t& aOut) {
-    char* end = nullptr;
-    const double value = std::strtod(aText.c_str(), &end);
-    if (aText.empty() || !end || *end || !std::isfinite(value)) return false;
-    const double units = aText.find('.') != std::string::npos ? value * 100000.0 : value;
-    if (units < -aLimit || units > aLimit) return false;
-    aOut = int32_t(std::lround(units));
+bool ParsePoint(const std::string& aText, TPoint& aOut) {
+    // The system's own reader of typed points, on the earth only.
+    TPoint point;
+    if (aText.find('\0') != std::string::npos || !ParseMapPoint(aText.c_str(), point)) return false;
+    if (point.x < -18000000 || point.x > 18000000 || point.y < -9000000 || point.y > 9000000) return false;
+    aOut = point;
     return true;
 }
 
-bool ParsePoint(const std::string& aText, TPoint& aOut) {
-    const size_t comma = aText.find(',');
-    if (comma == std::string::npos) return false;
-    return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) &&
-           ParseCoordinate(aText.substr(comma + 1), 9000000, aOut.y);
+bool ParseLeadingPoint(const std::string& aText, TPoint& aOut, std::string* aRest) {
+    const size_t first = aText.find(',');
+    const size_t second = first == std::string::npos ? first : aText.find(',', first + 1);
+    if (second != std::string::npos && !aRest) return false;
+    if (!ParsePoint(aText.substr(0, second), aOut)) return false;
+    if (aRest) *aRest = second == std::string::npos ? "" : aText.substr(second + 1);
+    return true;
 }
 
 bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut) {

@@ -17,12 +17,16 @@
 // Returns 0, or 1 with a message on aErr.
 int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
 
-// A map coordinate: degrees when the text has a decimal point, else
-// 1/100,000 degree; false when it is no number or beyond +-aLimit units.
-bool ParseCoordinate(const std::string& aText, int32_t aLimit, int32_t& aOut);
-
-// "X,Y": two map coordinates as ParseCoordinate reads them.
+// A point as every tool takes it: "X,Y", longitude first, each in degrees
+// when it has a decimal point, else in map units (1/100,000 degree), read
+// by the system's own point reader (ParseMapPoint); false for anything else
+// or a point beyond +-180 degrees east or west, +-90 north or south.
 bool ParsePoint(const std::string& aText, TPoint& aOut);
+
+// "X,Y" followed by more: the point from the first two parts, and in aRest
+// what follows the second comma (empty when nothing does). Without aRest a
+// text with more than the point is refused.
+bool ParseLeadingPoint(const std::string& aText, TPoint& aOut, std::string* aRest = nullptr);
 
 // A whole decimal number from aMin to aMax, nothing after it.
 bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut);

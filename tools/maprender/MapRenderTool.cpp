@@ -6,6 +6,7 @@
 
 #include "graphics/canvas/Canvas.h"
 #include "render/renderer/MapRenderer.h"
+#include "tools/mapdump/MapDump.h"
 #include "tools/maprender/MapRenderSession.h"
 #include "tools/pngwriter/PngWriter.h"
 
@@ -19,11 +20,12 @@ const char* const KUsage =
     "            are written on the map in its fonts; --driving: labels as the driving view chooses them\n"
     "  --night   the night colours: the night scheme of the main pack of DATA, or of the map\n"
     "            folder's parent folder without --labels\n"
-    "  X,Y       the view's centre in 1/100,000 degree (longitude, latitude); default the map's centre\n"
+    "  X,Y       the view's centre (longitude, latitude) in degrees with a decimal point, else in\n"
+    "            1/100,000 degree; default the map's centre\n"
     "  S         effective scale: world units per pixel x 4, 1 to 65535 (default 16, about 4.4 m a pixel)\n"
     "  R         rotation in hundredths of a degree (default 0)\n"
     "  WxH       picture size, 1 to 2047 each (default 800x480)\n"
-    "  --route   a route from X1,Y1 to X2,Y2 (1/100,000 degree), drawn with its manoeuvre arrows\n";
+    "  --route   a route from X1,Y1 to X2,Y2 (points as for --center), drawn with its manoeuvre arrows\n";
 
 bool ParseInt(const char* aText, int32_t& aOut) {
     if (!aText || !*aText) return false;
@@ -54,7 +56,7 @@ int32_t MapRenderMain(int32_t aArgc, const char* const* aArgv, std::string& aOut
         const char* value = i + 1 < aArgc ? aArgv[i + 1] : nullptr;
         bool ok = true;
         if (arg == "--center" || arg == "--centre") {
-            ok = ParsePair(value, ',', request.iCentre.x, request.iCentre.y);
+            ok = value && ParsePoint(value, request.iCentre);
             ++i;
         } else if (arg == "--scale") {
             ok = ParseInt(value, request.iScale) && request.iScale >= 1 && request.iScale <= 65535;
@@ -77,9 +79,8 @@ int32_t MapRenderMain(int32_t aArgc, const char* const* aArgv, std::string& aOut
             ++i;
         } else if (arg == "--route") {
             const char* colon = value ? std::strchr(value, ':') : nullptr;
-            ok = colon != nullptr && ParsePair(std::string(value, size_t(colon - value)).c_str(), ',', routeFrom.x,
-                                               routeFrom.y) &&
-                 ParsePair(colon + 1, ',', routeTo.x, routeTo.y);
+            ok = colon != nullptr && ParsePoint(std::string(value, size_t(colon - value)), routeFrom) &&
+                 ParsePoint(colon + 1, routeTo);
             withRoute = ok;
             ++i;
         } else if (arg == "--perspective") {

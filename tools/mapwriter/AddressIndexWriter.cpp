@@ -42,13 +42,26 @@ struct TMetric {
 // through a grid of the cities so that a large map needs no scan per line.
 class CCityFinder {
 public:
-    explicit CCityFinder(const std::vector<TIndexCity>& aCities) : iCities(aCities) {
+    CCityFinder(const std::vector<TIndexCity>& aCities, const TAreaIndex* aMunicipalities)
+        : iCities(aCities), iMunicipalities(aMunicipalities) {
         for (const TIndexCity& c : aCities) iMaxRadius = std::max(iMaxRadius, Radius(c));
-        for (size_t i = 0; i < aCities.size(); ++i) iCells[Cell(aCities[i].iX, aCities[i].iY)].push_back(int32_t(i));
+        for (size_t i = 0; i < aCities.size(); ++i) {
+            iCells[Cell(aCities[i].iX, aCities[i].iY)].push_back(int32_t(i));
+            if (aCities[i].iMunicipality >= 0) iOfMunicipality[aCities[i].iMunicipality].push_back(int32_t(i));
+        }
     }
     int32_t Find(int32_t aX, int32_t aY) const {
         if (iCities.empty()) return -1;
         const TMetric metric(aY);
+        if (iMunicipalities && !iOfMunicipality.empty()) {
+            const auto own = iOfMunicipality.find(iMunicipalities->Find(aX, aY));
+            if (own != iOfMunicipality.end()) {
+                int32_t best = -1;
+                double bestScore = 0;
+                for (int32_t c : own->second) Consider(c, aX, aY, metric, best, bestScore);
+                return best;
+            }
+        }
         const auto [cx, cy] = Cell(aX, aY);
         int32_t best = -1;
         double bestScore = 0;
@@ -87,6 +100,8 @@ private:
         }
     }
     const std::vector<TIndexCity>& iCities;
+    const TAreaIndex* iMunicipalities;
+    std::map<int32_t, std::vector<int32_t>> iOfMunicipality;  // the cities of each municipality
     double iMaxRadius = 125.0;
     std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> iCells;
 };
@@ -211,9 +226,9 @@ TBytes WriteSmartIndex(const std::vector<std::pair<std::string, int32_t>>& aCiti
 
 TBytes WriteAddressIndex(const std::vector<TIndexCity>& aCities, const std::vector<TIndexLine>& aLines,
                          const std::vector<THouseNumberDesc>& aHouses, TAddressIndexStats* aStats,
-                         TBytes* aSmartIndex) {
+                         TBytes* aSmartIndex, const TAreaIndex* aMunicipalities) {
     TAddressIndexStats stats;
-    const CCityFinder cities(aCities);
+    const CCityFinder cities(aCities, aMunicipalities);
 
     // ---- streets: the named lines of each city, by name number.
     std::vector<TStreet> streets;

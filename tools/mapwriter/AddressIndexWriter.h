@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/mapwriter/BitBuffer.h"
+#include "tools/mapwriter/CityTableWriter.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace mapwriter {
@@ -17,6 +18,7 @@ struct TIndexCity {
     int32_t iX = 0, iY = 0;
     int32_t iSize = 0;                // the city table's size word
     std::vector<TNameText> iNames;    // main name first
+    int32_t iMunicipality = -1;       // the municipality it lies in (TAreaIndex number), -1 none
 };
 
 // A named line of the map.
@@ -40,11 +42,16 @@ struct TAddressIndexStats {
 // their own (a square or pedestrian street that the map carries no line of).
 constexpr int32_t KIndexHouseStreetDistance = 1000;  // metres
 
-// aSmartIndex, when given, gets the smart name index of the same cities and
-// streets ("smart_address.dat", docs/formats/smart-index.md).
+// A street (the middle of each of its lines) and a house belong to the city
+// that scores least, its distance over its search radius; with
+// aMunicipalities, among the cities of the municipality the point lies in
+// when any lies there, so that a street never goes to a large town beyond
+// its own town's border. aSmartIndex, when given, gets the smart name index
+// of the same cities and streets ("smart_address.dat",
+// docs/formats/smart-index.md).
 TBytes WriteAddressIndex(const std::vector<TIndexCity>& aCities, const std::vector<TIndexLine>& aLines,
                          const std::vector<THouseNumberDesc>& aHouses, TAddressIndexStats* aStats = nullptr,
-                         TBytes* aSmartIndex = nullptr);
+                         TBytes* aSmartIndex = nullptr, const TAreaIndex* aMunicipalities = nullptr);
 
 // The smart name index: layer 0 the cities' names, layer 1 the streets'
 // (each with its city number), as keys in sorted order.

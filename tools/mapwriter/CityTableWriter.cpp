@@ -97,10 +97,35 @@ bool AreaHolds(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aAre
     return inside;
 }
 
+void TAreaIndex::Add(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aArea) {
+    TArea area{aArea, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}};
+    for (const auto& ring : aArea)
+        for (const auto& xy : ring) {
+            area.iBox[0] = std::min(area.iBox[0], xy.first);
+            area.iBox[1] = std::min(area.iBox[1], xy.second);
+            area.iBox[2] = std::max(area.iBox[2], xy.first);
+            area.iBox[3] = std::max(area.iBox[3], xy.second);
+        }
+    iAreas.push_back(std::move(area));
+}
+
+int32_t TAreaIndex::Find(double aX, double aY) const {
+    for (size_t a = 0; a < iAreas.size(); ++a) {
+        const int32_t* box = iAreas[a].iBox;
+        if (aX < box[0] || aX > box[2] || aY < box[1] || aY > box[3]) continue;
+        if (AreaHolds(iAreas[a].iRings, aX, aY)) return int32_t(a);
+    }
+    return -1;
+}
+
 std::vector<TCountryEntry> CountrySections(const TCountryDesc& aDefault, const std::vector<TCountryDesc>& aCountries,
                                            const std::vector<TPlaceDesc>& aPlaces,
                                            const std::vector<int32_t>& aNodeOfPlace,
-                                           const std::function<int32_t(const TNameText&)>& aNameNumber) {
+                                           const std::function<int32_t(const TNameText&)>& aNameNumber,
+                                           const std::vector<int32_t>* aPlaceMunicipality) {
+    const auto municipality = [aPlaceMunicipality](size_t aPlace) {
+        return aPlaceMunicipality && aPlace < aPlaceMunicipality->size() ? (*aPlaceMunicipality)[aPlace] : -1;
+    };
     // Sections by code, the default country's first.
     std::vector<const TCountryDesc*> heads = {&aDefault};
     std::vector<size_t> sectionOf(aCountries.size());
@@ -165,10 +190,17 @@ std::vector<TCountryEntry> CountrySections(const TCountryDesc& aDefault, const s
             if (place.iDistrict) {
                 // Nearest in the places' own sizes: a district of a large city
                 // lies nearer to a small town's centre than to its city's
-                // (Monte-Carlo and Beausoleil beside Monaco).
+                // (Monte-Carlo and Beausoleil beside Monaco). Within its
+                // municipality when a place other than a district lies there:
+                // Saint-Laurent d'Éze belongs to Èze, however large Monaco is.
+                const int32_t own = municipality(p);
+                bool local = false;
+                for (size_t c = 0; c < aPlaces.size() && own >= 0 && !local; ++c)
+                    local = !aPlaces[c].iDistrict && placeSection[c] == s && municipality(c) == own;
                 double best = 0;
                 for (size_t c = 0; c < aPlaces.size(); ++c) {
                     if (aPlaces[c].iDistrict || placeSection[c] != s) continue;
+                    if (local && municipality(c) != own) continue;
                     const double radius = std::max(1.0, std::floor(std::sqrt(double(std::max(aPlaces[c].iSize, 1)))));
                     const double d = double(MapDistance(place.iX, place.iY, aPlaces[c].iX, aPlaces[c].iY)) / radius;
                     if (city.iParent < 0 || d < best) {

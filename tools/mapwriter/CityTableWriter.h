@@ -53,10 +53,14 @@ TCityTableBlobs WriteCityTable(const std::vector<TCountryEntry>& aCountries);
 // parent is the place of its own section that is not a district and is
 // nearest in units of its search radius (-1 when there is none). aNodeOfPlace: the node of each place;
 // aNameNumber: the name number of a text (-1 for an empty one).
+// aPlaceMunicipality, when given, names the municipality each place lies in
+// (-1 none): a district then belongs to the nearest such place of its own
+// municipality when it has one.
 std::vector<TCountryEntry> CountrySections(const TCountryDesc& aDefault, const std::vector<TCountryDesc>& aCountries,
                                            const std::vector<TPlaceDesc>& aPlaces,
                                            const std::vector<int32_t>& aNodeOfPlace,
-                                           const std::function<int32_t(const TNameText&)>& aNameNumber);
+                                           const std::function<int32_t(const TNameText&)>& aNameNumber,
+                                           const std::vector<int32_t>* aPlaceMunicipality = nullptr);
 
 // Whether a ring (its closing point implied) surrounds the point; a point on
 // the ring itself may go either way.
@@ -64,5 +68,22 @@ bool RingHolds(const std::vector<std::pair<int32_t, int32_t>>& aRing, double aX,
 // Whether the point lies inside the area (an odd number of its rings
 // surround it).
 bool AreaHolds(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aArea, double aX, double aY);
+
+// Areas by number, and which one holds a point: the first (in the order
+// given) whose area holds it, -1 none. Bounding boxes spare the ring walk
+// for areas far from the point.
+class TAreaIndex {
+public:
+    void Add(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& aArea);
+    int32_t Find(double aX, double aY) const;
+    int32_t Count() const { return int32_t(iAreas.size()); }
+
+private:
+    struct TArea {
+        std::vector<std::vector<std::pair<int32_t, int32_t>>> iRings;
+        int32_t iBox[4];
+    };
+    std::vector<TArea> iAreas;
+};
 
 } // namespace mapwriter

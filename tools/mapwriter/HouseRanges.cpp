@@ -178,7 +178,7 @@ enum class EStreetLine { EFound, ENoStreet, ETooFar };
 EStreetLine NearestStreetLine(const std::map<std::string, std::vector<int32_t>>& aLinesOfName,
                               const std::vector<THouseLine>& aLines, const THouseNumberDesc& aHouse, int32_t& aLine,
                               TProjection& aWhere) {
-    auto street = aLinesOfName.find(aHouse.iStreet.empty() ? std::string() : MapNameText(aHouse.iStreet));
+    auto street = aLinesOfName.find(aHouse.iStreet.empty() ? std::string() : MapNameKey(aHouse.iStreet));
     if (street == aLinesOfName.end()) return EStreetLine::ENoStreet;
     aLine = -1;
     aWhere = TProjection();

@@ -26,7 +26,7 @@ constexpr int32_t KHouseMaxDistance = 150;  // metres
 // A line as the assignment sees it.
 struct THouseLine {
     std::vector<std::pair<int32_t, int32_t>> iPoints;  // map units, from the line's start to its end
-    std::vector<std::string> iNames;                   // its street names as stored (MapNameText)
+    std::vector<std::string> iNames;                   // its street names as compared (MapNameKey)
 };
 
 // What became of the houses; every house is counted in exactly one of the

@@ -97,9 +97,10 @@ uint32_t LowerCase(uint32_t aCode) {
     return aCode;
 }
 
-// The characters of a name as stored: lower case, no control characters,
-// no ">>" at the start (which would switch the reader to pair mode).
-std::vector<uint32_t> NameCodes(const std::string& aUtf8, bool aLower = true) {
+// The characters of a name as stored: no control characters, no ">>" at
+// the start (which would switch the reader to pair mode); lower case with
+// aLower.
+std::vector<uint32_t> NameCodes(const std::string& aUtf8, bool aLower) {
     std::vector<uint32_t> codes;
     for (uint32_t c : CodePoints(aUtf8))
         if (c >= 32) codes.push_back(aLower ? LowerCase(c) : c);
@@ -111,7 +112,7 @@ std::vector<uint32_t> NameCodes(const std::string& aUtf8, bool aLower = true) {
 
 std::string MapNameUtf8(const std::string& aUtf8) {
     std::string out;
-    for (uint32_t c : NameCodes(aUtf8)) {
+    for (uint32_t c : NameCodes(aUtf8, false)) {
         c = DecodeWideChar(EncodeWideChar(c));
         if (c < 0x80) {
             out.push_back(char(c));
@@ -144,6 +145,8 @@ std::string MapNameText(const std::string& aUtf8, bool aLower) {
     }
     return out;
 }
+
+std::string MapNameKey(const std::string& aUtf8) { return MapNameText(aUtf8, true); }
 
 int32_t DefaultLevelOfClass(int32_t aClass) { return aClass <= 2 ? 0 : aClass <= 4 ? 1 : 2; }
 
@@ -285,6 +288,7 @@ struct CMapBuilder::TImpl {
     std::vector<TTurnRestrictionDesc> iRestrictions;
     std::vector<TRestrictionResult> iRestrictionResults;
     std::vector<TSignDesc> iSigns;
+    TAreaIndex iMunicipalities;
     TMapBuildStats iStats;
     std::vector<int32_t> iNodeOfPoint;
     std::vector<int32_t> iNodeOfPlace;
@@ -322,6 +326,7 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
                 const TPlaceDesc& place = iPlaces[it->second];
                 city.iNames.push_back(place.iName);
                 city.iNames.insert(city.iNames.end(), place.iTranslations.begin(), place.iTranslations.end());
+                city.iMunicipality = iMunicipalities.Find(place.iX, place.iY);
             }
             cities.push_back(city);
         }
@@ -337,7 +342,8 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
         for (int32_t p : raw.iPoints) line.iPoints.push_back(iPoints[size_t(p)]);
         line.iHouseNumbers = !aRanges[l].empty();
     }
-    return WriteAddressIndex(cities, lines, iHouses, nullptr, iOptions.iSmartIndex ? &iSmartIndex : nullptr);
+    return WriteAddressIndex(cities, lines, iHouses, nullptr, iOptions.iSmartIndex ? &iSmartIndex : nullptr,
+                             &iMunicipalities);
 }
 
 // The houses placed on the lines (after the nodes are numbered): the ranges
@@ -350,7 +356,7 @@ std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::
         for (int32_t p : line.iPoints) out.iPoints.push_back(iPoints[size_t(p)]);
         if (iNodeOfPoint[size_t(line.iPoints.front())] < iNodeOfPoint[size_t(line.iPoints.back())])
             std::reverse(out.iPoints.begin(), out.iPoints.end());
-        for (const TNameText& name : iWays[size_t(line.iWay)].iNames) out.iNames.push_back(MapNameText(name.iText));
+        for (const TNameText& name : iWays[size_t(line.iWay)].iNames) out.iNames.push_back(MapNameKey(name.iText));
     }
     THouseStats stats;
     std::vector<TLineHouseRanges> ranges = AssignHouses(houseLines, iHouses, iOptions.iVersion >= 790, stats);
@@ -375,7 +381,7 @@ void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoi
     for (size_t w = 0; w < iWays.size(); ++w) {
         if (aWayPoints[w].size() < 2) continue;
         for (int32_t p : aWayPoints[w]) houseLines[w].iPoints.push_back(iPoints[size_t(p)]);
-        for (const TNameText& name : iWays[w].iNames) houseLines[w].iNames.push_back(MapNameText(name.iText));
+        for (const TNameText& name : iWays[w].iNames) houseLines[w].iNames.push_back(MapNameKey(name.iText));
     }
     const std::vector<std::vector<double>> anchors = HouseAnchors(houseLines, iHouses);
     for (size_t w = 0; w < iWays.size(); ++w) {
@@ -477,6 +483,10 @@ void CMapBuilder::AddTurnRestriction(const TTurnRestrictionDesc& aRestriction) {
     iImpl->iRestrictions.push_back(aRestriction);
 }
 void CMapBuilder::AddPlace(const TPlaceDesc& aPlace) { iImpl->iPlaces.push_back(aPlace); }
+
+void CMapBuilder::AddMunicipality(const TMunicipalityDesc& aMunicipality) {
+    if (!aMunicipality.iArea.empty()) iImpl->iMunicipalities.Add(aMunicipality.iArea);
+}
 void CMapBuilder::AddPoi(const TPoiDesc& aPoi) { iImpl->iPois.push_back(aPoi); }
 void CMapBuilder::AddHouseNumber(const THouseNumberDesc& aHouse) { iImpl->iHouses.push_back(aHouse); }
 void CMapBuilder::AddFace(const TAreaDesc& aFace) { iImpl->iFaces.push_back(aFace); }
@@ -842,7 +852,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // ---- road numbers.
     std::map<std::string, int32_t> roadNumbers;
     for (const TWayDesc& way : iWays)
-        if (!way.iRoadNumber.empty()) roadNumbers.emplace(MapNameText(way.iRoadNumber, false), 0);
+        if (!way.iRoadNumber.empty()) roadNumbers.emplace(MapNameText(way.iRoadNumber), 0);
     std::vector<std::string> roadTexts;
     for (auto& [text, number] : roadNumbers) {
         number = int32_t(roadTexts.size());
@@ -865,7 +875,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
         base.iProfileSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iProfileSpeed, 0, 255)) : 0;
         base.iNameId = wayName[size_t(line.iWay)];
-        base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber, false));
+        base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber));
         const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
         const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
         // The direction bits are seen from the record's own node.
@@ -1092,7 +1102,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     desc.iTables.iCellData = index.iCellData;
 
     // The city table: the places country by country (CountrySections).
-    desc.iTables.iCountries = CountrySections(iCountry, iCountries, iPlaces, iNodeOfPlace, plainNumber);
+    std::vector<int32_t> placeMunicipality;
+    for (const TPlaceDesc& place : iPlaces) placeMunicipality.push_back(iMunicipalities.Find(place.iX, place.iY));
+    desc.iTables.iCountries =
+        CountrySections(iCountry, iCountries, iPlaces, iNodeOfPlace, plainNumber, &placeMunicipality);
     iStats.iPlaces = int32_t(iPlaces.size());
 
     const TMapInfoFiles info = WriteMapInfo(desc);

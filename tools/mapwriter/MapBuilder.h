@@ -114,6 +114,13 @@ struct TCountryDesc {
     std::vector<std::vector<std::pair<int32_t, int32_t>>> iArea;
 };
 
+// A municipality (a town and the land it governs, whatever places lie in
+// it): its streets and houses belong to the places inside its area.
+struct TMunicipalityDesc {
+    TNameText iName;
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> iArea;  // rings, even-odd
+};
+
 // A turn restriction as OpenStreetMap draws it: from a way over a node, or
 // over one or more ways, to a way. The from-way and each via way must end
 // where the next member starts (in either direction). "No" bars the turn
@@ -249,6 +256,10 @@ public:
     // A signpost (the map then carries junction blocks with their names).
     void AddSign(const TSignDesc& aSign);
     void AddPlace(const TPlaceDesc& aPlace);
+    // A municipality: a street, a house or a district that lies in its area
+    // belongs to a place that lies in it too, when one does (the first
+    // municipality added whose area holds a point is the point's).
+    void AddMunicipality(const TMunicipalityDesc& aMunicipality);
     void AddHouseNumber(const THouseNumberDesc& aHouse);
     void AddFace(const TAreaDesc& aFace);
     // A point of interest of "poi.dat" (PoiWriter.h).
@@ -275,11 +286,16 @@ private:
     std::unique_ptr<TImpl> iImpl;
 };
 
-// A name as the map stores it: lower case (road numbers keep their case), in
-// the system's 8-bit or two-byte text form (characters it cannot store
-// become "?").
-std::string MapNameText(const std::string& aUtf8, bool aLower = true);
-// The same name as UTF-8: what a reader of the map gets back.
+// A name as the map stores it: as the source writes it, capitals kept
+// ("Quai Antoine 1er", "Cap-d'Ail"), so that readers show it so; in the
+// system's 8-bit or two-byte text form (characters it cannot store become
+// "?"). With aLower the letters are lower case (the form names are matched
+// in, MapNameKey).
+std::string MapNameText(const std::string& aUtf8, bool aLower = false);
+// The form in which names are compared while the map is built (a house's
+// street with the names of the lines): MapNameText in lower case.
+std::string MapNameKey(const std::string& aUtf8);
+// The stored name as UTF-8: what a reader of the map gets back.
 std::string MapNameUtf8(const std::string& aUtf8);
 
 // The detail level a class gets when a way gives none: 0 for the main roads

@@ -343,6 +343,14 @@ bool WayFromTags(const TTagLookup& aTags, const std::string& aLanguage, TWayDesc
     return true;
 }
 
+bool MunicipalityFromTags(const TTagLookup& aTags, const std::string& aLanguage, TMunicipalityDesc& aOut) {
+    if (!Is(aTags("boundary"), "administrative") || !Is(aTags("admin_level"), "8")) return false;
+    aOut = TMunicipalityDesc();
+    const std::string name = FirstValue(aTags("name"));
+    if (!name.empty()) aOut.iName = TNameText{name, aLanguage};
+    return true;
+}
+
 bool PlaceFromTags(const TTagLookup& aTags, const std::string& aLanguage, TPlaceDesc& aOut) {
     const char* place = aTags("place");
     const std::string name = FirstValue(aTags("name"));

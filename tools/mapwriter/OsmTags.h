@@ -33,6 +33,11 @@ int32_t ParseDuration(const char* aValue);
 bool CountryFromTags(const TTagLookup& aTags, const std::string& aLanguage, const std::string& aDefaultCode,
                      TCountryDesc& aOut);
 
+// A municipality (boundary=administrative, admin_level=8, a commune or
+// town with its land): its name in aLanguage; false for anything else. The
+// area is not filled.
+bool MunicipalityFromTags(const TTagLookup& aTags, const std::string& aLanguage, TMunicipalityDesc& aOut);
+
 // A place node (city, town, village, suburb ...); false for anything else.
 bool PlaceFromTags(const TTagLookup& aTags, const std::string& aLanguage, TPlaceDesc& aOut);
 

@@ -4,7 +4,8 @@
 //
 //   osmfacts EXTRACT street X,Y
 //     the car road piece (between two consecutive way nodes) nearest to the
-//     point (map units, 1/100,000 degree), one line:
+//     point (X,Y in degrees with a decimal point, else in map units,
+//     1/100,000 degree), one line:
 //       name=<name> oneway=<tag or ->  bearing=<0..359 of the piece>
 //       axis=<west_east|north_south> travel=<east|west|north|south|both|none>
 //     axis follows the piece's bearing (45..135 and 225..315 east-west);
@@ -39,18 +40,21 @@
 #include <string>
 #include <vector>
 
+#include "tools/mapdump/MapDump.h"
+
 namespace {
 
 struct TXY {
     double x = 0, y = 0;
 };
 
+// A point as every tool takes one (degrees with a decimal point, else map units).
 bool ParsePoint(const char* aText, TXY& aOut) {
-    char* end = nullptr;
-    aOut.x = std::strtod(aText, &end);
-    if (!end || *end != ',') return false;
-    aOut.y = std::strtod(end + 1, &end);
-    return end && *end == 0;
+    TPoint point;
+    if (!::ParsePoint(aText, point)) return false;
+    aOut.x = point.x;
+    aOut.y = point.y;
+    return true;
 }
 
 std::string Tag(const osmium::TagList& aTags, const char* aKey) {

@@ -163,15 +163,6 @@ const char* const KUsage =
     "               [--avoid ahead=M | --avoid area=X,Y,R | --avoid instruction=I] [--poi X,Y[,NAME]]...\n"
     "  X,Y in degrees with a decimal point or in 1/100,000 degree; kinds 0..13\n";
 
-bool ParseLeadingPoint(const std::string& aText, TPoint& aOut) {
-    const size_t comma = aText.find(',');
-    if (comma == std::string::npos) return false;
-    std::string second = aText.substr(comma + 1);
-    const size_t more = second.find(',');
-    if (more != std::string::npos) second = second.substr(0, more);
-    return ParseCoordinate(aText.substr(0, comma), 18000000, aOut.x) && ParseCoordinate(second, 9000000, aOut.y);
-}
-
 const char* const KStepNames[20] = {"idle",         "start",         "plain start", "rejoin start",
                                     "alternative",  "better start",  "poi on route", "closest poi",
                                     "search",       "-",             "trim",         "rebuild",
@@ -195,8 +186,9 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     for (size_t i = 0; i < aArgs.size(); ++i) {
         const std::string& a = aArgs[i];
         const bool value = i + 1 < aArgs.size();
-        auto point = [&](TPoint& aPoint) {
-            if (ParseLeadingPoint(aArgs[++i], aPoint)) return true;
+        // A point, or with aRest a point and what follows it.
+        auto point = [&](TPoint& aPoint, std::string* aRest = nullptr) {
+            if (ParseLeadingPoint(aArgs[++i], aPoint, aRest)) return true;
             aErr << "planrun: bad point \"" << aArgs[i] << "\"\n" << KUsage;
             return false;
         };
@@ -215,10 +207,9 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
             vias.push_back(p);
         } else if (a == "--poi" && value) {
             TPoi poi;
-            const std::string text = aArgs[i + 1];
-            if (!point(poi.iPoint)) return 2;
-            const size_t second = text.find(',', text.find(',') + 1);
-            poi.iName = second == std::string::npos ? "point" : text.substr(second + 1);
+            std::string name;
+            if (!point(poi.iPoint, &name)) return 2;
+            poi.iName = name.empty() ? "point" : name;
             pois.push_back(poi);
         } else if (a == "--kind" && value) {
             if (!ParseInt(aArgs[++i], 0, 13, kind)) {
@@ -322,7 +313,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
                 TPoint p;
                 const std::string rest = avoid.substr(5);
                 const size_t last = rest.rfind(',');
-                if (last == std::string::npos || !ParseLeadingPoint(rest.substr(0, last), p)) {
+                if (last == std::string::npos || !ParsePoint(rest.substr(0, last), p)) {
                     aErr << "planrun: bad area \"" << avoid << "\"\n";
                     return 2;
                 }

@@ -76,8 +76,8 @@ const char* ResultText(int32_t aResult) {
         case CRouteFinder::KRefineFailed: return "not possible";
         case CRouteFinder::KNotApplicable: return "rejoining does not apply";
         case CRouteFinder::KCancelled: return "cancelled";
-        case -4: return "out of memory";
-        case -9000: return "map read failure";
+        case KErrNoMemory: return "out of memory";
+        case KErrMapRead: return "map read failure";
         default: return "error";
     }
 }

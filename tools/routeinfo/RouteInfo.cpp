@@ -14,10 +14,13 @@
 #include "routing/route/SignText.h"
 #include "routing/search/RouteFinder.h"
 #include "routing/search/SnapPoint.h"
+#include "tools/mapdump/MapDump.h"
 
 namespace {
 
-const char KUsage[] = "usage: routeinfo MAP --nodes N1,N2,... | routeinfo MAP --from X,Y --to X,Y\n";
+const char KUsage[] =
+    "usage: routeinfo MAP --nodes N1,N2,... | routeinfo MAP --from X,Y --to X,Y\n"
+    "  X,Y in degrees with a decimal point or in 1/100,000 degree\n";
 
 std::string Heading(int16_t aHeading) { return aHeading == 0x7FFF || aHeading < 0 ? "-" : std::to_string(aHeading); }
 
@@ -146,8 +149,9 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
         return 1;
     }
     const std::string& folder = aArgs[0];
-    std::vector<int64_t> nodes, from, to;
-    bool byNodes = false, byPoints = false;
+    std::vector<int64_t> nodes;
+    TPoint from, to;
+    bool byNodes = false, byPoints = false, hasFrom = false, hasTo = false;
     for (size_t k = 1; k < aArgs.size(); k += 2) {
         if (k + 1 >= aArgs.size()) {
             aErr << "routeinfo: " << aArgs[k] << " needs a value\n" << KUsage;
@@ -162,18 +166,19 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
             }
             byNodes = true;
         } else if (key == "--from" || key == "--to") {
-            std::vector<int64_t>& point = key == "--from" ? from : to;
-            if (!ParseIntegerList(value, point) || point.size() != 2) {
-                aErr << "routeinfo: bad point \"" << value << "\" (X,Y in 1/100000 degree)\n";
+            if (!ParsePoint(value, key == "--from" ? from : to)) {
+                aErr << "routeinfo: bad point \"" << value
+                     << "\" (X,Y in degrees with a decimal point, else in 1/100,000 degree)\n";
                 return 1;
             }
+            (key == "--from" ? hasFrom : hasTo) = true;
             byPoints = true;
         } else {
             aErr << "routeinfo: unknown option " << key << "\n" << KUsage;
             return 1;
         }
     }
-    if (byNodes == byPoints || (byPoints && (from.empty() || to.empty()))) {
+    if (byNodes == byPoints || (byPoints && (!hasFrom || !hasTo))) {
         aErr << KUsage;
         return 1;
     }
@@ -194,8 +199,7 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
     route.AttachMap(&data);
     int32_t built = 0;
     if (byPoints) {
-        built = PlanAndBuild(data, pool, settings, TPoint(int32_t(from[0]), int32_t(from[1])),
-                             TPoint(int32_t(to[0]), int32_t(to[1])), route, aErr);
+        built = PlanAndBuild(data, pool, settings, from, to, route, aErr);
         if (built > 0) {
             data.CloseMap();
             return 1;

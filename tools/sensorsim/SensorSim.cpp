@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "positioning/PositioningLog.h"
+#include "tools/mapdump/MapDump.h"
 
 namespace sensorsim {
 
@@ -255,6 +256,7 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
         "                 [--zero-rate V] [--vibration COUNTS]\n"
         "                 [--odometer M-PER-TICK [--forward-level 0|1] [--odometer-silence FROM-TO]...]\n"
         "                 [--kxp74] [--stand AT+SECONDS]...\n"
+        "  X,Y in degrees with a decimal point or in 1/100,000 degree\n"
         "writes a positioning log to the standard output: gyroscope, barometer and accelerometer (sensor\n"
         "mask 0xCB); with --odometer the vehicle's odometer instead (0x203); with --kxp74 the other\n"
         "accelerometer and the integer gyroscope (0x27), which learns its rest levels in a stand-still\n";
@@ -266,13 +268,6 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
     options.iDrive.iUseFinder = true;
     options.iDrive.iNoiseMetres = 2;
     bool from = false, to = false;
-    auto point = [](const std::string& aText, TPoint& aOut) {
-        int x = 0, y = 0;
-        char rest = 0;
-        if (std::sscanf(aText.c_str(), "%d,%d%c", &x, &y, &rest) != 2) return false;
-        aOut = TPoint(x, y);
-        return true;
-    };
     auto number = [](const std::string& aText, double& aOut) {
         char* end = nullptr;
         aOut = std::strtod(aText.c_str(), &end);
@@ -282,8 +277,8 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
         const std::string& a = aArgs[i];
         const bool more = i + 1 < aArgs.size();
         double v = 0;
-        if (a == "--from" && more && point(aArgs[i + 1], options.iDrive.iFrom)) from = true, ++i;
-        else if (a == "--to" && more && point(aArgs[i + 1], options.iDrive.iTo)) to = true, ++i;
+        if (a == "--from" && more && ParsePoint(aArgs[i + 1], options.iDrive.iFrom)) from = true, ++i;
+        else if (a == "--to" && more && ParsePoint(aArgs[i + 1], options.iDrive.iTo)) to = true, ++i;
         else if (a == "--speed" && more && number(aArgs[i + 1], v) && v > 0 && v < 300) options.iDrive.iSpeedKmh = int32_t(v), ++i;
         else if (a == "--noise" && more && number(aArgs[i + 1], v) && v >= 0 && v < 100) options.iDrive.iNoiseMetres = v, ++i;
         else if (a == "--seed" && more && number(aArgs[i + 1], v) && v >= 0) options.iDrive.iSeed = uint32_t(v), ++i;

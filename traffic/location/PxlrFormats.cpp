@@ -336,6 +336,10 @@ CLocationReference::CLocationReference(const char* aLdfPath) {
         short bearing = 0;
         if (std::fscanf(f, "%f\n", &longitude) != 1) return why("Cannot determine longitude for LR-point nr. ");
         if (std::fscanf(f, "%f\n", &latitude) != 1) return why("Cannot determine latitude for LR-point nr. ");
+        // Degrees on the earth only: a value beyond them (or inf, nan) has
+        // no place in map units either.
+        if (!(std::fabs(longitude) <= 180.0f)) return why("Longitude out of range for LR-point nr. ");
+        if (!(std::fabs(latitude) <= 90.0f)) return why("Latitude out of range for LR-point nr. ");
         p.iLongitude = int32_t(std::trunc(double(longitude) * 100000.0));
         p.iLatitude = int32_t(std::trunc(double(latitude) * 100000.0));
         if (std::fscanf(f, "%63s\n", word) != 1 || !WordNumber(word, p.iFrc))

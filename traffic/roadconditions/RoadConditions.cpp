@@ -17,6 +17,10 @@ bool Intersects(const TRect& aA, const TRect& aB) {
     return aA.left <= aB.right && aB.left <= aA.right && aA.top <= aB.bottom && aB.top <= aA.bottom;
 }
 
+// Map coordinates a grid may cover: twice the earth's longitudes and more,
+// with room for a sum of two.
+constexpr int64_t KCoordinateLimit = int64_t(1) << 30;
+
 // Right and bottom edges excluded.
 bool Holds(const TRect& aRect, int32_t aX, int32_t aY) {
     return aX >= aRect.left && aX < aRect.right && aY >= aRect.top && aY < aRect.bottom;
@@ -67,6 +71,12 @@ int32_t CRoadConditionsManager::BuildGrid(int32_t aX, int32_t aY, int32_t aWidth
     iGrid = TRoadConditionGrid();
     iAlerts.clear();
     if (aFirst <= 0 || aSecond <= 0 || aWidth <= 0 || aHeight <= 0 || int64_t(aFirst) * aSecond > KMaxCells)
+        return 0;
+    // The whole grid within the map's coordinates (columns eastwards, rows
+    // southwards from the origin), so that no cell's corner or centre
+    // leaves 32 bits.
+    const int64_t right = int64_t(aX) + int64_t(aSecond) * aWidth, bottom = int64_t(aY) - int64_t(aFirst) * aHeight;
+    if (aX < -KCoordinateLimit || right > KCoordinateLimit || bottom < -KCoordinateLimit || aY > KCoordinateLimit)
         return 0;
     std::vector<uint8_t> cells;
     if (!DecodeRoadConditionCells(aData, aLength, aFirst * aSecond, cells)) return 0;

@@ -98,6 +98,12 @@ int32_t CGadget::ProcessQueuedKey() {
         if (power->IsDimmed()) power->NoteUserActivity();
         else power->NoteShortActivity();
     }
+    // Whether the key is a character typed on the host's keyboard is known
+    // while it is handled, and only then.
+    struct TTypedScope {
+        TKeyQueue& iQueue;
+        ~TTypedScope() { iQueue.ClearLastTyped(); }
+    } typed{iEnvironment->KeyQueue()};
     if (FilterKey(code)) return 1;
     if (iController && iController->UIManager().HandleKey(code)) return 1;
     if (!HandleKey(code)) HandleCommand(code);

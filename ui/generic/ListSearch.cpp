@@ -236,7 +236,10 @@ void CGenericBrowserGadget::TypeCharacter(int32_t aCode) {
         if (key == 0) return;
         c = uint32_t(key);
     }
-    c = ((iFlags & KBrowseFreeCase) && !iShift) ? Lower(c) : Upper(c);
+    // A letter typed on the host's own keyboard keeps the case the driver
+    // typed it in; the on-screen keys' letters follow the shift.
+    const bool typed = iEnvironment && iEnvironment->KeyQueue().LastWasTyped() && (iFlags & KBrowseFreeCase);
+    if (!typed) c = ((iFlags & KBrowseFreeCase) && !iShift) ? Lower(c) : Upper(c);
 
     if (iFlags & (KBrowseLongitude | KBrowseLatitude)) {
         const int32_t length = iInputText.Length();

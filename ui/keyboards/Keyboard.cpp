@@ -540,6 +540,12 @@ int32_t CKeyboard::OnKey(MKeyboardScreen& aScreen, int32_t aCode) {
 int32_t CKeyboard::ProcessKey(MKeyboardScreen& aScreen, int32_t aCharacter) {
     CAnyGadget& gadget = aScreen.KeyboardGadget();
     int32_t code = aCharacter == 27 ? KKeyCancel : KeyCode(aCharacter);
+    // A letter typed on the host's own keyboard keeps the case the driver
+    // typed; the keyboard's case is for its own keys.
+    CGameEnvironment* environment = gadget.Environment();
+    if (environment && environment->KeyQueue().LastWasTyped() && code >= 32 && aCharacter >= 32 &&
+        UpperKeyChar(uint32_t(code)) == UpperKeyChar(uint32_t(aCharacter)))
+        code = aCharacter;
     if (!IsKeyEnabled(code)) return -1;
     Tdes& text = aScreen.InputText();
     if ((code >= 32 || code == KKeyBackspace) && aScreen.IsTextFresh()) {

@@ -112,8 +112,29 @@ void EndWord(Tdes& aText, int32_t aStart, int32_t aEnd, int32_t aLetters, int32_
 
 } // namespace
 
+bool HasCapitals(const Tdes& aText) {
+    for (int32_t i = 0; i < aText.Length(); ++i) {
+        const uint32_t c = aText.CharAt(i);
+        if (ToLowerChar(c) != c) return true;
+    }
+    return false;
+}
+
 void CapitaliseName(Tdes& aText, int32_t aStyle, int32_t aLanguage, ENameRegion aRegion) {
     const int32_t n = aText.Length();
+    if (HasCapitals(aText)) {
+        // Written with its capitals (a map that keeps the source's case):
+        // its particles, numerals and letters after an apostrophe are as the
+        // source writes them ("Rue du Gabian", "Quai Antoine 1er",
+        // "Cap-d'Ail"), which no rule knows better. Only the "#" that joins
+        // a prefix is a blank.
+        for (int32_t i = 0; i < n && i < 5; ++i)
+            if (aText.CharAt(i) == '#') {
+                aText.SetCharAt(i, ' ');
+                break;
+            }
+        return;
+    }
     const bool dutch = IsLanguage(aLanguage, "DUT");
     const bool spanish = IsLanguage(aLanguage, "SPA");
     // Word starts.

@@ -27,9 +27,11 @@ enum EAddressKind : int32_t {
     EAddressStreetOnly = 6,
 };
 
-// The house numbers of a chosen street: none, some, or some with a range
-// whose ends differ (the house-number input is then used).
+// The house numbers of a chosen street: none, one number value (a single
+// house, or "4" and "4bis"), or a range whose ends differ (the house-number
+// input is then used).
 constexpr int32_t KHouseNumbersNone = 0;
+constexpr int32_t KHouseNumbersOne = 1;
 constexpr int32_t KHouseNumbersRange = 2;
 
 // The search source as the list browser's background finder drives it.

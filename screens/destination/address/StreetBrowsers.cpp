@@ -165,7 +165,8 @@ void CAddressStreetBrowser::SelectItem(int32_t aIndex) {
     TLocation location;
     int32_t lowest = 0, highest = 0;
     if (source.AddressPointRange(aIndex, iInputText, location, lowest, highest) == 1) {
-        iRecord->iHouseNumberCount = lowest == highest ? KHouseNumbersNone : KHouseNumbersRange;
+        // Houses that all carry one number value still have that number.
+        iRecord->iHouseNumberCount = lowest == highest ? KHouseNumbersOne : KHouseNumbersRange;
         // The street itself is remembered, so that its list offers it again
         // before anything is typed.
         TLocation street;
@@ -176,7 +177,7 @@ void CAddressStreetBrowser::SelectItem(int32_t aIndex) {
         lowest = highest = 0;
         CNameFinder* finder = iEnvironment ? iEnvironment->GetNameFinder() : nullptr;
         if (finder && AsksForHouseNumbers(location) && finder->HouseNumberRange(location, lowest, highest) == 1)
-            iRecord->iHouseNumberCount = lowest == highest ? 1 : KHouseNumbersRange;
+            iRecord->iHouseNumberCount = lowest == highest ? KHouseNumbersOne : KHouseNumbersRange;
         else
             lowest = highest = 0;
     }

@@ -48,9 +48,17 @@ int32_t CMenuHelpme::KindOfCommand(int32_t aCommand, int32_t& aMode) {
 }
 
 void CMenuHelpme::Start(void* aParameters) {
-    iStartMode = aParameters ? *static_cast<int32_t*>(aParameters) : 0;
+    // The menu record: its first word the page to open (the start page
+    // unless it names another of the menu's pages), its second the start
+    // mode (1: opened for where-am-I, so Back leaves the menu at once).
+    const auto* record = static_cast<const TParamsMenuGadget*>(aParameters);
+    iStartMode = record ? record->iFocusedItem : 0;
     iState.Reset();
     iState.iPage = KPageStart;
+    if (record) {
+        for (int32_t page : {KPagePhone1, KPagePhone2, KPageGuides, KPageDrive, KPageWalk})
+            if (record->iPage == page) iState.iPage = page;
+    }
     iMenuState = &iState;
     Prepare();
     TPoint here;

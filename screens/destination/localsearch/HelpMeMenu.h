@@ -31,7 +31,7 @@ public:
     explicit CMenuHelpme(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
-    const std::type_info& RecordType() const override { return typeid(int32_t); }
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
     void ChildResult(int32_t aCode) override;
     void BuildPage() override;
     void OnBack() override;

@@ -27,6 +27,8 @@ constexpr int32_t KTextCurrentRoute = 841;      // StrSelectRouteCurrent
 constexpr int32_t KTextOriginalRoute = 184;     // StrOriginalRouteInfo
 constexpr int32_t KTextZephRoutes = 4401, KTextZephRoutesOff = 4402, KTextAverage = 4414;
 constexpr int32_t KReverseBudgetMs = 200;
+// Locations' origins whose title names them (a home or favourite, a point of interest).
+constexpr int32_t KOriginNamedPlace = 3, KOriginPoi = 6;
 // The warnings of the reason line, in order.
 constexpr int32_t KUnpavedWarnings[3] = {1296, 1294, 1295};
 constexpr int32_t KFerryWarnings[4] = {1317, 1320, 1318, 1319};
@@ -47,11 +49,32 @@ const TLocation* CPanelsStatusGadget::DestinationLocation() {
         iDestinationKnown = 0;
         return nullptr;
     }
-    if (iDestinationKnown && end->iPoint == iDestinationPoint && end->iTitle == iDestinationTitle) return &iDestination;
+    // Everything the place carries of the location it was made from.
+    const std::string known = end->iTitle + '\n' + end->iStreetName + '\n' + end->iNumberText + '\n' + end->iCityName;
+    if (iDestinationKnown && end->iPoint == iDestinationPoint && known == iDestinationTitle) return &iDestination;
     iDestinationKnown = 1;
     iDestinationPoint = end->iPoint;
-    iDestinationTitle = end->iTitle;
+    iDestinationTitle = known;
     iDestination.Reset();
+    Tptr unused;
+    if (!end->iStreetName.empty() || !end->iTitle.empty()) {
+        // A place the driver chose: its street, number, city and title as
+        // chosen. The map's address of the point would be another place
+        // wherever the house lies nearer to another street or number.
+        iDestination.SetPosition(end->iPoint, end->iOrigin < 0 ? 0 : end->iOrigin, nullptr);
+        iDestination.iName.CopyFromUtf8(unused, end->iStreetName.c_str());
+        iDestination.iCity.CopyFromUtf8(unused, end->iCityName.c_str());
+        iDestination.iTitle.CopyFromUtf8(unused, end->iTitle.c_str());
+        if (!end->iNumberText.empty()) {
+            THouseNumber number;
+            number.iText.CopyFromUtf8(unused, end->iNumberText.c_str());
+            number.iPosition = end->iPoint;
+            iDestination.SetHouseNumber(number);
+        }
+        return &iDestination;
+    }
+    // A bare point (a route kept over a restart, a point of the map): the
+    // address the map gives it.
     CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
     if (!map || map->SnapLocationToRoad(iDestination, end->iPoint, 0, nullptr, 0, 0) != 1) {
         iDestination.SetPosition(end->iPoint, 0, nullptr);
@@ -59,8 +82,6 @@ const TLocation* CPanelsStatusGadget::DestinationLocation() {
     if (CNameFinder* finder = iEnvironment ? iEnvironment->GetNameFinder() : nullptr) {
         finder->ReverseGeocode(iDestination, KReverseBudgetMs);
     }
-    Tptr unused;
-    if (!end->iTitle.empty()) iDestination.iTitle.CopyFromUtf8(unused, end->iTitle.c_str());
     return &iDestination;
 }
 
@@ -69,7 +90,12 @@ void CPanelsStatusGadget::GetDestinationLines(Tdes& aStreet, Tdes& aCity) {
     aCity.SetLength(0);
     const TLocation* place = DestinationLocation();
     if (!place) return;
-    // A place without a street of its own is shown by its title.
+    // A home, favourite or point of interest is shown by its title, as is a
+    // place without a street of its own.
+    if (place->iOrigin == KOriginNamedPlace || place->iOrigin == KOriginPoi) {
+        CopyClamped(aStreet, place->iTitle);
+        return;
+    }
     if (place->iName.Length() == 0) {
         CopyClamped(aStreet, place->iTitle);
         return;

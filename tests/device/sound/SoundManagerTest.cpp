@@ -185,6 +185,8 @@ TEST_F(SoundManagerTest, VolumeAndSoundSwitch) {
     EXPECT_EQ(m.IsBusy(), 0);  // switching off stops and drops the queue
 }
 
+// The capture is what the speaker gives: a sound stopped half-way is cut
+// there, and the next one follows it.
 TEST_F(SoundManagerTest, StopAllEndsTheSoundAndTheNextPlaysNormally) {
     iEnvironment.iVoice.Set(1, WavImage(1, 22050, 16, 44100));
     CSoundManager& m = *Manager();
@@ -192,11 +194,17 @@ TEST_F(SoundManagerTest, StopAllEndsTheSoundAndTheNextPlaysNormally) {
     test::Step(m);
     ASSERT_TRUE(test::WaitFor([&] { return test::CapturedDataBytes(iCapture) == 44100; }));
     EXPECT_EQ(m.IsPlaying(), 1);
+    iClock->Advance(500);
     m.Stop();
     EXPECT_TRUE(test::WaitFor([&] { return m.IsPlaying() == 0; }));
+    EXPECT_EQ(test::CapturedDataBytes(iCapture), 22050u);
     EXPECT_EQ(m.PlayPrompts(1, 0, 0, 0), 2000 / 2);
     test::Step(m);
-    EXPECT_TRUE(test::WaitFor([&] { return test::CapturedDataBytes(iCapture) == 88200; }));
+    EXPECT_TRUE(test::WaitFor([&] { return test::CapturedDataBytes(iCapture) == 22050 + 44100; }));
+    const auto captured = test::ReadAll(iCapture);
+    const auto original = WavImage(1, 22050, 16, 44100);
+    EXPECT_TRUE(std::equal(original.begin() + 44, original.begin() + 44 + 22050, captured.begin() + 44));
+    EXPECT_TRUE(std::equal(original.begin() + 44, original.end(), captured.begin() + 44 + 22050));
 }
 
 TEST_F(SoundManagerTest, PlayerReopensForAnotherFormatAndTimesOut) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -133,10 +134,20 @@ public:
     ~TScopedSink() { platform::SetAudioOutputBackend(platform::EAudioBackend::ESink, nullptr); }
 };
 
+// 16-bit samples from their first one that is not silent on: the sink's
+// capture holds the silence before the first sound too.
+inline std::vector<uint8_t> FromFirstSound(const std::vector<uint8_t>& aPcm, size_t aFrom = 0) {
+    size_t at = aFrom;
+    while (at + 1 < aPcm.size() && aPcm[at] == 0 && aPcm[at + 1] == 0) at += 2;
+    return std::vector<uint8_t>(aPcm.begin() + long(std::min(at, aPcm.size())), aPcm.end());
+}
+
 // The data bytes of a WAV file written by the capture (0 when none yet).
 inline uint32_t CapturedDataBytes(const std::string& aPath) {
-    const auto bytes = ReadAll(aPath);
-    return bytes.size() >= 44 ? Le32At(bytes, 40) : 0;
+    std::ifstream in(aPath, std::ios::binary);
+    std::vector<uint8_t> header(44);
+    in.read(reinterpret_cast<char*>(header.data()), 44);
+    return in.gcount() == 44 ? Le32At(header, 40) : 0;
 }
 
 } // namespace test

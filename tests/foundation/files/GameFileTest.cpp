@@ -68,6 +68,25 @@ TEST(GameFile, ReadWriteLinesSizeAndClosedResults) {
     EXPECT_EQ(file.Size(), 20);
 }
 
+// Whole lines, however long: the line ends cut off, a long line's length
+// with its start in the buffer, and the next call on the next line.
+TEST(GameFile, WholeLinesOfAnyLength) {
+    test::TTempFolder tmp;
+    const std::string longLine(300, 'x');
+    test::WriteBytes(tmp.Os("lines.txt"), "abc\r\n\n" + longLine + "\r\nnext\n1234567\r\n12345678\r\nend\r");
+    RGameFile file;
+    ASSERT_EQ(file.Open(Tbuf<520>(tmp.Sys("lines.txt").c_str())), 0);
+    char line[9];
+    const struct { int32_t iLength; const char* iText; } lines[] = {
+        {3, "abc"}, {0, ""}, {300, "xxxxxxxx"}, {4, "next"}, {7, "1234567"}, {8, "12345678"}, {3, "end"},
+    };
+    for (const auto& l : lines) {
+        EXPECT_EQ(file.ReadWholeLine(line, int32_t(sizeof line)), l.iLength) << l.iText;
+        EXPECT_STREQ(line, l.iText);
+    }
+    EXPECT_EQ(file.ReadWholeLine(line, int32_t(sizeof line)), -1);
+}
+
 TEST(GameFile, PathsReachTheSystemAsUnicode) {
     TTempFolder tmp;
     // 8-bit text (0xE9) and two-byte text (U+0416) both become UTF-8 names.

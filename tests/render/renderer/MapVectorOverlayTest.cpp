@@ -226,6 +226,19 @@ TEST(MapVectorOverlay, MalformedRecordsEndOrArePassedOver) {
     EXPECT_EQ(Pass(overlay, 0), (std::vector<int64_t>{0x10, 0x13}));
     overlay.SetVisible(6, 0);  // the walk for the key ends there too
 
+    // A polyline record cut to the line's 32 bytes has no point count: the
+    // next record's header is not read as one.
+    {
+        TRecordWriter s;
+        s.Polyline(8, {{10, 10}, {20, 20}}, 0, 0x17);
+        s.Bytes().resize(s.Last() + 32);
+        s.Set(s.Last(), 2 | 8 << 8);
+        s.Line(9, TRect(100, 100, 200, 200), 0, 0x18);
+        CMapVectorOverlay shortened;
+        Load(shortened, s);
+        EXPECT_EQ(Pass(shortened, 0), (std::vector<int64_t>{0x18}));
+    }
+
     // A truncated last record is refused; a cut header too.
     for (size_t cut : {size_t(4), size_t(10)}) {
         TRecordWriter t;

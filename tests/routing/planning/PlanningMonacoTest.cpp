@@ -118,8 +118,7 @@ TEST_F(PlanningMonaco, AvoidingTheStretchAheadARangeAndAnArea) {
         {"400 m around the middle", EArea, 400},
     };
     TPoint from, to;
-    ASSERT_TRUE(ParseCoordinate("7.4160", 18000000, from.x) && ParseCoordinate("43.7300", 9000000, from.y));
-    ASSERT_TRUE(ParseCoordinate("7.4340", 18000000, to.x) && ParseCoordinate("43.7450", 9000000, to.y));
+    ASSERT_TRUE(ParsePoint("7.4160,43.7300", from) && ParsePoint("7.4340,43.7450", to));
     for (const TCase& c : KCases) {
         SCOPED_TRACE(c.iWhat);
         planrun::CPlanRunEnvironment env;

@@ -157,8 +157,9 @@ TEST(HelpMe, MenuPagesAndItemStatesOnMonaco) {
     ASSERT_TRUE(ui.Started()) << ui.Error();
     ui.Ui()->SetStartPosition(742300, 4373500);
     ui.Frames(5);
-    int32_t mode = 0;
-    ui.Open(CMenuHelpme::KGadgetNumber, &mode, 1);
+    TParamsMenuGadget record;
+    record.iPage = CMenuHelpme::KPageStart;
+    ui.Open(CMenuHelpme::KGadgetNumber, &record, 1);
     auto* menu = ui.Screen<CMenuHelpme>(CMenuHelpme::KGadgetNumber);
     ASSERT_NE(menu, nullptr);
     int32_t commands[13];
@@ -201,8 +202,9 @@ TEST(HelpMe, HelpPagesOpenInTheHtmlBrowser) {
     desttest::TDestinationUi ui;
     ASSERT_TRUE(ui.Started()) << ui.Error();
     ui.Frames(2);
-    int32_t mode = 0;
-    ui.Open(CMenuHelpme::KGadgetNumber, &mode, 1);
+    TParamsMenuGadget record;
+    record.iPage = CMenuHelpme::KPageStart;
+    ui.Open(CMenuHelpme::KGadgetNumber, &record, 1);
     auto* menu = ui.Screen<CMenuHelpme>(CMenuHelpme::KGadgetNumber);
     ASSERT_NE(menu, nullptr);
     // No page of the kind: "no help data".

@@ -81,17 +81,20 @@ TEST(AddressKeyboards, WithoutTheMultiKeyboardFeature) {
 
 TEST(AddressKeyboards, OnAMapWithASmartNameIndex) {
     TOptions options;
-    options.iDrawnGrid = "a   b   h   x\n|\nc\n";
+    // High Street has the houses 3 and 7 (a range: the house-number screen,
+    // left empty for the crossings).
+    options.iDrawnGrid = "a g b   h   x\n|\nc\n";
     options.iDrawnWays =
         "ab residential name=High Street\nac residential name=Mill Lane\n"
-        "h housenumber=3 street=High Street\nx place=town name=Northtown\n";
+        "h housenumber=3 street=High Street\ng housenumber=7 street=High Street\nx place=town name=Northtown\n";
     options.iDrawnOptions.iBuild.iSmartIndex = true;
     TDestinationUi ui(options);
     ASSERT_TRUE(ui.Started()) << ui.Error();
     EXPECT_EQ(MapHasSmartIndex(&ui.Environment()), 1);
     // The map's names are Latin: the predictive keyboard declines the
     // lists, the Latin keyboard serves them; the crossings type on the set.
-    EXPECT_EQ(Keyboards(ui, "North", "High"), "streets latin, crossings none");
+    EXPECT_EQ(Keyboards(ui, "North", "High"),
+              "streets latin, house number house numbers, its list none, crossings none");
 }
 
 }  // namespace

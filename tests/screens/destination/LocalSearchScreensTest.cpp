@@ -33,6 +33,7 @@
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/services/ServiceStub.h"
+#include "tests/support/ScreenClasses.h"
 
 using namespace localsearch;
 using namespace desttest;
@@ -152,6 +153,9 @@ public:
         if (!iWas.empty()) std::filesystem::current_path(iWas);
         CDebugSettings::Unload();
     }
+    // The classes added here are taken away with the world (declared
+    // first: it looks before they are added, and goes last).
+    test::TScopedScreenClasses iClasses;
     bool Ready() const { return iReady; }
     const std::string& Error() const { return iError; }
     TDestinationUi& Ui() { return iUi; }

@@ -4,7 +4,7 @@
 # one before left):
 #  1. a favourite added from the current position at the Casino (Add
 #     favourite, My location, its name "Harbour", not as home);
-#  2. renamed to "Port hercule" in the favourite stepper that Maintain
+#  2. renamed to "Port Hercule" (its capitals as typed) in the favourite stepper that Maintain
 #     favourites opens;
 #  3. navigated to from Rue Princesse Antoinette through the selector's
 #     favourites; the route's instructions in the instruction browser, the
@@ -61,7 +61,7 @@ run favourite-rename.input 270 "$casino" favourite-renamed 160,220
 run favourite-navigate.input 1000 "$antoinette" favourite-navigate 120,290,400,470,530,590,650,710,770,800,990
 choice=$(grep -a '^CLocationSelectorGadget: ' "$work/err" | head -1)
 echo "$choice"
-[[ "$choice" =~ cancelled\ 0,\ \"Port\ hercule\"\ at\ ([0-9]+),([0-9]+), ]] || fail "the selector chose no \"Port hercule\""
+[[ "$choice" =~ cancelled\ 0,\ \"Port\ Hercule\"\ at\ ([0-9]+),([0-9]+), ]] || fail "the selector chose no \"Port Hercule\""
 metres=$(python3 -c "
 import math
 x, y = ${BASH_REMATCH[1]}, ${BASH_REMATCH[2]}
@@ -95,7 +95,7 @@ lines = open(sys.argv[1], 'rb').read().decode('utf-8').split('\r\n')
 assert lines[0] == 'ITINERARY 1', lines[0]
 stops = [l.split('\t') for l in lines[1:] if l]
 assert len(stops) == 2, stops
-assert stops[0][3] == 'Port hercule' and stops[0][2] == '2', stops[0]
+assert stops[0][3] == 'Port Hercule' and stops[0][2] == '2', stops[0]
 assert stops[1][3].startswith('N 43'), stops[1]
 print('stops:', [s[3] for s in stops])
 PY

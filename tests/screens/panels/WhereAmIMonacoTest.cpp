@@ -105,11 +105,6 @@ TOsmPoint PointOnStreet(const std::string& aName, int32_t aSegment) {
     return {};
 }
 
-std::string Lower(std::string aText) {
-    for (char& c : aText) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return aText;
-}
-
 class WhereAmIMonaco : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -136,20 +131,19 @@ TEST_F(WhereAmIMonaco, NamesTheStreetAndItsNearestCrossings) {
         std::string sentence(size_t(text.Length()) * 3 + 1, '\0');
         text.ToUtf8(sentence.data(), int32_t(sentence.size()));
         sentence.resize(std::strlen(sentence.c_str()));
-        // Names compared without regard to case (the map writes "Avenue Du Port").
-        sentence = Lower(sentence);
+        // Names as the extract writes them ("Avenue du Port").
         const TOsmPlace osm = OsmPlace(p);
         std::string crossings;
         for (const auto& x : osm.iCrossings) crossings += x.iName + " " + std::to_string(int(x.iMetres)) + "; ";
         SCOPED_TRACE(sentence + " | extract: " + osm.iStreet + " | " + crossings);
         std::printf("where am I: %s\n  extract: %s | %s\n", sentence.c_str(), osm.iStreet.c_str(), crossings.c_str());
         EXPECT_EQ(osm.iStreet, c.iStreet);
-        EXPECT_NE(sentence.find(Lower(c.iStreet)), std::string::npos);
+        EXPECT_NE(sentence.find(c.iStreet), std::string::npos);
         ASSERT_FALSE(osm.iCrossings.empty());
         // The nearest crossing of the extract is named, at its distance.
         const TOsmPlace::TCrossing& nearest = osm.iCrossings.front();
-        EXPECT_NE(sentence.find(Lower(nearest.iName)), std::string::npos);
-        const std::regex distance(std::regex_replace(Lower(nearest.iName), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+        EXPECT_NE(sentence.find(nearest.iName), std::string::npos);
+        const std::regex distance(std::regex_replace(nearest.iName, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                                   R"( \((\d+) m\))");
         std::smatch match;
         if (std::regex_search(sentence, match, distance)) {
@@ -188,7 +182,7 @@ TEST_F(WhereAmIMonaco, PanelOnTheMap) {
     const std::string text = paneltest::PanelText(panel, KPanelWhereAmI);
     EXPECT_TRUE(paneltest::MatchesGoldenText("where-am-i-monaco", text)) << text;
     EXPECT_NE(text.find("where_am_i_text=S=I am on Boulevard Albert 1er between Tunnel Rocher Palais (20 m) and "
-                        "Avenue Du Port (20 m).\n"),
+                        "Avenue du Port (20 m).\n"),
               std::string::npos) << text;
     EXPECT_NE(text.find("where_am_i_latitude=S=N"), std::string::npos) << text;
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A preference changed through the desktop host on copies of the demo data:
 # from the driving view through the main menu's preference pages to the
-# distance units, kilometres chosen instead of the demo data's miles. The
-# menu asks for the settings to be saved 15 minutes later, which the run
-# waits for on the clock screen the menu's flow opens next; the settings
-# file then differs from a run that kept miles in exactly the byte of the
-# units word. The next start reads it back: the driving view shows km/h
-# and the units screen marks kilometres. Then a fresh data folder (no
+# distance units, miles chosen instead of the demo data's kilometres (the
+# units of Monaco). The menu asks for the settings to be saved 15 minutes
+# later, which the run waits for on the clock screen the menu's flow opens
+# next; the settings file then differs from a run that kept kilometres in
+# exactly the byte of the units word. The next start reads it back: the
+# units screen marks miles. Then a fresh data folder (no
 # settings file) with a master.script: the start screen asks whether to
 # run it, and after "No" the run goes on to the start-up wizard, which a
 # device that was never set up meets first. Last, the quick menu's items
@@ -49,25 +49,25 @@ run() {  # <folder> <name> <frames> <png-at> <input files...>
   grep -q "navhost: $frames frames run" "$folder/$name.out" || fail "$name: not every frame ran"
 }
 
-# Kilometres chosen; 18,400 frames of 50 ms pass the 15 minutes.
-copy "$work/km"
-run "$work/km" kilometres 18400 210 "$inputs/to-distances.input" "$inputs/choose-kilometres.input"
-grep -qxF "Adding gadget CSetDistanceUnits" "$work/km/kilometres.err" || fail "the units screen was not opened"
-# The picture before Next: the second option marked.
-[ "$(pixels "$out/preferences-kilometres-210.png" 102,122 102,148)" = "255,255,255 0,0,0" ] ||
-  fail "kilometres not marked: $(pixels "$out/preferences-kilometres-210.png" 102,122 102,148)"
+# Miles chosen; 18,400 frames of 50 ms pass the 15 minutes.
 copy "$work/miles"
-run "$work/miles" miles 18400 "" "$inputs/to-distances.input" "$inputs/keep-miles.input"
+run "$work/miles" miles 18400 210 "$inputs/to-distances.input" "$inputs/choose-miles.input"
+grep -qxF "Adding gadget CSetDistanceUnits" "$work/miles/miles.err" || fail "the units screen was not opened"
+# The picture before Next: the first option marked.
+[ "$(pixels "$out/preferences-miles-210.png" 102,122 102,148)" = "0,0,0 255,255,255" ] ||
+  fail "miles not marked: $(pixels "$out/preferences-miles-210.png" 102,122 102,148)"
+copy "$work/km"
+run "$work/km" kilometres 18400 "" "$inputs/to-distances.input" "$inputs/keep-kilometres.input"
 diffs=$(cmp -l "$work/miles/newsettings.dat" "$work/km/newsettings.dat")
 [ "$(echo "$diffs" | wc -l)" = 1 ] || fail "the settings differ in more than the units word: $diffs"
-# The units word is a Bool: 2 true (kilometres), 1 false.
-echo "$diffs" | awk '$2 != 1 || $3 != 2 { exit 1 }' || fail "the units word was not written true: $diffs"
+# The units word is a Bool: 2 true (kilometres), 1 false (miles).
+echo "$diffs" | awk '$2 != 1 || $3 != 2 { exit 1 }' || fail "the units word was not written false: $diffs"
 
-# The next start: km/h on the driving view, kilometres marked.
-run "$work/km" restart 190 15 "$inputs/to-distances.input"
-[ "$(pixels "$out/preferences-restart.png" 102,122 102,148)" = "255,255,255 0,0,0" ] ||
-  fail "after the restart kilometres are not marked: $(pixels "$out/preferences-restart.png" 102,122 102,148)"
-grep -qxF "Adding gadget COffGadget" "$work/km/restart.err" || fail "the start screen was not the first screen"
+# The next start: miles marked.
+run "$work/miles" restart 190 15 "$inputs/to-distances.input"
+[ "$(pixels "$out/preferences-restart.png" 102,122 102,148)" = "0,0,0 255,255,255" ] ||
+  fail "after the restart miles are not marked: $(pixels "$out/preferences-restart.png" 102,122 102,148)"
+grep -qxF "Adding gadget COffGadget" "$work/miles/restart.err" || fail "the start screen was not the first screen"
 
 # A fresh folder with a master.script: the question, then "No".
 copy "$work/fresh" without-settings
@@ -88,7 +88,7 @@ run "$work/quick" quick-menu 90 "" "$inputs/to-quick-menu.input"
 grep -qxF "Adding gadget CTask_QuickMenu" "$work/quick/quick-menu.err" || fail "the quick-menu task was not opened"
 grep -qxF "Adding gadget CGenericMultiChoiceGadget" "$work/quick/quick-menu.err" || fail "no choice list"
 
-for f in kilometres-210 kilometres miles restart restart-15 fresh-start-10 fresh-start-25 fresh-start quick-menu; do
+for f in miles-210 miles kilometres restart restart-15 fresh-start-10 fresh-start-25 fresh-start quick-menu; do
   [ -s "$out/preferences-$f.png" ] || fail "no picture $f"
 done
-echo "kilometres saved and read back; the fresh start asked about master.script; pictures in $out/preferences-*.png"
+echo "miles saved and read back; the fresh start asked about master.script; pictures in $out/preferences-*.png"

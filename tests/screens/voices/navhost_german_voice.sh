@@ -6,9 +6,10 @@
 # names data500.chk and the choice is saved. Second run: a drive tracegen
 # makes, the route planned once the car is on the road; the tracker's
 # announcements are spoken in German: the sound the host plays (the sink's
-# WAV capture) begins with exactly the first announcement's samples of the
-# German pack, decoded here by sox from the pack's own sample files, and
-# not with the English ones; and it is speech (loud, voiced frames, gaps).
+# WAV capture, silent until the first sound) begins its sound with exactly
+# the first announcement's samples of the German pack, decoded here by sox
+# from the pack's own sample files, and not with the English ones; and it
+# is speech (loud, voiced frames, gaps).
 #   navhost_german_voice.sh <navhost> <tracegen> <demo data folder> <voice work folder> <output folder>
 set -u
 . "$(dirname "$0")/../../host/navhost_lib.sh"
@@ -67,13 +68,21 @@ pcm = wav[data + 8:]
 rate = struct.unpack('<I', wav[24:28])[0]
 print('captured %.1f s at %d Hz; the first announcement: %d bytes in German, %d in English'
       % (len(pcm) / 2 / rate, rate, len(german), len(english)))
-if not pcm.startswith(german):
-    sys.exit('FAIL: the capture does not begin with the German samples')
-if pcm.startswith(english[:len(english) // 2]):
-    sys.exit('FAIL: the capture begins with the English samples')
+# The capture is the speaker from the start: silence until the first sound.
+def sound(pcm):
+    """From the first sample that is not silent on (whole 16-bit samples)."""
+    i = (len(pcm) - len(pcm.lstrip(b'\0'))) & ~1
+    return pcm[i:], i
+heard, first = sound(pcm)
+print('the first sound at %.2f s' % (first / 2 / rate))
+if not heard.startswith(sound(german)[0]):
+    sys.exit('FAIL: the first sound of the capture is not the German samples')
+if heard.startswith(sound(english)[0][:len(english) // 2]):
+    sys.exit('FAIL: the first sound of the capture is the English samples')
 # Speech: loud on average, most 20 ms frames voiced, with quieter gaps.
+spoken = heard[:len(german)]
 frame = rate // 50
-values = struct.unpack('<%dh' % (len(pcm) // 2), pcm[:len(pcm) // 2 * 2])
+values = struct.unpack('<%dh' % (len(spoken) // 2), spoken[:len(spoken) // 2 * 2])
 frames = [values[i:i + frame] for i in range(0, len(values) - frame + 1, frame)]
 rms = [math.sqrt(sum(v * v for v in f) / frame) for f in frames]
 voiced = sum(1 for r in rms if r > 500)

@@ -12,6 +12,7 @@
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
 #include "ui/framework/Gadget.h"
 #include "ui/framework/GadgetController.h"
+#include "tests/support/ScreenClasses.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ struct TPreferenceWorld {
         AddCorrectionPreferenceClasses();
         iBrowser = std::make_unique<browsetest::TMapBrowser>();
     }
+    // Taken away again with the world, for the tests after it.
+    test::TScopedScreenClasses iClasses;
     bool Started() const { return iBrowser->Started(); }
     CGameEnvironment& Environment() { return iBrowser->Environment(); }
     CGameSettings& Settings() { return *Environment().GetSettings(); }

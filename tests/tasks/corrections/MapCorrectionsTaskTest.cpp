@@ -24,6 +24,7 @@
 #include "tasks/corrections/CorrectionRules.h"
 #include "tasks/corrections/MapCorrectionsTask.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
+#include "tests/support/ScreenClasses.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
 #include "ui/framework/TitledGadget.h"
@@ -89,6 +90,8 @@ public:
         AddMapCorrectionTaskClasses();
         iBrowser = std::make_unique<browsetest::TMapBrowser>();
     }
+    // What the world adds goes again with it.
+    test::TScopedScreenClasses iClasses;
     bool Started() const { return iBrowser->Started(); }
     CGameEnvironment& Environment() { return iBrowser->Environment(); }
     CData& Map() { return *Environment().GetMapData(); }

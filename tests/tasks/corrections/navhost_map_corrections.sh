@@ -11,9 +11,9 @@
 # the map's country after a restart; the map
 # point screen on the one-way street (reverse direction) and at a crossing
 # with its turn buttons, a turn forbidden and stored.
-#   navhost_map_corrections.sh <navhost> <demo data folder> <input folder> <output folder>
+#   navhost_map_corrections.sh <navhost> <demo data folder> <input folder> <output folder> <demosettings>
 set -u
-navhost=$1 data=$2 inputs=$3 out=$4
+navhost=$1 data=$2 inputs=$3 out=$4 demosettings=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -103,15 +103,19 @@ grep -aq 'Rue Neuve' "$work/segments/Monaco/userpatch.dat" || grep -aq 'Rue neuv
   fail "the segments' new name was not stored"
 menu_plain
 run segments "$west" 480 driving-view.input segments-after-restart
-# A speed with its segments picked on the map: 47 mph typed goes on a
+# A speed with its segments picked on the map, by a driver who chose miles
+# (the demo data is in the kilometres of Monaco): 47 mph typed goes on a
 # multiple of 5 (45 mph) and is stored as 70 km/h. After a restart with
 # the units of the map's country the entry is in km/h and offers 70; 47
 # typed is stored as 45, and after another restart the entry offers 45.
 menu_at_corrections
+miles() { "$demosettings" "$work/speed" 812=0 >/dev/null || fail "cannot choose miles in $work/speed"; }
 fresh speed
+miles
 run speed "$west" 360 speed-segments.input speed-browser
 run speed "$west" 395 speed-segments.input speed-review
 fresh speed
+miles
 run speed "$west" 600 speed-segments.input speed-saved
 grep -aq 'Adding gadget CVehicleSelectorGadget' "$work/err" || fail "the speed was not saved through the vehicle question"
 [ "$(speeds "$work/speed/Monaco/userpatch.dat" | tr '\n' ' ')" = "70 " ] ||

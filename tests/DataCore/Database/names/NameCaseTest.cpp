@@ -39,6 +39,16 @@ TEST(NameCase, CapitalisationRules) {
         {"road ab12", 0, "ENG", ENameRegionOther, "Road AB12"},
         {"b#road", 0, "ENG", ENameRegionOther, "B Road"},
         {"louis xiv", 4, "FRE", ENameRegionEurope, "Louis Xiv"},
+        // Names written with their capitals stay as written, in every style
+        // and region: particles, numerals, letters after an apostrophe.
+        {"Quai Antoine 1er", 0, "FRE", ENameRegionEurope, "Quai Antoine 1er"},
+        {"Rue du Gabian", 0, "FRE", ENameRegionEurope, "Rue du Gabian"},
+        {"Avenue d'Ostende", 3, "FRE", ENameRegionEurope, "Avenue d'Ostende"},
+        {"Cap-d'Ail", 2, "FRE", ENameRegionEurope, "Cap-d'Ail"},
+        {"Boulevard Rainier III", 4, "FRE", ENameRegionEurope, "Boulevard Rainier III"},
+        {"rue des Orangers", 0, "FRE", ENameRegionEurope, "rue des Orangers"},
+        {"springfield CA", 2, "ENG", ENameRegionNorthAmerica, "springfield CA"},
+        {"B#Road", 0, "ENG", ENameRegionOther, "B Road"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iIn);
