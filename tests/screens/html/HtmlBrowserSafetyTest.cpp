@@ -293,4 +293,37 @@ TEST(HtmlBrowserSafety, TitleButtonKeysAndFindNext) {
     run.Environment().SetLockMode(0);
 }
 
+// A page of 10 MB from a file: read, parsed and laid out whole, its end
+// reached and a word found there; nothing is cut short or read past.
+TEST(HtmlBrowserSafety, ATenMegabytePage) {
+    AddHtmlScreenClasses();
+    TRunOptions options;
+    options.iMonaco = true;
+    TDrivingView run(options);
+    ASSERT_TRUE(run.Started());
+    TSite site("ten-megabytes");
+    {
+        std::ofstream page(site.iRoot / "site" / "large.html", std::ios::binary);
+        const std::string paragraph = "<p>" + std::string(200, 'w') + " and more words of a long page</p>\n";
+        for (size_t written = 0; written < 10u * 1024 * 1024; written += paragraph.size()) page << paragraph;
+        page << "<p>lastword</p>";
+    }
+    ASSERT_GE(fs::file_size(site.iRoot / "site" / "large.html"), 10u * 1024 * 1024);
+    TParamsHtmlBrowserGadget record;
+    record.SetFile(Tptr(site.iBase.c_str()), Tptr("large.html"), 0);
+    CHtmlBrowserGadget* browser = Open(run, record);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
+    browser->HandleCommand(11);  // the end
+    run.Frames(1);
+    EXPECT_GT(browser->Layouter().TopBlock(), 0);
+    browser->HandleCommand(12);  // the start
+    run.Frames(1);
+    EXPECT_EQ(browser->Find(Tptr("lastword")), 1) << "the page's last word is in the document";
+    run.Frames(1);
+    run.WritePicture("html-ten-megabytes");
+    browser->HandleCommand(27);
+    run.Frames(1);
+}
+
 }  // namespace
