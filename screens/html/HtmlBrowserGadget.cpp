@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int32_t KTextMapFind = 22, KTextNoMatches = 80,
-                  KTextZoomIn = 334, KTextZoomOut = 335, KTextNoMemory = 2410, KTextZoom = 3773,
+                  KTextZoomIn = 334, KTextZoomOut = 335, KTextNoMemory = 2410, KTextErrReadFile = 116, KTextZoom = 3773,
                   KTextBadLink = 3774, KTextNoLink = 3775;
 constexpr int32_t KFlashShort = 1500;
 constexpr int32_t KWordLeftHanded = 675;
@@ -254,6 +254,9 @@ void CHtmlBrowserGadget::StartPage() {
     uint8_t* text = nullptr;
     int32_t length = 0;
     if (!LoadText(text, length) || !text) {
+        // A file that cannot be read (or is larger than a page may be) says
+        // so over the screen below.
+        if (!r.iText && r.iFile.ByteLength() > 0) FlashTextById(KTextErrReadFile, KFlashShort);
         Close();
         return;
     }

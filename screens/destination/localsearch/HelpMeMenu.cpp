@@ -17,6 +17,8 @@ namespace helpme {
 
 namespace {
 
+constexpr int32_t KFeatureGuides = 216;
+
 struct TCommandKind {
     int32_t iCommand, iKind, iMode;
 };
@@ -184,9 +186,15 @@ void CMenuHelpme::BuildPage() {
             add(KDriveHelp, "StrNavigateToHelp");
             add(KWalkHelp, "StrWalkToHelp");
             add(KWhereAmI, "StrWhereAmI");
-            add(KMedicalInfo, "StrMedicalInfo");
-            add(KOtherInfo, "StrOtherInfo");
-            add(KUserManual, "StrUserManual");
+            // With the guides feature the start page leads to the guides and
+            // the user manual, else to the medical and other information.
+            if (IsFeatureEnabled(KFeatureGuides)) {
+                add(KUsefulGuides, "StrUsefulGuides");
+                add(KUserManual, "StrUserManual");
+            } else {
+                add(KMedicalInfo, "StrMedicalInfo");
+                add(KOtherInfo, "StrOtherInfo");
+            }
             break;
     }
 }

@@ -13,7 +13,15 @@
 #include "screens/html/engine/HtmlDocument.h"
 #include "ui/factory/GadgetFactory.h"
 
+#include "screens/html/FolderListing.h"
+
 namespace {
+
+using folders::EndsWithSeparator;
+using folders::FileThere;
+using folders::IsSeparator;
+using folders::ListFolder;
+using folders::WithSeparator;
 
 enum : int32_t {
     KTextFinished = 9, KTextErrReadFile = 116, KTextMedical = 3687, KTextOther = 3688, KTextNoDocuments = 4000
@@ -23,8 +31,6 @@ constexpr int32_t KFlashMs = 1500;
 constexpr int32_t KLanguageRoom = 8;
 
 template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&aEnvironment); }
-
-bool IsSeparator(uint8_t aChar) { return aChar == '\\' || aChar == '/'; }
 
 uint8_t Upper(uint8_t aChar) { return aChar >= 'a' && aChar <= 'z' ? uint8_t(aChar - 32) : aChar; }
 
@@ -48,10 +54,6 @@ bool StartsWithNoCase(const Tdes& aText, const Tdes& aStart) {
            CompareNoCase(aText.Ptr(), aStart.ByteLength(), aStart.Ptr(), aStart.ByteLength()) == 0;
 }
 
-void WithSeparator(Tdes& aPath) {
-    if (aPath.ByteLength() > 0 && !IsSeparator(aPath.Ptr()[aPath.ByteLength() - 1])) aPath.AppendChar('\\');
-}
-
 bool IsUp(const Tdes& aPath) { return aPath.ByteLength() > 0 && aPath.Ptr()[0] == '.'; }
 
 // 1 text, 3 HTML, 0 not a document.
@@ -68,18 +70,6 @@ bool IsPageResources(const Tdes& aName) {
     Tbuf<512> name(aName);
     WithSeparator(name);
     return name.ByteLength() >= 8 && html::NameEndsWith(name, "_files\\");
-}
-
-int32_t FileThere(const Tdes& aPath) { return PathExists(aPath) && !DirectoryExists(aPath) ? 1 : 0; }
-
-template <class F> void ListFolder(const Tdes& aFolder, F aVisit) {
-    if (aFolder.ByteLength() == 0 || !DirectoryExists(aFolder)) return;
-    CFileScanner scanner(aFolder, CFileScanner::KFilesAndFolders);
-    for (CFileScanner::TEntry* entry = scanner.First(); entry; entry = scanner.Next()) {
-        Tptr name;
-        entry->iPath->Mid(name, entry->iNameStart);
-        aVisit(name, entry->iIsFolder != 0, *entry->iPath);
-    }
 }
 
 }  // namespace

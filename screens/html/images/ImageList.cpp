@@ -18,7 +18,15 @@
 #include "screens/html/engine/HtmlDocument.h"
 #include "screens/html/images/ImageBrowser.h"
 
+#include "screens/html/FolderListing.h"
+
 namespace {
+
+using folders::EndsWithSeparator;
+using folders::FileThere;
+using folders::IsSeparator;
+using folders::ListFolder;
+using folders::WithSeparator;
 
 constexpr int32_t KTextGenericError = 1613;
 constexpr int32_t KFlashMs = 1500;
@@ -29,17 +37,6 @@ bool IsPictureName(const Tdes& aName) {
            html::NameEndsWith(aName, ".gif") || html::NameEndsWith(aName, ".bmp");
 }
 
-bool EndsWithSeparator(const Tdes& aPath) {
-    const int32_t n = aPath.ByteLength();
-    return n > 0 && (aPath.Ptr()[n - 1] == '\\' || aPath.Ptr()[n - 1] == '/');
-}
-
-void WithSeparator(Tdes& aPath) {
-    if (aPath.ByteLength() > 0 && !EndsWithSeparator(aPath)) aPath.AppendChar('\\');
-}
-
-int32_t FileThere(const Tdes& aPath) { return PathExists(aPath) && !DirectoryExists(aPath) ? 1 : 0; }
-
 bool SameNoCase(const char* aA, const char* aB) {
     for (;; ++aA, ++aB) {
         uint8_t a = uint8_t(*aA), b = uint8_t(*aB);
@@ -47,18 +44,6 @@ bool SameNoCase(const char* aA, const char* aB) {
         if (b >= 'a' && b <= 'z') b = uint8_t(b - 32);
         if (a != b) return false;
         if (!a) return true;
-    }
-}
-
-// One listing of a folder's entries: each entry's name (folders with a
-// trailing separator) handed to aVisit.
-template <class F> void ListFolder(const Tdes& aFolder, F aVisit) {
-    if (aFolder.ByteLength() == 0 || !DirectoryExists(aFolder)) return;
-    CFileScanner scanner(aFolder, CFileScanner::KFilesAndFolders);
-    for (CFileScanner::TEntry* entry = scanner.First(); entry; entry = scanner.Next()) {
-        Tptr name;
-        entry->iPath->Mid(name, entry->iNameStart);
-        aVisit(name, entry->iIsFolder != 0, *entry->iPath);
     }
 }
 

@@ -293,8 +293,9 @@ TEST(HtmlBrowserSafety, TitleButtonKeysAndFindNext) {
     run.Environment().SetLockMode(0);
 }
 
-// A page of 10 MB from a file: read, parsed and laid out whole, its end
-// reached and a word found there; nothing is cut short or read past.
+// A page of 10 MB, above what a page may be: refused with "The file cannot
+// be read", the opener's screen stays; the pages below it open and show
+// their last word.
 TEST(HtmlBrowserSafety, ATenMegabytePage) {
     AddHtmlScreenClasses();
     TRunOptions options;
@@ -302,15 +303,24 @@ TEST(HtmlBrowserSafety, ATenMegabytePage) {
     TDrivingView run(options);
     ASSERT_TRUE(run.Started());
     TSite site("ten-megabytes");
-    {
-        std::ofstream page(site.iRoot / "site" / "large.html", std::ios::binary);
+    const auto write = [&site](const char* aName, size_t aBytes) {
+        std::ofstream page(site.iRoot / "site" / aName, std::ios::binary);
         const std::string paragraph = "<p>" + std::string(200, 'w') + " and more words of a long page</p>\n";
-        for (size_t written = 0; written < 10u * 1024 * 1024; written += paragraph.size()) page << paragraph;
+        for (size_t written = 0; written < aBytes; written += paragraph.size()) page << paragraph;
         page << "<p>lastword</p>";
-    }
-    ASSERT_GE(fs::file_size(site.iRoot / "site" / "large.html"), 10u * 1024 * 1024);
+    };
+    write("large.html", 10u * 1024 * 1024);
+    write("smaller.html", 2u * 1024 * 1024);
+    const int32_t below = run.Current();
     TParamsHtmlBrowserGadget record;
     record.SetFile(Tptr(site.iBase.c_str()), Tptr("large.html"), 0);
+    run.Ui().Controller().PushGadget(CHtmlBrowserGadget::KGadgetNumber, &record, KOpenCode, 0);
+    run.Frames(2);
+    EXPECT_EQ(run.Current(), below);
+    EXPECT_EQ(std::string(Tbuf<256>(run.Environment().FlashMessage().iText).CStr()), "The file cannot be read");
+    run.Environment().ClearFlashMessage();
+
+    record.SetFile(Tptr(site.iBase.c_str()), Tptr("smaller.html"), 0);
     CHtmlBrowserGadget* browser = Open(run, record);
     ASSERT_NE(browser, nullptr);
     ASSERT_EQ(run.Current(), CHtmlBrowserGadget::KGadgetNumber);
@@ -320,8 +330,6 @@ TEST(HtmlBrowserSafety, ATenMegabytePage) {
     browser->HandleCommand(12);  // the start
     run.Frames(1);
     EXPECT_EQ(browser->Find(Tptr("lastword")), 1) << "the page's last word is in the document";
-    run.Frames(1);
-    run.WritePicture("html-ten-megabytes");
     browser->HandleCommand(27);
     run.Frames(1);
 }
