@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DataCore/Database/names/MapLanguages.h"
 #include "DataCore/Database/spatial/Regions.h"
 #include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
@@ -262,8 +263,13 @@ void CMenuHelpme::FindNearest(int32_t aCommand, int32_t aKind, int32_t aMode) {
 }
 
 void CMenuHelpme::ShowHelpPage(int32_t aKind) {
+    // The manuals are named by the language's tag ("en", "pt-br").
     Tbuf<32> language;
-    if (iEnvironment) iEnvironment->CurrentLanguageCode(language);
+    if (iEnvironment) {
+        TLocale locale;
+        locale.SetLanguageId(iEnvironment->LanguageId());
+        locale.GetTag(language);
+    }
     const TFileExists exists = [](int32_t aFolderKind, const Tdes& aName, Tdes& aPath) {
         CFileManager::ResolveFile(aFolderKind, aName, &aPath);
         return PathExists(aPath) != 0;
@@ -287,8 +293,13 @@ void CMenuHelpme::ShowHelpPage(int32_t aKind) {
 }
 
 void CMenuHelpme::ShowManual() {
+    // The manuals are named by the language's tag ("en", "pt-br").
     Tbuf<32> language;
-    if (iEnvironment) iEnvironment->CurrentLanguageCode(language);
+    if (iEnvironment) {
+        TLocale locale;
+        locale.SetLanguageId(iEnvironment->LanguageId());
+        locale.GetTag(language);
+    }
     const TFileExists exists = [](int32_t aFolderKind, const Tdes& aName, Tdes& aPath) {
         CFileManager::ResolveFile(aFolderKind, aName, &aPath);
         return PathExists(aPath) != 0;

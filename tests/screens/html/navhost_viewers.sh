@@ -12,7 +12,10 @@
 #    the Slide show button leads to the speed screen, its Finished button to
 #    the slide show;
 #  - the documents over the text and help folders, a document opened in the
-#    HTML browser; the file list of the itineraries to send.
+#    HTML browser; the file list of the itineraries to send;
+#  - the help menu's user manual (the demo data's manual, packed from the
+#    help pages of tools/mnltool/pages): "route" typed, the results listed
+#    best first, the first shown as a page with the word in red.
 # Every picture is left in the output folder to look at.
 #   navhost_viewers.sh <navhost> <htmlcheck> <demo data folder> <output folder>
 set -u
@@ -121,5 +124,26 @@ run "$work/menu" document-page 50 "$accept" "20 key 51" "30 down 143 50" "30 up 
 opened "$work/menu/document-page.err" CHtmlBrowserGadget "the document did not open in the HTML browser"
 run "$work/menu" file-list 40 "$accept" "20 key 52"
 opened "$work/menu/file-list.err" CBrowseFiles "the itinerary to send did not open the file list"
+# ---- the user manual from the help menu (with the guides feature)
+copy "$work/help"
+printf '[MainMenu]\nOpenAt=98\nTestPage=19542\n[Features]\n-KFeatureTiskel=1\n' >"$work/help/DebugSettings.ini"
+typed="42 char 114
+42 char 111
+42 char 117
+42 char 116
+42 char 101"
+run "$work/help" manual-results 70 "$accept" "20 key 49" "35 down 390 190" "35 up 390 190" "$typed" "50 key 13"
+opened "$work/help/manual-results.err" CBrowseManualMatches "the typed words did not open the manual's results"
+run "$work/help" manual-entry 80 "$accept" "20 key 49" "35 down 390 190" "35 up 390 190" "$typed" "50 key 13" \
+  "65 down 200 37" "65 up 200 37"
+opened "$work/help/manual-entry.err" CHtmlBrowserGadget "the first result did not open as a page"
+python3 -c 'import sys
+sys.path.insert(0, sys.argv[2])
+import png_pixels
+w, h, px = png_pixels.read(sys.argv[1])
+red = sum(1 for y in range(0, h - 40) for x in range(w) if px(x, y)[0] > 180 and px(x, y)[1] < 60 and px(x, y)[2] < 60)
+sys.exit(0 if red > 20 else 1)' "$out/viewers-manual-entry.png" "$(dirname "$0")/../../support" ||
+  fail "the searched word is not marked in red on the manual's page"
+
 echo "legal warning, about, copyright, images (thumbs.dat written once, one record renewed), slide show," \
-  "documents and file list; pictures in $out/viewers-*.png"
+  "documents, file list and the manual; pictures in $out/viewers-*.png"
