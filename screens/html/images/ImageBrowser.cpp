@@ -717,6 +717,9 @@ void CImgBrowser::DrawPicture() {
         if (const CSpriteFont* font = GetFont(0)) {
             const int32_t width = iCanvas->MeasureText(size.PtrZ(), font);
             const int32_t x = area.left + (area.right - area.left - width) / 2, y = area.bottom - font->Height() - 2;
+            // A light halo so that the dark figures stand out on the dark
+            // margin and on the picture alike.
+            SetTextColourSingle(MakeColourRgb(0xFFFFFF));
             for (int32_t dy = -1; dy <= 1; ++dy)
                 for (int32_t dx = -1; dx <= 1; ++dx)
                     if (dx || dy) iCanvas->DrawTextLine(size, x + dx, y + dy, font, 0);

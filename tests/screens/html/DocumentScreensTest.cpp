@@ -6,6 +6,8 @@
 // narrowed by typing, the file in use marked (PNGs beside the tests).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -162,7 +164,7 @@ TEST(DocumentBrowser, ListsDocumentsAndHelpFoldersAndOpensThem) {
 // The index page of a help folder: the full language code, its language
 // part, then the page without a code; a folder without one has none.
 TEST(DocumentBrowser, IndexPageByLanguage) {
-    const fs::path root = fs::path(NAV_SCREEN_PICTURES) / "document-index";
+    const fs::path root = fs::path(NAV_SCREEN_PICTURES) / ("document-index-" + std::to_string(getpid()));
     fs::remove_all(root);
     const std::string folder = root.string() + "/";
     Tbuf<600> page;

@@ -6,6 +6,8 @@
 // to the image browser, the title-button key mode, find-next after the hit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,7 +46,7 @@ void WriteText(const fs::path& aPath, const std::string& aText) { std::ofstream(
 // outside.bmp lie beside it.
 struct TSite {
     explicit TSite(const std::string& aName) {
-        iRoot = fs::path(NAV_SCREEN_PICTURES) / ("html-safety-" + aName);
+        iRoot = fs::path(NAV_SCREEN_PICTURES) / ("html-safety-" + aName + "-" + std::to_string(getpid()));
         fs::remove_all(iRoot);
         fs::create_directories(iRoot / "site" / "sub");
         iBase = (iRoot / "site").string() + "/";

@@ -5,6 +5,8 @@
 // must print for each.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct TSite {
-    TSite() {
-        iRoot = fs::path(NAV_SCREEN_PICTURES) / "htmlcheck-examples";
+    // A folder of the test's own: tests of the program run side by side.
+    explicit TSite(const std::string& aName) {
+        iRoot = fs::path(NAV_SCREEN_PICTURES) / ("htmlcheck-" + aName + "-" + std::to_string(getpid()));
         fs::remove_all(iRoot);
         fs::create_directories(iRoot);
     }
@@ -60,7 +63,7 @@ std::vector<int> CellWidths(const std::string& aLayout) {
 }
 
 TEST(HtmlCheckExamples, TheWorkedExamples) {
-    TSite site;
+    TSite site("examples");
     const std::string picture = (site.iRoot / "p.jpg").string();
     ASSERT_NE(Tool("picture " + picture + " 400x300").find("400x300"), std::string::npos);
 
@@ -115,7 +118,7 @@ TEST(HtmlCheckExamples, TheWorkedExamples) {
 }
 
 TEST(HtmlCheckExamples, ColumnWidthsAndFloats) {
-    TSite site;
+    TSite site("widths");
     // Twelve cells without widths: eight of 8 % and four of 9 %; three of
     // 50 %: 33, 33 and 34 %.
     const std::string twelve = site.Write("twelve.html", "<table width=400><tr>" + Repeat("<td>c</td>", 12) + "</tr></table>");

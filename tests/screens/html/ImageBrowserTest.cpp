@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cstring>
@@ -39,7 +40,8 @@ constexpr int32_t KWordInterval = 360;
 // A picture folder of its own below the test's picture folder.
 struct TFolder {
     explicit TFolder(const std::string& aName) {
-        iRoot = fs::path(NAV_SCREEN_PICTURES) / ("image-browser-" + aName);
+        // Tests of the program run side by side: the process in the name.
+        iRoot = fs::path(NAV_SCREEN_PICTURES) / ("image-browser-" + aName + "-" + std::to_string(getpid()));
         fs::remove_all(iRoot);
         fs::create_directories(iRoot);
         iPath = iRoot.string() + "/";

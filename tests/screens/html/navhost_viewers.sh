@@ -4,7 +4,8 @@
 #    leave it as it is (the picture at frame 30 is the one of a run without
 #    them), its Accept button goes on to the driving view;
 #  - the main menu (page 98 of the debug settings) opens the about screen
-#    and, from its Copyright button, the copyright page;
+#    (with its status line where "CacheBuilder.txt" is) and, from its
+#    Copyright button, the copyright page;
 #  - the image library over a folder of ten generated JPEG, GIF and BMP
 #    pictures and a sub-folder: the thumbnails of the first run are written
 #    to "thumbs.dat" once; a second run leaves the file untouched, a third,
@@ -59,6 +60,20 @@ opened "$work/legal/legal-accepted.err" CMovingMapGadget "no driving view after 
 copy "$work/menu" menu
 run "$work/menu" about 40 "$accept" "20 key 49"
 opened "$work/menu/about.err" CAboutBox "the version item did not open the about screen"
+# With the diagnostic marker "CacheBuilder.txt" the status line of the map
+# loading and the corrections stands at the bottom of the body.
+touch "$work/menu/CacheBuilder.txt"
+run "$work/menu" about-status 40 "$accept" "20 key 49"
+rm "$work/menu/CacheBuilder.txt"
+python3 -c 'import sys
+sys.path.insert(0, sys.argv[3])
+import png_pixels
+_, _, plain = png_pixels.read(sys.argv[1])
+w, h, status = png_pixels.read(sys.argv[2])
+# The row of the status line, just above the bottom buttons.
+changed = sum(1 for y in range(h - 60, h - 40) for x in range(w) if plain(x, y) != status(x, y))
+sys.exit(0 if changed > 50 else 1)' "$out/viewers-about.png" "$out/viewers-about-status.png" "$(dirname "$0")/../../support" ||
+  fail "no status line on the about screen with CacheBuilder.txt"
 run "$work/menu" copyright 50 "$accept" "20 key 49" "30 down 80 250" "30 up 80 250"
 opened "$work/menu/copyright.err" CHtmlBrowserGadget "the Copyright button did not open the page"
 
