@@ -20,6 +20,13 @@ namespace {
 
 constexpr int32_t KFeatureGuides = 216;
 
+// The help pages and the manuals are found by name in the folders of
+// their kind.
+bool ResolvedFileThere(int32_t aFolderKind, const Tdes& aName, Tdes& aPath) {
+    CFileManager::ResolveFile(aFolderKind, aName, &aPath);
+    return PathExists(aPath) != 0;
+}
+
 struct TCommandKind {
     int32_t iCommand, iKind, iMode;
 };
@@ -262,18 +269,20 @@ void CMenuHelpme::FindNearest(int32_t aCommand, int32_t aKind, int32_t aMode) {
     OpenGadget(KPoiList, &iSearch, aCommand);
 }
 
+// The help pages and the manuals are named by the language's tag ("en",
+// "pt-br"); empty without one.
+void CMenuHelpme::LanguageTag(Tdes& aOut) const {
+    aOut.SetLength(0);
+    if (!iEnvironment) return;
+    TLocale locale;
+    locale.SetLanguageId(iEnvironment->LanguageId());
+    locale.GetTag(aOut);
+}
+
 void CMenuHelpme::ShowHelpPage(int32_t aKind) {
-    // The manuals are named by the language's tag ("en", "pt-br").
     Tbuf<32> language;
-    if (iEnvironment) {
-        TLocale locale;
-        locale.SetLanguageId(iEnvironment->LanguageId());
-        locale.GetTag(language);
-    }
-    const TFileExists exists = [](int32_t aFolderKind, const Tdes& aName, Tdes& aPath) {
-        CFileManager::ResolveFile(aFolderKind, aName, &aPath);
-        return PathExists(aPath) != 0;
-    };
+    LanguageTag(language);
+    const TFileExists exists = &ResolvedFileThere;
     Tbuf<520> path;
     // The guides fall back on the other information's pages first.
     bool found = aKind >= 53 && FindHelpPage(51, language, exists, path);
@@ -293,17 +302,9 @@ void CMenuHelpme::ShowHelpPage(int32_t aKind) {
 }
 
 void CMenuHelpme::ShowManual() {
-    // The manuals are named by the language's tag ("en", "pt-br").
     Tbuf<32> language;
-    if (iEnvironment) {
-        TLocale locale;
-        locale.SetLanguageId(iEnvironment->LanguageId());
-        locale.GetTag(language);
-    }
-    const TFileExists exists = [](int32_t aFolderKind, const Tdes& aName, Tdes& aPath) {
-        CFileManager::ResolveFile(aFolderKind, aName, &aPath);
-        return PathExists(aPath) != 0;
-    };
+    LanguageTag(language);
+    const TFileExists exists = &ResolvedFileThere;
     Tbuf<520> path;
     if (!FindManual(language, exists, path)) {
         FlashTextById(TManualSearch::KTextNoManual, 1500);

@@ -59,6 +59,7 @@ private:
     // The help page of a folder kind in the HTML browser, or "no help data".
     void ShowHelpPage(int32_t aKind);
     // The user manual of the language searched for the user's words.
+    void LanguageTag(Tdes& aOut) const;
     void ShowManual();
 
     TParamsMenuGadget iState;

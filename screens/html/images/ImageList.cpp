@@ -37,15 +37,6 @@ bool IsPictureName(const Tdes& aName) {
            html::NameEndsWith(aName, ".gif") || html::NameEndsWith(aName, ".bmp");
 }
 
-bool SameNoCase(const char* aA, const char* aB) {
-    for (;; ++aA, ++aB) {
-        uint8_t a = uint8_t(*aA), b = uint8_t(*aB);
-        if (a >= 'a' && a <= 'z') a = uint8_t(a - 32);
-        if (b >= 'a' && b <= 'z') b = uint8_t(b - 32);
-        if (a != b) return false;
-        if (!a) return true;
-    }
-}
 
 }  // namespace
 
@@ -224,7 +215,8 @@ void CImgBrowser::SortAndDedupe() {
     // The same picture in two roots: listed once.
     int32_t kept = 0;
     for (int32_t i = 0; i < iImageCount; ++i) {
-        if (kept > 0 && SameNoCase(iLayoutOfRecords.Name(Record(iOrder[kept - 1])), iLayoutOfRecords.Name(Record(iOrder[i]))))
+        if (kept > 0 && thumbs::SameNameNoCase(iLayoutOfRecords.Name(Record(iOrder[kept - 1])),
+                                               iLayoutOfRecords.Name(Record(iOrder[i]))))
             continue;
         iOrder[kept++] = iOrder[i];
     }
@@ -388,7 +380,7 @@ int32_t CImgBrowser::DeleteSelectedImage() {
     int32_t other = -1;
     if (IsTopLevel())
         for (int32_t r = 0; r < iImageCount && other < 0; ++r)
-            if (r != record && SameNoCase(iLayoutOfRecords.Name(Record(r)), name.PtrZ())) other = r;
+            if (r != record && thumbs::SameNameNoCase(iLayoutOfRecords.Name(Record(r)), name.PtrZ())) other = r;
     // The record leaves the block; later records move up.
     const int32_t root = RootOfRecord(record);
     std::memmove(RecordAt(record), RecordAt(record + 1), size_t(iImageCount - record - 1) * size_t(iRecordSize));

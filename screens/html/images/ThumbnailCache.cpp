@@ -18,15 +18,6 @@ int32_t Word(const uint8_t* aAt) {
 void PutWord(uint8_t* aAt, int32_t aValue) {
     for (int32_t k = 0; k < 4; ++k) aAt[k] = uint8_t(uint32_t(aValue) >> (8 * k));
 }
-bool SameNoCase(const char* aA, const char* aB) {
-    for (;; ++aA, ++aB) {
-        uint8_t a = uint8_t(*aA), b = uint8_t(*aB);
-        if (a >= 'a' && a <= 'z') a = uint8_t(a - 32);
-        if (b >= 'a' && b <= 'z') b = uint8_t(b - 32);
-        if (a != b) return false;
-        if (!a) return true;
-    }
-}
 
 }  // namespace
 
@@ -79,6 +70,16 @@ void CachePath(const Tdes& aFolder, Tdes& aOut) {
     aOut.Append(Tptr("thumbs.dat"));
 }
 
+bool SameNameNoCase(const char* aA, const char* aB) {
+    for (;; ++aA, ++aB) {
+        uint8_t a = uint8_t(*aA), b = uint8_t(*aB);
+        if (a >= 'a' && a <= 'z') a = uint8_t(a - 32);
+        if (b >= 'a' && b <= 'z') b = uint8_t(b - 32);
+        if (a != b) return false;
+        if (!a) return true;
+    }
+}
+
 int32_t ReadCacheFile(const Tdes& aFolder, const TRecordLayout& aLayout, int32_t aExpectedCount, uint8_t* aRecords,
                       int32_t& aCount, int32_t& aTime, int32_t& aChanged, TFileCheck aExists) {
     aCount = 0;
@@ -100,7 +101,7 @@ int32_t ReadCacheFile(const Tdes& aFolder, const TRecordLayout& aLayout, int32_t
         if (!aLayout.IsWellFormed(aRecords + int64_t(i) * r)) return -1;
     for (int32_t i = 0; i < count; ++i)
         for (int32_t j = i + 1; j < count; ++j)
-            if (SameNoCase(aLayout.Name(aRecords + int64_t(i) * r), aLayout.Name(aRecords + int64_t(j) * r))) return -1;
+            if (SameNameNoCase(aLayout.Name(aRecords + int64_t(i) * r), aLayout.Name(aRecords + int64_t(j) * r))) return -1;
     // Pending thumbnails and pictures that are gone leave the block.
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i) {

@@ -73,6 +73,9 @@ int32_t ReadCacheFile(const Tdes& aFolder, const TRecordLayout& aLayout, int32_t
 // or the file layer's error.
 int32_t WriteCacheFile(const Tdes& aFolder, const TRecordLayout& aLayout, const uint8_t* aRecords, int32_t aCount,
                        COpenFileRegistry* aRegistry);
+// Two picture names equal ignoring the case of ASCII letters (the same
+// picture in a cache, or in two roots).
+bool SameNameNoCase(const char* aA, const char* aB);
 // The cache file's path in a folder.
 void CachePath(const Tdes& aFolder, Tdes& aOut);
 
