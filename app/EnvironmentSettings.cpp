@@ -1,5 +1,6 @@
 #include "app/EnvironmentSettings.h"
 
+#include <algorithm>
 #include <new>
 
 #include "app/GameEnvironment.h"
@@ -205,6 +206,19 @@ public:
         TFlashMessage& flash = iEnvironment.FlashMessage();
         flash.iColour = 125;
         flash.iBackground = 120;
+    }
+    // "The file cannot be read: newsettings.dat", as long as a save error
+    // shows: the set-up that follows is then no mystery.
+    void ShowLoadError(const Tdes& aPath, int32_t) override {
+        Tbuf<512> message;
+        message.CopyZ(LanguageString(StringNumberOfName("StrErrReadFile")));
+        const int32_t slash = std::max(aPath.LocateReverse('/'), aPath.LocateReverse('\\'));
+        Tptr name;
+        aPath.Mid(name, slash + 1);
+        message.Append(Tptr(": "));
+        message.Append(name);
+        // Loading comes before the first screen: the message waits for it.
+        iEnvironment.QueueFlashMessage(message, 4500, 496, 25, 0);
     }
     void SetGpsDisplayValue(int32_t aValue) override { iEnvironment.SetGpsDisplayValue(aValue); }
     void ApplyMobileData(int32_t aOn) override { iEnvironment.ApplyMobileData(aOn); }

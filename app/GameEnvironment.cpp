@@ -850,7 +850,12 @@ CAmbroskServicesManager* CGameEnvironment::GetServicesManager() {
 }
 
 int32_t CGameEnvironment::ServiceAvailability(EFeatureService aService, int32_t aNumber) {
-    if (aService != EFeatureService::ERegistryNumber || !iOnline || !iOnline->Services()) return 0;
+    COnlineServices* services = iOnline ? iOnline->Services() : nullptr;
+    if (!services) return 0;
+    // Every kind but the registry's plain number asks about a service object:
+    // it must exist (the registry's observer of that number, the weather
+    // client for 18, say) before its availability counts.
+    if (aService != EFeatureService::ERegistryNumber && !services->FindService(aNumber)) return 0;
     return iOnline->Identity()->CheckAvailability(aNumber, &iOnline->Connection());
 }
 

@@ -507,6 +507,9 @@ public:
     // a location, 0 without a tracker or a position.
     int32_t GetCurrentLocation(TLocation& aOut);
     int32_t TrackerHasValidFix();
+    // Positioning reads a GPS source (a receiver, a daemon or a recorded
+    // drive, the host's --gps): the position comes from it.
+    int32_t HasGpsSource() const;
     int32_t TrackerSpeedKmh();
     CPlanningHandler* GetPlanningHandler() override;
     CPXRuzevuManager* GetServicesIdentity() override;

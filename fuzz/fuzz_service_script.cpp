@@ -3,11 +3,20 @@
 // restricted tag set, and the element tree written out as sfscript does.
 // An input with an odd first byte is spliced into a script that uses every
 // element, at the place its second byte names, so that damage reaches the
-// attribute readers and the content elements; otherwise it is the script.
+// attribute readers and the content elements. An input whose first byte is
+// 2 and whose rest is at most 64 bytes is a head (up to the first line
+// feed, written once) and a pattern repeated after it into a script as
+// long as a service may send (256 KB), each "#" of the pattern replaced
+// with the repetition's number: inputs of a few bytes then reach the sizes
+// where a parse slower than linear shows, as a timeout (the test run allows
+// this target a few seconds an input). Otherwise the input is the script.
+// fuzz-timeout: 5
+// fuzz-runs: 3000
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzFiles.h"
+#include "tasks/script/ScriptElements.h"
 #include "tools/sfscript/SfScript.h"
 
 namespace {
@@ -41,7 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     }();
     (void)checked;
     std::string text;
-    if (aSize >= 2 && (aData[0] & 1)) {
+    if (aSize >= 2 && aSize <= 65 && aData[0] == 2) {
+        const std::string rest(reinterpret_cast<const char*>(aData + 1), aSize - 1);
+        const size_t feed = rest.find('\n');
+        const std::string pattern = feed == std::string::npos ? rest : rest.substr(feed + 1);
+        if (feed != std::string::npos) text = rest.substr(0, feed);
+        for (int32_t n = 0; !pattern.empty() && text.size() < size_t(KScriptMaxTextBytes); ++n) {
+            for (char c : pattern) {
+                if (c == '#') text += std::to_string(n);
+                else text += c;
+            }
+        }
+    } else if (aSize >= 2 && (aData[0] & 1)) {
         text = KBase;
         const size_t at = aData[1] * (text.size() - 1) / 255;
         text.insert(at, reinterpret_cast<const char*>(aData + 2), aSize - 2);

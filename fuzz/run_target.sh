@@ -6,7 +6,8 @@
 # keeps what it finds in a folder of this run's own (removed at the end),
 # never in the corpus folders; the input of a stop is left in ARTIFACTS.
 # TMPDIR and the working folder point into that folder too, and the run
-# fails when the target left a file in either.
+# fails when the target left a file in either. NAV_FUZZ_TIMEOUT, when set,
+# is the seconds each input may take (60 otherwise).
 set -euo pipefail
 engine=$1 target=$2 runs=$3 artifacts=$4
 shift 4
@@ -17,7 +18,7 @@ export TMPDIR="$work/tmp"
 cd "$work/cwd"
 name=$(basename "$target")
 if [ "$engine" = libfuzzer ]; then
-  "$target" -runs="$runs" -seed=1 -timeout=60 -rss_limit_mb=2560 -print_final_stats=1 \
+  "$target" -runs="$runs" -seed=1 -timeout="${NAV_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2560 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$name-" "$work/found" "$@"
 else
   "$target" --runs="$runs" "$@"

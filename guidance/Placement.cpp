@@ -145,8 +145,14 @@ int32_t TInstructionGenerator::PlaceInstruction(TInstruction& aNew, int32_t aAll
                         limit = limit * 2 / 3;
                     int32_t merged = 0;
                     if (gap < limit && IsTurnCode(P.iType) && IsTurnCode(N.iType)) {
-                        const int32_t joint = SignedAngleDifference(StartHeading(N.iEndNodeIndex),
-                                                                    EndHeading(std::max(P.iNodeIndex - 1, 0)));
+                        int32_t joint = SignedAngleDifference(StartHeading(N.iEndNodeIndex),
+                                                              EndHeading(std::max(P.iNodeIndex - 1, 0)));
+                        // Two turns to one side that come round by more than
+                        // half a turn end up heading off to the other side:
+                        // the pair turns the way its two turns do, by the
+                        // rest of the full turn (which merges into none).
+                        if (RightSector(P.iSector) && RightSector(N.iSector) && joint < 0) joint += 360;
+                        else if (LeftSector(P.iSector) && LeftSector(N.iSector) && joint > 0) joint -= 360;
                         const auto turn = [&](const TInstruction& aX) {
                             return AngleDifference(StartHeading(aX.iEndNodeIndex),
                                                    EndHeading(std::max(aX.iNodeIndex - 1, 0)));

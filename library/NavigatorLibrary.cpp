@@ -6,7 +6,9 @@
 #include "screens/traffic/paneltraffic/PanelsTrafficInfoGadget.h"
 #include "screens/destination/DestinationScreens.h"
 #include "screens/destination/places/ItineraryScreens.h"
+#include "screens/drivingview/DrivingViewServices.h"
 #include "screens/drivingview/MovingMapGadget.h"
+#include "screens/drivingview/panelstatus/PanelStatusServices.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
@@ -53,6 +55,9 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     SetRouteSummaryOpener(&OpenLegSummary);
     // The screens read the environment's traffic manager through their adapters.
     SetTrafficManagerHook(&InstallTrafficScreens);
+    // The driving view and the panels read the warner and the online services.
+    InstallDrivingViewServices();
+    InstallPanelStatusServices();
     SetGadgetControllerFactory(&NewGameGadgetController);
     return NewNavigatorBridge();
 }

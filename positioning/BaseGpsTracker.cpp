@@ -48,11 +48,9 @@ int32_t CBaseGpsTracker::IsFlightMode() { return iEnvironment ? iEnvironment->Se
 int32_t CBaseGpsTracker::CountUsedSatellites() {
     SimulateSatellites();
     if (!HasValidFix()) return -1;
-    int32_t used = 0;
-    for (int32_t i = 0; i < iFix.iSatelliteCount && i < KGpsFixSatelliteCount; ++i) {
-        if (iFix.iSatellites[i].iUsed) ++used;
-    }
-    return used;
+    // The receiver's own count: it also covers a receiver that lists no
+    // satellites in use and one that uses more than the table's entries.
+    return iFix.iSatellitesUsed;
 }
 
 void CBaseGpsTracker::SimulateSatellites() {
@@ -75,6 +73,8 @@ void CBaseGpsTracker::SimulateSatellites() {
         s.iSnr = Clamp(s.iSnr + Step(), 0, 45);
         s.iElevation = Clamp(s.iElevation + Step(), 0, 89);
     }
+    iFix.iSatellitesUsed = 0;
+    for (int32_t i = 0; i < 8; ++i) iFix.iSatellitesUsed += iFix.iSatellites[i].iUsed ? 1 : 0;
     gSimulated.iFilled = true;
 }
 

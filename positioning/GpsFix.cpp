@@ -15,6 +15,7 @@ void TGpsFix::Clear() {
     iSpare[0] = iSpare[1] = 0;
     iSatelliteCount = 0;
     std::memset(iSatellites, 0, sizeof iSatellites);
+    iSatellitesUsed = 0;
     iFixMode = iPositionValid = 0;
     iReceiverKind = KReceiverKindUnknown;
     iStatusWords[0] = iStatusWords[1] = iStatusWords[2] = 0;
@@ -50,6 +51,7 @@ void TGpsFix::CopyMeasurements(const TGpsFix& a) {
 void TGpsFix::CopySatellites(const TGpsFix& a) {
     iSatelliteCount = a.iSatelliteCount;
     std::memcpy(iSatellites, a.iSatellites, sizeof iSatellites);
+    iSatellitesUsed = a.iSatellitesUsed;
     iFixMode = a.iFixMode;
     iPositionValid = a.iPositionValid;
 }
@@ -107,11 +109,11 @@ int32_t FormatFixLine(const TGpsFix& aFix, char* aOut, int32_t aSize) {
     auto degrees = [](int32_t aValue) { return aValue / 1000000 + (aValue % 1000000) / 600000.0; };
     int32_t used = 0;
     for (int32_t i = 0; i < aFix.iSatelliteCount && i < KGpsFixSatelliteCount; ++i) used += aFix.iSatellites[i].iUsed ? 1 : 0;
-    const int n = std::snprintf(aOut, size_t(aSize), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ %.7f %.7f %.2f %.2f %d %d 0x%08x %d %d",
+    const int n = std::snprintf(aOut, size_t(aSize), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ %.7f %.7f %.2f %.2f %d %d 0x%08x %d %d %d",
                                 int(t.iYear), int(t.iMonth + 1), int(t.iDay + 1), int(t.iHour), int(t.iMinute),
                                 int(t.iSecond), int(t.iMicroSecond / 1000), degrees(aFix.iLatitude),
                                 degrees(aFix.iLongitude), aFix.iSpeedMs * 3.6, aFix.iHeading / 100.0,
                                 int(aFix.iAltitude), int(aFix.iPositionValid), unsigned(aFix.iFixFlags),
-                                int(aFix.iSatelliteCount), int(used));
+                                int(aFix.iSatelliteCount), int(used), int(aFix.iSatellitesUsed));
     return n < 0 ? 0 : (n < aSize ? n : aSize - 1);
 }

@@ -53,7 +53,7 @@ public:
     void Clear();
     // Fields up to the satellite block (position to the two spares).
     void CopyMeasurements(const TGpsFix& aSource);
-    // The satellite block: count, entries, fix mode and validity.
+    // The satellite block: count, entries, satellites used, fix mode and validity.
     void CopySatellites(const TGpsFix& aSource);
     // All three blocks, in that order.
     void Copy(const TGpsFix& aSource);
@@ -84,6 +84,11 @@ public:
     // The satellite block.
     int32_t iSatelliteCount;
     TGpsSatellite iSatellites[KGpsFixSatelliteCount];
+    // How many satellites the receiver uses in its fix, as it counts them:
+    // the satellites-in-use lists of the cycle, or the position sentence's
+    // count from a receiver that sends no list. Unlike the table it is not
+    // bounded by 14 entries.
+    int32_t iSatellitesUsed;
     int32_t iFixMode;         // 1 none, 2 2D, 3 3D (the parser's working record only)
     int32_t iPositionValid;
     // The receiver and status block.
@@ -108,6 +113,6 @@ const char* ReceiverKindText(int32_t aKind);
 
 // One line of text for a fix: UTC date and time, latitude and longitude in
 // degrees, speed in km/h (from m/s), heading in degrees, altitude in m,
-// valid, the fix flags, the satellite count and how many of those the
-// receiver uses in its fix. Returns the length.
+// valid, the fix flags, the satellite count, how many of those the receiver
+// uses in its fix, and how many it uses in all. Returns the length.
 int32_t FormatFixLine(const TGpsFix& aFix, char* aOut, int32_t aSize);

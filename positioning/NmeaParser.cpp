@@ -78,6 +78,7 @@ enum ESentence { ENone, EGga, EGll, EGsa, EGsv, ERmc, EVtg };
 // GLONASS, Galileo and BeiDou (two spellings).
 const char* const KTalkers[] = {"GP", "GN", "GL", "GA", "GB", "BD"};
 constexpr int32_t KTalkerCount = 6;
+static_assert(KTalkerCount == CNmeaParser::KTalkerSlots);
 
 // Constellations as NMEA numbers them: 1 GPS (with SBAS), 2 GLONASS,
 // 3 Galileo, 4 BeiDou; 0 unknown.
@@ -250,7 +251,10 @@ int32_t CNmeaParser::Flush() {
     iBuffer[iFill] = 0;
     iFill = 0;
     const int32_t taken = ProcessSentence(iBuffer);
-    if (!taken) ++iRefused;
+    if (!taken) {
+        if (iSentenceEmptyNoFix) ++iEmptyNoFix;
+        else ++iRefused;
+    }
     return taken;
 }
 
@@ -261,6 +265,7 @@ int32_t CNmeaParser::TakeNewEpoch() {
 }
 
 int32_t CNmeaParser::ProcessSentence(const char* aSentence) {
+    iSentenceEmptyNoFix = false;
     size_t length = std::strlen(aSentence);
     while (length > 0 && static_cast<unsigned char>(aSentence[length - 1]) < ' ') --length;
     if (length >= size_t(KSentenceMax)) return 0;
@@ -283,8 +288,14 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence) {
         if (Upper(iSentence[star + 1]) != KHex[sum >> 4] || Upper(iSentence[star + 2]) != KHex[sum & 15]) return 0;
         end = star;
         iSentence[end] = 0;
+    } else if (iChecksummed) {
+        // A receiver that writes checksums writes them on every sentence:
+        // one without is one whose "*" was lost with whatever else the line
+        // lost, and nothing of it can be trusted.
+        return 0;
     }
     if (iSentence[0] != '$' || trimmed < 8) return 0;
+    if (star > 0) iChecksummed = 1;
     Split(end);
     return Dispatch();
 }
@@ -314,6 +325,7 @@ int32_t CNmeaParser::Dispatch() {
     const char* name = iFields[0];
     iWorking.iReceiveTime = iSentenceTime;
     iWorking.iFixFlags = KFixTimestamps;
+    iUsedStatement = ENone;
     const ESentence kind = Classify(name, iTalker);
     const bool isPvkr105 = name && EqualFolded(name, "$PVKR105");
     if (iGsvExpected > 0 && !(kind == EGsv && n >= 8) && !isPvkr105) {
@@ -461,6 +473,10 @@ int32_t CNmeaParser::ParseSpeed(const char* aValue, const char* aUnit) {
     if (!aValue || !aUnit || !NmeaParseFixed(aValue, 3, v)) return 0;
     // Values beyond any speed are refused before they can overflow.
     if (v > 1000000000000LL || v < -1000000000000LL) return 0;
+    // A receiver reports no speed above 1,000 knots: a field beyond it was
+    // damaged on its way.
+    const int64_t knots = std::strcmp(aUnit, "K") == 0 ? v * 1000 / 1852 : v;
+    if (knots > KMaxSpeedKnots * 1000 || knots < -KMaxSpeedKnots * 1000) return 0;
     if (std::strcmp(aUnit, "K") == 0) {
         iWorking.iSpeedKmh = int32_t((v + 499) / 1000);
         iWorking.iSpeedMs = double(v) / 1000 / 3.6;
@@ -494,9 +510,25 @@ int32_t CNmeaParser::ParseAltitude(const char* aField) {
 
 // ---- sentence handlers ----------------------------------------------------------
 
+// A sentence without a time whose status says there is no fix (a
+// receiver that has not yet found one leaves every other field empty): it
+// cannot be merged, having no time, and is no damage either. Returns 0.
+int32_t CNmeaParser::EmptyNoFix(const char* aStatus) {
+    if (aStatus && !aStatus[1] && (Upper(aStatus[0]) == 'V' || aStatus[0] == '0')) iSentenceEmptyNoFix = true;
+    return 0;
+}
+
 int32_t CNmeaParser::HandleGga() {
     if (iFieldCount <= 10) return 0;
+    if (!Field(1)) return EmptyNoFix(Field(6));
     if (!ParseTime(Field(1)) || !ParseStatus(Field(6))) return 0;
+    // Satellites in use: the only count a receiver that sends no
+    // satellites-in-use list gives, and not bounded by the list's 12.
+    int32_t inUse = 0;
+    if (ParseIntInRange(Field(7), 0, 999, inUse)) {
+        iWorking.iSatellitesUsed = inUse;
+        iUsedStatement = EGga;
+    }
     if (!iWorking.iPositionValid) return 1;
     if (!ParsePosition(2) || !Field(8) || !ParseAltitude(Field(9))) return 0;
     iWorking.iHdop = std::strtod(Field(8), nullptr);
@@ -510,12 +542,14 @@ int32_t CNmeaParser::HandleGga() {
 
 int32_t CNmeaParser::HandleGll() {
     if (iFieldCount <= 6) return 0;
+    if (!Field(5)) return EmptyNoFix(Field(6));
     if (!ParseTime(Field(5)) || !ParseStatus(Field(6))) return 0;
     return iWorking.iPositionValid ? ParsePosition(1) : 1;
 }
 
 int32_t CNmeaParser::HandleRmc() {
     if (iFieldCount <= 9) return 0;
+    if (!Field(1)) return EmptyNoFix(Field(2));
     if (!ParseTime(Field(1)) || !ParseDate(Field(9))) return 0;
     const char* status = Field(2);
     if (!status || status[1] != 0) return 0;
@@ -581,6 +615,9 @@ int32_t CNmeaParser::HandleGsa() {
         for (TGpsSatellite& s : iWorking.iSatellites) s.iUsed = 0;
         iUsedCount = 0;
     }
+    // The whole list of the cycle so far, every constellation's.
+    iWorking.iSatellitesUsed = iUsedCount;
+    iUsedStatement = EGsa;
     iWorking.iFixFlags |= KFixSatellites;
     if (!Field(15) && !Field(16) && !Field(17)) return 1;
     iWorking.iPdop = Field(15) ? std::strtod(Field(15), nullptr) : 0;
@@ -771,6 +808,8 @@ void CNmeaParser::Merge() {
         iEpochClosed = 0;
         iEpochStatusTimed = 0;
         iEpoch.iPositionValid = 0;  // no statement yet
+        iEpochUsedFromList = 0;
+        for (int32_t& used : iEpochGgaUsed) used = -1;
     }
     uint32_t& e = iEpoch.iFixFlags;
     if ((w & KFixPosition) && (iWorking.iLongitude != 0 || iWorking.iLatitude != 0)) {
@@ -813,6 +852,18 @@ void CNmeaParser::Merge() {
         iEpoch.iSatelliteCount = iWorking.iSatelliteCount;
         std::memcpy(iEpoch.iSatellites, iWorking.iSatellites, sizeof iEpoch.iSatellites);
         e |= KFixSatellites;
+    }
+    // Satellites used: the satellites-in-use lists of the epoch say it best;
+    // without them the position sentences' counts, the combined talker's, or
+    // else the sum of each constellation's own.
+    if (iUsedStatement == EGsa) {
+        iEpoch.iSatellitesUsed = iWorking.iSatellitesUsed;
+        iEpochUsedFromList = 1;
+    } else if (iUsedStatement == EGga && !iEpochUsedFromList && iTalker >= 0) {
+        iEpochGgaUsed[iTalker] = iWorking.iSatellitesUsed;
+        int32_t sum = 0;
+        for (int32_t t = 0; t < KTalkerCount; ++t) sum += (t != 1 && iEpochGgaUsed[t] > 0) ? iEpochGgaUsed[t] : 0;
+        iEpoch.iSatellitesUsed = iEpochGgaUsed[1] >= 0 ? iEpochGgaUsed[1] : sum;
     }
     if (w & KFixAltitude) {
         iEpoch.iAltitude = iWorking.iAltitude;
@@ -895,29 +946,64 @@ bool CNmeaParser::CompleteFromMotion(TGpsFix& aFix) {
     TGpsFix& c = aFix;
     const TDateTime& t = c.iDateTime;
     const int64_t ms = ((int64_t(t.iHour) * 60 + t.iMinute) * 60 + t.iSecond) * 1000 + t.iMicroSecond / 1000;
+    const bool ownSpeed = (c.iFixFlags & KFixSpeed) != 0;
+    if (ownSpeed) iReportsMotion = 1;
+    int64_t sinceReport = ms - iLastReportedMs;
+    if (sinceReport < 0) sinceReport += 86400000;  // past midnight
+    // A receiver that reports its speed and lost the report for this epoch
+    // (its sentence damaged on the way) keeps the speed and course of its
+    // last report of a moment ago; after a longer loss the motion is
+    // measured from where it last reported, not from the fix before: two
+    // positions a second apart each carry the receiver's error, which in one
+    // second is a large part of the distance driven. A motion faster than
+    // any receiver reports is none.
+    const bool fromReport = !ownSpeed && iReportsMotion && iHasReported && sinceReport > 0;
+    const bool hold = fromReport && sinceReport <= KHoldReportedMs;
     double metres = 0, bearing = 0, seconds = 0;
-    if (iHasPrevious) {
+    if (fromReport) {
+        seconds = double(sinceReport) / 1000.0;
+        DistanceAndBearing(iReportedLongitude, iReportedLatitude, c.iLongitude, c.iLatitude, metres, bearing);
+    } else if (iHasPrevious) {
         int64_t step = ms - iPreviousMs;
-        if (step < 0) step += 86400000;  // past midnight
+        if (step < 0) step += 86400000;
         seconds = double(step) / 1000.0;
         DistanceAndBearing(iPreviousLongitude, iPreviousLatitude, c.iLongitude, c.iLatitude, metres, bearing);
     }
+    const bool plausible = (fromReport || iHasPrevious) && seconds > 0 && seconds <= 10 && metres / seconds <= KMaxSpeedMs;
     bool derived = false;
     if (!(c.iFixFlags & KFixSpeed)) {
-        // Only over a short gap: after a long one the receiver may have stood anywhere.
-        c.iSpeedMs = (iHasPrevious && seconds > 0 && seconds <= 10) ? metres / seconds : 0;
-        c.iSpeedKmh = int32_t(c.iSpeedMs * KMsToKmh + 0.5);
+        if (hold || (fromReport && !plausible && sinceReport <= 10000)) {
+            // (A motion that no receiver reports, measured from a report a
+            // few seconds old, came of a damaged position: the report stands.)
+            c.iSpeedMs = iReportedSpeedMs;
+            c.iSpeedKmh = iReportedSpeedKmh;
+        } else {
+            // Only over a short gap: after a long one the receiver may have stood anywhere.
+            c.iSpeedMs = plausible ? metres / seconds : 0;
+            c.iSpeedKmh = int32_t(c.iSpeedMs * KMsToKmh + 0.5);
+        }
         c.iFixFlags |= KFixSpeed;
         derived = true;
     }
     if (!(c.iFixFlags & KFixHeading)) {
-        if (iHasPrevious && metres >= KHeadingFromMotionMetres) {
+        if (hold) {
+            c.iHeading = iReportedHeading;
+        } else if (plausible && metres >= KHeadingFromMotionMetres) {
             int32_t heading = int32_t(Wrap360(bearing) * 100 + 0.5);
             if (heading >= 36000) heading -= 36000;
             c.iHeading = heading;
         }
         c.iFixFlags |= KFixHeading;
         derived = true;
+    }
+    if (ownSpeed) {
+        iHasReported = 1;
+        iLastReportedMs = ms;
+        iReportedSpeedMs = c.iSpeedMs;
+        iReportedSpeedKmh = c.iSpeedKmh;
+        iReportedHeading = c.iHeading;
+        iReportedLongitude = c.iLongitude;
+        iReportedLatitude = c.iLatitude;
     }
     iHasPrevious = 1;
     iPreviousLongitude = c.iLongitude;

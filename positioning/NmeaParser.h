@@ -29,10 +29,20 @@ public:
     static constexpr int32_t KGsvTableSize = 64;
     // Satellites used, from every GSA of a cycle (12 a sentence).
     static constexpr int32_t KMaxUsedPrns = 48;
+    // The talkers taken: GP, GN, GL, GA, GB, BD.
+    static constexpr int32_t KTalkerSlots = 6;
     // A closed epoch without a course takes its heading from the motion
     // since the previous fix once it moved at least this far (metres);
-    // nearer, the previous heading stands.
+    // nearer, the previous heading stands. (An epoch of a receiver that
+    // reports its course, which lost the report, keeps the last one.)
     static constexpr double KHeadingFromMotionMetres = 3.0;
+    // Receivers report no speed above 1,000 knots (514 m/s): a speed field
+    // beyond it, or a motion between two fixes faster than it, is damage.
+    static constexpr int64_t KMaxSpeedKnots = 1000;
+    static constexpr double KMaxSpeedMs = 1000 * 1852.0 / 3600.0;
+    // An epoch of a receiver that reports its motion but lost the report
+    // keeps the last one this long (ms of its time of day).
+    static constexpr int64_t KHoldReportedMs = 5000;
 
     explicit CNmeaParser(TGpsFix* aDestination);
 
@@ -60,8 +70,11 @@ public:
     int32_t ProcessSentence(const char* aSentence);
 
     // Sentences refused so far (bad checksum, too short, a required field
-    // that does not parse, ...).
+    // that does not parse, ...). A receiver without a fix that sends its
+    // sentences with every field empty but the status ("$GPRMC,,V,,..."):
+    // those are taken for nothing, not counted as refused.
     int32_t RefusedCount() const { return iRefused; }
+    int32_t EmptyNoFixCount() const { return iEmptyNoFix; }
     void SetForceInvalid(int32_t aValue) { iForceInvalid = aValue; }
     int32_t ForceInvalid() const { return iForceInvalid; }
     const TGpsFix& Epoch() const { return iEpoch; }
@@ -92,6 +105,7 @@ private:
     int32_t ParseSpeed(const char* aValue, const char* aUnit);
     int32_t ParseHeading(const char* aField);
     int32_t ParseAltitude(const char* aField);
+    int32_t EmptyNoFix(const char* aStatus);
     void RefreshUsedFlags();
     void SelectSatellites();
     int32_t Feed(const char* aBytes, int32_t aCount, bool aStopWhenClosed);
@@ -132,6 +146,13 @@ private:
     int32_t iTimeSinceGsa = 1;
     int32_t iTimeSinceGsv = 1;
     int32_t iTalker = 0;            // talker index of the sentence being parsed
+    // The count of satellites used: what the sentence being parsed said of
+    // it (0 nothing, else the kind of sentence that counted them), and
+    // within the epoch whether a satellites-in-use list gave it and each
+    // talker's position-sentence count (-1 none).
+    int32_t iUsedStatement = 0;
+    int32_t iEpochUsedFromList = 0;
+    int32_t iEpochGgaUsed[KTalkerSlots] = {-1, -1, -1, -1, -1, -1};
     // Closing: the epoch's state, the sentence that ended the previous cycle
     // (kind and talker, -1 none yet), the last one merged, and the closed fix.
     int32_t iEpochClosed = 1;
@@ -154,7 +175,22 @@ private:
     int32_t iEpochPublished = 0;
     int32_t iInViewKnown = 0;  // 1 once a satellites-in-view sequence started
     int32_t iForceInvalid = 0;
+    // The stream has carried a sentence with a valid checksum: from then on
+    // one without a checksum is refused.
+    int32_t iChecksummed = 0;
+    // The receiver reports speeds and courses itself, and its last report
+    // (time of day in ms, speed, course, where it was) of a closed fix.
+    int32_t iReportsMotion = 0;
+    int32_t iHasReported = 0;
+    int64_t iLastReportedMs = 0;
+    double iReportedSpeedMs = 0;
+    int32_t iReportedSpeedKmh = 0;
+    int32_t iReportedHeading = 0;
+    int32_t iReportedLongitude = 0;
+    int32_t iReportedLatitude = 0;
     int32_t iRefused = 0;
+    int32_t iEmptyNoFix = 0;
+    bool iSentenceEmptyNoFix = false;  // the sentence being parsed is such a one
 };
 
 // The fixed-point field parser: value x 10^aDecimals; false for a malformed

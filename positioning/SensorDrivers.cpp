@@ -495,6 +495,8 @@ void GpsStandardDriver::Read() {
         if (iParser.TakeClosedEpoch(closed)) {
             // One epoch a pass: the fix handed on is this epoch's.
             Deliver(closed, iRecordTime);
+            iLastEpochMs = TickCountMs();
+            iLastEpochValid = closed.iPositionValid != 0;
             iStoppedEarly = true;
             return;
         }
@@ -504,8 +506,32 @@ void GpsStandardDriver::Read() {
         iInputFinished = true;
         RecordSentence(iRecordTime);
         iParser.FinishInput();
-        if (iParser.TakeClosedEpoch(closed)) Deliver(closed, iRecordTime);
+        if (iParser.TakeClosedEpoch(closed)) {
+            Deliver(closed, iRecordTime);
+            iLastEpochMs = TickCountMs();
+            iLastEpochValid = closed.iPositionValid != 0;
+            return;
+        }
     }
+    WatchSilence();
+}
+
+void GpsStandardDriver::WatchSilence() {
+    // Only a fix can be lost: before the first, or after the receiver said
+    // it has none, the silence changes nothing.
+    if (iLastEpochMs < 0 || !iLastEpochValid) return;
+    const int64_t now = TickCountMs();
+    if (now - iLastEpochMs < KStreamSilenceMs) return;
+    if (iLastSilentFixMs > iLastEpochMs && now - iLastSilentFixMs < KSilentFixIntervalMs) return;
+    iLastSilentFixMs = now;
+    // What a receiver says when it has lost its fix: a status without a
+    // position; the last values stay, no longer marked as delivered.
+    const TGpsFix& input = iData->iInputFix;
+    TGpsFix silent = input;
+    silent.iPositionValid = 0;
+    silent.iFixFlags = KFixStatus | KFixTimestamps | (input.iAccumulatedFlags & KFixValidSeen);
+    silent.iReceiveTime = silent.iGpsTime = now;
+    Deliver(silent, iRecordTime + double(now - iLastEpochMs) / 1000.0);
 }
 
 void GpsStandardDriver::Record(double aTime, const char* aText) {

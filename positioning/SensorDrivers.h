@@ -87,6 +87,12 @@ public:
     // Sentences the parser refused, and the first lines of the source that
     // held them (KRefusedLinesKept at most).
     static constexpr int32_t KRefusedLinesKept = 8;
+    // A stream that has delivered fixes and then falls silent this long
+    // (ms) is a receiver without a fix: the driver hands on a fix that says
+    // so, and another every KSilentFixIntervalMs while the silence lasts,
+    // as a receiver that lost its fix keeps saying.
+    static constexpr int32_t KStreamSilenceMs = 3000;
+    static constexpr int32_t KSilentFixIntervalMs = 1000;
     int32_t RefusedSentences() const { return iParser.RefusedCount(); }
     int32_t RefusedLineCount() const { return iRefusedLineCount; }
     int32_t RefusedLine(int32_t aIndex) const { return iRefusedLines[aIndex]; }
@@ -95,6 +101,8 @@ private:
     void Record(double aTime, const char* aText);
     void RecordSentence(double aTime);
     void Deliver(const TGpsFix& aFix, double aTime);
+    // The watchdog's step at the end of a pass that delivered nothing.
+    void WatchSilence();
 
     // The parser publishes the epoch being filled here; the engine's input
     // fix takes each epoch once it is closed, whole.
@@ -111,6 +119,12 @@ private:
     bool iStoppedEarly = false;
     bool iInputFinished = false;
     bool iReceiverLost = false;
+    // The monotonic clock (ms) at the last epoch the stream delivered (-1
+    // none yet), whether it had a valid position, and the clock at the last
+    // fix the watchdog handed on.
+    int64_t iLastEpochMs = -1;
+    bool iLastEpochValid = false;
+    int64_t iLastSilentFixMs = -1;
     int32_t iRecordLine = 0;
     // The sentence being recorded, from its "$" (as long as a log line takes).
     char iSentence[KLogLineSize - 32] = {};

@@ -15,6 +15,19 @@ std::string WithNumber(const char* aName, int32_t aValue) { return std::string(a
 
 }  // namespace
 
+// Both routes lead to the same destination, so their last roads are nearly
+// always the same: what tells a new route from the current one is whether,
+// past the road the vehicle is on, it takes the current route's remaining
+// roads one for one. Such a route has nothing to offer, not even around a
+// closed road it could not avoid.
+int32_t CRouteRePlanner::EndsAlike(const CRouteRoads* aCurrent, const CRouteRoads* aNew) {
+    if (!aCurrent || !aNew || aNew->Count() < 2 || aCurrent->Count() < aNew->Count()) return 0;
+    const int32_t offset = aCurrent->Count() - aNew->Count();
+    for (int32_t i = 1; i < aNew->Count(); ++i)
+        if (!(aNew->At(i) == aCurrent->At(offset + i))) return 0;
+    return 1;
+}
+
 // ---- CBetterRouteFoundWarner
 
 void CBetterRouteFoundWarner::Advance(int32_t& aThreshold, int32_t aStep, int64_t& aHoldUntil, int32_t aValue) {
@@ -289,20 +302,13 @@ void CRouteRePlanner::Evaluate() {
     const int32_t shift = NowSeconds() + ttd - iReferenceA;
     const int32_t delay = tracker ? tracker->RemainingTrafficDelay() : 0;
     const int32_t closed = iUseIncidents && request.iIncidentsAhead ? 1 : 0;
-    // Whether the new route ends on the same roads as the current one.
-    bool sameEnd = false;
     CRoute* route = iEnvironment->Route();
-    const CRouteRoads* now = route ? route->Roads() : nullptr;
-    const CRouteRoads* next = builder->BuiltRoute().Roads();
-    if (now && next && now->Count() >= 2 && next->Count() >= 2)
-        sameEnd = now->At(now->Count() - 1) == next->At(next->Count() - 1) &&
-                  now->At(now->Count() - 2) == next->At(next->Count() - 2);
+    const bool sameEnd = EndsAlike(route ? route->Roads() : nullptr, builder->BuiltRoute().Roads());
     switch (iState) {
     case EComparing:
     default: {
         iFlags = iWarner.Compare(preference == 0, shift, delay, saving, closed, 0);
-        if ((iFlags & CBetterRouteFoundWarner::KFlagB) && iFlags != CBetterRouteFoundWarner::KClosed && sameEnd)
-            iFlags &= ~CBetterRouteFoundWarner::KFlagB;
+        if ((iFlags & CBetterRouteFoundWarner::KFlagB) && sameEnd) iFlags &= ~CBetterRouteFoundWarner::KFlagB;
         if (!iFlags) {
             builder->SetDecision(CRouteBuilder::EDecisionRejected);
             iState = EIdle;
@@ -313,7 +319,9 @@ void CRouteRePlanner::Evaluate() {
         return;
     }
     case EDeciding: {
-        const bool hasB = (iFlags & CBetterRouteFoundWarner::KFlagB) && iFlags != CBetterRouteFoundWarner::KClosed;
+        // A closed road ahead (10) carries bit B: the route around it is
+        // applied or offered like a faster one.
+        const bool hasB = (iFlags & CBetterRouteFoundWarner::KFlagB) != 0;
         if (!iClosure) {
             if (hasB) {
                 TLineRec matched;

@@ -11,6 +11,7 @@
 #include "foundation/active/Active.h"
 
 class CPlanningHandler;
+class CRouteRoads;
 class MPlanningEnvironment;
 
 // What the warner shows and says (the question overlay, the voice).
@@ -112,10 +113,17 @@ public:
 
     CBetterRouteFoundWarner& Warner() { return iWarner; }
     int32_t State() const { return iState; }
+    // A waiting route is being decided on (state 2) or the driver is asked
+    // (state 3). State 1 is where the re-planner rests after every route
+    // built or check that found nothing, so it does not count.
+    int32_t IsBusy() const { return iState == EDeciding || iState == EQuestion ? 1 : 0; }
     int32_t Closure() const { return iClosure; }
     void SetDisabled(int32_t aOn) { iDisabled = aOn; }
     int32_t ChecksStarted() const { return iChecks; }
     int64_t NextCheck() const { return iNextCheck; }
+    // Whether a new route takes the current one's remaining roads (1): the
+    // same way on (the comparison's "roads end alike").
+    static int32_t EndsAlike(const CRouteRoads* aCurrent, const CRouteRoads* aNew);
 
 private:
     int32_t NowSeconds();

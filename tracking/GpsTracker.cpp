@@ -6,8 +6,10 @@
 #include <new>
 
 #include "DataCore/Database/views/RoadMatcher.h"
+#include "foundation/text/InfoForScript.h"
 #include "device/language/StringNames.h"
 #include "foundation/active/Errors.h"
+#include "foundation/geometry/GeoData.h"
 #include "guidance/InstructionList.h"
 #include "routing/route/Route.h"
 #include "tracking/LocationNameLookup.h"
@@ -124,6 +126,22 @@ int32_t CGpsTracker::GetPosition(TPoint& aOut) {
         if (aOut == TPoint(0, 0) && iTrackerEnvironment->FixedStartPosition(p)) aOut = p;
     }
     return 0;
+}
+
+void CGpsTracker::WriteScriptState(CInfoForScript& aWriter) {
+    aWriter.WriteInt("nr_sats", CountUsedSatellites());
+    TPoint position;
+    GetPosition(position);
+    const int32_t format = iTrackerEnvironment ? iTrackerEnvironment->CoordinateFormat() : 0;
+    CGeoData latitude(format, CGeoData::ELatitude);
+    latitude.SetValue(DegE5ToNmea(position.y));
+    aWriter.WriteString("POS", latitude.FormatDefault());
+    CGeoData longitude(format, CGeoData::ELongitude);
+    longitude.SetValue(DegE5ToNmea(position.x));
+    aWriter.WriteString("POS", longitude.FormatDefault());
+    const int32_t demo = iTrackerEnvironment ? iTrackerEnvironment->IsDemoRunning() : 0;
+    aWriter.WriteBool("is_demo_playing", demo);
+    aWriter.WriteBool("is_demo_looped", demo && iTrackerEnvironment->DemoTime() >= 0 ? 1 : 0);
 }
 
 const char* CGpsTracker::GetSourceName() {

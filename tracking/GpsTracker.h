@@ -35,6 +35,7 @@
 #include "tracking/TrackerServices.h"
 #include "tracking/matcher/MapMatcher.h"
 
+class CInfoForScript;
 class CLocationNameLookup;
 class CRouteRoads;
 
@@ -107,6 +108,12 @@ public:
     int32_t IsDeadReckoning();
     int32_t IsDeadReckoningActive();
     int32_t GetPosition(TPoint& aOut);
+    // The tracker's state for test scripts: the satellites used ("nr_sats",
+    // -1 without a valid fix), the position as latitude and longitude in
+    // the user's coordinate format (two "POS" texts), whether the route
+    // demonstration plays ("is_demo_playing") and whether it plays with a
+    // known replay time ("is_demo_looped").
+    void WriteScriptState(CInfoForScript& aWriter);
     const TPoint& GetDisplayPosition() const { return iDisplayPosition; }
     const TPoint& GetLastKnownPosition() const { return iLastKnownPosition; }
     const TPoint& GetMatchedPosition() const { return iMatchedPosition; }
@@ -194,6 +201,11 @@ public:
     // through it); null without one.
     MInstructionToVoice* InstructionVoice() { return iTrackerEnvironment ? iTrackerEnvironment->InstructionVoice() : nullptr; }
     int32_t GetInstructionAtManoeuvre(TInstruction& aOut);
+    // The manoeuvre that follows the current one at once (the two are
+    // announced together), once the vehicle is at the current one (within
+    // 15 m): 1 and the following instruction, else 0. Until then the driver
+    // is shown the distance to the current one.
+    int32_t GetFollowingInstruction(TInstruction& aOut);
     void ResetAnnouncements();
     // The flags of the last decision that announced (1 far, 2 near, 4 final,
     // 0x10 final at the manoeuvre) and the distance of the last near one.

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int32_t KShapePoints = 512;
 constexpr int32_t KViaUnknown = INT32_MAX;
+// Metres from a manoeuvre's node within which the match counts as there.
+constexpr int32_t KAtManoeuvre = 5;
 // The last report of the vehicle's progress to the route (one for the
 // whole program: the receive tick of the fix).
 int64_t gLastProgressReport = INT64_MIN / 2;
@@ -101,7 +103,7 @@ void CGpsTracker::UpdateInstructionIndex(CRouteBase& aRoute, CInstructions& aLis
             const TInstruction& next = aList.GetInstruction(index + 1);
             if (next.iNodeIndex == node + 1 && next.iNodeIndex < aRoute.NodeCount()) {
                 const TRouteNodeInfo& n = aRoute.Node(next.iNodeIndex);
-                if (MapDistance(TPoint(n.iX, n.iY), iMatchedPosition) < 5) ++index;
+                if (MapDistance(TPoint(n.iX, n.iY), iMatchedPosition) < KAtManoeuvre) ++index;
             }
         }
         if (index + 1 < count) {
@@ -112,9 +114,41 @@ void CGpsTracker::UpdateInstructionIndex(CRouteBase& aRoute, CInstructions& aLis
         iInstructionIndex = std::max(index, 1);
         if (count < 2) iInstructionIndex = 0;
     }
+    // The last manoeuvre with the destination just beyond it: the arrival is
+    // the instruction ahead once the match stands at the manoeuvre's last
+    // node, or, inside a manoeuvre of several nodes (a roundabout), once the
+    // destination lies within the arrival's final announcement; whether or
+    // not the match reaches the short last line before the drive ends there.
+    const int32_t nodes = aRoute.NodeCount();
+    if (count >= 3 && iInstructionIndex == count - 2 && node >= 0 && node + 1 < nodes) {
+        const TInstruction& here = aList.GetInstruction(iInstructionIndex);
+        const int32_t end = here.iEndNodeIndex;
+        bool there = false;
+        if ((end == node || end == node + 1) && end < nodes) {
+            const TRouteNodeInfo& n = aRoute.Node(end);
+            there = MapDistance(TPoint(n.iX, n.iY), iMatchedPosition) < KAtManoeuvre;
+        }
+        if (!there && node >= here.iNodeIndex && node < end) {
+            int32_t toEnd = 0;
+            if (RouteLineShapeDistance(aRoute, node, iMatchedPosition, toEnd, nullptr) >= 0) {
+                const int32_t left = toEnd + aRoute.Node(nodes - 1).iLength - aRoute.Node(node + 1).iLength;
+                there = left <= aList.GetInstruction(count - 1).iFinalDistance;
+            }
+        }
+        if (there) iInstructionIndex = count - 1;
+    }
     if (iInstructionIndex != previous) {
         if (MInstructionToVoice* voice = iTrackerEnvironment->InstructionVoice()) voice->ForgetLast();
     }
+}
+
+int32_t CGpsTracker::GetFollowingInstruction(TInstruction& aOut) {
+    CInstructions* list = List();
+    const int32_t i = iOffRoadMode == 2 ? -1 : iInstructionIndex;
+    if (!list || i < 0 || i + 1 >= list->Count() || iPreviousDistanceToManoeuvre > 15) return 0;
+    if (!(list->GetInstruction(i).iFlags & KInstructionJoined)) return 0;
+    aOut = list->GetInstruction(i + 1);
+    return 1;
 }
 
 int32_t CGpsTracker::ViaOffset(CRouteBase& aRoute, int32_t aVia) {
@@ -297,8 +331,11 @@ void CGpsTracker::FollowRoute() {
     // 7, 8.
     UpdateViaDistance(*route);
     if (list && list->Count() > 0) CheckUTurn(*route, *list);
-    // 9. Arrival.
-    if (!indexChanged && iRouteState == 2 && iDistanceToManoeuvre <= iPreviousDistanceToManoeuvre && list &&
+    // 9. Arrival. The destination's own instruction just reached is weighed
+    // at once: the drive may end there, and the distance before was to
+    // another manoeuvre.
+    const bool toArrival = indexChanged && list && iInstructionIndex == list->Count() - 1;
+    if (iRouteState == 2 && list && (toArrival || (!indexChanged && iDistanceToManoeuvre <= iPreviousDistanceToManoeuvre)) &&
         CheckInstructionAnnouncements())
         Arrive(0);
     // 10.
@@ -444,8 +481,11 @@ void CGpsTracker::UpdateRouteFigures() {
         }
     }
     if (destinationOnLine) {
-        distance += w - destination;
-        time += (n1.iTime - n0.iTime) * std::max(w - destination, 0) / std::max(L, 1);
+        // To the destination on its line; on a route of one line, the stretch
+        // from the departure on it (the driven distance counts from there).
+        const int32_t toDestination = first ? std::max(L, 0) : std::max(w - destination, 0);
+        distance += toDestination;
+        time += (n1.iTime - n0.iTime) * toDestination / std::max(L, 1);
     }
     iDistanceToManoeuvre = std::max(distance - iDrivenDistance, 0);
     iTimeToManoeuvre = std::max(time - iDrivenTime, 0);

@@ -131,6 +131,9 @@ public:
     virtual int32_t SoundId(int32_t) { return 0; }
     // The distance-unit mode of the environment (0 metric ...).
     virtual int32_t DistanceUnitMode() { return 0; }
+    // The coordinate format the user chose (0 decimal degrees, 1 degrees
+    // and decimal minutes, 2 degrees, minutes and seconds).
+    virtual int32_t CoordinateFormat() { return 0; }
     // The device sits in its dock (docked units speak no announcements).
     virtual int32_t IsDocked() { return 0; }
     // A language text by its string number (UTF-8, empty when none).

@@ -12,6 +12,7 @@
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/OsPath.h"
 #include "platform/FileSystem.h"
+#include "tracking/GpsTracker.h"
 
 namespace {
 
@@ -168,6 +169,9 @@ void CGameEnvironment::DescribeForScriptSection(CInfoForScript& aWriter, int32_t
         aWriter.NewLine();
         break;
     }
+    case 4:
+        if (CGpsTracker* tracker = GetGpsTracker()) tracker->WriteScriptState(aWriter);
+        break;
     case 6:
         aWriter.WriteBool("is_tips_on", SettingsWord(354));
         aWriter.WriteBool("is_sound_on", SettingsWord(371));
@@ -180,8 +184,8 @@ void CGameEnvironment::DescribeForScriptSection(CInfoForScript& aWriter, int32_t
         (void)KFeatureMusic;
         break;
     default:
-        // Sections 1 to 5 and 7 describe the route, the traffic manager,
-        // the tracker, the planner and the point-of-interest categories:
+        // Sections 1 to 3, 5 and 7 describe the route, the traffic manager,
+        // the planner and the point-of-interest categories:
         // nothing while those do not exist.
         break;
     }

@@ -95,6 +95,32 @@ MRequestPrerequisites* CEnvironmentOnline::Prerequisites() {
     return iServices ? iServices->Prerequisites() : nullptr;
 }
 
+COnlineServices* CEnvironmentOnline::RunningServices() {
+    CGameEnvironment* environment = GetGameEnvironment();
+    CEnvironmentOnline* online = environment ? environment->Online() : nullptr;
+    COnlineServices* services = online ? online->Services() : nullptr;
+    return services && services->IsStarted() ? services : nullptr;
+}
+
+bool CEnvironmentOnline::HasPrerequisiteSteps() { return iServices && iServices->Prerequisites(); }
+
+bool CEnvironmentOnline::PrerequisiteStepFailed() {
+    CPreRequisitesManager* prerequisites = iServices ? iServices->Prerequisites() : nullptr;
+    return prerequisites && prerequisites->StepStatus() == CPreRequisitesManager::EFailed;
+}
+
+bool CEnvironmentOnline::EnsurePrerequisitesMet() {
+    CPreRequisitesManager* prerequisites = iServices ? iServices->Prerequisites() : nullptr;
+    if (!prerequisites) return false;
+    if (prerequisites->State() != CPreRequisitesManager::EReady) prerequisites->EnsureReady();
+    return prerequisites->State() == CPreRequisitesManager::EReady;
+}
+
+bool CEnvironmentOnline::HasCandidateConnection() {
+    CPreRequisitesManager* prerequisites = iServices ? iServices->Prerequisites() : nullptr;
+    return prerequisites && prerequisites->HasCandidateConnection();
+}
+
 void CEnvironmentOnline::WatchWeather() {
     CWeatherManager* weather = iServices ? iServices->Weather() : nullptr;
     if (!weather) return;

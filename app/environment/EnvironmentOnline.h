@@ -36,6 +36,9 @@ public:
     // provisioned (servicekey.txt in the user's data folder).
     void StartServices();
     COnlineServices* Services() { return iServices; }
+    // The running navigator's online components once started; null without
+    // them (no service key, the unit kept offline, no environment).
+    static COnlineServices* RunningServices();
     CInternetConnectionManager* Connections() { return iConnections; }
     // The forecast of the current position, asked every 10 minutes while a
     // position is known (the weather client answers a near place within 30
@@ -47,6 +50,15 @@ public:
     const Tdes& ErrorPrimary() const { return iErrorPrimary; }
     const Tdes& ErrorSecondary() const { return iErrorSecondary; }
     int32_t ErrorStringNumber() const { return iErrorString; }
+    // The connection prerequisites (directory and log-on) as the status
+    // screens read them; none without the online components: whether their
+    // manager runs, whether its last step failed, whether all are met (they
+    // are asked for when not, so that a unit that has asked the services
+    // nothing yet logs on now), whether any link could carry them.
+    bool HasPrerequisiteSteps();
+    bool PrerequisiteStepFailed();
+    bool EnsurePrerequisitesMet();
+    bool HasCandidateConnection();
 
     // ---- MServicesHost
     COSALActiveScheduler* Scheduler() override;

@@ -171,14 +171,19 @@ CRouteBase* CEnvironmentTraffic::Route() {
 int32_t CEnvironmentTraffic::CanReplanForTraffic() {
     CPlanningHandler* handler = iEnvironment.GetPlanningHandler();
     if (!handler || !handler->GetDestination()) return 0;
-    if (CRouteRePlanner* replanner = iEnvironment.GetRouteRePlanner(); replanner && replanner->State() != CRouteRePlanner::EIdle)
-        return 0;
-    return handler->IsPlanning() && handler->RunningKind() != EPlanTraffic ? 0 : 1;
+    if (CRouteRePlanner* replanner = iEnvironment.GetRouteRePlanner(); replanner && replanner->IsBusy()) return 0;
+    // Only a periodic background plan may be running: it is replaced.
+    return handler->IsPlanning() && handler->RunningKind() != EPlanPeriodic ? 0 : 1;
 }
 
-void CEnvironmentTraffic::ReplanForTraffic(int32_t) {
-    std::fprintf(stderr, "CEnvironmentTraffic: re-plan for traffic\n");
-    if (CPlanningHandler* handler = iEnvironment.GetPlanningHandler()) handler->MinimiseTrafficDelays(0);
+void CEnvironmentTraffic::ReplanForTraffic(int32_t aContinuous) {
+    CRouteRePlanner* replanner = aContinuous ? iEnvironment.GetRouteRePlanner() : nullptr;
+    std::fprintf(stderr, "CEnvironmentTraffic: re-plan for traffic%s\n", replanner ? " (better-route check)" : "");
+    if (replanner) {
+        replanner->CheckNow();
+    } else if (CPlanningHandler* handler = iEnvironment.GetPlanningHandler()) {
+        handler->MinimiseTrafficDelays(1);
+    }
 }
 
 void CEnvironmentTraffic::OnTrafficIncidentsUpdated() {

@@ -44,19 +44,25 @@ public:
     CEnvironmentPositioning* iLink;
 };
 
+// The GPS source the host chose (NAV_GPS_SOURCE), else the debug
+// settings' one: false when there is none.
+bool ReadGpsSource(char* aOut, size_t aSize) {
+    aOut[0] = 0;
+    const char* source = std::getenv("NAV_GPS_SOURCE");
+    if (source && *source) {
+        std::snprintf(aOut, aSize, "%s", source);
+    } else {
+        Tbuf<256> setting;
+        if (CDebugSettings::GetString("Positioning", "GpsSource", setting)) std::snprintf(aOut, aSize, "%s", setting.PtrZ());
+    }
+    return aOut[0] != 0;
+}
+
 } // namespace
 
 CEnvironmentPositioning::CEnvironmentPositioning(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {
     iTracker.SetEnvironment(this);
-    const char* source = std::getenv("NAV_GPS_SOURCE");
-    if (source && *source) {
-        std::snprintf(iSource, sizeof iSource, "%s", source);
-    } else {
-        Tbuf<256> setting;
-        if (CDebugSettings::GetString("Positioning", "GpsSource", setting)) {
-            std::snprintf(iSource, sizeof iSource, "%s", setting.PtrZ());
-        }
-    }
+    ReadGpsSource(iSource, sizeof iSource);
     // A source chosen: positioning replays or listens to it.
     if (iSource[0]) iEnvironment.MutablePositioningWords()[EWordSourceKind] = 3;
     iTrace = IsDebugSettingSet("Positioning", "TraceFixes");
@@ -109,8 +115,12 @@ CEnvironmentPositioning::~CEnvironmentPositioning() {
 
 int32_t CEnvironmentPositioning::InitTracker() {
     const int32_t r = iTracker.Init(this);
-    if (r == 0) iEnvironment.SetGpsTracker(&iTracker);
-    return r;
+    if (r != 0) return r;
+    iEnvironment.SetGpsTracker(&iTracker);
+    // The map opened at start-up came before the tracker: its warner takes
+    // the categories whose warning is on now (a later map load does it then).
+    iTracker.ConfigurePoiWarner(-1);
+    return 0;
 }
 
 MRoadMatcher* CEnvironmentPositioning::Map() { return iEnvironment.GetMapData(); }
@@ -267,10 +277,12 @@ void CEnvironmentPositioning::OnAnnounce(const TAnnouncement& aRequest, int32_t 
     if (iTraceAnnouncements) {
         const CGpsTracker& tracker = iTracker;
         const int32_t stage = aRequest.iStages;
-        std::fprintf(stderr, "CGpsTracker: announce instruction %d %s at %d m, fix %d:%02d:%02d, samples", aRequest.iIndex,
+        const CInstructions* list = iEnvironment.Planning() ? &iEnvironment.Planning()->Instructions() : nullptr;
+        const bool destination = list && list->Count() > 1 && aRequest.iIndex == list->Count() - 1;
+        std::fprintf(stderr, "CGpsTracker: announce instruction %d %s at %d m%s, fix %d:%02d:%02d, samples", aRequest.iIndex,
                      stage & KStageFinal ? "final" : stage & KStageNear ? "near" : "far",
-                     tracker.GetDistanceToNextManoeuvre(), tracker.Fix().iDateTime.iHour, tracker.Fix().iDateTime.iMinute,
-                     tracker.Fix().iDateTime.iSecond);
+                     tracker.GetDistanceToNextManoeuvre(), destination ? ", the destination" : "",
+                     tracker.Fix().iDateTime.iHour, tracker.Fix().iDateTime.iMinute, tracker.Fix().iDateTime.iSecond);
         for (int32_t k = 0; r && k < iTracingVoice.Voice().SequenceCount(); ++k)
             std::fprintf(stderr, " %d", iTracingVoice.Voice().SequenceSample(k));
         std::fprintf(stderr, "%s\n", r ? "" : " none");
@@ -465,5 +477,12 @@ MTrackerTripEvents* CEnvironmentPositioning::TripEvents() {
 }
 
 int32_t CGameEnvironment::TrackerHasValidFix() { return iGpsTracker ? iGpsTracker->HasValidFix() : 0; }
+
+int32_t CGameEnvironment::HasGpsSource() const {
+    // Read as positioning will read it: the start screens ask before
+    // positioning has opened the source.
+    char source[256];
+    return ReadGpsSource(source, sizeof source) ? 1 : 0;
+}
 
 int32_t CGameEnvironment::TrackerSpeedKmh() { return iGpsTracker ? iGpsTracker->GetSpeed() : 0; }

@@ -115,6 +115,7 @@ public:
     int32_t FixedStartPosition(TPoint& aOut) override;
     int32_t ReceiverType() override { return 0; }
     int32_t TravelMode() override { return SettingsWord(786); }
+    int32_t CoordinateFormat() override { return SettingsWord(810); }
     int64_t FreeMemory() override;
     void ReleaseMemory(int64_t aBytes) override;
     void ReadSpeedVolume(TSpeedVolumeSettings& aOut) override;

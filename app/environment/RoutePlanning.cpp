@@ -1,4 +1,6 @@
 #include "app/environment/RoutePlanning.h"
+
+#include <cstdio>
 #include "traffic/store/TrafficManager.h"
 
 #include "app/environment/LaneGuidanceHost.h"
@@ -30,6 +32,7 @@ namespace {
 // by the running run itself (a chosen destination of a plan to a point of
 // interest), which must not cancel itself.
 constexpr int32_t KBuilderBit = 0x400;
+constexpr int32_t KWordReplanPreference = 32378;
 
 // "%d" of a language text replaced by the number, "%%" by "%": the text is
 // data, nothing else in it is a format.
@@ -238,10 +241,21 @@ int32_t CEnvironmentPlanning::Open(CData& aMap, CMemBlockPool& aPool, CAvoid& aA
         iScheduled = true;
     }
     iRePlanner->Init();
+    iRePlanner->Warner().SetQuestion(&iQuestion);
     return 0;
 }
 
-void CEnvironmentPlanning::StartCoordinator() { iHandler.SetEnvironment(this, &iBuilder); }
+void CEnvironmentPlanning::StartCoordinator() {
+    iHandler.SetEnvironment(this, &iBuilder);
+    iHandler.SetListener(&iRouteTrace);
+}
+
+int32_t CEnvironmentPlanning::CRouteTrace::OnBuilderEvent(int32_t aEvent, int32_t, int32_t, int32_t) {
+    if (aEvent == EBuilderRouteAssigned)
+        if (CRouteBuilder* builder = iHandler.Builder())
+            std::fprintf(stderr, "CEnvironmentPlanning: route assigned, kind %d\n", int(builder->Request().iKind));
+    return 1;
+}
 
 int32_t CEnvironmentPlanning::HasRouteWithInstructions() {
     return iRoute && iRoute->IsValid() && iRoute->NodeCount() > 1 && iGuidance && iGuidance->List().Count() > 1 ? 1
@@ -319,6 +333,11 @@ int64_t CEnvironmentPlanning::FreeMemory() { return CPDDevice::Instance().FreeMe
 void CEnvironmentPlanning::ReleaseMemory(int64_t aBytes) {
     (void)aBytes;
     if (iMap) iMap->ShrinkCaches();
+}
+
+int32_t CEnvironmentPlanning::ReplanPreference() {
+    const int32_t preference = iEnvironment.SettingsWord(KWordReplanPreference);
+    return preference >= 0 && preference <= 2 ? preference : 1;
 }
 
 int32_t CEnvironmentPlanning::IsDemoRunning() { return iEnvironment.TrackReplay().IsActive() ? 1 : 0; }

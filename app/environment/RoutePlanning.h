@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/environment/BetterRouteQuestion.h"
 #include "foundation/active/Base.h"
 #include "guidance/PlanningGuidance.h"
 #include "routing/BuilderDelegates.h"
@@ -136,6 +137,7 @@ public:
     CRouteBuilder& Builder() { return iBuilder; }
     CPlanningHandler& Handler() { return iHandler; }
     CRouteRePlanner& RePlannerObject() { return *iRePlanner; }
+    CBetterRouteQuestion& BetterRouteQuestion() { return iQuestion; }
     CInstructions& Instructions() { return iGuidance->List(); }
     CGuidanceForPlanning& GuidanceForPlanning() { return *iGuidance; }
     CRouteStream& RouteStream() { return iStream; }
@@ -177,6 +179,8 @@ public:
     int64_t FreeMemory() override;
     void ReleaseMemory(int64_t aBytes) override;
     int32_t IsDemoRunning() override;
+    // Settings word 32378: 0 better routes applied, 1 the driver asked, 2 off.
+    int32_t ReplanPreference() override;
 
     // ---- MRestoreProgress: the flash message of a restore run
     void ShowWritingInstructions(int32_t aPercent, int32_t aQueue) override;
@@ -194,6 +198,19 @@ private:
     CRouteBuilder iBuilder;
     CPlanningHandler iHandler;
     std::unique_ptr<CRouteRePlanner> iRePlanner;
+    CBetterRouteQuestion iQuestion{iEnvironment};
+    // Traces every route taken on standard error with the kind of plan that
+    // made it ("CEnvironmentPlanning: route assigned, kind 13"), so that a
+    // run shows which planning put the route in place.
+    class CRouteTrace : public CRouteBuilderDelegate {
+    public:
+        explicit CRouteTrace(CPlanningHandler& aHandler) : iHandler(aHandler) {}
+        int32_t OnBuilderEvent(int32_t aEvent, int32_t, int32_t, int32_t) override;
+
+    private:
+        CPlanningHandler& iHandler;
+    };
+    CRouteTrace iRouteTrace{iHandler};
     CRouteStream iStream;
     CStreamedRouteBuilderDelegate iStreamDelegate{this, &iHandler, &iBuilder, this};
     TTrackerForPlanning iTracker{iEnvironment};

@@ -81,6 +81,51 @@ bool StartsWithCaseless(const Tdes& aText, const char* aPrefix) {
 
 // ---- device-information file
 
+int32_t CGameSettings::LanguageOfDeviceInfo(const uint8_t* aBytes, int32_t aCount, const char* const* aNames) {
+    if (!aBytes || aCount <= 0 || !aNames) return -1;
+    static constexpr char KKey[] = "UserLanguage=";
+    constexpr int32_t KKeyLength = int32_t(sizeof(KKey)) - 1;
+    for (int32_t start = 0; start < aCount;) {
+        int32_t end = start;
+        while (end < aCount && aBytes[end] != '\n') ++end;
+        int32_t stop = end;
+        while (stop > start && (aBytes[stop - 1] == '\r' || aBytes[stop - 1] == ' ')) --stop;
+        if (stop - start > KKeyLength && std::memcmp(aBytes + start, KKey, KKeyLength) == 0) {
+            const uint8_t* value = aBytes + start + KKeyLength;
+            const size_t length = size_t(stop - start - KKeyLength);
+            for (int32_t i = 0; i < KLanguageCount; ++i)
+                if (aNames[i] && std::strlen(aNames[i]) == length && std::memcmp(aNames[i], value, length) == 0) return i;
+            return -1;
+        }
+        start = end + 1;
+    }
+    return -1;
+}
+
+int32_t CGameSettings::DeviceInfoLanguage() {
+    MSettingsHost& host = *iHost;
+    Tbuf<512> path;
+    host.FilePath(4, path);
+    const TOsPath osPath(path);
+    if (osPath.IsEmpty()) return -1;
+    uint8_t* bytes = static_cast<uint8_t*>(SysAlloc(KMaxDeviceInfo));
+    if (!bytes) return -1;
+    const int32_t count = platform::ReadFileBytes(osPath.Get(), bytes, KMaxDeviceInfo);
+    // The names as the file writes them: each language's name text in UTF-8.
+    char names[KLanguageCount][200] = {};
+    const char* table[KLanguageCount] = {};
+    for (int32_t i = 0; i < KLanguageCount; ++i) {
+        const char* name = host.LanguageString(2041 + i);
+        if (!name || !*name) continue;
+        Tbuf<128> text;
+        text.CopyZ(name);
+        if (text.ToUtf8(names[i], int32_t(sizeof names[i])) > 0) table[i] = names[i];
+    }
+    const int32_t language = LanguageOfDeviceInfo(bytes, count, table);
+    SysFree(bytes);
+    return language;
+}
+
 int32_t CGameSettings::WriteDeviceInfo() {
     MSettingsHost& host = *iHost;
     std::printf("Copying global settings to SD card...\n");
@@ -128,7 +173,7 @@ int32_t CGameSettings::WriteDeviceInfo() {
     text.LineF("ApplicationVersionVersionNumber=%d", CSerialStream::KWriterVersion);
     text.LineF("ApplicationVersion=%d.103", CSerialStream::KWriterBuild);
     const char* language = host.LanguageString(2041 + iWords[2]);
-    value.CopyZ(language ? language : "???");
+    value.CopyZ(language && *language ? language : "???");
     text.Line("UserLanguage=", value);
     if (iEnvironment) text.Line("UserName=", iServices.iIdentity);
     text.Add("LastConnectionTime=Never\r\n");

@@ -95,6 +95,20 @@ public:
 
     // ---- device-information, override and companion files
     int32_t WriteDeviceInfo();
+    // The language the device-information file names (the unit's language
+    // when the file was last written): its index, -1 when the file is
+    // missing or names none of the languages.
+    int32_t DeviceInfoLanguage();
+    // The index of the language whose name (UTF-8, aNames[i] for language i,
+    // KLanguageCount of them, null entries skipped) a device-information
+    // file's "UserLanguage=" line holds, -1 none; the file's bytes as read.
+    static constexpr int32_t KLanguageCount = 30;
+    static int32_t LanguageOfDeviceInfo(const uint8_t* aBytes, int32_t aCount, const char* const* aNames);
+    // After a load that could not read the settings file, the language was
+    // taken from the device-information file: the language screens show it
+    // rather than starting from the top of their list.
+    int32_t LanguageRecovered() const { return iLanguageRecovered; }
+    void SetLanguageRecovered(int32_t aOn) { iLanguageRecovered = aOn; }
     void ApplySettingsIni(const Tdes& aPath, int32_t& aVoiceChanged);
     int32_t ReadCompanionFile(int32_t aFirstPass);
     int32_t ApplyCompanionKey(const Tdes& aLine, int32_t aFirstPass);
@@ -242,5 +256,6 @@ private:
     void* iEnvironment = nullptr;  // beside word 1
     int32_t iPinFromFile = 0;      // word 688 holds the placeholder read from a file
     void* iInterfaceTable = nullptr;  // beside word 0 (the object's own interface)
+    int32_t iLanguageRecovered = 0;
     int32_t iWords[KWordCount] = {};
 };

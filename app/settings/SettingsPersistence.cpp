@@ -81,6 +81,17 @@ int32_t CSettingsPersistence::LoadSettings() {
     if (error && path.ByteLength() && CFileExistsCache::Instance().FileExists(path)) {
         iLoadFailed = 1;
         iFailedPath.Copy(path);
+        // The file is kept (as "<name>.bak", before the next save replaces
+        // it); what was read before the damage stays. The language is the
+        // one the unit had: the device-information file named it when the
+        // settings were last saved.
+        const int32_t language = settings.DeviceInfoLanguage();
+        if (language >= 0) settings[2] = language;
+        settings.SetLanguageRecovered(language >= 0 ? 1 : 0);
+        // Told once, in the user's language: at start-up the language is
+        // applied after the load (SetLanguage then tells).
+        iLoadError = error;
+        if (!iLoadErrorTold && iEnvironment.LoadedLanguageItem() >= 0) TellLoadError();
     }
     iEnvironment.SetGpsDisplayValue(7);
     iEnvironment.ApplyMobileData(settings[389]);
@@ -92,6 +103,11 @@ int32_t CSettingsPersistence::LoadSettings() {
     return error;
 }
 
+void CSettingsPersistence::TellLoadError() {
+    iLoadErrorTold = 1;
+    iEnvironment.ShowLoadError(iFailedPath, iLoadError);
+}
+
 int32_t CSettingsPersistence::WriteDeviceInfoFile() { return iEnvironment.Settings().WriteDeviceInfo(); }
 
 int32_t CSettingsPersistence::SetLanguage(int32_t aLanguageIndex, int32_t aRewriteDeviceInfo) {
@@ -99,6 +115,7 @@ int32_t CSettingsPersistence::SetLanguage(int32_t aLanguageIndex, int32_t aRewri
     const int32_t index = std::max(aLanguageIndex, 0);
     const int32_t language = index % KLanguages;
     if (language == iEnvironment.AppliedLanguage() && language == settings[2]) {
+        if (iLoadFailed && !iLoadErrorTold) TellLoadError();
         return aRewriteDeviceInfo ? WriteDeviceInfoFile() : index / KLanguages;
     }
     settings[2] = language;
@@ -112,6 +129,7 @@ int32_t CSettingsPersistence::SetLanguage(int32_t aLanguageIndex, int32_t aRewri
     static constexpr int32_t KCodePageKinds[4] = {8, 4, 3, 2};
     iEnvironment.ActivateCodePage(language >= 26 && language <= 29 ? KCodePageKinds[language - 26] : 0);
     iEnvironment.ReloadLanePictures();
+    if (iLoadFailed && !iLoadErrorTold) TellLoadError();
     return result;
 }
 

@@ -39,6 +39,9 @@ public:
     virtual void SettingsSerialized(CSerialStream& /*aStream*/) {}
 
     // ---- loading
+    // The settings file aPath is there but could not be read whole (the
+    // stream's code): the user is told.
+    virtual void ShowLoadError(const Tdes& /*aPath*/, int32_t /*aError*/) {}
     virtual void SetGpsDisplayValue(int32_t /*aValue*/) {}
     virtual void ApplyMobileData(int32_t /*aOn*/) {}
     virtual void ApplySound(int32_t /*aVolume*/, int32_t /*aSoundOn*/, int32_t /*aWord373*/) {}
@@ -71,12 +74,19 @@ public:
     int32_t WriteDeviceInfoFile();
 
     // 1 after a load that found the file but could not read it all; the next
-    // save then keeps the old file as "<name>.bak" before replacing it.
+    // save then keeps the old file as "<name>.bak" before replacing it. The
+    // user is told (ShowLoadError) once the language is in, and the
+    // language becomes the one the device-information file names.
     int32_t LoadFailed() const { return iLoadFailed; }
 
 private:
+    // The user hears of a damaged settings file once a session.
+    void TellLoadError();
+
     MSettingsEnvironment& iEnvironment;
     int32_t iLoadFailed = 0;
+    int32_t iLoadError = 0;
+    int32_t iLoadErrorTold = 0;
     Tbuf<512> iFailedPath;
 };
 

@@ -14,7 +14,8 @@ public:
     ~CStringPool() override;
 
     // The identifier of the first string of exactly aLength bytes equal to
-    // aText ignoring ASCII letter case, else -1.
+    // aText ignoring ASCII letter case, else -1. Found through a hash index,
+    // so a pool of many strings is searched in constant time.
     int32_t Find(const char* aText, int32_t aLength) const;
     // With aReuse, an equal string's identifier; otherwise the string is
     // appended. -4 when memory for the pool runs out (the pool is unchanged).
@@ -34,4 +35,12 @@ private:
     int32_t iUsed = 0;
     char** iPointers = nullptr;
     int32_t iStorageCapacity = 0;
+    // Open-addressed hash index over the strings (their case-folded text):
+    // string indexes, -1 for a free slot; a power of two, at least twice the
+    // number of strings. Only the first of equal strings is in it.
+    int32_t* iIndex = nullptr;
+    int32_t iIndexCapacity = 0;
+
+    int32_t Slot(const char* aText, int32_t aLength) const;
+    bool GrowIndex();
 };

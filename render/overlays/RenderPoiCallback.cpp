@@ -262,17 +262,21 @@ bool CRenderPoiCallback::DrawPoi(const TPoint& aPoint, const TPoiRecord& aRecord
         if (iCanvas->Height() <= 176) --side;
         const int32_t colour = iSets->Colour(aRecord.iCategory);
         TRect square(topLeft.x, topLeft.y, topLeft.x + side, topLeft.y + side);
-        iCanvas->FillRect(square, colour >= 0 ? colour : KIndexBlack, KFlatFill);
-        square.Shrink(2, 2);
+        TRect inner = square;
+        inner.Shrink(2, 2);
         const TRect clip = iCanvas->Clip();
-        if (square.left >= clip.left && square.top >= clip.top && square.right <= clip.right &&
-            square.bottom <= clip.bottom) {
-            iCanvas->FillRect(square, KIndexBlack, KFlatFill);
-            square.Shrink(1, 1);
-            const bool natural = (icon->Width() == 16 && icon->Height() == 16) || (icon->Width() == 24 && icon->Height() == 24);
-            if (natural) iCanvas->DrawSprite(TPoint(square.left, square.top), icon, 0);
-            else iCanvas->DrawSpriteStretched(square, icon, 0, 1);
-        }
+        // The icon goes into its frame only where the frame lies inside the
+        // clip; a frame cut off by the clip (a point at the horizon of the
+        // 3D view, whose box reaches into the sky) would stay an empty
+        // coloured box, so such a point is not drawn at all.
+        if (inner.left < clip.left || inner.top < clip.top || inner.right > clip.right || inner.bottom > clip.bottom)
+            return false;
+        iCanvas->FillRect(square, colour >= 0 ? colour : KIndexBlack, KFlatFill);
+        iCanvas->FillRect(inner, KIndexBlack, KFlatFill);
+        inner.Shrink(1, 1);
+        const bool natural = (icon->Width() == 16 && icon->Height() == 16) || (icon->Width() == 24 && icon->Height() == 24);
+        if (natural) iCanvas->DrawSprite(TPoint(inner.left, inner.top), icon, 0);
+        else iCanvas->DrawSpriteStretched(inner, icon, 0, 1);
     }
     if (aOut) *aOut = TRect(topLeft.x, topLeft.y, topLeft.x + boxWidth, topLeft.y + boxHeight);
     if (iPin) iCanvas->DrawSprite(TPoint(point.x - 5, point.y - 12), iPin, 1);

@@ -471,6 +471,11 @@ int32_t CMapRenderer::HighlightStreetColour(int32_t aWord) const {
 
 // ---- one-way arrows
 
+namespace {
+// Q16: a plane row drawn at its own size.
+constexpr int64_t KUnitMagnification = 65536;
+}  // namespace
+
 void CMapRenderer::DrawOneWayArrow(const TPoint& aStart, const TPoint& aEnd, int32_t aCount, const TPoint* aInner,
                                    int32_t aDirection, int32_t aColour, int32_t aOutline) {
     if (!iRaster) return;
@@ -505,7 +510,17 @@ void CMapRenderer::DrawOneWayArrow(const TPoint& aStart, const TPoint& aEnd, int
     if (!aOutline && l < m) return;
     if (aOutline && (p ? ((length >> iShift) * 16 < 2 * m) : l < 4 * m)) return;
     // In 1/16 of a point unit.
-    const int64_t unit = int64_t(1) << iShift;
+    int64_t unit = int64_t(1) << iShift;
+    // In perspective the plane is magnified towards the camera: an arrow
+    // there keeps the size it has on a flat map (the plane row's
+    // magnification taken off), instead of growing into a wedge wider than
+    // the road near the vehicle. Farther rows, shrunk by the view, stay as
+    // the plane has them.
+    if (p && iPerspective) {
+        int32_t row = 0, factor = 0;
+        iPerspective->ProjectRow(row, factor, middle.y >> iShift);
+        if (factor > KUnitMagnification) unit = unit * KUnitMagnification / factor;
+    }
     const int64_t ux = (int64_t(b.x) - a.x) * 16 / length, uy = (int64_t(b.y) - a.y) * 16 / length;
     const int64_t along = m * unit / 16, across = (m - 16) * unit / 16;
     const int64_t mx = int64_t(middle.x) * 16, my = int64_t(middle.y) * 16;

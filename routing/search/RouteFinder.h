@@ -475,6 +475,14 @@ private:
     // A whole street and a point on a line of it (a node in common, the same
     // street name).
     bool StreetHoldsPoint(const TSearchPoint& aStreet, const TSearchPoint& aPoint);
+    // The node a point on a line stands on (within the metre the map's
+    // positions are given to), or -1; a point with a heading keeps its line.
+    static int32_t NodeOfPoint(const TSearchPoint& aPoint);
+    // Two consecutive points at one place: one point of one line, or one
+    // node.
+    static bool IsSamePlace(const TSearchPoint& aA, const TSearchPoint& aB);
+    // A point on a node becomes that node, free of the line it was put on.
+    bool PlaceOnNode(TSearchPoint& aPoint);
     bool NodeHasUsableLine(int32_t aNode);
     static void DropLabel(TRouteLabel& aLabel, void* aContext);
 

@@ -8,6 +8,9 @@
 
 constexpr uint32_t KUnlimited = 0xFFFFFFFFu;
 constexpr int32_t KMaxClassFollowed = 10;
+// A point this many metres from a node or nearer stands on it: the map gives
+// positions to about a metre.
+constexpr int32_t KPointAtNode = 1;
 
 // Memory: what a run keeps free on the device, the most free memory it
 // counts, the spare blocks the pool keeps while the search runs and

@@ -172,8 +172,9 @@ int32_t CRouteFinder::DirectGoalOnLine(const TSearchPoint& aOrigin, const TSearc
         const TRouteLabel* l = iOpen->At(i);
         const int32_t node = static_cast<int32_t>(l->NodeId());
         if (node != aOrigin.iFirst && node != aOrigin.iSecond) continue;
-        // The destination must lie between the start and the label's node.
-        if (toward(aTarget, node) >= toward(aOrigin, node)) continue;
+        // The destination must lie between the start and the label's node
+        // (or where the start is: arrived).
+        if (toward(aTarget, node) > toward(aOrigin, node)) continue;
         const int32_t behind = node == aOrigin.iFirst ? aOrigin.iSecond : aOrigin.iFirst;
         TLineRec line;
         if (LineBetween(behind, node, line) != 0) return KErrMapRead;

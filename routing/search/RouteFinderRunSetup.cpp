@@ -148,6 +148,38 @@ int32_t CRouteFinder::CompareConsecutivePoints(TSearchPoint& aLater, const TSear
     return 1;
 }
 
+int32_t CRouteFinder::NodeOfPoint(const TSearchPoint& aPoint) {
+    if (aPoint.iKind != TSearchPoint::KOnLine || aPoint.iDirection != 0) return -1;
+    const int32_t toFirst = aPoint.iPart[0], toSecond = aPoint.iPart[1];
+    if (std::min(toFirst, toSecond) > KPointAtNode) return -1;
+    return toFirst <= toSecond ? aPoint.iFirst : aPoint.iSecond;
+}
+
+bool CRouteFinder::IsSamePlace(const TSearchPoint& aA, const TSearchPoint& aB) {
+    const int32_t nodeA = aA.iKind == TSearchPoint::KNode && aA.iNodes.empty() ? aA.iNode : NodeOfPoint(aA);
+    const int32_t nodeB = aB.iKind == TSearchPoint::KNode && aB.iNodes.empty() ? aB.iNode : NodeOfPoint(aB);
+    if (nodeA >= 0 && nodeA == nodeB) return true;
+    if (aA.iKind != TSearchPoint::KOnLine || aB.iKind != TSearchPoint::KOnLine) return false;
+    // The place along the line, measured from the same end.
+    if (aA.iFirst == aB.iFirst && aA.iSecond == aB.iSecond) return aA.iPart[0] == aB.iPart[0];
+    if (aA.iFirst == aB.iSecond && aA.iSecond == aB.iFirst) return aA.iPart[0] == aB.iPart[1];
+    return false;
+}
+
+bool CRouteFinder::PlaceOnNode(TSearchPoint& aPoint) {
+    const int32_t node = NodeOfPoint(aPoint);
+    if (node < 0) return true;
+    TNodeRec rec;
+    if (!iMap->ReadNode(node, &rec)) return false;
+    TSearchPoint p;
+    p.iKind = TSearchPoint::KNode;
+    p.iNode = node;
+    p.iPoint = NodePoint(rec);
+    p.iTitle = aPoint.iTitle;
+    aPoint = p;
+    return true;
+}
+
 bool CRouteFinder::StreetHoldsPoint(const TSearchPoint& aStreet, const TSearchPoint& aPoint) {
     if (aStreet.iKind != TSearchPoint::KStreet || aPoint.iKind != TSearchPoint::KOnLine) return false;
     const auto onStreet = [&aStreet](int32_t aNode) {
@@ -380,11 +412,22 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
         iPoints.erase(iPoints.begin() + aIndex);
         iRequestPosition.erase(iRequestPosition.begin() + aIndex);
     };
+    // Ends at one place: the route is there already, a stretch of no length
+    // on the departure's line (the search's points stay on that line).
+    bool arrived = false;
     for (size_t k = 0; k + 1 < iPoints.size();) {
         const TSearchPoint& a = iPoints[k];
-        const TSearchPoint& b = iPoints[k + 1];
-        const bool same = a.iKind == b.iKind && a.iPoint == b.iPoint &&
-                          (a.iKind == TSearchPoint::KNode ? a.iNode == b.iNode : a.iFirst == b.iFirst);
+        TSearchPoint& b = iPoints[k + 1];
+        const bool same = (a.iKind == b.iKind && a.iPoint == b.iPoint &&
+                           (a.iKind == TSearchPoint::KNode ? a.iNode == b.iNode : a.iFirst == b.iFirst)) ||
+                          IsSamePlace(a, b);
+        if (same && iPoints.size() == 2 && a.iKind == TSearchPoint::KOnLine) {
+            std::string title = b.iTitle;
+            b = a;
+            b.iTitle = title;
+            arrived = true;
+            break;
+        }
         if (same) {
             drop(k + 1);
             continue;
@@ -412,6 +455,9 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
         ++k;
     }
     if (iPoints.size() < 2) return fail(0);
+    if (!arrived)
+        for (TSearchPoint& p : iPoints)
+            if (!PlaceOnNode(p)) return fail(static_cast<int32_t>(&p - iPoints.data()));
     // A via on a ferry: the search aims at a landing rather than the water.
     for (size_t k = 1; k + 1 < iPoints.size(); ++k) {
         TSearchPoint& via = iPoints[k];

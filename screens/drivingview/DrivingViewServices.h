@@ -4,9 +4,8 @@
 // places) and the safety-camera service (camera reports and the camera
 // store). Each is reached through a narrow interface of its own; the
 // component that owns the service names it with SetDrivingViewServices.
-// While none is named (this build has no traffic receiver, no online camera
-// service and no camera warner yet) the view behaves as with the services
-// switched off: no traffic bar, no warning, no report to hand on.
+// While none is named the view behaves as with the services switched off:
+// no traffic bar, no warning, no report to hand on.
 #pragma once
 #include <cstdint>
 
@@ -87,7 +86,7 @@ public:
 };
 
 // A report of a safety camera, as the camera service takes it.
-struct TCameraReport {
+struct TDrivingViewCameraReport {
     TPoint iPoint;
     int32_t iHeading = 0;  // hundredths of a degree
     int32_t iSpeed = 0;    // km/h
@@ -102,13 +101,13 @@ public:
     // The service's current state record: its point ((0, 0) without a
     // usable position) and the report it would make there.
     virtual TPoint StatePoint() = 0;
-    virtual void FillReport(TCameraReport& aOut) = 0;
+    virtual void FillReport(TDrivingViewCameraReport& aOut) = 0;
     // A warning of a camera of this kind is on screen.
     virtual void NotifyWarning(int32_t aKind) = 0;
     // Hands a report to the service (sent when it connects next).
-    virtual void SubmitReport(const TCameraReport& aReport) = 0;
+    virtual void SubmitReport(const TDrivingViewCameraReport& aReport) = 0;
     // The device's own camera store.
-    virtual void AddToStore(const TCameraReport& aReport) = 0;
+    virtual void AddToStore(const TDrivingViewCameraReport& aReport) = 0;
     virtual void RemoveFromStore(const TPoint& aPoint) = 0;
 };
 
@@ -121,3 +120,8 @@ struct TDrivingViewServices {
 // The services of every driving view (borrowed; none at the start).
 void SetDrivingViewServices(const TDrivingViewServices& aServices);
 const TDrivingViewServices& DrivingViewServices();
+// Names the running navigator's warner (the position tracker's) and camera
+// service (the online services' camera manager) to the driving view; the
+// traffic manager is named by the traffic screens. Each is looked up in the
+// environment on every call, so that a missing one reads as switched off.
+void InstallDrivingViewServices();

@@ -5,6 +5,7 @@
 // danger zone or other point of interest the warner reports. Also the three
 // tests by which the view knows whether lanes or junction pictures cover it.
 #include <algorithm>
+#include <cstdio>
 
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
@@ -17,6 +18,7 @@
 #include "graphics/raster/RasterContext.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
+#include "screens/drivingview/panelstatus/PanelStatusServices.h"
 #include "tracking/GpsTracker.h"
 
 namespace {
@@ -88,9 +90,19 @@ int32_t CMovingMapGadget::ComputeIndicatorFlags() {
     if (IsFeatureEnabled(KFeatureStatusBar) && component && component->IsActive() && tracker &&
         (tracker->Fix().iFixFlags & KSensorAided))
         bits |= KIndicatorPositionHeld;
-    // With an internal modem the device has no modem link in this build.
-    if (IsFeatureEnabled(KFeatureInternalModem)) bits |= KIndicatorNoData;
+    if (IsFeatureEnabled(KFeatureInternalModem) && !HasDataConnection()) bits |= KIndicatorNoData;
     return bits;
+}
+
+int32_t CMovingMapGadget::HasDataConnection() {
+    // The services' data connection: a modem with its link up and a
+    // connection set up (status 5: none) that is not held off (status 1).
+    MServiceConnection* connection = PresentPanelServices().iConnection;
+    if (!connection) return 0;
+    const int32_t modem = connection->ModemState();
+    if (modem == 0 || (modem == 3 && connection->LinkState() == 0)) return 0;
+    const int32_t status = connection->ConnectionStatus();
+    return status == 5 || status == 1 ? 0 : 1;
 }
 
 TRect CMovingMapGadget::DrawIndicatorStrip(TRect& aOut, const TRect& aMap, int32_t aBits) {
@@ -382,6 +394,7 @@ void CMovingMapGadget::DrawCameraWarning(TPoint& aOut) {
         iWarningValues.iDistance = distance;
         iWarningSettings.CopyFrom(iWarningValues);
         if (iCanvas) iWarningSettings.Draw(r, *iCanvas, *this);
+        if (iTraceWarnings) TraceWarning(kind, distance);
         return;
     }
     if (!icon) {
@@ -412,6 +425,15 @@ void CMovingMapGadget::DrawCameraWarning(TPoint& aOut) {
     }
     DrawWarningDistance(box, distance);
     iWarningLimitShown = 1;
+    if (iTraceWarnings) TraceWarning(kind, distance);
+}
+
+void CMovingMapGadget::TraceWarning(int32_t aKind, int32_t aDistance) {
+    if (iTracedWarning[0] == aKind && iTracedWarning[1] == aDistance) return;
+    iTracedWarning[0] = aKind;
+    iTracedWarning[1] = aDistance;
+    std::fprintf(stderr, "CMovingMapGadget: warning kind %d, distance %d m, speed limit %d km/h\n", int(aKind),
+                 int(aDistance), int(iWarningSpeedLimit));
 }
 
 int32_t CMovingMapGadget::DrawWarningIcons(TPoint& aOut) {

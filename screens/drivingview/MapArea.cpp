@@ -36,6 +36,8 @@
 namespace {
 
 constexpr int32_t KFeatureSecondPanelOff = 21;
+constexpr int32_t KTextNoMaps = 110;      // StrErrNoMaps
+constexpr int32_t KTextNoMapsHelp = 115;  // StrNoMapsFoundHelp
 constexpr int32_t KFeatureDropShadow = 134;
 constexpr int32_t KFeatureThemeVehicle1 = 165;
 constexpr int32_t KFeatureThemeVehicle2 = 166;
@@ -149,6 +151,7 @@ void CMovingMapGadget::DrawMapArea(const TGuidanceFacts& aFacts) {
         DrawTrafficOverMap(area);
         DrawVehicleMarker();
     }
+    if (!iEnvironment->GetMapData()) DrawNoMapNotice(area);
     // The picture lane in its band beside the map.
     DrawPictureLane();
     // 7. The sky's third rectangle is free again; the warning icons over the map.
@@ -159,6 +162,22 @@ void CMovingMapGadget::DrawMapArea(const TGuidanceFacts& aFacts) {
         iMapOverlayIconsDrawn = DrawWarningIcons(beside);
     }
     DrawMapButtons();
+}
+
+// Without a map the map area would be empty: it says that no map was found
+// and where maps go, as the map list does.
+void CMovingMapGadget::DrawNoMapNotice(const TRect& aRect) {
+    const int32_t w = RectWidth(aRect), h = RectHeight(aRect);
+    const TRect box(aRect.left + w / 10, aRect.top + h / 4, aRect.right - w / 10, aRect.bottom - h / 6);
+    const TRect heading(box.left + 8, box.top + 6, box.right - 8, box.top + RectHeight(box) / 3);
+    const TRect help(heading.left, heading.bottom + 6, heading.right, box.bottom - 6);
+    // In the bars' colours, as the driving view's other messages are.
+    iCanvas->FillRect(box, iBarTextColour, iPanelCornerStyle);
+    TTextExtent extent;
+    iCanvas->SetColourise(iBarTextColour, ThemeColour(112));
+    iCanvas->DrawText(extent, KTextCentre | KTextAlignBottom, GetText(KTextNoMaps), heading, GetFont(5));
+    iCanvas->DrawText(extent, KTextWrap | KTextCentre | KTextStopAtHeight, GetText(KTextNoMapsHelp), help, GetFont(2));
+    ResetTextStyle();
 }
 
 int32_t CMovingMapGadget::DrawMapPicture() {

@@ -188,7 +188,7 @@ int32_t CMovingMapGadget::ExecuteAction(int32_t aAction) {
             }
             iReportingKnownCamera = 0;
             iReportPoint = tracker ? tracker->GetDisplayPosition() : TPoint();
-            iCameraReport = TCameraReport();
+            iCameraReport = TDrivingViewCameraReport();
             cameras->FillReport(iCameraReport);
             if (IsFeatureEnabled(KFeatureDangerZonesOnly)) {
                 cameraQuery(3221, 2659, 5, aAction);

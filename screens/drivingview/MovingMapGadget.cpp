@@ -9,6 +9,7 @@
 #include "render/renderer/MapRenderer.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
+#include "screens/drivingview/BetterRouteQuestionGadget.h"
 #include "screens/drivingview/JunctionSketch.h"
 #include "screens/drivingview/Rects.h"
 #include "tracking/GpsTracker.h"
@@ -48,6 +49,7 @@ CMovingMapGadget::CMovingMapGadget(CGameEnvironment* aEnvironment) : CTitledGadg
     iStatusParams = new TParamsStatusGadget;
     iTraceRouteBar = IsDebugSettingSet("DrivingView", "TraceRouteBar");
     iTraceGuidance = IsDebugSettingSet("DrivingView", "TraceGuidance");
+    iTraceWarnings = IsDebugSettingSet("DrivingView", "TraceWarnings");
     // A test aid: "[DrivingView] HideMap=true" stands for an outside
     // application that hides the map.
     if (IsDebugSettingSet("DrivingView", "HideMap") && aEnvironment) aEnvironment->SetMapHidingRequest(1, 0);
@@ -283,4 +285,8 @@ void CMovingMapGadget::AdvanceMapPass() {
     }
 }
 
-void AddDrivingViewScreenClasses() { AddScreenClass(CMovingMapGadget::KGadgetNumber, &CMovingMapGadget::New); }
+void AddDrivingViewScreenClasses() {
+    AddScreenClass(CMovingMapGadget::KGadgetNumber, &CMovingMapGadget::New);
+    // The better-route question shows over the driving view.
+    AddBetterRouteQuestionScreenClass();
+}

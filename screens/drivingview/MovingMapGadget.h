@@ -289,7 +289,8 @@ public:
     CStatusBar* StatusBar();
     // With "[DrivingView] TraceRouteBar=true" in the debug settings, the
     // figures of the bar go to the standard error stream as they change.
-    void TraceRouteBar();
+    void TraceRouteBar(int32_t aInstruction);
+    void TraceWarning(int32_t aKind, int32_t aDistance);
     // With "[DrivingView] TraceGuidance=true" the instruction panel's and
     // the road-name bar's content goes to the standard error stream as it
     // changes.
@@ -436,10 +437,14 @@ public:
     // ---- indicators, shortcut icons, warning icons (Indicators.cpp)
     int32_t ComputeIndicatorFlags();
     int32_t IsBatteryIndicatorShown();
+    // The online services' data connection is there and usable (else the
+    // strip's no-data-connection sign shows).
+    int32_t HasDataConnection();
     TRect DrawIndicatorStrip(TRect& aOut, const TRect& aMap, int32_t aBits);
     void DrawCompassNeedle(const TRect& aRect);
     void DrawGpsIndicator(int32_t aSatellites, const TRect& aRect);
     void DrawFlightModeNotice(const TRect& aRect);
+    void DrawNoMapNotice(const TRect& aRect);
     void DrawShortcutIcon(int32_t aSet, int32_t aFrame, int32_t aFramed, const TRect& aRect, int32_t aState,
                           int32_t aSquare);
     void DrawMapButton(int32_t aState, const TRect& aRect, const CSprite* aSprite, int32_t aFramed, int32_t aSquare,
@@ -693,7 +698,7 @@ private:
     int32_t iPoiIconKind = -1;
     const CSprite* iPoiIcon = nullptr;  // the environment's, borrowed
     TPoint iReportPoint;
-    TCameraReport iCameraReport;
+    TDrivingViewCameraReport iCameraReport;
     int32_t iReportingKnownCamera = 0;
     TStopWatch iReportFeedbackTimer;
     TParamsTrafficMenu iTrafficMenuParams;
@@ -707,8 +712,12 @@ private:
     int32_t iTraceRouteBar = 0;
     int32_t iTraceGuidance = 0;
     std::string iTracedGuidance;
+    // "[DrivingView] TraceWarnings": the warning shown, on standard error
+    // whenever it changes (kind and distance).
+    int32_t iTraceWarnings = 0;
+    int32_t iTracedWarning[2] = {-1, -1};
     int32_t iProjectedNode = 0, iProjectedGeneration = -1;
-    int32_t iTraced[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t iTraced[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -2};
     // The drawing's own state.
     int32_t iLowCoverageState = 0;
     int64_t iLowCoverageDeadline = 0;

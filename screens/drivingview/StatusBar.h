@@ -16,6 +16,7 @@
 // StatusBarDrawing.cpp (sections, fields, the sign, the centre).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
@@ -200,6 +201,10 @@ public:
     // The screen whose images, fonts, colours and formatters the bar uses
     // (the one that draws it); borrowed.
     void SetScreen(CTitledGadget* aScreen) { iScreen = aScreen; }
+    // With tracing on, what the centre shows of the next turn (its distance
+    // as the figure and unit drawn, the pair of turns, or neither) goes to
+    // the standard error stream whenever it changes.
+    void SetTrace(int32_t aOn) { iTrace = aOn; }
 
     // ---- IStatusBar
     int32_t IsReady() override { return 1; }
@@ -320,6 +325,9 @@ private:
     int32_t iLastHit = 0;
     Tbuf<96> iValueText;
     Tbuf<100> iUnitText;
+    int32_t iTrace = 0;
+    std::string iTracedTurn;
+    void TraceTurn(const std::string& aShown);
 };
 
 // The environment's holder of the bar: made on first use, released with it.

@@ -686,6 +686,7 @@ void CStatusBar::DrawCentreSection() {
         } else if (v.iTurnIconShown && v.iThenIconShown) DrawTurnPair();
         else if (v.iTurnIconShown) DrawTurn();
         else DrawCentreLogo();
+        if (!v.iPositionKnown || v.iCoverageState != 0 || !v.iTurnIconShown) TraceTurn("none");
         return;
     }
     if (v.iPositionKnown) DrawCentreLogo();
@@ -780,6 +781,9 @@ void CStatusBar::FormatDistanceTexts(int32_t aMetres, int32_t aSlowRoute) {
     settings.iMetric = iSettings.iDistanceUnits == 0 ? 1 : 0;
     settings.iTwentyFiveStep = aSlowRoute;
     settings.iLanguage = iSettings.iLanguageId;
+    // The unit goes below or beside the figure in a font of its own, metres
+    // and yards as well as kilometres and miles.
+    settings.iTrimUnitText = 1;
     Tbuf<32> unit;
     FormatDistance(iValueText, aMetres, settings, nullptr, &unit);
     iUnitText.Copy(unit);
@@ -802,11 +806,19 @@ void CStatusBar::DrawTurn() {
         FormatDistanceTexts(std::max(10, iValues.iTurnDistance), 0);
         DrawTextItem(c, band, 2, 0, 0);
     }
+    TraceTurn(std::string("distance \"") + iValueText.PtrZ() + "\" \"" + iUnitText.PtrZ() + "\"");
     const CSprite* icon = MainPackSprite(iEnvironment, iValues.iTurnIconGroup, iValues.iTurnIconIndex);
     if (icon) DrawIcon(RectCentred(column, icon->Size()), icon, iValues.iPositionUncertain);
 }
 
+void CStatusBar::TraceTurn(const std::string& aShown) {
+    if (!iTrace || aShown == iTracedTurn) return;
+    iTracedTurn = aShown;
+    std::fprintf(stderr, "CStatusBar: turn %s\n", aShown.c_str());
+}
+
 void CStatusBar::DrawTurnPair() {
+    TraceTurn("and then");
     TRect c = TurnArea();
     const TRect left = c.SubRect(2, iScheme.N(S::KTurnColumn));
     const TRect right = c.SubRect(3, iScheme.N(S::KTurnColumn));

@@ -149,7 +149,11 @@ void CMovingMapGadget::FeedStatusBar() {
             v.SetCentreSprite(lanes->CreateLaneInfoSprite(*iCanvas, size, bar->GetBackgroundRgb(), 0));
         } else {
             if (GetInstructionIcon(facts.iInstruction, facts.iLeftHand, set, frame)) v.SetTurnIcon(set, frame);
-            if (facts.iHasChained && GetInstructionIcon(facts.iChained, facts.iChainedLeftHand, set, frame))
+            // The manoeuvre after it only once the two follow at once, at
+            // the first; before that the distance to the first.
+            TInstruction following;
+            if (facts.iHasChained && tracker->GetFollowingInstruction(following) &&
+                GetInstructionIcon(following, facts.iChainedLeftHand, set, frame))
                 v.SetThenIcon(set, frame);
             else if (!facts.iNear)
                 v.iTurnDistance = AcceptManoeuvreDistance(facts.iDistance, facts.iInstructionIndex);
@@ -159,15 +163,16 @@ void CMovingMapGadget::FeedStatusBar() {
     UpdateLowCoverage(facts);
     v.iCoverageState = iLowCoverageState;
     v.iStamp = TickCountMs();
-    if (iTraceRouteBar) TraceRouteBar();
+    if (iTraceRouteBar) TraceRouteBar(iFollowingRoute && known ? facts.iInstructionIndex : -1);
+    bar->SetTrace(iTraceRouteBar);
     bar->SetValues(v);
 }
 
-void CMovingMapGadget::TraceRouteBar() {
+void CMovingMapGadget::TraceRouteBar(int32_t aInstruction) {
     // One line whenever a figure the driver reads changes.
     const CStatusBarValues& v = iBarValues;
     const int32_t figures[] = {v.iRouteActive, v.iDistanceToGo, v.iTimeToGo, v.iSpeed, v.iSpeedLimit, v.iSpeeding,
-                               iAlarmLimitPlayed, iAlarmFixedPlayed};
+                               iAlarmLimitPlayed, iAlarmFixedPlayed, aInstruction};
     bool changed = false;
     for (size_t i = 0; i < sizeof figures / sizeof figures[0]; ++i) {
         if (iTraced[i] != figures[i]) changed = true;
@@ -176,7 +181,7 @@ void CMovingMapGadget::TraceRouteBar() {
     if (!changed) return;
     std::fprintf(stderr,
                  "CMovingMapGadget: route bar: route %d, to go %d m %d s, speed %d km/h, limit %d, speeding %d, "
-                 "limit alarm %d, speed alarm %d\n",
+                 "limit alarm %d, speed alarm %d, instruction %d\n",
                  int(figures[0]), int(figures[1]), int(figures[2]), int(figures[3]), int(figures[4]), int(figures[5]),
-                 int(figures[6]), int(figures[7]));
+                 int(figures[6]), int(figures[7]), int(figures[8]));
 }

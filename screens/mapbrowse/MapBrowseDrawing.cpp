@@ -25,7 +25,7 @@
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 #include "view/HitTestMap.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "screens/panels/WhereAmIPanel.h"
 #include "search/NameFinder.h"
 #include "ui/framework/Gadget.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 
 namespace {
 

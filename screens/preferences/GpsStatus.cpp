@@ -16,7 +16,7 @@
 #include "graphics/fonts/SpriteFont.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 
 namespace {
 

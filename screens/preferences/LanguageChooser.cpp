@@ -128,9 +128,12 @@ void CSetLanGadget::Start(void* aParameters) {
     iPointerHeld = 0;
     iLastCycleStep = -1;
     Prepare();
-    // The page of the current language (the first start shows the list from its top).
+    // The page of the current language (the first start shows the list from
+    // its top, unless the language is the one the unit had before its
+    // settings file was found damaged).
     int32_t target = -1;
-    if (iRecord->iMode != 1) target = iStartLanguage + KFirstName;
+    CGameSettings* settings = GetSettings();
+    if (iRecord->iMode != 1 || (settings && settings->LanguageRecovered())) target = iStartLanguage + KFirstName;
     else if (SettingsWord(KWordEdition) & 4) target = KNameChinese;
     for (int32_t row = 0; target >= 0 && row < iCount; ++row) {
         if (iListed[row]->iName == target) {

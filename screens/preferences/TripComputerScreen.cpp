@@ -14,7 +14,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/fonts/SpriteFont.h"
 #include "tracking/trips/TripStatistics.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 
 namespace {
 

@@ -26,6 +26,21 @@ int32_t CCameraInformationManager::AddSpecialCamera(int32_t aFirst, int32_t aX, 
     return KErrNone;
 }
 
+int32_t CCameraInformationManager::RemoveCamerasAt(int32_t aX, int32_t aY) {
+    int32_t removed = 0;
+    auto drop = [&](CSimpleArray<TSafetyCamera>& aList, int32_t& aChanged) {
+        for (int32_t i = aList.Count() - 1; i >= 0; --i) {
+            if (aList[i].iX != aX || aList[i].iY != aY) continue;
+            aList.DeleteRange(i, 1);
+            aChanged = 1;
+            ++removed;
+        }
+    };
+    drop(iFixed, iFixedChanged);
+    drop(iSpecial, iSpecialChanged);
+    return removed;
+}
+
 void CCameraInformationManager::ClearAll() {
     iGrid = TCameraGrid();
     iCells.Reset();

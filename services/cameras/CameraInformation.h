@@ -49,6 +49,9 @@ public:
     int32_t AddFixedCamera(int32_t aFirst, int32_t aX, int32_t aY, int32_t aSecond);
     int32_t AddSpecialCamera(int32_t aFirst, int32_t aX, int32_t aY, int32_t aSecond);
 
+    // Forgets the cameras of both lists that stand at the point (a camera
+    // the driver reported gone): how many went.
+    int32_t RemoveCamerasAt(int32_t aX, int32_t aY);
     // Forgets everything (the change marks set, so that a save follows).
     void ClearAll();
 

@@ -117,7 +117,9 @@ CScript* CTask_MicroBrowser::ParseReply() {
     }
     const Tptr text = reply->GetArgument(0)->String();
     const int32_t check = reply->GetArgument(1)->GetInt();
-    if (ScriptReplyCheck(text.Ptr(), text.ByteLength()) != uint16_t(check & 0xFFFF)) {
+    // A reply longer than any service page is refused before it is read.
+    if (text.ByteLength() > KScriptMaxTextBytes ||
+        ScriptReplyCheck(text.Ptr(), text.ByteLength()) != uint16_t(check & 0xFFFF)) {
         iErrorShown = 1;
         ShowErrorDialog(EErrorDialog::EReply);
         return nullptr;

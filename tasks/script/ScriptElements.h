@@ -35,6 +35,10 @@ constexpr int32_t KScriptNoInteger = -999999999;
 constexpr int32_t KScriptMaxTagLength = 64;
 constexpr int32_t KScriptMaxValueBytes = 254;
 constexpr int32_t KScriptMaxDepth = 32;  // elements open at once
+// The longest script text a host takes (a service's reply, a script an
+// application sends): service pages are a few kilobytes, and every element
+// of a script stays in memory while it runs.
+constexpr int32_t KScriptMaxTextBytes = 256 * 1024;
 
 // An image of a script option: in the main resource pack, or in the
 // script's own pack (whose item indexes follow the main pack's).

@@ -184,12 +184,17 @@ void AppendImage(std::string& aOut, const char* aName, const ScriptImageRef& aIm
 
 void TScriptError::Set(int32_t aCode, const char* aPrefix, const char* aText, int32_t aLength) {
     iCode = aCode;
-    std::string text = aText ? (aLength < 0 ? std::string(aText) : std::string(aText, size_t(aLength))) : "";
-    size_t start = 0;
-    while (start < text.size() && text[start] == ' ') ++start;
-    const std::string message = std::string(aPrefix) + text.substr(start);
-    const size_t n = std::min(message.size(), sizeof iMessage - 1);
-    std::memcpy(iMessage, message.data(), n);
+    // Only what the message can hold is read: the text is often the whole
+    // rest of the script, and a script may record an error per element.
+    const size_t room = sizeof iMessage - 1;
+    size_t n = std::min(std::strlen(aPrefix), room);
+    std::memcpy(iMessage, aPrefix, n);
+    if (aText) {
+        const char* end = aLength < 0 ? nullptr : aText + aLength;
+        const char* p = aText;
+        while ((end ? p < end : true) && *p == ' ') ++p;
+        while (n < room && (end ? p < end : *p != 0)) iMessage[n++] = *p++;
+    }
     iMessage[n] = 0;
 }
 

@@ -152,13 +152,21 @@ TEST(ScriptExportTest, DeviceAndApplicationSection) {
     EXPECT_EQ(writer.iLines[7], "build=I=1234792");
     EXPECT_EQ(writer.iLines[8], "");
 
-    // Without a route, a traffic manager, a tracker or categories the
-    // sections that describe them write nothing; 8 and beyond do not exist.
-    for (int32_t section : {1, 2, 3, 4, 5, 7, 8, -1}) {
+    // Without a route, a traffic manager or categories the sections that
+    // describe them write nothing; 8 and beyond do not exist.
+    for (int32_t section : {1, 2, 3, 5, 7, 8, -1}) {
         TLineWriter empty;
         environment->DescribeForScript(&empty, section);
         EXPECT_TRUE(empty.iLines.empty()) << section;
     }
+    // The tracker without a fix: no satellites, the position where the
+    // vehicle was last (nowhere yet) in the default format (degrees and
+    // decimal minutes), no demonstration.
+    TLineWriter tracker;
+    environment->DescribeForScript(&tracker, 4);
+    const std::vector<std::string> expected = {"nr_sats=I=-1", "POS=S=S  0\xBA" "00.000'", "POS=S=W  0\xBA" "00.000'",
+                                               "is_demo_playing=B=0", "is_demo_looped=B=0"};
+    EXPECT_EQ(tracker.iLines, expected);
     TLineWriter sound;
     environment->DescribeForScript(&sound, 6);
     ASSERT_GE(sound.iLines.size(), 7u);

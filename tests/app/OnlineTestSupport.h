@@ -73,10 +73,12 @@ inline std::string WithChecksum(const std::string& aBody) {
 }
 
 // A fix that stands still at 43°44.304' N 7°25.476' E (Monaco-Ville), once
-// a second for ten minutes.
+// a second for three hours: longer than any test's virtual time runs while
+// it waits for the stand-in (a stream that ends is a receiver without a fix
+// 3 s later).
 inline std::string StandingFix() {
     std::string out;
-    for (int32_t s = 0; s < 600; ++s) {
+    for (int32_t s = 0; s < 3 * 3600; ++s) {
         char time[16];
         std::snprintf(time, sizeof time, "%02d%02d%02d.00", 10 + s / 3600, (s / 60) % 60, s % 60);
         out += WithChecksum(std::string("GPRMC,") + time + ",A,4344.3040,N,00725.4760,E,0.0,0.0,191226,,,A");

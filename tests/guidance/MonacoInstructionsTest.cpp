@@ -11,6 +11,7 @@
 #include <tuple>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -252,6 +253,103 @@ TEST(MonacoInstructions, TwentyRoutesAgreeWithTheExtract) {
     std::ostringstream summary;
     for (const auto& [code, n] : checked) summary << " " << code << ":" << n;
     RecordProperty("checked", summary.str());
+}
+
+// The turn a route makes through a manoeuvre, measured along its path in
+// the extract: from the way in (its last 20 m before the manoeuvre's first
+// node) over the pieces of the path between the manoeuvre's nodes to the way
+// out (its first 20 m after the last node), the signed changes of heading
+// added up (right positive), so that a loop turns more than half round.
+double PathTurn(const TExtract& aOsm, const CRouteBase& aRoute, const TInstruction& aX, int32_t aBefore, int32_t aAfter) {
+    const std::vector<TOsmPoint> in =
+        RoutePath(aOsm, aRoute, aX.iNodeIndex, -1, 20, aBefore < aX.iNodeIndex ? aBefore : -1);
+    const std::vector<TOsmPoint> out =
+        RoutePath(aOsm, aRoute, aX.iEndNodeIndex, 1, 20, aAfter > aX.iEndNodeIndex ? aAfter : -1);
+    std::vector<double> headings{std::fmod(PathBearing(in) + 180, 360.0)};
+    if (aX.iEndNodeIndex > aX.iNodeIndex) {
+        const std::vector<TOsmPoint> through = RoutePath(aOsm, aRoute, aX.iNodeIndex, 1, 1e9, aX.iEndNodeIndex);
+        TOsmPoint at = through.front();
+        for (size_t i = 1; i < through.size(); ++i) {
+            if (Metres(at, through[i]) < 3) continue;
+            headings.push_back(Bearing(at, through[i]));
+            at = through[i];
+        }
+    }
+    headings.push_back(PathBearing(out));
+    double turn = 0;
+    for (size_t i = 1; i < headings.size(); ++i) turn += Turn(headings[i - 1], headings[i]);
+    return turn;
+}
+
+// 80 seeded routes between road nodes of Monaco: the side every turning
+// instruction names (right for codes 4 to 6, left for 8 to 10) is the side
+// the route's path turns to through the manoeuvre, where it clearly turns
+// to one; where two turns close together become one (a keep left
+// and a turn left at Rond-Point Sainte-Devote) the path is measured through
+// both, so that a loop of more than half a turn is not taken for the other
+// side.
+TEST(MonacoInstructions, EightyRoutesTurnTheWayTheirPathsTurn) {
+    TExtract osm;
+    osm.Read(NAV_DEMO_OSM);
+    test::TDemoMap demo;
+    ASSERT_TRUE(demo.iOpen);
+    std::vector<TPoint> nodes;
+    for (int32_t n = 0; n < int32_t(demo.iMap.NodeCount()); ++n) {
+        TNodeRec rec;
+        if (!demo.iMap.ReadNode(n, &rec) || rec.iX < 740600 || rec.iX > 744100 || rec.iY < 4372400 ||
+            rec.iY > 4375200 || !osm.iByPoint.count({rec.iX, rec.iY}))
+            continue;
+        nodes.push_back(TPoint(rec.iX, rec.iY));
+    }
+    ASSERT_GT(nodes.size(), 1000u);
+    std::mt19937 random(606);
+    int32_t routes = 0, turns = 0, merged = 0;
+    std::vector<std::string> wrong;
+    for (int32_t tries = 0; tries < 400 && routes < 80; ++tries) {
+        const TPoint from = nodes[random() % nodes.size()], to = nodes[random() % nodes.size()];
+        if (MapDistance(from, to) < 400) continue;
+        CRoute r(&demo.iSettings);
+        r.AttachMap(&demo.iMap);
+        std::ostringstream err;
+        if (PlanAndBuild(demo.iMap, demo.iPool, demo.iSettings, from, to, r, err) != 0) continue;
+        CInstructions list;
+        test::BuildInstructions(r, demo.iMap, list);
+        if (list.Count() < 2) continue;
+        ++routes;
+        for (int32_t i = 1; i + 1 < list.Count(); ++i) {
+            const TInstruction& x = list.GetInstruction(i);
+            if (IsRoundaboutExit(x) || x.iType == 50 || x.iType == KPhraseTryUTurn || x.iType == 11 || x.iType == 12)
+                continue;
+            // The side a code names: right for 4 to 6, left for 8 to 10.
+            const int32_t side = x.iType >= 4 && x.iType <= 6 ? 1 : x.iType >= 8 && x.iType <= 10 ? -1 : 0;
+            if (side == 0) continue;
+            const double turn =
+                PathTurn(osm, r, x, list.GetInstruction(i - 1).iEndNodeIndex, list.GetInstruction(i + 1).iNodeIndex);
+            ++turns;
+            merged += x.iEndNodeIndex > x.iNodeIndex;
+            // Where the path clearly turns to one side: over a manoeuvre of
+            // several nodes by 45 degrees or more (the sum may pass half a
+            // turn); at one node by 60 to 135 degrees (nearer straight on the
+            // 20 m the ways are measured over may bend, nearer a turn back
+            // the two sides meet).
+            const bool several = x.iEndNodeIndex > x.iNodeIndex;
+            const double size = std::fabs(turn);
+            const bool clear = several ? size >= 45 : size >= 60 && size <= 135;
+            if (clear && (turn > 0 ? 1 : -1) != side) {
+                std::ostringstream what;
+                what << from.x << "," << from.y << " to " << to.x << "," << to.y << ": instruction " << i << " code "
+                     << int32_t(x.iType) << " at " << r.Node(x.iNodeIndex).iX << "," << r.Node(x.iNodeIndex).iY
+                     << " over route nodes " << x.iNodeIndex << "-" << x.iEndNodeIndex << ", the path turns " << turn;
+                wrong.push_back(what.str());
+            }
+        }
+        r.Reset();
+    }
+    std::printf("%d routes, %d turns (%d over more than one node), %d against their path\n", routes, turns, merged,
+                int32_t(wrong.size()));
+    for (const std::string& w : wrong) ADD_FAILURE() << w;
+    EXPECT_EQ(routes, 80);
+    EXPECT_GT(turns, 300);
 }
 
 }  // namespace

@@ -210,6 +210,124 @@ TEST(NmeaParser, SatellitesInView) {
     EXPECT_DOUBLE_EQ(p.iFix.iVdop, 1.2);
 }
 
+// How many satellites a receiver uses: its satellites-in-use lists where it
+// sends them (every constellation's), else the position sentence's count;
+// neither is bounded by the table's 14 entries.
+TEST(NmeaParser, SatellitesUsedFromTheListsOrThePositionSentence) {
+    const std::string rmc = S("GNRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,");
+    auto gga = [](const char* aTalker, int32_t aUsed) {
+        char body[128];
+        std::snprintf(body, sizeof body, "%sGGA,120000,4916.45,N,12311.12,W,1,%02d,0.9,100.0,M,,M,,", aTalker, int(aUsed));
+        return S(body);
+    };
+    auto gsa = [](int32_t aFirst, int32_t aCount, int32_t aSystem) {
+        std::string body = "GNGSA,A,3";
+        for (int32_t i = 0; i < 12; ++i) body += i < aCount ? "," + std::to_string(aFirst + i) : ",";
+        body += ",1.5,0.9,1.2," + std::to_string(aSystem);
+        return S(body);
+    };
+    struct {
+        const char* iCase;
+        std::string iText;
+        int32_t iUsed;
+    } cases[] = {
+        {"position sentences only", gga("GP", 9) + rmc, 9},
+        {"position sentences only, more than the table holds", gga("GN", 25) + rmc, 25},
+        {"one list of each constellation", gga("GN", 25) + gsa(1, 12, 1) + gsa(65, 8, 2) + gsa(301, 5, 3) + rmc, 25},
+        {"the lists win over the position sentence's count", gga("GN", 7) + gsa(1, 5, 1) + rmc, 5},
+        {"a list and no position sentence", gsa(1, 12, 1) + gsa(65, 3, 2) + rmc, 15},
+        {"each constellation's position sentence", gga("GP", 10) + gga("GL", 5) + rmc, 15},
+        {"no fix", S("GPGGA,120000,,,,,0,00,,,M,,M,,") + S("GPRMC,120000,V,,,,,,,010120,,"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iCase);
+        TParser p;
+        ASSERT_EQ(p.Feed(c.iText), 1);
+        EXPECT_EQ(p.iFix.iSatellitesUsed, c.iUsed);
+        EXPECT_LE(p.iFix.iSatelliteCount, KGpsFixSatelliteCount);
+        // The closed epoch carries the same count.
+        p.iParser.FinishInput();
+        TGpsFix closed;
+        ASSERT_TRUE(p.iParser.TakeClosedEpoch(closed));
+        EXPECT_EQ(closed.iSatellitesUsed, c.iUsed);
+    }
+    // The next epoch counts afresh: a list of the previous epoch does not
+    // hide the position sentence's count, and a forced "no fix" uses none.
+    TParser p;
+    p.Feed(gga("GN", 25) + gsa(1, 12, 1) + gsa(65, 8, 2) + rmc);
+    EXPECT_EQ(p.iFix.iSatellitesUsed, 20);
+    p.Feed(S("GNGGA,120001,4916.45,N,12311.12,W,1,11,0.9,100.0,M,,M,,") +
+           S("GNRMC,120001,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+    EXPECT_EQ(p.iFix.iSatellitesUsed, 11);
+    p.iParser.SetForceInvalid(1);
+    p.Feed(S("GNRMC,120002,A,4916.45,N,12311.12,W,1.0,10.0,010120,,") + gsa(1, 12, 1));
+    EXPECT_EQ(p.iFix.iSatellitesUsed, 0);
+}
+
+// Damage on the way from the receiver: a sentence whose "*" was lost with
+// other bytes, a speed no receiver reports, a position jump between two
+// fixes; and an epoch whose speed sentence was lost keeps the receiver's
+// report of a moment ago rather than a speed measured between two noisy
+// positions. Closed fixes, as the GPS driver hands them on.
+TEST(NmeaParser, DamagedSentencesGiveNoFalseMotion) {
+    auto rmc = [](int32_t aSecond, const char* aLongitude, const char* aKnots) {
+        char body[128];
+        std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4344.6000,N,%s,E,%s,90.0,010120,,", int(aSecond), aLongitude,
+                      aKnots);
+        return S(body);
+    };
+    auto gga = [](int32_t aSecond, const char* aLongitude) {
+        char body[128];
+        std::snprintf(body, sizeof body, "GPGGA,1200%02d,4344.6000,N,%s,E,1,08,1.3,50.0,M,,M,,", int(aSecond), aLongitude);
+        return S(body);
+    };
+    // 27 knots east: 13.9 m a second, 0.0104 minutes of longitude at 43.7 N.
+    struct {
+        const char* iCase;
+        std::string iText;
+        std::vector<double> iKmh;  // of each closed valid fix
+        bool iSteady = true;       // each position 0.0104 minutes east of the one before
+    } cases[] = {
+        {"the speed sentence of the second epoch lost",
+         rmc(0, "00725.8000", "27.0") + gga(0, "00725.8000") + gga(1, "00725.8150") + rmc(2, "00725.8208", "27.0") +
+             gga(2, "00725.8208"),
+         {50.0, 50.0, 50.0}, false},
+        {"a sentence that lost its checksum and a digit",
+         rmc(0, "00725.8000", "27.0") + gga(0, "00725.8000") + rmc(1, "00725.8104", "27.0") +
+             "$GPGGA,120001,4344.6000,N,0075.8104,E,1,08,1.3,50.0,M,,M,,\r\n" + rmc(2, "00725.8208", "27.0"),
+         {50.0, 50.0, 50.0}},
+        {"a speed no receiver reports", rmc(0, "00725.8000", "27.0") + rmc(1, "00725.8104", "99999.0") +
+                                              gga(1, "00725.8104") + rmc(2, "00725.8208", "27.0"),
+         {50.0, 50.0, 50.0}},
+        {"a jump of a receiver that reports no speed", gga(0, "00725.8000") + gga(1, "00725.8104") + gga(2, "01725.8104"),
+         {0.0, 50.0, 0.0}, false},
+        {"positions only", gga(0, "00725.8000") + gga(1, "00725.8104") + gga(2, "00725.8208"), {0.0, 50.0, 50.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iCase);
+        TParser p;
+        p.Feed(c.iText);
+        p.iParser.FinishInput();
+        std::vector<double> kmh;
+        std::vector<int32_t> longitudes;
+        TGpsFix closed;
+        while (p.iParser.TakeClosedEpoch(closed)) {
+            if (!closed.iPositionValid) continue;
+            kmh.push_back(closed.iSpeedMs * 3.6);
+            longitudes.push_back(closed.iLongitude);
+        }
+        for (size_t i = 1; c.iSteady && i < longitudes.size(); ++i) {
+            EXPECT_NEAR(longitudes[i] - longitudes[i - 1], 104, 1) << i;
+        }
+        ASSERT_EQ(kmh.size(), c.iKmh.size());
+        for (size_t i = 0; i < kmh.size(); ++i) EXPECT_NEAR(kmh[i], c.iKmh[i], 1.0) << i;
+    }
+    // A receiver that never writes checksums is read as it writes.
+    TParser plain;
+    EXPECT_EQ(plain.Feed("$GPRMC,120000,A,4344.6000,N,00725.8000,E,27.0,90.0,010120,,\r\n"), 1);
+    EXPECT_EQ(plain.iParser.RefusedCount(), 0);
+}
+
 TEST(NmeaParser, ReceiverTimeAndHexadecimalMode) {
     TParser p;
     p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,10.0,010120,,"));

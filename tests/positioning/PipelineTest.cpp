@@ -471,6 +471,59 @@ TEST(PositioningEngine, ReplayOfALogWithoutSensorsEnds) {
     EXPECT_EQ(r.iProblem, "");
 }
 
+// A stream that falls silent after its fixes, on the virtual clock: for 3 s
+// nothing more comes, then a fix that says there is none, and one a second
+// while the silence lasts; the receiver stays (fix state 2). A stream that
+// never brought a fix has none to lose.
+TEST(SensorDrivers, AStreamThatFallsSilentIsAReceiverWithoutAFix) {
+    test::TTempFolder folder;
+    const std::string nmea = folder.Os("drive.nmea");
+    std::string text;
+    for (int32_t second = 0; second < 5; ++second) {
+        char body[96];
+        std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4344.6000,N,00725.%04d,E,27.0,90.0,010120,,", int(second),
+                      int(8000 + 104 * second));
+        text += postest::Sentence(body);
+    }
+    postest::WriteFile(nmea, text);
+    for (const bool withFixes : {true, false}) {
+        SCOPED_TRACE(withFixes ? "fixes, then silence" : "no fix ever");
+        postest::WriteFile(nmea, withFixes ? text : postest::Sentence("GPRMC,120000,V,,,,,,,010120,,"));
+        test::ScopedVirtualClock clock;
+        CPositioningEngine* engine = CPositioningEngine::NewL();
+        engine->SetReplaySource(nmea.c_str());
+        engine->SetReplaySpeed(1000);  // at its recorded pace
+        engine->SetMode(EModeReplay);
+        std::vector<int64_t> valid, silent;  // clock (ms) of each fix handed on
+        for (int64_t ms = 0; ms < 20000; ms += 50) {
+            engine->Tick();
+            if (engine->HasNewFix(1)) {
+                const TGpsFix& fix = engine->GetFix();
+                (fix.iPositionValid ? valid : silent).push_back(clock->NowMs());
+                EXPECT_EQ(fix.iFixState, 2);
+                if (!fix.iPositionValid) {
+                    EXPECT_EQ(fix.iFixFlags & (KFixPosition | KFixSpeed), 0u);
+                }
+            }
+            clock->Advance(50);
+        }
+        if (!withFixes) {
+            EXPECT_TRUE(valid.empty());
+            EXPECT_EQ(silent.size(), 1u);  // the receiver's own "no fix"
+            delete engine;
+            continue;
+        }
+        ASSERT_EQ(valid.size(), 5u);
+        ASSERT_GE(silent.size(), 10u);
+        EXPECT_GE(silent[0] - valid.back(), GpsStandardDriver::KStreamSilenceMs);
+        EXPECT_LE(silent[0] - valid.back(), GpsStandardDriver::KStreamSilenceMs + 100);
+        for (size_t i = 1; i < silent.size(); ++i) {
+            EXPECT_NEAR(double(silent[i] - silent[i - 1]), GpsStandardDriver::KSilentFixIntervalMs, 60) << i;
+        }
+        delete engine;
+    }
+}
+
 TEST(SensorDrivers, CoordinateOffset) {
     TCoordinateOffset offset;
     TDateTime when;

@@ -55,6 +55,7 @@ TEST(Posreplay, DamageIsReportedAndNothingValidFails) {
         int iExit;
         const char* iMessage;  // on the standard error stream
         size_t iValid;
+        const char* iNotSaid = nullptr;  // not on the standard error stream
     } cases[] = {
         {"random bytes", noise, 3, "no valid fix was read", 0},
         {"a positioning log cut mid-line", log.substr(0, rmc + 20), 2, "is cut short", 0},
@@ -64,6 +65,12 @@ TEST(Posreplay, DamageIsReportedAndNothingValidFails) {
              "$GPRMC,120002,A,4916.45*7F\r\n",
          0, "2 sentences refused, on lines 2, 4", 2},
         {"only invalid fixes", postest::Sentence("GPRMC,120000,V,,,,,,,010120,,"), 3, "no valid fix was read", 0},
+        // A receiver starting without a fix sends its sentences empty but
+        // for the status: nothing to read, and nothing damaged either.
+        {"empty sentences of a receiver without a fix",
+         postest::Sentence("GPRMC,,V,,,,,,,,,,N") + postest::Sentence("GPGGA,,,,,,0,00,99.99,,,,,,") +
+             postest::Sentence("GPGLL,,,,,,V,N") + good1 + good2,
+         0, "", 2, "refused"},
     };
     for (const auto& c : cases) {
         const std::string input = folder.Os("input.txt");
@@ -71,6 +78,7 @@ TEST(Posreplay, DamageIsReportedAndNothingValidFails) {
         const TToolRun run = RunPosreplay(folder, input);
         EXPECT_EQ(run.iExit, c.iExit) << c.iName << "\n" << run.iErr;
         EXPECT_NE(run.iErr.find(c.iMessage), std::string::npos) << c.iName << "\n" << run.iErr;
+        if (c.iNotSaid) EXPECT_EQ(run.iErr.find(c.iNotSaid), std::string::npos) << c.iName << "\n" << run.iErr;
         size_t valid = 0;
         for (size_t at = run.iOut.find(" 1 0x"); at != std::string::npos; at = run.iOut.find(" 1 0x", at + 1)) ++valid;
         if (c.iValid) EXPECT_EQ(valid, c.iValid) << c.iName;

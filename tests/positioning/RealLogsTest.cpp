@@ -27,15 +27,15 @@ namespace {
 struct TFixText {
     std::string iDate, iTime;
     double iLat, iLon, iKmh, iHeading;
-    int iAltitude, iValid, iSeen, iUsed;
+    int iAltitude, iValid, iSeen, iUsed, iUsedInAll;
     unsigned iFlags;
 };
 
 TFixText ParseFixLine(const std::string& aLine) {
     TFixText f{};
     char stamp[40];
-    std::sscanf(aLine.c_str(), "%39s %lf %lf %lf %lf %d %d %x %d %d", stamp, &f.iLat, &f.iLon, &f.iKmh, &f.iHeading,
-                &f.iAltitude, &f.iValid, &f.iFlags, &f.iSeen, &f.iUsed);
+    std::sscanf(aLine.c_str(), "%39s %lf %lf %lf %lf %d %d %x %d %d %d", stamp, &f.iLat, &f.iLon, &f.iKmh, &f.iHeading,
+                &f.iAltitude, &f.iValid, &f.iFlags, &f.iSeen, &f.iUsed, &f.iUsedInAll);
     f.iDate = std::string(stamp).substr(0, 10);
     f.iTime = std::string(stamp).substr(11, 12);
     return f;
@@ -251,6 +251,120 @@ TEST(RealLogs, FixesAgreeWithTheIndependentDecoder) {
     EXPECT_GE(used, 150);
 }
 
+// The fields of a raw sentence (checksum cut off).
+std::vector<std::string> Fields(const std::string& aSentence) {
+    std::vector<std::string> fields;
+    const std::string body = aSentence.substr(0, aSentence.find('*'));
+    for (size_t at = 0;;) {
+        const size_t comma = body.find(',', at);
+        fields.push_back(body.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return fields;
+}
+
+// How many satellites each time of day of a log says its receiver uses, read
+// from the sentences themselves: the satellite numbers its satellites-in-use
+// lists (GSA) name after the first sentence of that time, or, in a cycle
+// without lists, the count of its position sentences (GGA: the combined
+// talker's, else the sum of each constellation's).
+std::map<std::string, int> UsedByTime(const std::string& aLog) {
+    std::map<std::string, int> listed, counted, combined;
+    std::map<std::string, bool> hasList;
+    std::string current;
+    for (const std::string& sentence : postest::LogSentences(aLog)) {
+        const std::string time = SentenceTime(sentence);
+        if (!time.empty()) current = time;
+        if (current.empty() || sentence.size() < 7) continue;
+        const std::vector<std::string> f = Fields(sentence);
+        const std::string kind = sentence.substr(3, 3);
+        if (kind == "GSA" && f.size() >= 15) {
+            hasList[current] = true;
+            for (size_t i = 3; i <= 14; ++i) listed[current] += f[i].empty() ? 0 : 1;
+        } else if (kind == "GGA" && f.size() > 7 && !f[7].empty() && SentenceTime(sentence) == current) {
+            (sentence.substr(1, 2) == "GN" ? combined : counted)[current] += std::atoi(f[7].c_str());
+        }
+    }
+    std::map<std::string, int> used;
+    for (const auto& [time, n] : counted) used[time] = n;
+    for (const auto& [time, n] : combined) used[time] = n;
+    for (const auto& [time, n] : listed) used[time] = n;
+    return used;
+}
+
+// The independent decoder's count of satellites used at the end of each
+// time of day's cycle ("uSat" of its last sky report).
+std::map<std::string, int> DecoderUsedByTime(const std::string& aPath) {
+    std::map<std::string, int> used;
+    std::string current;
+    const std::string chk = postest::ReadFile(aPath);
+    for (size_t at = 0; at < chk.size();) {
+        size_t end = chk.find('\n', at);
+        if (end == std::string::npos) end = chk.size();
+        const std::string line = chk.substr(at, end - at);
+        at = end + 1;
+        const std::string time = SentenceTime(line);
+        if (!time.empty()) current = time;
+        double n = 0;
+        if (!current.empty() && line.find("\"class\":\"SKY\"") != std::string::npos && JsonNumber(line, "uSat", n)) {
+            used[current] = int(n);
+        }
+    }
+    return used;
+}
+
+// The satellites a receiver uses, counted beyond the satellite table's 14
+// entries and from receivers that send no satellites-in-use list, against
+// what each log's sentences say and the independent decoder's count.
+TEST(RealLogs, SatellitesUsedAsTheReceiversCountThem) {
+    int32_t fixes = 0, withoutLists = 0, beyondTable = 0, agreeing = 0;
+    std::map<std::string, int32_t> disagreeing;
+    for (const auto& entry : std::filesystem::directory_iterator(postest::NmeaDir())) {
+        if (entry.path().extension() != ".log") continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::string log = postest::ReadFile(entry.path().string());
+        const std::map<std::string, int> said = UsedByTime(log);
+        const std::map<std::string, int> decoder = DecoderUsedByTime(entry.path().string() + ".chk");
+        const postest::TReplayResult ours = postest::Replay(entry.path().string());
+        bool first = true;
+        for (const std::string& text : ours.iFixes) {
+            const TFixText f = ParseFixLine(text);
+            if (!f.iValid) continue;
+            // A recording may begin in the middle of the first cycle.
+            if (first) {
+                first = false;
+                continue;
+            }
+            const auto it = said.find(f.iTime);
+            if (it == said.end()) continue;
+            SCOPED_TRACE(f.iTime);
+            ++fixes;
+            EXPECT_EQ(f.iUsedInAll, it->second);
+            if (log.find("GSA,") == std::string::npos) ++withoutLists;
+            if (f.iUsedInAll > 14) ++beyondTable;
+            const auto d = decoder.find(f.iTime);
+            if (d == decoder.end()) continue;
+            if (d->second == f.iUsedInAll) ++agreeing;
+            else ++disagreeing[name];
+        }
+    }
+    std::printf("satellites used: %d fixes, %d from receivers without lists, %d beyond the table; the decoder agrees at %d\n",
+                int(fixes), int(withoutLists), int(beyondTable), int(agreeing));
+    EXPECT_GE(fixes, 480);
+    EXPECT_GE(withoutLists, 130);
+    EXPECT_GE(beyondTable, 150);
+    EXPECT_GE(agreeing, 400);
+    // Where the decoder differs, its count is not the receiver's: the
+    // NEO-M8N's position sentence stops counting at 12 while its lists name
+    // 14, and the SiRFstar V lists each constellation apart under one
+    // talker, of which the decoder keeps only the last list.
+    for (const auto& [name, n] : disagreeing) {
+        EXPECT_TRUE(name == "neo-m8n.log" || name == "sirfstarv-nmea.log") << name << ": " << n;
+    }
+}
+
 TEST(RealLogs, RecordedLogReplaysToTheSameFixes) {
     test::TTempFolder folder;
     const postest::TReplayResult direct = postest::Replay(postest::NmeaDir() + "haicom-305N.log", folder.Os());
@@ -347,10 +461,13 @@ std::vector<std::string> ReplayBurst(const std::string& aText, size_t aExpected)
     });
     std::vector<std::string> fixes;
     auto last = std::chrono::steady_clock::now();
+    // The receiver's clock moves by 10 ms an epoch: while the test waits for
+    // the bytes to cross the terminal, no time passes for the engine (which
+    // takes a receiver silent for 3 s for one that has lost its fix).
     while (fixes.size() < aExpected && std::chrono::steady_clock::now() - last < std::chrono::seconds(3)) {
         engine->Tick();
-        clock->Advance(10);
         if (engine->HasNewFix(1)) {
+            clock->Advance(10);
             fixes.push_back(postest::FixLine(engine->GetFix()));
             last = std::chrono::steady_clock::now();
         } else {

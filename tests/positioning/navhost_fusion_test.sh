@@ -16,6 +16,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$sensorsim" "$data/Monaco" --from 741650,4373250 --to 744300,4375300 --speed 25 --seed 4 --outage 488-548 \
     >"$work/drive.log" || fail "sensorsim failed"
 printf '[Positioning]\nTraceFixes=true\n' > "$work/DebugSettings.ini"
+# A tap on the map opens the main menu over it: the test reads the fixes,
+# and drawing the map at every frame of a ten-minute drive takes minutes.
+printf '20 down 80 40\n21 up 80 40\n' > "$work/menu.input"
 sensor_fixes() {
     local n=0 flags
     for flags in $(grep '^CGameEnvironment: fix ' "$1" | cut -d' ' -f10); do
@@ -24,14 +27,14 @@ sensor_fixes() {
     echo $n
 }
 "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 11500 --size 160x96 --dock car \
-    --gps "$work/drive.log" --png "$work/docked.png" >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
+    --gps "$work/drive.log" --input "$work/menu.input" --png "$work/docked.png" >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
 grep -q '^MDock::SetType: 1$' "$work/out" || fail "the unit was not seated in the car dock"
 fixes=$(grep -c '^CGameEnvironment: fix ' "$work/err")
 docked=$(sensor_fixes "$work/err")
 [ "$fixes" -ge 540 ] || fail "only $fixes fixes reached the environment"
 [ "$docked" -ge 57 ] || fail "only $docked sensor positions through the minute without GPS"
 "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 11500 --size 160x96 \
-    --gps "$work/drive.log" --png "$work/loose.png" >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
+    --gps "$work/drive.log" --input "$work/menu.input" --png "$work/loose.png" >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
 loose=$(sensor_fixes "$work/err")
 [ "$loose" -eq 0 ] || fail "$loose sensor positions out of the dock"
 "$navhost" --headless --dock desk --data "$data" --workdir "$work" --frames 1 >/dev/null 2>&1 && fail "--dock desk was taken"

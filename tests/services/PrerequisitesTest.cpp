@@ -175,6 +175,10 @@ TEST_F(PrerequisitesTest, WithoutAServiceKeyTheLogonFailsEveryWaiterWithAClientE
     iWorld.iIdentity.SessionKey().Clear();
     StartServices();
     AttachLink();
+    // The stand-in refuses a body that does not decipher: here it answers
+    // with a key the unit, lacking its own, cannot read.
+    iStub->Answers(R"([{"path": "/svc/logon/logon", "xmsg": {"status": 200,
+                       "args": [{"t": "buffer", "hex": "0001020304050607"}, {"t": "int", "v": 3600}]}}])");
     CRequest request;
     WeatherAt(request, &iWorld.iConnection, 741005);
     auto handler = Handler();

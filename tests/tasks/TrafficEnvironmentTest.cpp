@@ -11,6 +11,7 @@
 #include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/RoutePlanning.h"
 #include "routing/PlanningHandler.h"
+#include "routing/RouteRePlanner.h"
 #include "screens/drivingview/DrivingViewServices.h"
 #include "screens/drivingview/panelstatus/PanelStatusServices.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
@@ -70,6 +71,23 @@ TEST(TrafficEnvironment, TheEnvironmentOwnsTheManagerThatPlanningAndTheScreensRe
         planner->PlanRoute(PlaceOfLocation(from), PlaceOfLocation(to), 0, 1, 0);
         for (int32_t i = 0; i < 400 && !ui.Environment().HasRoute(); ++i) ui.Frames(1);
         ASSERT_TRUE(ui.Environment().HasRoute());
+        // The re-planner rests in its comparing state after every route
+        // built: that leaves a traffic re-plan free to start, while the
+        // planner's default preference (settings word 32378) asks the driver.
+        for (int32_t i = 0; i < 400 && planner->IsPlanning(); ++i) ui.Frames(1);
+        ASSERT_FALSE(planner->IsPlanning());
+        CRouteRePlanner* replanner = ui.Environment().GetRouteRePlanner();
+        ASSERT_NE(replanner, nullptr);
+        ASSERT_TRUE(ui.Environment().Features().IsEnabled(KFeatureContinuousPlanning));
+        EXPECT_EQ(replanner->State(), CRouteRePlanner::EComparing);
+        EXPECT_EQ(replanner->IsBusy(), 0);
+        EXPECT_EQ(ui.Environment().Traffic()->CanReplanForTraffic(), 1);
+        EXPECT_EQ(ui.Environment().Planning()->ReplanPreference(), 1);
+        for (const auto& [word, preference] : {std::pair{0, 0}, {2, 2}, {7, 1}, {-1, 1}}) {
+            (*ui.Environment().GetSettings())[32378] = word;
+            EXPECT_EQ(ui.Environment().Planning()->ReplanPreference(), preference) << word;
+        }
+        (*ui.Environment().GetSettings())[32378] = 1;
         TParamsPlanRoute record;
         record.Plain(1, 0);
         ui.Open(CTask_PlanRoute::KGadgetNumber, &record, 4242);

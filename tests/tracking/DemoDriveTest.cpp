@@ -11,10 +11,14 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/blocks/MemBlockPool.h"
+#include "DataCore/Database/records/Lines.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/MapDistance.h"
 #include "guidance/InstructionList.h"
@@ -192,6 +196,85 @@ TEST(MonacoDemonstrations, TheMatchStaysOnTheExactFixes) {
         EXPECT_LT(worst, 8.0);
         EXPECT_LE(overThree, fixes / 10);
     }
+}
+
+// Where the map's roads meet in Monaco (junctions and ends of a road a car
+// may drive both into and out of), as a user picks them on the map.
+std::vector<TPoint> MonacoRoadNodes() {
+    std::vector<TPoint> nodes;
+    CMemBlockPool pool;
+    if (pool.Init() != 0) return nodes;
+    CData map(nullptr, &pool, nullptr, 0);
+    if (map.Open(Tbuf<512>(NAV_DEMO_MAP_DIR), 300, 1, 1, Tbuf<8>("")) != 0) return nodes;
+    for (int32_t n = 0; n < int32_t(map.NodeCount()); ++n) {
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        if (!map.ReadNode(n, &rec) || rec.iX < 740500 || rec.iX > 744200 || rec.iY < 4372300 || rec.iY > 4375300)
+            continue;
+        const int32_t count = map.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+        bool in = false, out = false;
+        for (int32_t k = 0; k < count; ++k) {
+            const uint32_t f = map.GetLineFlags(lines[k]) & 0x18;
+            if ((lines[k].iClass & 0xF) > 7 || f == 0x18 || (map.GetLineFlags(lines[k]) & KLineAccessOnly)) continue;
+            out |= !(f & 0x10);
+            in |= !(f & 0x08);
+        }
+        if (in && out) nodes.push_back(TPoint(rec.iX, rec.iY));
+    }
+    map.CloseMap();
+    return nodes;
+}
+
+// Route demonstrations between 80 seeded pairs of Monaco's road nodes, the
+// destination a node as often as not right after the last manoeuvre (a turn,
+// a roundabout exit, a fork), or a few metres on: every one ends with the
+// arrival, its prompt spoken as the last announcement, and nothing left to
+// go.
+TEST(MonacoDemonstrations, EightySeededPairsAllArrive) {
+    const std::vector<TPoint> nodes = MonacoRoadNodes();
+    ASSERT_GT(nodes.size(), 1000u);
+    std::mt19937 random(1011);
+    int32_t drives = 0, arrived = 0, shortLast = 0;
+    for (int32_t tries = 0; tries < 400 && drives < 80; ++tries) {
+        const TPoint from = nodes[random() % nodes.size()], to = nodes[random() % nodes.size()];
+        if (MapDistance(from, to) < 200) continue;
+        CDemoDrive drive;
+        TDemoOptions o;
+        o.iMap = NAV_DEMO_MAP_DIR;
+        o.iFrom = from;
+        o.iTo = to;
+        o.iVoice = KVoice;
+        std::string error;
+        if (drive.Prepare(o, error) != 0) continue;  // no route between them
+        ++drives;
+        const std::string what = "from " + std::to_string(from.x) + "," + std::to_string(from.y) + " to " +
+                                 std::to_string(to.x) + "," + std::to_string(to.y);
+        CInstructions& list = drive.List();
+        const int32_t last = list.Count() - 1;
+        const CRoute& route = drive.RouteObject();
+        const int32_t lastStretch = route.Node(list.GetInstruction(last).iNodeIndex).iLength -
+                                    route.Node(list.GetInstruction(std::max(last - 1, 0)).iEndNodeIndex).iLength;
+        shortLast += last >= 2 && lastStretch < 90;
+        ASSERT_EQ(drive.Start(), 0) << what;
+        drive.Drive();
+        EXPECT_TRUE(drive.Arrived()) << what << ", the last manoeuvre " << lastStretch << " m before the destination";
+        arrived += drive.Arrived();
+        const TTimelineEvent* lastAnnouncement = nullptr;
+        const TTimelineEvent* lastFix = nullptr;
+        for (const TTimelineEvent& e : drive.Timeline()) {
+            if (e.iKind == TTimelineEvent::EAnnounce) lastAnnouncement = &e;
+            if (e.iKind == TTimelineEvent::EFix) lastFix = &e;
+        }
+        ASSERT_NE(lastAnnouncement, nullptr) << what;
+        EXPECT_EQ(lastAnnouncement->iInstruction, last) << what;
+        EXPECT_TRUE(lastAnnouncement->iStages & KStageFinal) << what;
+        ASSERT_NE(lastFix, nullptr);
+        EXPECT_LT(lastFix->iToGo, 30) << what;
+    }
+    std::printf("%d of %d seeded drives arrive; %d end under 90 m after their last manoeuvre\n", arrived, drives,
+                shortLast);
+    EXPECT_EQ(drives, 80);
+    EXPECT_GT(shortLast, 10);
 }
 
 // A WAV written by the drive: 16-bit mono samples after the 44-byte header.

@@ -20,6 +20,8 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/streets/Location.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/InfoForScript.h"
+#include "app/settings/GameSettings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "guidance/InstructionList.h"
 #include "poi/PoiCategories.h"
@@ -163,6 +165,68 @@ public:
     std::vector<TRun> iRuns;
     CGameEnvironment& iEnvironment;
 };
+
+// The lines a test script reads of a section of the environment's state.
+class TScriptLines : public CInfoForScript {
+public:
+    void WriteString(const char* aName, const char* aText) override { iLines.push_back(std::string(aName) + "=S=" + aText); }
+    void WriteInt(const char* aName, int32_t aValue) override {
+        iLines.push_back(std::string(aName) + "=I=" + std::to_string(aValue));
+    }
+    void WriteBool(const char* aName, int32_t aValue) override {
+        iLines.push_back(std::string(aName) + "=B=" + (aValue ? "true" : "false"));
+    }
+    void WriteMarker(const char* aName) override { iLines.push_back(std::string(aName) + "=T="); }
+    void NewLine() override { iLines.push_back(""); }
+    std::vector<std::string> iLines;
+};
+
+// A coordinate in 1/100,000 degree as decimal degrees with its hemisphere
+// and the system's degree mark: "N 43.74523" and 0xBA.
+std::string DecimalDegrees(int32_t aValue, char aPositive, char aNegative) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%c%3d.%05d\xBA", aValue > 0 ? aPositive : aNegative, int(std::abs(aValue) / 100000),
+                  int(std::abs(aValue) % 100000));
+    return text;
+}
+
+// The tracker's state a test script reads (the environment's section 4) on
+// a drive through the running system: the satellites the receiver uses (its
+// position sentence and satellites-in-use list name eight, and it sends no
+// satellites-in-view table), the position in the user's coordinate format,
+// and no demonstration.
+TEST(TrackerInTheEnvironment, TheTrackersStateForTestScripts) {
+    TBridgeFixture bridge;
+    tracegen::TDrive drive;
+    ASSERT_TRUE(StartOnDriveBetween(bridge, TPoint(743350, 4374450), TPoint(743750, 4374750), 40, drive));
+    CGameEnvironment& environment = *bridge.Environment();
+    CGpsTracker* tracker = environment.GetGpsTracker();
+    ASSERT_NE(tracker, nullptr);
+    for (int32_t frame = 0; frame < 20000 && LastFixSecond(environment) < 10; ++frame) {
+        bridge->RunFrame();
+        bridge.iClock->Advance(50);
+    }
+    ASSERT_TRUE(environment.TrackerHasValidFix());
+    TPoint position;
+    ASSERT_EQ(tracker->GetPosition(position), 1);
+    (*environment.GetSettings())[810] = 0;  // decimal degrees
+    TScriptLines lines;
+    environment.DescribeForScript(&lines, 4);
+    const std::vector<std::string> expected = {
+        "nr_sats=I=8", "POS=S=" + DecimalDegrees(position.y, 'N', 'S'), "POS=S=" + DecimalDegrees(position.x, 'E', 'W'),
+        "is_demo_playing=B=false", "is_demo_looped=B=false"};
+    EXPECT_EQ(lines.iLines, expected);
+    EXPECT_EQ(tracker->CountUsedSatellites(), 8);
+    EXPECT_EQ(tracker->Fix().iSatelliteCount, 0);
+    // Degrees and decimal minutes, as the user may choose them.
+    (*environment.GetSettings())[810] = 1;
+    TScriptLines minutes;
+    environment.DescribeForScript(&minutes, 4);
+    ASSERT_EQ(minutes.iLines.size(), 5u);
+    EXPECT_EQ(minutes.iLines[1].rfind("POS=S=N 43\xBA", 0), 0u) << minutes.iLines[1];
+    EXPECT_EQ(minutes.iLines[1].back(), '\'');
+    EXPECT_EQ(minutes.iLines[2].rfind("POS=S=E  7\xBA", 0), 0u) << minutes.iLines[2];
+}
 
 TEST(TrackerInTheEnvironment, LeavingThePlannedRouteReplansFromTheCar) {
     // Along Avenue Princesse Grace towards the east end of Monaco: the

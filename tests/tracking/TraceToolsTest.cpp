@@ -70,7 +70,11 @@ TEST(TraceTools, CommandLinesRefuseBadArgumentsAndMaps) {
         {false, {}, 2, "usage: trackmatch"},
         {false, {NAV_DEMO_MAP_DIR, folder.Os("missing.nmea")}, 2, "cannot be replayed"},
         {false, {NAV_DEMO_MAP_DIR, folder.Os("x.nmea"), "--truth", folder.Os("missing.truth")}, 2, "cannot read"},
+        {false, {NAV_DEMO_MAP_DIR, folder.Os("text.txt")}, 3, "no valid fix was read"},
+        {false, {NAV_DEMO_MAP_DIR, folder.Os("nofix.nmea")}, 3, "no valid fix was read"},
     };
+    test::WriteBytes(folder.Os("text.txt"), "This is a letter, not a receiver's log.\n$ and a dollar\n");
+    test::WriteBytes(folder.Os("nofix.nmea"), "$GPRMC,120000,V,,,,,,,010120,,*30\r\n$GPGGA,120001,,,,,0,00,,,M,,M,,*64\r\n");
     for (const TCase& c : cases) {
         std::string out, err;
         const int r = RunTool(c.iGen ? &tracegen::RunTracegen : &tracegen::RunTrackmatch, c.iArgs, out, err);

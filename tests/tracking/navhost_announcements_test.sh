@@ -26,8 +26,12 @@ from=741600,4373000 to=743400,4374500
 "$tracegen" "$data/Monaco" --from $from --to $to --speed 43 --noise 3 --seed 5 --out "$work/drive.nmea" >/dev/null ||
   fail "tracegen failed"
 printf '[Positioning]\nTraceAnnouncements=true\nDestination="%s"\n' "$to" > "$work/DebugSettings.ini"
+# A tap on the map opens the main menu over it: the run is heard and
+# traced, not looked at, and drawing the map at every frame of the drive
+# takes minutes.
+printf '20 down 240 100\n21 up 240 100\n' >"$work/menu.input"
 NAV_AUDIO=sink "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 8000 --gps "$work/drive.nmea" \
-    --png "$work/screen.png" >"$work/out" 2>"$work/err" || fail "navhost exit $? ($(tail -5 "$work/err"))"
+    --input "$work/menu.input" --png "$work/screen.png" >"$work/out" 2>"$work/err" || fail "navhost exit $? ($(tail -5 "$work/err"))"
 grep '^CGpsTracker: announce ' "$work/err" > "$work/host" || fail "navhost announced nothing"
 # The distance unit the host speaks in: yards (sample 58) or metres.
 units=0

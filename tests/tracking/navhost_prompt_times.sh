@@ -18,8 +18,12 @@ from=741600,4373000 to=743400,4374500
 "$tracegen" "$work/data/Monaco" --from $from --to $to --speed 43 --noise 3 --seed 5 --out "$work/drive.nmea" \
     >/dev/null || fail "tracegen failed"
 printf '[Positioning]\nTraceAnnouncements=true\nDestination="%s"\n' "$to" >"$work/DebugSettings.ini"
+# A tap on the map opens the main menu over it: the run is heard and
+# traced, not looked at, and drawing the map at every frame of the drive
+# takes minutes.
+printf '20 down 240 100\n21 up 240 100\n' >"$work/menu.input"
 NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/drive.wav" "$navhost" --headless --virtual-time --data "$work/data" \
-    --workdir "$work" --frames 8000 --gps "$work/drive.nmea" --png "$work/screen.png" \
+    --workdir "$work" --frames 8000 --gps "$work/drive.nmea" --input "$work/menu.input" --png "$work/screen.png" \
     >"$work/out" 2>"$work/err" || fail "navhost exit $? ($(tail -5 "$work/err"))"
 grep '^CGpsTracker: announce .* samples [0-9]' "$work/err" >"$work/said" || fail "navhost announced nothing"
 # Each announcement's samples as the voice's sample files hold them.
@@ -47,7 +51,7 @@ lines = open(work + '/said').read().splitlines()
 print('captured %.1f s at %d Hz; %d announcements' % (seconds(len(pcm)), rate, count))
 at, heard, late = 0, [], []
 for k in range(count):
-    m = re.search(r'announce instruction (\d+) (\w+) at (\d+) m, fix (\d+):(\d+):(\d+)', lines[k])
+    m = re.search(r'announce instruction (\d+) (\w+) at (\d+) m(?:, the destination)?, fix (\d+):(\d+):(\d+)', lines[k])
     fix = int(m[4]) * 3600 + int(m[5]) * 60 + int(m[6])
     onset = None
     for piece in sorted(glob.glob('%s/said-%d-*.raw' % (work, k + 1)), key=lambda p: int(p.rsplit('-', 1)[1][:-4])):

@@ -29,7 +29,10 @@ directory names it (block ROUTER2, key ROUTER).
 Keys (docs/formats/online-services.md): --service-key is the key the device
 reads from "servicekey.txt" (it enciphers the logon body, the session key
 handed out, and the push hello); --token-key and --prelogin-key are the back
-end's two keys (the second and third lines of that file). The logon hands
+end's two keys (the second and third lines of that file). A logon body that
+does not decipher with --service-key into the unit's id (no key given, or
+another one than the device's) is refused with XMsg status 403 and logged
+as "logon body does not decipher". The logon hands
 out --session-key, or a new key when none is given; signatures are checked
 against the key handed out last, with the identity in --sim, the same
 "Mobility.sim" file the navigator reads (section GPRS: MUID, IMEI, ICCID,
@@ -1476,6 +1479,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record_ok = plain.startswith(raw_uid) and record == client_record(uid)
         entry['logon'] = {'uid': uid, 'record_hex': record.hex(), 'fields': fields}
         entry['summary'] = 'uid=%s record=%s fields=%s' % (uid, 'ok' if record_ok else 'bad', '|'.join(fields))
+        if not plain.startswith(raw_uid):
+            # Enciphered with another key: what comes out is noise, and no
+            # session key is handed out for it.
+            entry['summary'] = 'logon body does not decipher (uid=%s)' % uid
+            return {'xmsg': {'status': 403, 'args': []}}
         key = stub.new_session_key().encode('latin-1')
         cipher = Blowfish(stub.service_key).encrypt(pad8(key))
         return {'xmsg': {'status': 200, 'args': [{'t': 'buffer', 'hex': cipher.hex()}, {'t': 'int', 'v': 3600}]}}

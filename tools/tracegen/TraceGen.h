@@ -79,6 +79,7 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
 
 // What a replay of a drive gives.
 struct TMatchFigures {
+    int32_t iPositions = 0;            // fixes with a valid position read from the trace
     int32_t iBeforeFirstAccepted = 0;  // fixes before the tracker's first match (not counted below)
     int32_t iFixes = 0;         // fixes handed to the tracker with a truth line
     int32_t iValidFixes = 0;    // of those, fixes with a position

@@ -227,6 +227,7 @@ bool BesideAnotherRoad(const TReplayContext& aContext, const TTruthFix& aTruth) 
 void OnFix(const TGpsFix& aFix, void* aContext) {
     TReplayContext& c = *static_cast<TReplayContext*>(aContext);
     CGpsTracker& tracker = *c.iTracker;
+    if (aFix.iPositionValid) ++c.iFigures->iPositions;
     tracker.OnFix(aFix);
     const TTruthFix* truth = TruthAt(c, aFix);
     const bool accepted = tracker.HasValidFix() != 0;
@@ -477,6 +478,10 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
     if (r != 0) {
         aErr << "trackmatch: " << error << "\n";
         return r;
+    }
+    if (figures.iPositions == 0) {
+        aErr << "trackmatch: " << trace << ": no valid fix was read (not NMEA, or nothing usable)\n";
+        return 3;
     }
     if (!truthPath.empty()) {
         char line[256];

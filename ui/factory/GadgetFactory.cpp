@@ -415,7 +415,9 @@ void CGameGadgetController::ShowStartScreens(int32_t aStartMode) {
     }
     int32_t x = 0, y = 0;
     if (HasStartPosition()) GetStartPosition(x, y);
-    if (x == 0 && y == 0) command(KCommandAskStartPosition);
+    // Without a start position the desktop build asks where it is, unless a
+    // GPS source tells it: then the map waits for the first fix.
+    if (x == 0 && y == 0 && !iEnvironment->HasGpsSource()) command(KCommandAskStartPosition);
     bool owner = words[688] >= 1000 && words[688] <= 9999;
     for (const Tbuf<66>& text : words.iOwnerTexts) owner = owner || text.Length() > 0;
     if (owner) ShowOverlay(KOwnerInfoOverlayBit, 78, 0);

@@ -18,7 +18,7 @@
 #include "graphics/fonts/SpriteFont.h"
 #include "positioning/GpsFix.h"
 #include "ui/framework/GadgetController.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 #include "ui/generic/ListBrowser.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "device/language/StringNames.h"
 #include "foundation/text/Tdes.h"
 #include "ui/framework/Gadget.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 #include "ui/keyboards/KeyboardSet.h"
 
 namespace {

@@ -292,7 +292,9 @@ int32_t CAddressBrowseCities::PointerUp(const TPoint& aPoint) {
 }
 
 void CAddressBrowseCities::DrawEmptyList(const TRect& aRect) {
-    Tptr text(GetText(Text(IsSearching() ? "StrOneMomentPlease" : "StrNoCitiesFound")));
+    // Without a map there are no cities to find: the list says so.
+    const bool noMap = iEnvironment && !iEnvironment->HasMap();
+    Tptr text(GetText(Text(IsSearching() ? "StrOneMomentPlease" : noMap ? "StrErrNoMaps" : "StrNoCitiesFound")));
     DrawEmptyText(aRect, text);
 }
 

@@ -20,7 +20,7 @@
 #include "foundation/text/Collation.h"
 #include "foundation/text/TextUtil.h"
 #include "ui/framework/GadgetTheme.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 #include "ui/keyboards/Keyboard.h"
 
 using namespace destination;

@@ -20,7 +20,7 @@
 #include "search/NameFinder.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 #include "ui/keyboards/Keyboard.h"
 
 using namespace destination;

@@ -15,6 +15,17 @@ constexpr int32_t KSliceMs = 40;
 void SetPanelStatusServices(const TPanelStatusServices& aServices) { gServices = aServices; }
 const TPanelStatusServices& PanelStatusServices() { return gServices; }
 
+TPanelStatusServices PresentPanelServices() {
+    auto present = [](auto* aService) { return aService && aService->IsPresent() ? aService : nullptr; };
+    TPanelStatusServices out;
+    out.iWeather = present(gServices.iWeather);
+    out.iFuelPrices = present(gServices.iFuelPrices);
+    out.iCameras = present(gServices.iCameras);
+    out.iTraffic = gServices.iTraffic;
+    out.iConnection = present(gServices.iConnection);
+    return out;
+}
+
 // ---- the cheapest station ----------------------------------------------------------------------------
 
 CCheapestFuelFinderPanel::CCheapestFuelFinderPanel(CGameEnvironment& aEnvironment, MCheapestFuelObserver& aObserver)
@@ -94,7 +105,7 @@ void CRouteCameraCounter::RunL() {
     }
     iCategory = NextCategory();
     if (iCategory < 0) {
-        const TPanelStatusServices& services = PanelStatusServices();
+        const TPanelStatusServices services = PresentPanelServices();
         iMobile = services.iCameras ? services.iCameras->MobileCamerasAlongRoute() : 0;
         iFinished = 1;
         return;

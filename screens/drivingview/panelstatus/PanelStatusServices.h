@@ -18,9 +18,11 @@
 #include "foundation/text/Tdes.h"
 #include "poi/PoiDataSource.h"
 #include "screens/destination/poi/PoiFinders.h"
+#include "services/clients/FuelPriceManager.h"
 
 class CGameEnvironment;
 class CRoute;
+struct TWeatherResult;
 
 // The weather at a place as the weather service gives it.
 struct TWeatherRecord {
@@ -32,12 +34,17 @@ struct TWeatherRecord {
     int32_t iMinimum = KUnknown, iMaximum = KUnknown;  // degrees Celsius
     Tbuf<128> iDescription;
     int32_t iDetail = 0;     // a detailed forecast is present
+    // The whole forecast the record came from, which the weather screens
+    // show (kept by the service; null without one).
+    const TWeatherResult* iResult = nullptr;
     void Reset() { *this = TWeatherRecord(); }
 };
 
 class MWeatherManager {
 public:
     virtual ~MWeatherManager() = default;
+    // The service is on the device at all (a section is given only then).
+    virtual int32_t IsPresent() { return 1; }
     virtual int32_t IsAvailable() = 0;
     // Requests made before the service is ready are held back by the screen.
     virtual int32_t IsReady() = 0;
@@ -47,20 +54,15 @@ public:
     virtual int32_t GetResult(TWeatherRecord& aOut) = 0;
 };
 
-// Told when fuel prices asked for have arrived.
-class CFuelPriceManagerCallbackReceiver {
-public:
-    virtual ~CFuelPriceManagerCallbackReceiver() = default;
-    virtual void OnFuelPricesReceived() = 0;
-};
-
 class MFuelPriceManager {
 public:
     virtual ~MFuelPriceManager() = default;
+    virtual int32_t IsPresent() { return 1; }
     virtual int32_t IsAvailable() = 0;
-    // Prices of a product around a point (aAround set, area kind 0) or in a
-    // rectangle (area kind 1): 1 request started, 2 one already runs, 3
-    // cached prices valid, 4 no stations, 5 failed.
+    // Prices of a fuel product (the fuel type of a category's prices)
+    // around a point (aAround set, area kind 0) or in a rectangle (area kind
+    // 1): 1 request started, 2 one already runs, 3 cached prices valid, 4 no
+    // stations, 5 failed. The receiver hears when the prices are in.
     virtual int32_t RequestPrices(const TPoint* aAround, const TRect* aArea, int32_t aProduct,
                                   CFuelPriceManagerCallbackReceiver* aReceiver) = 0;
 };
@@ -76,6 +78,7 @@ public:
 class MSafetyCameraService {
 public:
     virtual ~MSafetyCameraService() = default;
+    virtual int32_t IsPresent() { return 1; }
     virtual int32_t IsEnabled() = 0;
     virtual int32_t IsAvailable() = 0;
     virtual int32_t SupportsRouteCameras() = 0;
@@ -103,6 +106,8 @@ public:
 class MServiceConnection {
 public:
     virtual ~MServiceConnection() = default;
+    // A data connection is set up on the device at all.
+    virtual int32_t IsPresent() { return 1; }
     // The modem: 0 none, 1 to 3; its link state (0 down).
     virtual int32_t ModemState() = 0;
     virtual int32_t LinkState() = 0;
@@ -125,6 +130,14 @@ struct TPanelStatusServices {
 };
 void SetPanelStatusServices(const TPanelStatusServices& aServices);
 const TPanelStatusServices& PanelStatusServices();
+// Names the running navigator's weather, fuel-price and camera services and
+// its data connection (the online services' own, looked up on every call:
+// absent ones read as not present); the traffic manager is named by the
+// traffic screens.
+void InstallPanelStatusServices();
+// The services named, those not on the device (IsPresent 0) left out: what
+// the screen reads.
+TPanelStatusServices PresentPanelServices();
 
 // ---- the searches ----------------------------------------------------------------------------------
 

@@ -48,7 +48,7 @@ CPanelsStatusGadget::CPanelsStatusGadget(CGameEnvironment* aEnvironment)
     }
     iServicesValues.Reset();
     iServicesSettings.Reset();
-    if (MSafetyCameraService* cameras = PanelStatusServices().iCameras; cameras && cameras->IsEnabled()) {
+    if (MSafetyCameraService* cameras = PresentPanelServices().iCameras; cameras && cameras->IsEnabled()) {
         cameras->AddObserver(this);
         iObserving = 1;
     }
@@ -385,7 +385,7 @@ void CPanelsStatusGadget::Draw() {
     if (!iCanvas || !iEnvironment) return;
     if (iDrawn[KDrawnBusy]) iForceRefresh = 1;
     for (int32_t& drawn : iDrawn) drawn = 0;
-    const TPanelStatusServices& services = PanelStatusServices();
+    const TPanelStatusServices services = PresentPanelServices();
     if (iWeatherPending && services.iWeather && services.iWeather->IsReady()) {
         iWeatherPending = 0;
         iWeatherAvailable = 0;

@@ -19,6 +19,7 @@
 
 #include "screens/drivingview/panelstatus/PanelStatusServices.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
+#include "screens/info/WeatherRecord.h"
 #include "screens/panels/NoRoutePanel.h"
 #include "screens/panels/RouteSummaryPanel.h"
 #include "screens/panels/ServicesPanel.h"
@@ -66,7 +67,9 @@ public:
     void DrawProgressArea() override;
 
     // ---- the services' notifications
-    void OnFuelPricesReceived() override;
+    // The prices asked for are in (or the request ended): the cheapest
+    // station is looked for among what the map now holds.
+    void OnFuelPricesDone(int32_t aHandlerStatus, bool aStored) override;
     void OnCamerasUpdated() override { iCamerasChanged = 1; }
     void OnCameraStateChanged() override { iCamerasChanged = 1; }
     void OnCheapestFuelFound(const TCheapestStation* aStation) override;
@@ -168,6 +171,7 @@ private:
     CQuoretPanelValues iServicesValues;
     CQuoretPanelSettings iServicesSettings;
     TWeatherRecord iWeather;
+    TParamsWeatherForecast iWeatherForecast;  // the detailed weather screen's record
     CNoRoutePossiblePanel iNoRoutePanel;
     CNoRoutePossiblePanel iBusyPanel;
     CRouteSummaryPanel iSummaryPanel;

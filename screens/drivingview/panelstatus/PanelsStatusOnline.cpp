@@ -4,7 +4,6 @@
 // cameras along the route, the weather at the destination), the texts put
 // into the panel and what a tap on a section opens.
 #include <algorithm>
-#include <cstdio>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
@@ -12,6 +11,7 @@
 #include "device/PDDevice.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
+#include "poi/FuelPrices.h"
 #include "poi/PoiCategories.h"
 #include "poi/PoiText.h"
 #include "routing/PlanningHandler.h"
@@ -53,7 +53,7 @@ constexpr int32_t KTextStillLoading = 4643;
 
 int32_t CPanelsStatusGadget::AreServicesUsable() {
     if (!IsFeatureEnabled(KFeatureInternalModem)) return 0;
-    MServiceConnection* connection = PanelStatusServices().iConnection;
+    MServiceConnection* connection = PresentPanelServices().iConnection;
     if (!connection) return 0;
     const int32_t modem = connection->ModemState();
     if (modem == 0 || (modem == 3 && connection->LinkState() == 0)) return 0;
@@ -69,7 +69,7 @@ int32_t CPanelsStatusGadget::CheckServicesState() {
     CQuoretPanelSettings& s = iServicesSettings;
     s.iWaitingForServices = 1;
     s.iHasTraffic = s.iHasFuel = s.iHasCameras = s.iHasWeather = 0;
-    const TPanelStatusServices& services = PanelStatusServices();
+    const TPanelStatusServices services = PresentPanelServices();
     MServiceConnection* connection = services.iConnection;
     if (connection && connection->HasPrerequisites() && connection->PrerequisitesState() != 2 &&
         connection->PrerequisitesServiceState() != 5 && connection->HasCandidateConnection()) {
@@ -92,7 +92,9 @@ int32_t CPanelsStatusGadget::CheckServicesState() {
         add(s.iHasWeather, v.iWeather.iUnavailable, services.iWeather->IsAvailable());
     }
     if (services.iFuelPrices) add(s.iHasFuel, v.iFuel.iUnavailable, services.iFuelPrices->IsAvailable());
-    if (services.iTraffic) add(s.iHasTraffic, v.iTraffic.iUnavailable, services.iTraffic->IsAvailable());
+    // The traffic component counts while it offers traffic information.
+    if (services.iTraffic && services.iTraffic->Status())
+        add(s.iHasTraffic, v.iTraffic.iUnavailable, services.iTraffic->IsAvailable());
     if (services.iCameras) add(s.iHasCameras, v.iCameras.iUnavailable, services.iCameras->IsAvailable());
     if (present == 4) {
         // At most three sections: the weather goes.
@@ -146,7 +148,7 @@ CQuoretPanelValues& CPanelsStatusGadget::BuildServicesValues() {
         return v;
     }
     const int32_t usable = AreServicesUsable();
-    MPanelTrafficManager* traffic = PanelStatusServices().iTraffic;
+    MPanelTrafficManager* traffic = PresentPanelServices().iTraffic;
     if (traffic && traffic->Status()) FillTrafficSection(v, usable);
     FillFuelSection(v, usable);
     // The camera section stays hidden where cameras may not be warned of:
@@ -188,7 +190,7 @@ void CPanelsStatusGadget::FormatTrafficTexts(int32_t aCount, int32_t aDistance, 
 void CPanelsStatusGadget::FillTrafficSection(CQuoretPanelValues& aValues, int32_t aUsable) {
     auto& t = aValues.iTraffic;
     t.iTitle.CopyZ(GetText(KTextTraffic));
-    MPanelTrafficManager* traffic = PanelStatusServices().iTraffic;
+    MPanelTrafficManager* traffic = PresentPanelServices().iTraffic;
     if (aUsable && HasRoute() && traffic && traffic->IsReceiving()) {
         t.iWaiting = t.iUnavailable = 0;
         const int32_t count = traffic->CountIncidentsAhead();
@@ -234,13 +236,15 @@ int32_t CPanelsStatusGadget::PreferredFuelCategory() {
 }
 
 int32_t CPanelsStatusGadget::RequestFuelPrices() {
-    MFuelPriceManager* manager = PanelStatusServices().iFuelPrices;
+    MFuelPriceManager* manager = PresentPanelServices().iFuelPrices;
     const int32_t category = PreferredFuelCategory();
     if (!IsRouteReady() || IsClosing() || category < 0 || !manager) return iFuelState;
     iFuelState = KFuelNone;
+    // The fuel product the category's prices are of.
     CPoiCategories* categories = iEnvironment->GetPoiCategories();
-    const int32_t product = categories ? categories->GetId(category) : -1;
-    if (product < 0) return iFuelState;
+    CPoiFuelPrices* prices = categories ? categories->GetFuelPrices(category) : nullptr;
+    const int32_t product = prices ? prices->Product() : -1;
+    if (product <= 0) return iFuelState;
     CGpsTracker* tracker = Tracker();
     TPoint position;
     if (tracker) {
@@ -260,7 +264,7 @@ int32_t CPanelsStatusGadget::RequestFuelPrices() {
     return iFuelState;
 }
 
-void CPanelsStatusGadget::OnFuelPricesReceived() { SearchCheapestFuel(); }
+void CPanelsStatusGadget::OnFuelPricesDone(int32_t, bool) { SearchCheapestFuel(); }
 
 void CPanelsStatusGadget::SearchCheapestFuel() {
     CPoiCategories* categories = iEnvironment->GetPoiCategories();
@@ -377,7 +381,7 @@ void CPanelsStatusGadget::FillFuelSection(CQuoretPanelValues& aValues, int32_t a
 // ---- cameras -----------------------------------------------------------------------------------------
 
 void CPanelsStatusGadget::UpdateRouteCameras() {
-    MSafetyCameraService* cameras = PanelStatusServices().iCameras;
+    MSafetyCameraService* cameras = PresentPanelServices().iCameras;
     CRoute* route = Route();
     if (!cameras || !cameras->SupportsRouteCameras() || !route || !HasRoute()) return;
     const int32_t generation = route->GetGeneration();
@@ -442,7 +446,7 @@ void CPanelsStatusGadget::FillCamerasSection(CQuoretPanelValues& aValues, int32_
 // ---- weather -----------------------------------------------------------------------------------------
 
 void CPanelsStatusGadget::RequestWeatherAtDestination() {
-    MWeatherManager* weather = PanelStatusServices().iWeather;
+    MWeatherManager* weather = PresentPanelServices().iWeather;
     if (!weather || !HasRoute() || !Planner()) return;
     const TLocation* destination = DestinationLocation();
     TLocation place;
@@ -495,7 +499,7 @@ void CPanelsStatusGadget::FillWeatherSection(CQuoretPanelValues& aValues, int32_
         w.iLine1.SetLength(0);
         return;
     }
-    MWeatherManager* weather = PanelStatusServices().iWeather;
+    MWeatherManager* weather = PresentPanelServices().iWeather;
     if (aUsable && weather) {
         const int32_t result = weather->GetResult(iWeather);
         if (result == 1 || result == 2) {
@@ -550,9 +554,15 @@ void CPanelsStatusGadget::TapSection(int32_t aKind) {
                 ShowStillLoading();
                 break;
             }
+            // The weather screens show the service's whole forecast.
+            if (!iWeather.iResult) break;
             AbortMapDraw();
-            if (iWeather.iDetail) OpenGadget(KWeatherDetailGadget, &iWeather, KCodeWeather);
-            else if (iWeather.iDescription.Length() > 0 && iWeather.iValid) OpenGadget(KWeatherGadget, &iWeather, KCodeWeather);
+            if (iWeather.iDetail) {
+                iWeatherForecast = TParamsWeatherForecast{iWeather.iResult, 0};
+                OpenGadget(KWeatherDetailGadget, &iWeatherForecast, KCodeWeather);
+            } else if (iWeather.iDescription.Length() > 0 && iWeather.iValid) {
+                OpenGadget(KWeatherGadget, const_cast<TWeatherResult*>(iWeather.iResult), KCodeWeather);
+            }
             break;
         default: break;
     }

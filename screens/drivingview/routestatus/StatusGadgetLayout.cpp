@@ -18,7 +18,7 @@
 #include "routing/route/Route.h"
 #include "screens/drivingview/routestatus/StatusGadget.h"
 #include "tracking/GpsTracker.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 #include "device/units/UnitConversion.h"
 #include "ui/framework/GadgetTheme.h"
 #include "foundation/text/TextUtil.h"

@@ -140,3 +140,40 @@ TEST_F(CompanionTest, DeviceInfoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The language line of a device-information file, as the settings read it
+// back when their own file is damaged.
+TEST(DeviceInfoLanguage, TheUserLanguageLineNamesTheLanguage) {
+    const char* const names[CGameSettings::KLanguageCount] = {"English (UK)", "German", nullptr, "French",
+                                                             "Fran\xC3\xA7" "ais"};
+    struct TCase {
+        const char* iWhat;
+        std::string iText;
+        int32_t iLanguage;
+    };
+    const TCase KCases[] = {
+        {"the line among the others", "[PelmarVanta]\r\nDeviceName=Pelmar X\r\nUserLanguage=German\r\nUserName=\r\n", 1},
+        {"the first language", "UserLanguage=English (UK)\r\n", 0},
+        {"UTF-8 as written", "UserLanguage=Fran\xC3\xA7" "ais\n", 4},
+        {"the last line without an end", "DeviceName=X\nUserLanguage=French", 3},
+        {"trailing blanks and returns", "UserLanguage=French  \r\r\n", 3},
+        {"a name of no language", "UserLanguage=Klingon\r\n", -1},
+        {"no name ('???')", "UserLanguage=???\r\n", -1},
+        {"an empty value", "UserLanguage=\r\n", -1},
+        {"the key not at a line's start", "XUserLanguage=German\r\n", -1},
+        {"only the first such line counts", "UserLanguage=Klingon\r\nUserLanguage=German\r\n", -1},
+        {"no line at all", "[PelmarVanta]\r\n", -1},
+        {"a part of a name", "UserLanguage=Germ\r\n", -1},
+    };
+    for (const TCase& c : KCases) {
+        SCOPED_TRACE(c.iWhat);
+        EXPECT_EQ(CGameSettings::LanguageOfDeviceInfo(reinterpret_cast<const uint8_t*>(c.iText.data()),
+                                                      int32_t(c.iText.size()), names),
+                  c.iLanguage);
+    }
+    EXPECT_EQ(CGameSettings::LanguageOfDeviceInfo(nullptr, 10, names), -1);
+}
+
+}  // namespace

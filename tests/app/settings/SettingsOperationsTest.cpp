@@ -1,6 +1,8 @@
 // Settings operations, the save/load steps and the language switch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +135,9 @@ public:
     }
     void ActivateCodePage(int32_t aKind) override { iCodePage = aKind; }
     void ShowSaveError(int32_t aError) override { iShownError = aError; }
+    void ShowLoadError(const Tdes& aPath, int32_t aError) override {
+        iLoadErrors.push_back(Tbuf<512>(aPath).CStr() + std::string(" ") + std::to_string(aError));
+    }
     void ApplySound(int32_t aVolume, int32_t aSoundOn, int32_t) override {
         iVolume = aVolume;
         iSoundOn = aSoundOn;
@@ -141,6 +146,7 @@ public:
     CGameSettings& iSettings;
     int32_t iApplied = 0, iItem = 41, iCodePage = -1, iShownError = 0, iVolume = 0, iSoundOn = 0;
     std::vector<int32_t> iLoads;
+    std::vector<std::string> iLoadErrors;
 };
 
 class PersistenceTest : public SettingsOperationsTest {
@@ -208,6 +214,50 @@ TEST_F(PersistenceTest, AFailedReadKeepsTheOldFileBeforeTheNextSave) {
     EXPECT_EQ(persistence.SaveSettings(1), 0);
     EXPECT_EQ(test::ReadBytes(iTmp.Os("newsettings.dat.bak")), bytes);
     EXPECT_EQ(persistence.LoadFailed(), 0);
+}
+
+// A settings file damaged where it starts (nothing of it can be read) on a
+// unit whose device-information file names its language (here the second
+// of the host's names, "Deutsch"): the language is that one, and marked as
+// recovered; the user is told once, after the language is applied; the
+// file is kept before the next save replaces it. Without the device
+// information the language stays the default.
+TEST_F(PersistenceTest, ADamagedFileTellsTheUserAndKeepsTheLanguageTheUnitHad) {
+    for (const bool deviceInfo : {true, false}) {
+        SCOPED_TRACE(deviceInfo ? "with the device information" : "without it");
+        {
+            auto a = New();
+            (*a)[2] = 1;
+            TFakeEnvironment envA(*a);
+            CSettingsPersistence saver(envA);
+            ASSERT_EQ(saver.SaveSettings(0), 0);
+            ASSERT_EQ(saver.WriteDeviceInfoFile(), 0);
+        }
+        if (!deviceInfo) std::remove(iTmp.Os("pxvanta.bif").c_str());
+        std::string bytes = test::ReadBytes(iTmp.Os("newsettings.dat"));
+        for (size_t i = 0; i < 8 && i < bytes.size(); ++i) bytes[i] = char(~bytes[i]);
+        test::WriteBytes(iTmp.Os("newsettings.dat"), bytes);
+
+        auto b = New();
+        TFakeEnvironment envB(*b);
+        envB.iItem = -1;  // the start-up: no language loaded yet
+        CSettingsPersistence persistence(envB);
+        EXPECT_NE(persistence.LoadSettings(), 0);
+        EXPECT_EQ(persistence.LoadFailed(), 1);
+        EXPECT_EQ((*b)[2], deviceInfo ? 1 : 0);
+        EXPECT_EQ(b->LanguageRecovered(), deviceInfo ? 1 : 0);
+        EXPECT_TRUE(envB.iLoadErrors.empty()) << "told before the language is in";
+        persistence.SetLanguage((*b)[2], 0);
+        ASSERT_EQ(envB.iLoadErrors.size(), 1u);
+        EXPECT_NE(envB.iLoadErrors[0].find("newsettings.dat "), std::string::npos) << envB.iLoadErrors[0];
+        // A second read (a map load reads the settings again) tells no more.
+        persistence.LoadSettings();
+        persistence.SetLanguage(0, 0);
+        EXPECT_EQ(envB.iLoadErrors.size(), 1u);
+        EXPECT_EQ(persistence.SaveSettings(0), 0);
+        EXPECT_EQ(test::ReadBytes(iTmp.Os("newsettings.dat.bak")), bytes);
+        std::remove(iTmp.Os("newsettings.dat.bak").c_str());
+    }
 }
 
 TEST_F(PersistenceTest, ASaveThatFailsIsReported) {

@@ -43,6 +43,29 @@ TEST(StringPool, GrowthKeepsEveryString) {
     delete pool;
 }
 
+// Many texts: each is found by its own id in any letter case, the first of
+// equal texts keeps the id, and a text with a NUL inside is none of them.
+TEST(StringPool, ManyTextsAreFoundAndTheFirstOfEqualOnesWins) {
+    CStringPool pool(0);
+    const int32_t n = 20000;
+    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(pool.AddZ(("Text " + std::to_string(i)).c_str(), 1), 14815 + i);
+    for (int32_t i = 0; i < n; i += 7) {
+        const std::string upper = "TEXT " + std::to_string(i);
+        EXPECT_EQ(pool.Find(upper.c_str(), int32_t(upper.size())), 14815 + i) << i;
+    }
+    EXPECT_EQ(pool.AddZ("text 5", 0), 14815 + n);  // appended all the same
+    EXPECT_EQ(pool.Find("TeXt 5", 6), 14820);      // the first stays the one found
+    EXPECT_EQ(pool.AddZ("text 5", 1), 14820);
+    EXPECT_EQ(pool.Find("Text 12", 4), -1);  // only the given length counts, and "Text" was never added
+    EXPECT_EQ(pool.Find(std::string("Text 1\0x", 8).c_str(), 8), -1);
+    EXPECT_EQ(pool.Find("", 0), -1);
+    EXPECT_EQ(pool.AddZ("", 1), 14815 + n + 1);
+    EXPECT_EQ(pool.Find("", 0), 14815 + n + 1);
+    pool.Clear();
+    EXPECT_EQ(pool.Find("Text 1", 6), -1);
+    EXPECT_EQ(pool.AddZ("Text 1", 1), 14815);
+}
+
 TEST(StringPool, OutOfMemoryLeavesThePoolUnchanged) {
     CStringPool pool(0);
     ASSERT_EQ(pool.AddZ("first", 0), 14815);
@@ -55,6 +78,22 @@ TEST(StringPool, OutOfMemoryLeavesThePoolUnchanged) {
             return true;
         }
         EXPECT_EQ(id, 14816);
+        return false;
+    });
+    EXPECT_GT(runs, 1);
+    // The same when the index must grow to take the string.
+    CStringPool full(0);
+    for (int32_t i = 0; i < 8; ++i) ASSERT_EQ(full.AddZ(("s" + std::to_string(i)).c_str(), 0), 14815 + i);
+    runs = test::ForEachAllocationFailure([&] {
+        const int32_t id = full.AddZ("ninth", 1);
+        if (id == -4) {
+            EXPECT_EQ(full.Count(), 8);
+            EXPECT_EQ(full.Find("s3", 2), 14818);
+            EXPECT_EQ(full.Find("ninth", 5), -1);
+            return true;
+        }
+        EXPECT_EQ(id, 14823);
+        EXPECT_EQ(full.Find("NINTH", 5), 14823);
         return false;
     });
     EXPECT_GT(runs, 1);

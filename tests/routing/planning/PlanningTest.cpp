@@ -84,13 +84,15 @@ TEST_F(Planning, EveryPlanKindOnADrawnMap) {
         {3, "1,3", "0,7,4,5,8,9,10", "fbcd"},
         {4, "1,4", "0,7,4,5,8,9,10", "abcd"},  // not following: from the route's departure
         {5, "1,5", "0,15", "abcd"},  // too short a route to avoid its middle
-        {6, "1,6", "0,7,4,5,8,9,10", "abcghd"},
-        {7, "1,7", "0,7,4,5,8,9,10", "abfgij"},  // round the avoided b-c
+        // The route's departure at a lies on a itself: it sets off south,
+        // a turn fewer than along a-b.
+        {6, "1,6", "0,7,4,5,8,9,10", "aefghd"},
+        {7, "1,7", "0,7,4,5,8,9,10", "aefgij"},  // round the avoided b-c
         {8, "1,8", "0,7,4,5,8,9,10", "bcd"},
         {9, "1,9", "0,7,4,13", "abcd"},
         {10, "1,10", "0,7,4,13", "abcd"},
         {11, "1,11", "0,7,4,5,8,9,10", "abcd"},
-        {12, "1,12", "0,6,7,4,5,8,9,10", "abcgi"},  // from the car on a-b
+        {12, "1,12", "0,6,7,4,5,8,9,10", "bcgi"},  // from the car at b, on none of its lines
         {13, "1,13", "0,7,4,13", "abcd"},
     };
     for (const TCase& c : KCases) {
@@ -316,23 +318,21 @@ TEST_F(Planning, BadInput) {
     EXPECT_TRUE(LastEvent() == EBuilderNoRoute || LastEvent() == EBuilderUnreachable) << LastEvent();
     EXPECT_EQ(iEnv.Route()->NodeCount(), 0);
     EXPECT_FALSE(iEnv.Handler().IsPlanning());
-    // The destination is the departure: the search merges the two into one
-    // point, so no leg is left and the start fails as unusable (event 14);
-    // the route planned before stays and nothing is chained.
+    // The destination is the departure: the route is there already, a
+    // stretch of no length on the car's line, and replaces the one planned
+    // before.
     iEnv.Handler().PlanToDestination(At('d'));
     iEnv.RunUntilIdle();
     ASSERT_EQ(LastEvent(), EBuilderFinished);
     const int32_t generation = iEnv.Route()->GetGeneration();
-    const int32_t nodes = iEnv.Route()->NodeCount();
     const int32_t runs = int32_t(iEnv.Events().RunKinds().size());
     iEnv.Handler().PlanToDestination(iEnv.Vehicle().iPosition);
     iEnv.RunUntilIdle();
     EXPECT_EQ(int32_t(iEnv.Events().RunKinds().size()), runs + 1);
-    EXPECT_EQ(iEnv.Events().Milestones(runs + 1), "0,14");
-    EXPECT_EQ(iEnv.Finder()->FailedPointIndex(), 0);
-    EXPECT_EQ(iEnv.Route()->GetGeneration(), generation);
-    EXPECT_EQ(iEnv.Route()->NodeCount(), nodes);
-    EXPECT_EQ(iEnv.Handler().Request().iKind, EPlanRecalculate);
+    EXPECT_EQ(iEnv.Events().Milestones(runs + 1), "0,7,4,5,8,9,10");
+    EXPECT_GT(iEnv.Route()->GetGeneration(), generation);
+    EXPECT_EQ(iEnv.Route()->NodeCount(), 2);
+    EXPECT_EQ(iEnv.Route()->GetTotalLength(), 0);
     EXPECT_FALSE(iEnv.Handler().IsPlanning());
     // The node a itself (the car stands on a-b at a): a place of another
     // kind, so the two stay; the route is the direct goal, the car's line

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "routing/RouteRePlanner.h"
+#include "routing/route/Route.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/routing/planning/PlanningTestSupport.h"
 #include "tools/planrun/PlanRun.h"
@@ -110,6 +112,46 @@ TEST(RePlanner, TheBetterRouteIsAppliedAskedForOrKept) {
         if (!c.iApplied) EXPECT_NEAR(env.RePlanner()->NextCheck() - clock.NowMs(), 150000, 1000);
         platform::SetClock(nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a waiting route has anything to offer: one that takes the current
+// route's remaining roads past the vehicle's road is the same way on; one
+// that only meets them again for the last stretch (both lead to the same
+// destination) is another way.
+TEST(RePlanner, ANewRouteEndsAlikeOnlyWhenItTakesTheRemainingRoads) {
+    struct TCase {
+        const char* iWhat;
+        std::vector<int32_t> iCurrent, iNew;
+        int32_t iAlike;
+    };
+    const TCase KCases[] = {
+        {"the rest of the route, from the vehicle's road", {1, 2, 3, 4, 5}, {9, 3, 4, 5}, 1},
+        {"the whole route again", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1},
+        {"a detour that rejoins for the last two roads", {1, 2, 3, 4, 5}, {2, 7, 8, 4, 5}, 0},
+        {"another last road", {1, 2, 3, 4, 5}, {3, 4, 6}, 0},
+        {"longer than the route", {3, 4, 5}, {1, 2, 3, 4, 5}, 0},
+        {"a single road", {1, 2}, {2}, 0},
+    };
+    for (const TCase& c : KCases) {
+        SCOPED_TRACE(c.iWhat);
+        auto roads = [](const std::vector<int32_t>& aNodes) {
+            std::vector<TRoadID> ids;
+            for (int32_t node : aNodes) ids.push_back(MakeRoadID(node, 0));
+            return CRouteRoads::New(ids.data(), int32_t(ids.size()));
+        };
+        CRouteRoads* current = roads(c.iCurrent);
+        CRouteRoads* next = roads(c.iNew);
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(CRouteRePlanner::EndsAlike(current, next), c.iAlike);
+        current->Release();
+        next->Release();
+    }
+    EXPECT_EQ(CRouteRePlanner::EndsAlike(nullptr, nullptr), 0);
 }
 
 }  // namespace

@@ -16,8 +16,14 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "DataCore/Database/records/Lines.h"
+#include "routing/route/RouteSettings.h"
+#include "routing/search/LineFlags.h"
+#include "routing/search/RouteFinder.h"
+#include "routing/search/SnapPoint.h"
+#include "routing/search/TravelTime.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/routing/search/OsmRoads.h"
+#include "tests/routing/search/ReferenceSearch.h"
 #include "tests/support/Harness.h"
 #include "tools/mapc/OsmCompiler.h"
 #include "tools/routefind/RouteFind.h"
@@ -252,6 +258,169 @@ TEST_F(OsmReferenceRoutes, BothPointsOnOneStreet) {
             EXPECT_LE(run.iMetres, c.iMost) << c.iWhat << ", route type " << type << "\n" << run.iOutput;
         }
     }
+}
+
+// The compiled map opened for a test that reads its records.
+class TMonacoMap {
+public:
+    explicit TMonacoMap(const std::string& aFolder) {
+        if (iPool.Init() != 0) return;
+        iOpen = iData.Open(Tbuf<512>((aFolder + "/").c_str()), 300, 1, 1, Tbuf<8>("")) == 0;
+    }
+    ~TMonacoMap() { iData.CloseMap(); }
+    bool iOpen = false;
+    CMemBlockPool iPool;
+    CData iData{nullptr, &iPool, nullptr, 0};
+};
+
+// A point on a node, as a user puts it on the map (on the node's position),
+// is tied to none of the node's lines: the route sets off over whichever
+// line leads on, and arrives over whichever line leads there. From the
+// nodes of 150 seeded junctions of the compiled map to a point up to 66 m
+// along each line a car may leave by, and from such a point on each line it
+// may arrive by to the node: the route is that stretch. And between 80
+// seeded pairs of junctions, the route between their positions costs what
+// the plain Dijkstra over the turn-expanded graph finds between the nodes
+// (priced with the finder's own line and turn costs, no tie to a line).
+TEST_F(OsmReferenceRoutes, PointsOnNodesSetOffAndArriveOverEveryLine) {
+    TMonacoMap map(iRoot->Os("monaco"));
+    ASSERT_TRUE(map.iOpen);
+    CData& data = map.iData;
+    struct TStretch {
+        TPoint iFrom, iTo;
+        int32_t iMetres, iNode, iOther;
+        bool iArriving;
+    };
+    std::vector<TStretch> stretches;
+    std::vector<int32_t> junctions;
+    std::mt19937 random(5103);
+    for (int32_t tries = 0; tries < 20000 && junctions.size() < 150; ++tries) {
+        const int32_t n = int32_t(random() % data.NodeCount());
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        if (!data.ReadNode(n, &rec)) continue;
+        const int32_t count = data.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+        if (count < 3 || std::find(junctions.begin(), junctions.end(), n) != junctions.end()) continue;
+        bool leave = false, arrive = false;
+        for (int32_t k = 0; k < count; ++k) {
+            const uint32_t f = SearchLineFlags(data, lines[k]);
+            if ((lines[k].iClass & 0xF) > 7 || (f & 0x18) == 0x18 || (f & KSearchLineAccessOnly)) continue;
+            leave |= !(f & KSearchLineNoForward);
+            arrive |= !(f & KSearchLineNoBackward);
+            if (lines[k].iLength < 40) continue;
+            const int32_t along = std::min(66, lines[k].iLength - 10);
+            TPoint on;
+            data.PointAlongLineById(&on, n, lines[k].iTo, along);
+            // Only where the point lies on the line itself (not where a
+            // bridge or a road alongside is nearer).
+            TSearchPoint snapped;
+            if (SnapToLine(data, on, 500, snapped) != 0 ||
+                std::minmax(snapped.iFirst, snapped.iSecond) != std::minmax(n, lines[k].iTo))
+                continue;
+            const TPoint node(rec.iX, rec.iY);
+            if (!(f & KSearchLineNoForward)) stretches.push_back({node, on, along, n, lines[k].iTo, false});
+            if (!(f & KSearchLineNoBackward)) stretches.push_back({on, node, along, n, lines[k].iTo, true});
+        }
+        if (leave && arrive) junctions.push_back(n);
+    }
+    int32_t leaving = 0, arriving = 0;
+    for (const TStretch& s : stretches) {
+        const TRun run = Route(s.iFrom, s.iTo, 0);
+        const std::string what = std::string(s.iArriving ? "to node " : "from node ") + std::to_string(s.iNode) +
+                                 (s.iArriving ? " from " : " along to ") + std::to_string(s.iOther) + ", " +
+                                 std::to_string(s.iMetres) + " m";
+        EXPECT_EQ(run.iExit, 0) << what << "\n" << run.iOutput;
+        EXPECT_LE(run.iMetres, s.iMetres + 5) << what << "\n" << run.iOutput;
+        (s.iArriving ? arriving : leaving) += run.iExit == 0 && run.iMetres <= s.iMetres + 5;
+    }
+    std::printf("[ Monaco   ] points on nodes: %d of %d stretches set off along, %d arrived over\n", leaving + arriving,
+                int32_t(stretches.size()), arriving);
+    EXPECT_GT(leaving, 150);
+    EXPECT_GT(arriving, 150);
+
+    // Against the reference, with the charges it cannot know (those that
+    // look back along the search tree) and the search's shortcuts off.
+    CRouteSettings routeSettings(&data);
+    TRouteSearchSettings settings;
+    routeSettings.FillSearchSettings(settings);
+    CRouteFinder finder(data.BlockPool());
+    ASSERT_EQ(finder.Init(data, settings), 0);
+    TSearchSwitches& exact = finder.Switches();
+    exact.iUTurnThroughLinks = exact.iRampPenalty = exact.iPruning = exact.iHierarchy = exact.iRelaxation = 0;
+    exact.iPlainCost = 1;
+    int32_t pairs = 0, onLines = 0;
+    for (size_t i = 0; i + 1 < junctions.size() && pairs < 80; i += 1) {
+        const int32_t a = junctions[i], b = junctions[(i * 7 + 3) % junctions.size()];
+        if (a == b) continue;
+        const uint32_t reference = test::ReferenceCost(finder, data, a, b);
+        if (reference == test::KNone) continue;
+        TSearchPoint from, to;
+        TNodeRec ra, rb;
+        ASSERT_TRUE(data.ReadNode(a, &ra) && data.ReadNode(b, &rb));
+        ASSERT_EQ(SnapToLine(data, TPoint(ra.iX, ra.iY), 500, from), 0);
+        ASSERT_EQ(SnapToLine(data, TPoint(rb.iX, rb.iY), 500, to), 0);
+        onLines += from.iKind == TSearchPoint::KOnLine && to.iKind == TSearchPoint::KOnLine;
+        ++pairs;
+        ASSERT_EQ(test::RunSearch(finder, from, to), CRouteFinder::KFound) << a << " -> " << b;
+        EXPECT_EQ(finder.RouteCost(), reference) << "node " << a << " -> " << b;
+        EXPECT_EQ(finder.Roads().front() & 0x0FFFFFFF, uint32_t(a));
+        EXPECT_EQ(finder.Roads().back() & 0x0FFFFFFF, uint32_t(b));
+    }
+    EXPECT_EQ(pairs, 80);
+    EXPECT_EQ(onLines, pairs);  // every point was put on a line, as on the map
+}
+
+// Two points a metre apart on one two-way line, each way, on every tenth
+// such line of the compiled map (at least 30 m, classes 0 to 7): the route is
+// the metre between them, never a loop round the block nor a refusal; where
+// the two land on one place of the line the route is there already (no
+// length). And the same map point given twice is arrived at once.
+TEST_F(OsmReferenceRoutes, PointsAMetreApartOnOneLine) {
+    TMonacoMap map(iRoot->Os("monaco"));
+    ASSERT_TRUE(map.iOpen);
+    CData& data = map.iData;
+    struct TPair {
+        TPoint iA, iB;
+        int32_t iFirst, iSecond;
+    };
+    std::vector<TPair> pairs;
+    int32_t seen = 0;
+    for (int32_t n = 0; n < int32_t(data.NodeCount()); ++n) {
+        TNodeRec rec;
+        TLineRec lines[KMaxNodeLines];
+        if (!data.ReadNode(n, &rec)) continue;
+        const int32_t count = data.ReadNodeLines(rec, ELineReadPlain, lines, KMaxNodeLines);
+        for (int32_t k = 0; k < count; ++k) {
+            const uint32_t f = SearchLineFlags(data, lines[k]);
+            if (lines[k].iTo < n || (lines[k].iClass & 0xF) > 7 || lines[k].iLength < 30 || (f & 0x18) != 0 ||
+                (f & KSearchLineAccessOnly) || seen++ % 10 != 0)
+                continue;
+            TPair p{{}, {}, n, lines[k].iTo};
+            data.PointAlongLineById(&p.iA, n, lines[k].iTo, lines[k].iLength / 3);
+            data.PointAlongLineById(&p.iB, n, lines[k].iTo, lines[k].iLength / 3 + 1);
+            pairs.push_back(p);
+        }
+    }
+    ASSERT_GT(pairs.size(), 60u);
+    int32_t direct = 0, arrived = 0;
+    for (const TPair& p : pairs) {
+        for (int32_t way = 0; way < 2; ++way) {
+            const TRun run = Route(way ? p.iB : p.iA, way ? p.iA : p.iB, 0);
+            const std::string what = "line " + std::to_string(p.iFirst) + "-" + std::to_string(p.iSecond) +
+                                     (way ? ", back" : ", ahead") + "\n" + run.iOutput;
+            EXPECT_EQ(run.iExit, 0) << what;
+            EXPECT_GE(run.iMetres, 0) << what;
+            EXPECT_LE(run.iMetres, 3) << what;
+            direct += run.iExit == 0 && run.iMetres >= 0 && run.iMetres <= 3;
+            arrived += run.iExit == 0 && run.iMetres == 0;
+        }
+    }
+    std::printf("[ Monaco   ] a metre apart on %d two-way lines: %d of %d routes the metre between (%d there "
+                "already)\n",
+                int32_t(pairs.size()), direct, int32_t(pairs.size() * 2), arrived);
+    const TRun same = Route(pairs[0].iA, pairs[0].iA, 0);
+    EXPECT_EQ(same.iExit, 0) << same.iOutput;
+    EXPECT_EQ(same.iMetres, 0) << same.iOutput;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "poi/FuelPrices.h"
 #include "poi/PoiCategories.h"
 #include "poi/PoiDatabase.h"
 #include "routing/PlanPlaces.h"
@@ -112,10 +113,12 @@ struct TWeather : MWeatherManager {
     }
     int32_t GetResult(TWeatherRecord& aOut) override {
         aOut = iRecord;
+        aOut.iResult = &iResult;
         return 3;
     }
     int32_t iRequests = 0;
     TWeatherRecord iRecord;
+    TWeatherResult iResult;
 };
 
 struct TServices {
@@ -539,7 +542,13 @@ TEST(PanelStatus, TheServicesTabSummarisesTrafficFuelAndCameras) {
     EXPECT_EQ(Utf8(v.iFuel.iLine1).rfind("1.59 - ", 0), 0u) << Utf8(v.iFuel.iLine1);
     EXPECT_NE(Utf8(v.iFuel.iLine1).find("Station Avia"), std::string::npos) << Utf8(v.iFuel.iLine1);
     EXPECT_GE(run.iServices.iFuel.iRequests, 1);
-    EXPECT_EQ(run.iServices.iFuel.iProduct, 7311);
+    // Asked for the fuel product of the petrol stations' prices (7311).
+    CPoiCategories* categories = run.iRun.Environment().GetPoiCategories();
+    ASSERT_NE(categories, nullptr);
+    CPoiFuelPrices* prices = categories->GetFuelPrices(categories->FindById(7311));
+    ASSERT_NE(prices, nullptr);
+    EXPECT_GT(prices->Product(), 0);
+    EXPECT_EQ(run.iServices.iFuel.iProduct, prices->Product());
     // The cameras: the map's (none in Monaco) and the service's two mobile ones.
     EXPECT_EQ(screen->CameraState(), CPanelsStatusGadget::KCamerasReady);
     // (The fixed ones are the map's camera points along the route.)
@@ -622,7 +631,8 @@ TEST(PanelStatus, WeatherAtTheDestinationInCelsiusAndFahrenheit) {
     CGadgetController& controller = run.iRun.Controller();
     ASSERT_EQ(controller.CurrentGadgetId(), 64);
     EXPECT_EQ(controller.StackEntry(controller.StackDepth() - 1).iResultCode, 700957);
-    EXPECT_EQ(static_cast<CStandIn*>(controller.CurrentGadget())->iRecord, &screen->Weather());
+    // The weather screen shows the service's whole forecast.
+    EXPECT_EQ(static_cast<CStandIn*>(controller.CurrentGadget())->iRecord, &run.iServices.iWeather.iResult);
 }
 
 TEST(PanelStatus, TheServicesTabComesBackAfterClosingButNotWhilePlanning) {

@@ -41,8 +41,11 @@ mv "$out/voice-switch-end-58.png" "$out/navhost-voice-chooser.png"
 "$tracegen" "$work/data/Monaco" --from 741600,4373000 --to 743400,4374500 --speed 43 --noise 3 --seed 5 \
     --out "$work/drive.nmea" >/dev/null || fail "tracegen failed"
 printf '[Positioning]\nTraceAnnouncements=true\nDestination="743400,4374500"\n' >"$work/data/DebugSettings.ini"
+# A tap on the map opens the main menu over it: the drive is heard, not
+# looked at, and drawing the map at every frame of it takes minutes.
+printf '20 down 240 100\n21 up 240 100\n' >"$work/menu.input"
 NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$out/navhost-german-drive.wav" "$navhost" --headless --virtual-time --data "$work/data" \
-    --workdir "$work/data" --frames 8000 --gps "$work/drive.nmea" --png "$out/navhost-german-drive.png" \
+    --workdir "$work/data" --frames 8000 --gps "$work/drive.nmea" --input "$work/menu.input" --png "$out/navhost-german-drive.png" \
     >"$work/drive.out" 2>"$work/drive.err" || fail "the drive: exit $? ($(tail -3 "$work/drive.err"))"
 first=$(grep -m1 '^CGpsTracker: announce ' "$work/drive.err") || fail "the drive announced nothing"
 echo "$first"

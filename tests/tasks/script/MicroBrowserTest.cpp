@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -135,6 +136,52 @@ TEST_F(MicroBrowserTest, AReplyWithAWrongCheckWordShowsTheReplyDialogAndRunsNoth
     EXPECT_EQ(h.Current(), COpener::KNumber);
     EXPECT_EQ(h.Events(), "result 98");
     EXPECT_EQ(iRecord.iResult, 1);
+}
+
+// A hostile service: a page of one statement and then thousands of
+// elements the script refuses, each with a text of its own.
+// Beyond the size a service page may have the reply is refused unread;
+// below it, it is read in a moment and its first statement runs.
+TEST_F(MicroBrowserTest, AHostileScriptNeitherFreezesTheScreenNorIsReadBeyondTheCap) {
+    THarness& h = *iHarness;
+    auto hostile = [](size_t aBytes) {
+        std::string text = "<s id=\"SInitialLess\"><ms id=\"hello\" tt=\"Welcome\" a=\"stop\">Hello</ms>";
+        for (int32_t i = 0; text.size() < aBytes; ++i) text += "<lo id=\"1\" t=\"text " + std::to_string(i) + "\"/>";
+        return text + "</s>";
+    };
+    struct {
+        size_t iBytes;
+        bool iRead;
+    } cases[] = {{720 * 1024, false}, {size_t(KScriptMaxTextBytes) - 64, true}};
+    int32_t code = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iBytes);
+        iStub->Reset();
+        Scripts("{\"SInitialLess\": {\"text\": " + Json(hostile(c.iBytes)) + "}}");
+        iRecord.iEntryKind = 0;
+        h.Word(CTask_MicroBrowser::KWordMoreServices) = 0;
+        h.Open(CTask_MicroBrowser::KGadgetNumber, &iRecord, code);
+        // The request on the loopback, and the frame that takes the reply
+        // and reads it (18.6 s for 720 KB when the parse was quadratic).
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitForReply());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%zu bytes: %.3f s\n", c.iBytes, seconds);
+        EXPECT_LT(seconds, 4.0);
+        ASSERT_EQ(h.Current(), CGenericQueryGadget::KGadgetNumber);
+        if (c.iRead) {
+            EXPECT_EQ(Browser().CurrentStatementId(), "hello");
+            EXPECT_EQ(Browser().Manager().ScriptCount(), 1);
+        } else {
+            EXPECT_EQ(Browser().ErrorRecord().iMessageText, 2143);  // StrMBErrorCaption
+            EXPECT_EQ(Browser().Manager().ScriptCount(), 0);
+        }
+        h.CurrentGadget()->HandleCommand('Y');
+        h.Frames(2);
+        EXPECT_EQ(h.Current(), COpener::KNumber);
+        EXPECT_EQ(h.Events(), "result " + std::to_string(code));
+        ++code;
+    }
 }
 
 TEST_F(MicroBrowserTest, BackOnTheFirstStatementEndsWithResultWordZero) {

@@ -3,6 +3,8 @@
 // values the elements keep.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "foundation/text/StringPool.h"
@@ -194,6 +196,40 @@ TEST(ScriptParser, AnEighthRadioOptionIsRefusedAndOthersAreKept) {
     auto* page = dynamic_cast<CScriptMessageExCommand*>(parse->Script()->Statement(0));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->iPage, " <b>bold</b><msl>a||b</msl> ");
+}
+
+// A hostile script: thousands of elements that the script refuses, each
+// with a text of its own. Each refusal records an error, and each text is
+// registered: the parse stays linear in the script's length.
+std::string HostileScript(size_t aBytes) {
+    std::string text = "<s id=\"a\">";
+    for (int32_t i = 0; text.size() < aBytes; ++i) text += "<lo id=\"1\" t=\"text " + std::to_string(i) + "\"/>";
+    return text + "</s>";
+}
+
+TEST(ScriptParser, AHostileScriptParsesInTimeLinearInItsLength) {
+    double seconds[2] = {};
+    size_t children[2] = {};
+    const size_t sizes[2] = {180 * 1024, 720 * 1024};
+    for (int32_t k = 0; k < 2; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        auto parse = Parse(HostileScript(sizes[k]));
+        seconds[k] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(parse->iResult, 1);
+        EXPECT_EQ(parse->iError.iCode, 16);
+        // The last refusal's, cut to the message buffer.
+        EXPECT_EQ(std::string(parse->iError.iMessage).rfind("around the code --> lo id=\"1\" t=\"text ", 0), 0u);
+        EXPECT_NE(std::string(parse->iError.iMessage).find("\"/></s>"), std::string::npos);
+        children[k] = size_t(parse->iHost.iPool.Count());
+        // Every text was registered once, and an equal one finds its id.
+        EXPECT_EQ(parse->iHost.iPool.AddZ("TEXT 7", 1), parse->iHost.iPool.Find("text 7", 6));
+    }
+    EXPECT_GT(children[1], 3 * children[0]);
+    std::printf("hostile scripts: %zu KB in %.3f s, %zu KB in %.3f s\n", sizes[0] / 1024, seconds[0], sizes[1] / 1024,
+                seconds[1]);
+    // It took 18.6 s when every refusal copied the rest of the script and
+    // every text was looked for among all the earlier ones.
+    EXPECT_LT(seconds[1], 2.0);
 }
 
 TEST(ScriptParser, SfscriptPrintsTheTreeOrTheError) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "positioning/GpsFix.h"
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/generic/CoordinateText.h"
+#include "foundation/geometry/GeoData.h"
 
 #include <cstdio>
 #include <cstdlib>
