@@ -20,6 +20,7 @@ PACKAGES=(
   libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
   libcurl4-openssl-dev
   libssl-dev nettle-dev
+  libdbus-1-dev libbluetooth-dev dbus-daemon
 )
 
 install_missing() {

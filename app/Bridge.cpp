@@ -7,7 +7,6 @@
 #include "DataCore/Database/MapLister.h"
 #include "app/FrameIdler.h"
 #include "app/GameEnvironment.h"
-#include "app/HostCommandChannel.h"
 #include "app/HostPaths.h"
 #include "app/environment/Positioning.h"
 #include "app/environment/Services.h"
@@ -24,10 +23,8 @@ struct TBridgeState {
     uint8_t iKeepRunning = 1;
     CGameEnvironment* iEnvironment = nullptr;
     CGameFrameIdler* iFrameIdler = nullptr;
-    // The GPS and command-interface active objects come with positioning and
-    // the external command interface; until then there are none.
     COSALActive* iGpsIdler = nullptr;
-    COSALActive* iSdkIdler = nullptr;
+    CBridgeCommandIdler* iSdkIdler = nullptr;
     NavigatorBridge* iBridge = nullptr;
     int32_t iOption = 1;
     uint8_t iPointerPressed = 0;
@@ -72,22 +69,7 @@ template <class F> void Guarded(F&& aCall) {
     if (error != KErrNone) throw int32_t(error);
 }
 
-// Takes a command and does nothing with it: the channel answers it as
-// unhandled.
-class TUnhandledCommands : public MCommandHandlerInterface {
-public:
-    void HandleCommand(MPelmarCommunicationLayerInterface&, int32_t) override {}
-};
-
-// Forwards the channel's answer to the host's reply object.
-class TReplyForwarder : public MHostCommandReply {
-public:
-    void OnReply(const char* aText, const char* aStatus, int32_t aValue) override {
-        if (iTarget) iTarget->OnReply(aText, aStatus, aValue);
-    }
-    NavigatorCommandReply* iTarget = nullptr;
-};
-TReplyForwarder gReplyForwarder;
+TCommandIdlerFactory gCommandIdlerFactory = nullptr;
 
 char gEnvironmentString[88];
 char gServiceCredential[72];
@@ -119,6 +101,8 @@ void ResetBridgeState() {
 }
 
 CGameEnvironment* BridgeEnvironment() { return gState.iEnvironment; }
+void SetCommandIdlerFactory(TCommandIdlerFactory aFactory) { gCommandIdlerFactory = aFactory; }
+CBridgeCommandIdler* BridgeCommandIdler() { return gState.iSdkIdler; }
 void SetBridgeKeepRunning(bool aKeepRunning) { gState.iKeepRunning = aKeepRunning ? 1 : 0; }
 bool BridgeKeepRunning() { return gState.iKeepRunning != 0; }
 void BridgeScreenSize(int32_t& aWidth, int32_t& aHeight) {
@@ -270,6 +254,11 @@ bool NavigatorBridge::CreateEnvironment(int32_t aModel, int32_t aWidth, int32_t 
     gState.iGpsIdler = CreateGpsIdlerL(*environment);
     if (!scheduler->Add(gState.iGpsIdler)) LeaveNoMemory();
     gState.iGpsIdler->After(0);
+    if (gCommandIdlerFactory) {
+        gState.iSdkIdler = gCommandIdlerFactory(*environment);
+        if (!gState.iSdkIdler || !scheduler->Add(gState.iSdkIdler)) LeaveNoMemory();
+        gState.iSdkIdler->After(0);
+    }
     if (CCanvas* screen = environment->Screen()) {
         if (!CreateScreenCanvas(*screen, aWidth, aHeight)) Leave(KErrNoMemory);
     }
@@ -282,7 +271,7 @@ bool NavigatorBridge::CreateEnvironment(int32_t aModel, int32_t aWidth, int32_t 
 
 void NavigatorBridge::DeleteActiveObjectsAndEnvironment() {
     COSALActiveScheduler* scheduler = ActiveScheduler();
-    COSALActive** objects[] = {&gState.iSdkIdler, &gState.iGpsIdler,
+    COSALActive** objects[] = {reinterpret_cast<COSALActive**>(&gState.iSdkIdler), &gState.iGpsIdler,
                                reinterpret_cast<COSALActive**>(&gState.iFrameIdler)};
     for (COSALActive** object : objects) {
         if (!*object) continue;
@@ -305,9 +294,6 @@ void NavigatorBridge::Shutdown() {
     ResetBridgeState();
     UninstallVirtualClock();
     TWinExternalLibraryUtil::ReleaseInstance();
-    // A command still waiting is never answered to a host that has shut
-    // the navigator down.
-    gReplyForwarder.iTarget = nullptr;
     if (error != KErrNone) throw int32_t(error);
 }
 
@@ -419,13 +405,9 @@ void NavigatorBridge::ShowMainMenu() {
 
 bool NavigatorBridge::RunFrame() {
     if (!gState.iInitialised) return false;
-    // A pending host command belongs to the command-interface object's
-    // handler; until the external command interface exists it is delivered
-    // here, unhandled, so that its reply goes out and the channel is free
-    // for the next command.
+    // A command the host sent since the last frame runs first.
     const int32_t error = Trap([] {
-        static TUnhandledCommands unhandled;
-        CPelmarInternalLayer::Instance().DeliverPending(unhandled);
+        if (gState.iSdkIdler) gState.iSdkIdler->DeliverHostCommand();
         if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->RunPass();
     });
     if (error != KErrNone) throw int32_t(error);
@@ -461,13 +443,12 @@ const char* NavigatorBridge::GetServiceCredential() {
 
 void NavigatorBridge::SendCommand(const char* aText, NavigatorCommandReply* aReply, int32_t aValue) {
     Guarded([&] {
-        CPelmarInternalLayer& channel = CPelmarInternalLayer::Instance();
-        if (channel.HasPendingCommand()) {
-            if (aReply) aReply->OnReply(nullptr, "Busy", 0);
-            return;
+        if (gState.iSdkIdler) {
+            gState.iSdkIdler->QueueHostCommand(aText ? aText : "", aReply, aValue);
+        } else if (aReply) {
+            // Nothing takes commands in this build: the answer says so at once.
+            aReply->OnReply("", "", aValue);
         }
-        gReplyForwarder.iTarget = aReply;
-        channel.QueueCommand(aText ? aText : "", aReply ? &gReplyForwarder : nullptr, aValue);
     });
 }
 

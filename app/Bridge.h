@@ -13,10 +13,29 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/active/Active.h"
 #include "include/navigator/NavigatorBridge.h"
 
 class CGameEnvironment;
 class CGameFrameIdler;
+
+// The idle object of the external command interface, which the bridge
+// creates at initialise with the factory the library installs, puts on the
+// scheduler (due at once) and deletes at shut-down. Besides its own passes
+// (the message files) it takes the host's commands.
+class CBridgeCommandIdler : public COSALActive {
+public:
+    // The send-command operation: the command waits for the next frame
+    // (a second one while it waits is answered "Busy" at once).
+    virtual void QueueHostCommand(const char* aText, NavigatorCommandReply* aReply, int32_t aValue) = 0;
+    // The run-frame operation, before the scheduler's pass: the waiting
+    // command is run and answered.
+    virtual void DeliverHostCommand() = 0;
+};
+using TCommandIdlerFactory = CBridgeCommandIdler* (*)(CGameEnvironment& aEnvironment);
+void SetCommandIdlerFactory(TCommandIdlerFactory aFactory);  // null: none is made
+// The idle object of the running bridge; null before Init and without a factory.
+CBridgeCommandIdler* BridgeCommandIdler();
 
 class NavigatorBridge final : public NavigatorBridgeInterface {
 public:

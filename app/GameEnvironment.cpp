@@ -1,5 +1,7 @@
 #include "app/GameEnvironment.h"
 
+#include "music/MusicServer.h"
+
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/EnvironmentTrips.h"
@@ -35,8 +37,12 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
 #include "graphics/fonts/TrueTypeFont.h"
+#include "phone/bluetooth/BluetoothEnableDisable.h"
 
 namespace {
+
+TMicroBrowserControllerFactory gMicroBrowserFactory = nullptr;
+TMicroBrowserControllerDeleter gMicroBrowserDeleter = nullptr;
 
 CGameEnvironment* gEnvironment = nullptr;
 
@@ -61,6 +67,9 @@ constexpr int32_t KFeatureStandbySound = 150;
 constexpr int32_t KFeatureNewStyleArtwork = 156;
 constexpr int32_t KFeatureInternalModem = 181;
 constexpr int32_t KFeatureClearRouteOnSuspend = 240;
+constexpr int32_t KFeaturePhoneFeatures = 67;
+constexpr int32_t KFeatureBluetooth = 184;
+constexpr int32_t KWordBluetoothOn = 388;
 constexpr int32_t KModelWithNorthAmericanTrafficText = 41;
 
 constexpr int32_t KWordSoundOn = 371;
@@ -174,11 +183,19 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
+    if (iMicroBrowserController && gMicroBrowserDeleter) gMicroBrowserDeleter(iMicroBrowserController);
+    iMicroBrowserController = nullptr;
     // The screens before the services they use: a screen still open at the
     // end (a search waiting for its reply, a results list with a page under
     // way) lets go of its request handlers while their owners exist.
     delete iGadgetController;
     iGadgetController = nullptr;
+    // The Bluetooth stack off, waiting for it (no screen is left to tell).
+    if (iBluetoothSwitch) {
+        iBluetoothSwitch->StopService(0, 0, 0);
+        delete iBluetoothSwitch;
+        iBluetoothSwitch = nullptr;
+    }
     // The online services first: their transfers end before anything they
     // use (traffic's source is a client of the back end: it goes before).
     if (iTraffic) iTraffic->OnlineClosing();
@@ -191,6 +208,9 @@ CGameEnvironment::~CGameEnvironment() {
     StopLocationTracking();
     delete iTrips;
     iTrips = nullptr;
+    // The music stops with its players before the sound manager goes.
+    delete iMusicServer;
+    iMusicServer = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -383,8 +403,18 @@ void CGameEnvironment::StartUp() {
     if (iGadgetController) {
         for (int32_t id : KAlwaysAllocated) iGadgetController->AddAlwaysAllocated(id);
     }
+    // The music server after the screens kept for the whole run.
+    if (!iMusicServer && (iFeatures.IsEnabled(CMusicServer::KFeatureMp3) || iFeatures.IsEnabled(CMusicServer::KFeatureIpod))) {
+        iMusicServer = new CMusicServer(iMusicHost);
+        if (iMusicServer) iMusicServer->Start();
+    }
     LoadResourceFonts(iMainPack);
     (void)IsSingleDevice();  // looked up once per run
+    // The Bluetooth switch, driven through the sound hooks' Bluetooth state;
+    // it tells the device links when a switch has completed.
+    if (!iBluetoothSwitch && (!IsSingleDevice() || iFeatures.IsEnabled(KFeaturePhoneFeatures))) {
+        iBluetoothSwitch = new bluetooth_interface::CBluetoothEnableDisable(&iDeviceLinks);  // CBase: null when memory runs out
+    }
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
         iSoundManager->SetObserver(this);
@@ -409,6 +439,13 @@ void CGameEnvironment::StartUp() {
     // the start map's loading began writes the start-up.
     if (iTrips) iTrips->StartUp();
     if (iLocationTracker) iLocationTracker->OnStartUp();
+    // The Bluetooth stack as the settings have it: on unless switched off
+    // or in flight mode, quietly, and without storing the setting again.
+    if (iBluetoothSwitch && iFeatures.IsEnabled(KFeatureBluetooth)) {
+        const int32_t flight = SettingsWord(KWordFlightMode);
+        if (SettingsWord(KWordBluetoothOn) && !flight) iBluetoothSwitch->StartService(1, 0, 1);
+        else iBluetoothSwitch->StopService(1, 0, flight ? 0 : 1);
+    }
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
@@ -452,6 +489,9 @@ uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {
     if (iLocationTracker) iLocationTracker->OnSuspend();
     if (iTrips) iTrips->PrepareForStandby();
     if (iHardwareMonitor) iHardwareMonitor->SuspendElements();
+    if (iMusicServer) iMusicServer->Suspend();
+    // The Bluetooth stack goes off before the unit sleeps, waiting for it.
+    if (iBluetoothSwitch) iBluetoothSwitch->StopService(0, 0, 0);
     if (iSoundManager) iSoundManager->Stop();
     if (iLook) iLook->NightCheck().Stop();
     if (iTrueTypeManager) iTrueTypeManager->ReleaseFaces();
@@ -524,7 +564,12 @@ void CGameEnvironment::TestScriptStep() {
     if (!iTestScript || iTestScript->IsHalted()) return;
     // A running script counts as user activity and keeps the scheduler awake.
     if (iGadgetController) iGadgetController->SetLastUserInputTime(TickCountMs());
-    if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->SetBusy();
+    // The pass ends without idling, except while the script waits for the
+    // clock: on a clock that moves only when the scheduler idles (the
+    // virtual one of headless runs) its wait would never end.
+    if (!iTestScript->IsWaiting()) {
+        if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->SetBusy();
+    }
     if (iTestScript->Step() == 0) StopTestScript();
 }
 
@@ -542,6 +587,7 @@ void CGameEnvironment::AttachTestScript(MTestScriptEngine* aEngine) {
     StopTestScript();
     iTestScript = aEngine;
     iScriptRunning = aEngine ? 1 : 0;
+    iScriptSuppressesTips = 1;
 }
 
 int32_t CGameEnvironment::AppendScriptText(const char* aText) {
@@ -729,6 +775,17 @@ void CGameEnvironment::RefreshLayout() {
     if (iGadgetController) iGadgetController->RelayoutCurrentIfLocked();
 }
 
+void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
+                                      TMicroBrowserControllerDeleter aDeleter) {
+    gMicroBrowserFactory = aFactory;
+    gMicroBrowserDeleter = aDeleter;
+}
+
+CMicroBrowserSDKController* CGameEnvironment::GetMicroBrowserController() {
+    if (!iMicroBrowserController && gMicroBrowserFactory) iMicroBrowserController = gMicroBrowserFactory(*this);
+    return iMicroBrowserController;
+}
+
 bool CGameEnvironment::IsBusy() { return iGadgetController && iGadgetController->IsActive(); }
 
 void CGameEnvironment::ResetOptionsForScript() {
@@ -778,8 +835,13 @@ bool CGameEnvironment::MapCountryOfPoint(const TPoint& aPoint, Tdes& aCode) {
 
 void CGameEnvironment::OnDeviceEvent(int32_t aCode, int32_t aValue) {
     const bool deviceButton = aCode >= 65537 && aCode <= 65555;
+    // A key that a running test script sends itself does not end the run.
+    auto stopUnlessFromScript = [this] {
+        if (iNextKeyFromScript) iNextKeyFromScript = 0;
+        else StopTestScript();
+    };
     if (iLockMode == 0 || !deviceButton) {
-        StopTestScript();
+        stopUnlessFromScript();
         iKeyQueue.Push(aCode);
     } else {
         int32_t key = 0;
@@ -791,7 +853,7 @@ void CGameEnvironment::OnDeviceEvent(int32_t aCode, int32_t aValue) {
         default: break;
         }
         if (key) {
-            StopTestScript();
+            stopUnlessFromScript();
             iKeyQueue.Push(key);
         }
     }

@@ -8,6 +8,7 @@
 #include "app/MapTypes.h"
 #include "app/environment/BaseEnvironment.h"
 #include "app/environment/EnvironmentLinks.h"
+#include "app/environment/MusicEnvironment.h"
 #include "app/environment/MapOverlayPlaces.h"
 #include "app/environment/Services.h"
 #include "app/environment/SystemSnapshot.h"
@@ -55,6 +56,9 @@ class CPoiSets;
 class MPoiWarningSource;
 class MPoiCategoryList;
 class TLocation;
+namespace bluetooth_interface {
+class CBluetoothEnableDisable;
+}
 
 // The corrections of the open map (the map-correction subsystem provides
 // the manager through the factory; until then there is none and the map is
@@ -75,6 +79,13 @@ public:
     virtual bool Resolve(TLocation& aOut, const TPoint& aPoint, int32_t aKind, int32_t aFlags, const Tdes* aName) = 0;
 };
 
+// Makes and deletes the environment's local command runner (the external
+// command interface installs them).
+using TMicroBrowserControllerFactory = CMicroBrowserSDKController* (*)(CGameEnvironment& aEnvironment);
+using TMicroBrowserControllerDeleter = void (*)(CMicroBrowserSDKController* aController);
+void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
+                                      TMicroBrowserControllerDeleter aDeleter);
+
 // Told after a map has loaded (the route service of the inter-process
 // interface registers one).
 class MMapLoadListener {
@@ -82,6 +93,8 @@ public:
     virtual ~MMapLoadListener() = default;
     virtual void OnMapLoaded() = 0;
 };
+
+class CMusicServer;
 
 class CGameEnvironment : public CBaseEnvironment,
                          public MSoundManagerObserver,
@@ -116,6 +129,10 @@ public:
     // Set by the script engine before it pushes a key of its own, so that
     // the key does not stop the script.
     void SetNextKeyFromScript(int32_t aFlag) { iNextKeyFromScript = aFlag; }
+    // Tips stay away while a test run is active, unless the script allows
+    // them (set again for every run).
+    void SetScriptSuppressesTips(int32_t aOn) { iScriptSuppressesTips = aOn ? 1 : 0; }
+    int32_t ScriptSuppressesTips() const { return iScriptSuppressesTips; }
     int32_t NextKeyFromScript() const { return iNextKeyFromScript; }
     int32_t AppendScriptText(const char* aText);
     void AppendScriptEntry(const char* aName, const char* aData, const char* aValue);
@@ -219,6 +236,12 @@ public:
 
     // ---- sound, units and the device services' view of the environment
     CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
+    // The one music object (null on a unit without music, or before start-up).
+    CMusicServer* MusicServer() const { return iMusicServer; }
+    // The switch of the Bluetooth stack, made at start-up (unless the unit
+    // is a single device without the phone features); null before and
+    // without it.
+    bluetooth_interface::CBluetoothEnableDisable* BluetoothSwitch() const { return iBluetoothSwitch; }
     CEnvironmentUnits& Units() { return iUnits; }
     TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
     CEnvironmentServices& Services() { return iServices; }
@@ -470,7 +493,10 @@ public:
     int32_t SerializeSavedRoute(CSerialStream& aStream);
     int32_t RestoreSavedRoute(int32_t aSpeedScale);
     void RefreshLayout() override;
-    CMicroBrowserSDKController* GetMicroBrowserController() override { return nullptr; }
+    // The local runner of external-interface commands (the test scripts'
+    // SDK statement): made on first use by the factory the library installs,
+    // deleted with the environment; null without a factory.
+    CMicroBrowserSDKController* GetMicroBrowserController() override;
     bool IsBusy() override;
     void ResetOptionsForScript() override;
     void SaveMapSettings(int32_t aReport) override;
@@ -621,6 +647,9 @@ private:
     // Empties the icon cache when the open map goes.
     TPoiIconMapObserver iPoiIconObserver{iPoiIcons};
     CHardwareMonitor* iHardwareMonitor = nullptr;
+    TEnvironmentMusicHost iMusicHost{*this};
+    CMusicServer* iMusicServer = nullptr;
+    bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
     CResourceHandler* iScriptPack = nullptr;  // the running service script's pack
@@ -642,6 +671,8 @@ private:
     int32_t iExitRequested = 0;
     int32_t iNextKeyFromScript = 0;
     MShowBitmapInfo* iSlideInfo = nullptr;
+    CMicroBrowserSDKController* iMicroBrowserController = nullptr;
+    int32_t iScriptSuppressesTips = 1;
     int32_t iSingleDevice = -1;  // -1 not yet looked up
     int32_t iUsbOverlay = 0;
     int32_t iStandby = 0;

@@ -20,11 +20,18 @@
 #include "screens/preferences/PreferenceScreens.h"
 #include "screens/traffic/TrafficScreens.h"
 #include "screens/traffic/TrafficScreensInstall.h"
+#include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentTraffic.h"
+#include "sdk/commands/MicroBrowserSdk.h"
+#include "sdk/commands/SdkIdler.h"
+#include "sdk/testscripts/TestScriptEngine.h"
+#include "screens/preferences/StartScreen.h"
 #include "tasks/TaskScreens.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
+
+void DeleteMicroBrowserController(CMicroBrowserSDKController* aController) { delete aController; }
 
 // The route summary that shows the planning of an itinerary leg.
 TParamsStatusGadget gLegSummary;
@@ -59,5 +66,11 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     InstallDrivingViewServices();
     InstallPanelStatusServices();
     SetGadgetControllerFactory(&NewGameGadgetController);
+    // The external command interface: the message files and the host's
+    // commands, and the local runner of the test scripts' commands.
+    SetCommandIdlerFactory(&NewSdkIdler);
+    SetMicroBrowserControllerFactory(&NewMicroBrowserController, &DeleteMicroBrowserController);
+    // The start screen's test runs ("master.script" beside "autostart.txt").
+    SetTestScriptFactory(&NewTestScriptEngine);
     return NewNavigatorBridge();
 }

@@ -228,10 +228,16 @@ public:
     }
     bool IsOpen() const override { return iOpen; }
     TAudioFormat Format() const override { return iFormat; }
-    int32_t Play(const uint8_t* aData, int32_t aBytes) override {
+    int32_t Play(const uint8_t* aData, int32_t aBytes) override { return PlayFrom(aData, aBytes, Clock().NowMs()); }
+    int32_t PlayAskedAt(const uint8_t* aData, int32_t aBytes, int64_t aAskedMs) override {
+        const int64_t now = Clock().NowMs();
+        return PlayFrom(aData, aBytes, aAskedMs >= 0 && aAskedMs < now ? aAskedMs : now);
+    }
+    // Plays from aNow on the clock, or after what is still playing then.
+    int32_t PlayFrom(const uint8_t* aData, int32_t aBytes, int64_t aNow) {
         if (!iOpen || aBytes < 0) return -1;
         const int64_t rate = iFormat.BytesPerSecond();
-        const int64_t now = Clock().NowMs();
+        const int64_t now = aNow;
         if (iPausedLeft >= 0) iPausedLeft += (int64_t(aBytes) * 1000 + rate - 1) / rate;
         else iEnd = (iEnd > now ? iEnd : now) + (int64_t(aBytes) * 1000 + rate - 1) / rate;
         if (iCapture.IsOpen()) {

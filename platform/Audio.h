@@ -46,6 +46,16 @@ public:
     virtual TAudioFormat Format() const = 0;
     // Queues a buffer (copied) behind what is still playing: 0 or -1.
     virtual int32_t Play(const uint8_t* aData, int32_t aBytes) = 0;
+    // The same for a buffer the system asked for at aAskedMs on the
+    // platform clock, earlier than its hand-over: a device plays it at
+    // once, the sink from that moment, as the sound of a unit whose player
+    // takes no time to hand it over would be heard (on the virtual clock
+    // the player's thread hands it over late, by as much as the machine is
+    // loaded).
+    virtual int32_t PlayAskedAt(const uint8_t* aData, int32_t aBytes, int64_t aAskedMs) {
+        (void)aAskedMs;
+        return Play(aData, aBytes);
+    }
     virtual bool IsPlaying() = 0;    // something queued is still being played
     virtual int32_t QueuedMs() = 0;  // how much of it is left
     virtual void Reset() = 0;        // stops at once and drops what is queued

@@ -1,6 +1,7 @@
 #include "platform/HostSystem.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,5 +27,7 @@ int32_t OwnModulePath(char* aOut, int32_t aSize) {
     std::memcpy(aOut, info.dli_fname, length + 1);
     return int32_t(length);
 }
+
+uint32_t CurrentProcessId() { return uint32_t(getpid()); }
 
 } // namespace platform

@@ -10,5 +10,7 @@ int64_t AvailablePhysicalMemory();
 // or the program it is linked into): its length, or 0 when it cannot be had
 // or does not fit (aOut is then untouched).
 int32_t OwnModulePath(char* aOut, int32_t aSize);
+// The number of this process.
+uint32_t CurrentProcessId();
 
 } // namespace platform

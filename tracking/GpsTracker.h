@@ -382,6 +382,9 @@ private:
     int32_t iPreviousHeadingChange = 0;
     TPoint iLastKnownPosition;
     int32_t iFixInterval = 1000;
+    // The time of the good fixes since the last one the matcher took (those
+    // held back as jumps): the matcher's next step covers them too.
+    int32_t iUnmatchedMs = 0;
     int64_t iLastFixTick = 0;
     int32_t iFixAge = 0;
 
@@ -441,6 +444,10 @@ private:
     int32_t iDeadReckoningEnded = 0;
     int32_t iDeadReckoningSteps = 0;
     int32_t iDeadReckoningCm = 0;
+    // The point dead reckoning last reached, and for how many steps it has
+    // not moved from it.
+    TPoint iDeadReckonedPoint;
+    int32_t iDeadReckoningStill = 0;
     TStopWatch iValidFixSince;
     TStopWatch iNoFix;
     TStopWatch iLowSpeedHoldOff;

@@ -30,6 +30,10 @@ int32_t Seconds1970(const TDateTime& aTime) { return int32_t(DateTimeToSeconds(a
 // The accuracy figure per unit of dilution of precision (see step 17).
 constexpr double KAccuracyPerHdop = 15.0;
 
+// Dead-reckoning steps that move the position nothing before dead reckoning
+// ends.
+constexpr int32_t KStillSteps = 3;
+
 } // namespace
 
 void CGpsTracker::ResetHeadingAndSpeedFromFix() {
@@ -41,6 +45,7 @@ void CGpsTracker::ClearDeadReckoning() {
     iDeadReckoning = 0;
     iDeadReckoningOnRoad = 0;
     iDeadReckoningSteps = 0;
+    iDeadReckoningStill = 0;
 }
 
 void CGpsTracker::RecordAcceptedFix(const TGpsFix& aFix) {
@@ -119,6 +124,10 @@ int32_t CGpsTracker::AcceptFix(const TPoint& aPosition, int32_t aSpeed, int32_t 
         } else {
             m = int32_t(int64_t(c) * 15 / 1000);
         }
+        // The fix's own likely error: two fixes of a receiver whose error is
+        // fresh at every fix lie that much apart without any movement, and
+        // a fix held back for it costs the matcher a position.
+        if (iFix.iHdop > 0) m += int32_t(std::min(iFix.iHdop * KAccuracyPerHdop, 1000.0));
         jump = !sensorPosition && (jump || (m < f && l != 0));
         if (!aCommit) return jump ? 0 : 1;
         if (jump) {
@@ -150,7 +159,12 @@ int32_t CGpsTracker::AcceptFix(const TPoint& aPosition, int32_t aSpeed, int32_t 
     }
     ++iAcceptedCount;
     iJumpCount = 0;
-    return IsFixTrusted(iAcceptedCount);
+    // A receiver's fix is matched from the first: the match needs its first
+    // fixes to find the road, and a driver sees the position at once. Until
+    // three have come it is not trusted to dead-reckon from (step 22); a
+    // sensor unit's fixes keep their own rule.
+    const int32_t trusted = IsFixTrusted(iAcceptedCount);
+    return (trusted || !(iFix.iFixFlags & KFixDeadReckoned)) ? 1 : 0;
 }
 
 int32_t CGpsTracker::InstructionLimit(int32_t aWhileDeadReckoning) {
@@ -275,6 +289,20 @@ int32_t CGpsTracker::DeadReckonStep(int32_t aMarked) {
     // Past a junction where the road could not be told: the travel is no
     // longer sure of the way.
     const bool reachedEnd = ended > 0;
+    // A reckoning that moves nothing any more (held at the end of the road
+    // it can follow, or slowed to nothing before a manoeuvre) is not one:
+    // after three such steps the fix counts as lost, as where the road
+    // could not be told, rather than a frozen place shown as the present.
+    if (iDeadReckoningSteps == 0) {
+        iDeadReckoningStill = copy.iMatched == iDeadReckonedPoint ? iDeadReckoningStill + 1 : 0;
+        iDeadReckonedPoint = copy.iMatched;
+        if (iDeadReckoningStill >= KStillSteps) {
+            ResetHeadingAndSpeedFromFix();
+            ClearDeadReckoning();
+            UpdateDisplayPosition(0);
+            return 0;
+        }
+    }
     if (aMarked && reachedEnd && iDeadReckoningSteps == 0) {
         ClearDeadReckoning();
         return 0;
@@ -388,7 +416,9 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
     // The time since the previous fix, before a first fix after a loss
     // sets the interval to a second: the matcher's odometer moves by the
     // distance driven in it.
-    const int32_t sincePreviousMs = iFixInterval;
+    // A fix held back as a jump moved the previous good time on without the
+    // matcher: its time counts to the next fix the matcher takes.
+    const int32_t sincePreviousMs = std::min(iFixInterval + iUnmatchedMs, 60000);
     bool resumed = false;
     iLastFixTick = aFix.iReceiveTime;
     // 7. Position, speed and heading of a valid fix.
@@ -416,6 +446,7 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
     iOdometerGain = 0;
     // 11. Plausibility.
     if (aFix.iPositionValid && AcceptFix(position, aFix.iSpeedKmh, 1)) {
+        iUnmatchedMs = 0;
         // 12.
         iFixAge = int32_t(std::max<int64_t>(0, TickCountMs() - aFix.iReceiveTime));
         if (!hasSensorData) iSensorData = 0;
@@ -434,7 +465,10 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
             iValidFixSince.Start();
             iValidFix = 1;
             iFixInterval = 1000;
-            if (iNoFix.ElapsedMs() > 5000) {
+            // Also the first fix of all, before the matcher has a graph: a
+            // resumption that fails there puts the route progress back to
+            // its start, which gives the matcher the route to follow.
+            if (iNoFix.ElapsedMs() > 5000 || iMatcher->LineCount() == 0) {
                 const int32_t odometer = iMatcher->Odometer();
                 resumed = true;
                 if (iMatcher->Resume(iMatchedPosition, (iHeading + 50) / 100, iSpeed))
@@ -524,6 +558,7 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
             iOffRoadSince.Start();
         }
     } else {
+        if (aFix.iPositionValid) iUnmatchedMs = std::min(iUnmatchedMs + iFixInterval, 60000);
         // 21.
         if (aFix.iPositionValid && iSensorData && !hasSensorData && iNoFix.ElapsedMs() > 5000) {
             iAcceptedCount = 0;
@@ -544,7 +579,14 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
                 else iPreviousSpeed = iSpeed;
                 iHeadingChange = iPreviousHeadingChange = 0;
                 iPreviousHeading = iHeading;
-                iDeadReckoning = 1;
+                // A vehicle that stood when the fix went, on a unit without
+                // sensors, is not reckoned on: nothing moves it, and reckoned
+                // on it stayed where it stood, shown as the present for as
+                // long as dead reckoning may last, while its speed was raised
+                // towards the road's.
+                iDeadReckoning = (iSpeed > 1 || iSensorData) ? 1 : 0;
+                iDeadReckonedPoint = iMatchedPosition;
+                iDeadReckoningStill = 0;
                 iDeadReckoningOnRoad = IsMatchedLineMarked();
                 iDeadReckoningEnded = 0;
                 if (iSensorData && aFix.iPositionValid) {

@@ -12,6 +12,8 @@
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/OsPath.h"
 #include "platform/FileSystem.h"
+#include "routing/route/Route.h"
+#include "routing/search/RouteFinder.h"
 #include "tracking/GpsTracker.h"
 
 namespace {
@@ -138,8 +140,25 @@ void CGameEnvironment::ScanPoiSets(const TRect& aArea, int32_t aUseArea, const T
     if (iPoiScanCategories) ScanPoiCategories(*iPoiScanCategories, aArea, aUseArea, aCentre, aUseRadius);
 }
 
-void CGameEnvironment::ReportPlannerStatistics(MTestScriptEngine*, int32_t) {
-    // The counters belong to the route finder; without one there is nothing to report.
+void CGameEnvironment::ReportPlannerStatistics(MTestScriptEngine* aEngine, int32_t aFlag) {
+    if (!aEngine || aFlag != 0) return;
+    // The planner's and the caches' counters that this system keeps; the
+    // ones it does not keep (disk and patch reads) are reported as 0, so a
+    // script finds every name defined.
+    static constexpr const char* KUnkept[] = {
+        "PlanTime", "NrLineTotalReads", "NrNodeTotalReads", "NrLineDiskReads", "NrNodeDiskReads",
+        "PlannerMemoryUsed", "CacheMemoryUsed", "NrRoadsStored", "NrLinePatchesApplied", "NrPatchedLineChecks",
+        "NrPatchedNodeChecks", "NrNodeRangesInitialised", "NrPatchedNodesFound", "NrPatchIndexDiskReads",
+        "NrPatchIndexCacheReads", "NrPatchDiskReads", "NrPatchCacheReads"};
+    for (const char* name : KUnkept) aEngine->DefineNumber(name, 0);
+    CRouteFinder* finder = GetRouteFinder();
+    aEngine->DefineNumber("NrRoadsExplored", finder ? finder->SettledLabels() : 0);
+    CRoute* route = HasRoute() ? GetRoute() : nullptr;
+    // Hundredths of a second become seconds, rounded; under half a second still counts as one.
+    const int32_t time = route ? route->CurrentTime() : 0;
+    aEngine->DefineNumber("RouteTime", time >= 1 && time < 50 ? 1 : (time + 50) / 100);
+    aEngine->DefineNumber("RouteLength", route ? route->CurrentLength() : 0);
+    aEngine->DefineNumber("TickCount", int32_t(TickCountMs() & 0x7FFFFFFF));
 }
 
 void CGameEnvironment::DescribeForScript(CInfoForScript* aWriter, int32_t aSection) {

@@ -1,5 +1,7 @@
 #include "app/environment/EnvironmentLinks.h"
 
+#include "music/MusicServer.h"
+
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentServicesSettings.h"
 #include "app/environment/EnvironmentSoundPacks.h"
@@ -8,6 +10,7 @@
 #include "device/files/FileManager.h"
 #include "device/sound/SoundRecorder.h"
 #include "foundation/files/FileHelpers.h"
+#include "phone/bluetooth/BluetoothEnableDisable.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr int32_t KWordSelectedVoice = 674;
+constexpr int32_t KWordAudio = 52;  // bit 2: music gives way to voice prompts
 
 } // namespace
 
@@ -266,7 +270,9 @@ int32_t TEnvironmentServicesHost::HasRouteWithInstructions() {
     return iEnvironment.HasRouteWithInstructions() ? 1 : 0;
 }
 
-int32_t TEnvironmentServicesHost::IsScriptBlockingTips() { return iEnvironment.IsScriptRunning() ? 1 : 0; }
+int32_t TEnvironmentServicesHost::IsScriptBlockingTips() {
+    return iEnvironment.IsScriptRunning() && iEnvironment.ScriptSuppressesTips() ? 1 : 0;
+}
 
 int32_t TEnvironmentServicesHost::CurrentScreenId() {
     CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
@@ -387,3 +393,59 @@ void TEnvironmentImages::LanguageText(int32_t aStringId, Tdes& aOut) {
 int32_t TEnvironmentUnitsLink::HasGpsTracker() { return iEnvironment.GetGpsTracker() ? 1 : 0; }
 int32_t TEnvironmentUnitsLink::HasValidFix() { return iEnvironment.TrackerHasValidFix(); }
 int32_t TEnvironmentUnitsLink::GpsSpeedKmh() { return iEnvironment.TrackerSpeedKmh(); }
+
+// ---- the music server, where the unit has one
+
+int32_t TEnvironmentDeviceLinks::MusicServerState() {
+    CMusicServer* music = iEnvironment.MusicServer();
+    return music ? music->Source() : -1;
+}
+
+bool TEnvironmentDeviceLinks::HasMusicServer() { return iEnvironment.MusicServer() != nullptr; }
+
+int32_t TEnvironmentDeviceLinks::AllowsMusicDuringPrompts() { return (SettingsWord(KWordAudio) >> 2) & 1; }
+
+int32_t TEnvironmentDeviceLinks::MusicSource() {
+    CMusicServer* music = iEnvironment.MusicServer();
+    return music ? music->SelectSource() : CMusicServer::KSourceNone;
+}
+
+int32_t TEnvironmentDeviceLinks::MusicIsPaused() {
+    CMusicServer* music = iEnvironment.MusicServer();
+    return music ? music->IsPaused() : 0;
+}
+
+int32_t TEnvironmentDeviceLinks::MusicUserPaused() {
+    CMusicServer* music = iEnvironment.MusicServer();
+    return music ? music->IsPausedByUser() : 0;
+}
+
+void TEnvironmentDeviceLinks::MusicPauseOrContinue(int32_t aUser) {
+    if (CMusicServer* music = iEnvironment.MusicServer()) music->TogglePause(aUser);
+}
+
+void TEnvironmentDeviceLinks::MusicPromptStarted(int32_t aSource) {
+    if (CMusicServer* music = iEnvironment.MusicServer()) music->HoldSource(aSource);
+}
+
+void TEnvironmentDeviceLinks::MusicPromptCode(int32_t aSource, int32_t aCode) {
+    if (CMusicServer* music = iEnvironment.MusicServer()) music->PauseSourceForPrompt(aSource, aCode);
+}
+
+// ---- the Bluetooth switch
+
+bool TEnvironmentDeviceLinks::HasBluetoothSwitcher() { return iEnvironment.BluetoothSwitch() != nullptr; }
+
+void TEnvironmentDeviceLinks::BluetoothStart(int32_t aQuiet, int32_t aRemember, int32_t aAsynchronous) {
+    if (bluetooth_interface::CBluetoothEnableDisable* power = iEnvironment.BluetoothSwitch())
+        power->StartService(aQuiet, aRemember, aAsynchronous);
+}
+
+void TEnvironmentDeviceLinks::BluetoothStop(int32_t aAsynchronous) {
+    if (bluetooth_interface::CBluetoothEnableDisable* power = iEnvironment.BluetoothSwitch())
+        power->StopService(1, 0, aAsynchronous);
+}
+
+void TEnvironmentDeviceLinks::OnBluetoothStateChanged(int32_t aOn, int32_t aQuiet, int32_t aRemember) {
+    iEnvironment.SoundHooks().SetPhoneBluetooth(aOn, aQuiet, aRemember);
+}

@@ -19,6 +19,7 @@
 #include "device/services/TrackReplay.h"
 #include "device/sound/SoundManager.h"
 #include "guidance/VoiceRecordings.h"
+#include "phone/PhoneStackHost.h"
 
 class CGameEnvironment;
 class CResourcePackSounds;
@@ -45,7 +46,8 @@ class TEnvironmentDeviceLinks : public MHardwareMonitorEnvironment,
                                 public MPowerEnvironment,
                                 public MSoundEnvironment,
                                 public MEnvironmentSoundContext,
-                                public MVoiceManagerHost {
+                                public MVoiceManagerHost,
+                                public bluetooth_interface::MPhoneStackHost {
 public:
     explicit TEnvironmentDeviceLinks(CGameEnvironment& aEnvironment)
         : iEnvironment(aEnvironment), iSettings(aEnvironment) {}
@@ -61,7 +63,7 @@ public:
     // ---- MHardwareMonitorEnvironment
     MSettingsAccess* Settings() override;
     int32_t IsDisplayDimmed() override;
-    int32_t MusicServerState() override { return -1; }
+    int32_t MusicServerState() override;  // the music source; -1 without a music server
     int32_t AreHeadlightsOn() override { return 0; }
     void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
     void LanguageText(int32_t aStringId, Tdes& aOut) override;
@@ -106,6 +108,21 @@ public:
     void RedrawMapViews() override;
     int32_t IsBusy() override;
     void ShowFlashMessage(const char* aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
+    bool HasMusicServer() override;
+    int32_t AllowsMusicDuringPrompts() override;  // settings word 52 bit 2: music gives way to the voice
+    int32_t MusicSource() override;
+    int32_t MusicIsPaused() override;
+    int32_t MusicUserPaused() override;
+    void MusicPauseOrContinue(int32_t aUser) override;
+    void MusicPromptStarted(int32_t aSource) override;
+    void MusicPromptCode(int32_t aSource, int32_t aCode) override;
+    // The Bluetooth switch: the environment's, when it made one.
+    bool HasBluetoothSwitcher() override;
+    void BluetoothStart(int32_t aQuiet, int32_t aRemember, int32_t aAsynchronous) override;
+    void BluetoothStop(int32_t aAsynchronous) override;
+
+    // ---- bluetooth_interface::MPhoneStackHost: the switch has completed
+    void OnBluetoothStateChanged(int32_t aOn, int32_t aQuiet, int32_t aRemember) override;
 
 private:
     CGameEnvironment& iEnvironment;

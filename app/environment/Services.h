@@ -109,6 +109,11 @@ public:
     virtual void AppendEntry(const char* aName, const char* aData, const char* aValue) = 0;
     virtual const char* TextAt(int32_t* aPosition) = 0;
     virtual void ClearText() = 0;
+    // A value the environment reports to the script (planning statistics).
+    virtual void DefineNumber(const char* /*aName*/, int32_t /*aValue*/) {}
+    // 1 while the script only waits for the clock (a WAIT): the frames may
+    // then let the scheduler idle, so that time (virtual time too) goes on.
+    virtual int32_t IsWaiting() { return 0; }
 };
 
 // What a text test script that shows slides tells the picture screen: the

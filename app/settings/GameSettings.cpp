@@ -263,8 +263,8 @@ void CGameSettings::ResetToDefaults() {
     ResetQuickMenuList(38991);
     ResetQuickMenuList(38998);
 
-    iPhoneDevice.Reset();
-    for (auto& d : iDevices) d.Reset();
+    iPhoneDevice.Clear();
+    for (auto& d : iDevices) d.Clear();
     host.ResetRadioTransmitter();
 
     SetTimeZoneOffset(-1500);

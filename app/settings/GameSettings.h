@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "phone/bluetooth/PairedPhones.h"
 #include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsRecords.h"
 #include "search/Itinerary.h"
@@ -240,9 +241,9 @@ public:
     Tbuf<128> iCompanionVoice;     // 44881
     Tbuf<512> iCompanionMapPath;   // 44947
     Tbuf<512> iSkinTexts[3];       // 45087, 45217, 45347
-    TBluetoothDevice iPhoneDevice;     // 32808
-    TPairedPhones iPairedPhones;       // 33328
-    TBluetoothDevice iDevices[4];      // 35932, 36452, 36973, 37493
+    bluetooth_interface::CDeviceInfo iPhoneDevice;     // 32808, the current phone
+    bluetooth_interface::CPairedPhones iPairedPhones;  // 33328 (kept unsorted)
+    bluetooth_interface::CDeviceInfo iDevices[4];      // 35932, 36452, 36973, 37493
     TServicesRecords iServices;
     TPeerRecords iPeers;
 

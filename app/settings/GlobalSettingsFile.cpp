@@ -288,7 +288,12 @@ void CGameSettings::SerializeGlobalBlocks(CSerialStream& aStream, int32_t aVaria
             aStream.Bool(w[38148]);
             aStream.Int(w[38149]);
         }
-        if (n > 6699) aStream.Int(iDevices[2].iExtra);
+        if (n > 6699) {
+            // The headset record's one word the block gives and takes.
+            int32_t word = iDevices[2].PhoneOption3();
+            aStream.Int(word);
+            if (reading && ok()) iDevices[2].SetPhoneOption3(word);
+        }
         if (n > 6701) {
             aStream.Int(w[827]);
             aStream.Int(w[687]);

@@ -277,7 +277,11 @@ void CGameSettings::SerializeMapBlocks(CSerialStream& aStream, void* aContext, T
         }
         aStream.Bool(w[387]);
     }
-    if (Begin(aStream, n, 4607, Any) && reading && n < 4607) iPhoneDevice.Serialize(aStream, n);
+    if (Begin(aStream, n, 4607, Any) && reading && n < 4607) {
+        // An older file kept the phone here; it joins the paired phones.
+        iPhoneDevice.Serialize(aStream, n);
+        if (!aStream.Error() && iPhoneDevice.IsValid()) iPairedPhones.Add(iPhoneDevice);
+    }
     if (Begin(aStream, n, 4603, [](int32_t v) { return v == 4603; })) {
         for (int32_t i = 0; i < 3; ++i) DroppedText(aStream);
         DroppedInt(aStream, 0);

@@ -6,30 +6,6 @@
 #include "foundation/stream/SerialStream.h"
 #include "services/directory/ServiceDiscovery.h"
 
-void TBluetoothDevice::Reset() {
-    iName.SetLength(0);
-    iAddress.SetLength(0);
-    iClass = 0;
-    iExtra = 0;
-}
-
-void TBluetoothDevice::Serialize(CSerialStream& aStream, int32_t /*aBlockNumber*/) {
-    aStream.Des(iName);
-    aStream.Des(iAddress);
-    aStream.Int(iClass);
-}
-
-void TPairedPhones::Reset() {
-    iCount = 0;
-    for (auto& a : iAddress) a.SetLength(0);
-}
-
-void TPairedPhones::Serialize(CSerialStream& aStream, int32_t aBlockNumber, TBluetoothDevice& aPhone) {
-    aPhone.Serialize(aStream, aBlockNumber);
-    aStream.IntInRange(iCount, 0, KMax);
-    for (int32_t i = 0; i < iCount && !aStream.Error(); ++i) aStream.Des(iAddress[i]);
-}
-
 void TServicesRecords::SerializeDirectory(CSerialStream& aStream) {
     if (!aStream.IsWriting()) {
         int32_t length = 0;

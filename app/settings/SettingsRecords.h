@@ -1,9 +1,10 @@
 // The typed members of the settings object that are records of other
-// components (the lists of stored places, Bluetooth devices, the online
-// services' records, the route stream). Places are map locations in their own
-// serial form; until the other components exist, small records stand in for
-// theirs: each is written and read in full through the same stream, so the
-// settings files keep their block order and round-trip.
+// components (the lists of stored places, the online services' records, the
+// route stream); the Bluetooth device records are the phone stack's own.
+// Places are map locations in their own serial form; until the other
+// components exist, small records stand in for theirs: each is written and
+// read in full through the same stream, so the settings files keep their
+// block order and round-trip.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,26 +20,6 @@ class CServiceDiscovery;
 // Favourites (48), recent destinations (24) and recent addresses (32): the
 // lists of the name search, held here as the settings hold them.
 using TLocationList = CLocationList;
-
-// A Bluetooth device record.
-struct TBluetoothDevice {
-    Tbuf<64> iName;
-    Tbuf<32> iAddress;
-    int32_t iClass = 0;
-    int32_t iExtra = 0;  // the value the headset gives block 6702
-
-    void Reset();
-    void Serialize(CSerialStream& aStream, int32_t aBlockNumber);
-};
-
-struct TPairedPhones {
-    static constexpr int32_t KMax = 8;
-    int32_t iCount = 0;
-    Tbuf<32> iAddress[KMax];
-
-    void Reset();
-    void Serialize(CSerialStream& aStream, int32_t aBlockNumber, TBluetoothDevice& aPhone);
-};
 
 // The online services' records kept with the global and per-map settings.
 struct TServicesRecords {

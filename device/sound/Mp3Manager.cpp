@@ -3,7 +3,9 @@
 #include <mpg123.h>
 
 #include <chrono>
+#include <new>
 
+#include "foundation/active/Errors.h"
 #include "foundation/files/OsPath.h"
 #include "platform/Audio.h"
 
@@ -13,18 +15,31 @@ constexpr int32_t KLeadMs = 500;
 constexpr int32_t KChunkBytes = 16384;
 
 mpg123_handle* Handle(void* aDecoder) { return static_cast<mpg123_handle*>(aDecoder); }
+
+CMp3Manager* NewDesktopPlayer() { return new CWindowsMp3Manager; }
+TMp3ManagerFactory gFactory = nullptr;
 } // namespace
+
+CMp3Manager* NewMp3Manager() { return gFactory ? gFactory() : NewDesktopPlayer(); }
+void SetMp3ManagerFactory(TMp3ManagerFactory aFactory) { gFactory = aFactory; }
 
 CWindowsMp3Manager::CWindowsMp3Manager() { iReserved = -1; }
 
 CWindowsMp3Manager::~CWindowsMp3Manager() {
-    Stop();
+    Stop(0);
     delete iOutput;
 }
 
 void CWindowsMp3Manager::RunL() {
     After(0);
-    if (iObserver) iObserver->OnMp3Event();
+    // A song that broke off is closed here, on the host's thread, so that
+    // the flags the engine reads change only between its calls.
+    if (iBrokeOff.exchange(false) && iPlaying) {
+        Stop(0);
+        iError = KErrPlayerFailed;
+        if (iObserver) iObserver->OnPlayerStopped();
+    }
+    if (iObserver) iObserver->OnPlayerTick();
 }
 
 int32_t CWindowsMp3Manager::SetVolume(int32_t aVolume) {
@@ -34,8 +49,9 @@ int32_t CWindowsMp3Manager::SetVolume(int32_t aVolume) {
     return 0;
 }
 
-int32_t CWindowsMp3Manager::Play(const Tdes& aPath, int32_t aClearPause) {
-    if (iPlaying) Stop();
+int32_t CWindowsMp3Manager::Play(const Tdes& aPath, int32_t aStart, const char*, int32_t aResumeMs) {
+    if (iPlaying) Stop(0);
+    iResumeMs = 0;
     const TOsPath path(aPath);
     if (path.IsEmpty()) return -1;
     int error = 0;
@@ -54,6 +70,9 @@ int32_t CWindowsMp3Manager::Play(const Tdes& aPath, int32_t aClearPause) {
     mpg123_format(decoder, rate, channels, MPG123_ENC_SIGNED_16);
     mpg123_scan(decoder);
     const off_t samples = mpg123_length(decoder);
+    int64_t startMs = 0;
+    if (aResumeMs > 0 && mpg123_seek(decoder, off_t(int64_t(aResumeMs) * rate / 1000), SEEK_SET) >= 0)
+        startMs = aResumeMs;
     if (!iOutput) iOutput = platform::CreateAudioOutput();
     if (!iOutput || iOutput->Open({channels, int32_t(rate), 16}) != 0) {
         mpg123_delete(decoder);
@@ -63,12 +82,15 @@ int32_t CWindowsMp3Manager::Play(const Tdes& aPath, int32_t aClearPause) {
     iDecoder = decoder;
     iBytesPerSecond = int32_t(rate) * channels * 2;
     iLengthMs = samples >= 0 ? int64_t(samples) * 1000 / rate : -1;
+    iStartMs = startMs;
     iDecodedBytes = 0;
     iEnded = false;
     iQuit = false;
+    iBrokeOff = false;
+    iEndMarker = 0;
     iOutput->SetVolume(int32_t(int64_t(iVolume) * 0xFFFF / 100));
     // Decided before the worker starts: it waits untimed while paused.
-    if (aClearPause) iPaused = 0;
+    if (aStart) iPaused = 0;
     iOutput->SetPaused(iPaused != 0);
     try {
         iThread = std::thread([this] { ThreadMain(); });
@@ -91,7 +113,15 @@ void CWindowsMp3Manager::ThreadMain() {
                 iOutput->Play(chunk, int32_t(done));
                 iDecodedBytes += int64_t(done);
             }
-            if (result == MPG123_DONE || (result != MPG123_OK && result != MPG123_NEW_FORMAT)) iEnded = true;
+            if (result == MPG123_DONE) {
+                iEnded = true;
+            } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
+                iEnded = true;
+                // Nothing decoded at all, or the stream broke off well
+                // before its length: the song failed, it did not end.
+                const int64_t playedMs = iStartMs + (iBytesPerSecond > 0 ? iDecodedBytes * 1000 / iBytesPerSecond : 0);
+                if (iDecodedBytes == 0 || (iLengthMs > 0 && playedMs + 1000 < iLengthMs)) iBrokeOff = true;
+            }
             continue;
         }
         // Ended or paused, only Stop or TogglePause (which wake the worker)
@@ -113,9 +143,15 @@ void CWindowsMp3Manager::CloseStream() {
     }
 }
 
-int32_t CWindowsMp3Manager::Stop() {
+int32_t CWindowsMp3Manager::Stop(int32_t aKeepPosition) {
     {
         std::lock_guard<std::mutex> lock(iLock);
+        if (aKeepPosition && iDecoder) {
+            const int32_t at = PositionLocked();
+            iResumeMs = at > 0 ? at : 0;
+        } else if (!aKeepPosition) {
+            iResumeMs = 0;
+        }
         iQuit = true;
         iWake.notify_all();
     }
@@ -141,17 +177,29 @@ int32_t CWindowsMp3Manager::Length() {
     return iDecoder && iLengthMs >= 0 ? int32_t(iLengthMs) : -1;
 }
 
+int32_t CWindowsMp3Manager::PositionLocked() {
+    if (!iDecoder || iBytesPerSecond <= 0) return -1;
+    const int64_t played = iStartMs + iDecodedBytes * 1000 / iBytesPerSecond - iOutput->QueuedMs();
+    return int32_t(played < 0 ? 0 : played);
+}
+
 int32_t CWindowsMp3Manager::Position() {
     std::lock_guard<std::mutex> lock(iLock);
-    if (!iDecoder || iBytesPerSecond <= 0) return -1;
-    const int64_t played = iDecodedBytes * 1000 / iBytesPerSecond - iOutput->QueuedMs();
-    return int32_t(played < 0 ? 0 : played);
+    return PositionLocked();
 }
 
 int32_t CWindowsMp3Manager::ProgressPercent() {
     if (!iPlaying) return 0;
+    {
+        std::lock_guard<std::mutex> lock(iLock);
+        if (iEnded && !iBrokeOff && iOutput && iOutput->QueuedMs() == 0) {
+            iEndMarker = 1;
+            return 100;
+        }
+    }
     const int32_t position = Position();
     const int32_t length = Length();
     if (position < 0 || length <= 0) return -1;
-    return int32_t(int64_t(position) * 100 / length);
+    const int32_t percent = int32_t(int64_t(position) * 100 / length);
+    return percent > 100 ? 100 : percent;
 }

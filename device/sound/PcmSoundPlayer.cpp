@@ -97,6 +97,7 @@ void CWindowsPCMSoundPlayer::Queue(CSoundData* aSound, int32_t, int32_t) {
     }
     node->iSound = aSound;
     node->iNext = nullptr;
+    node->iAskedMs = Now();
     std::lock_guard<std::mutex> lock(iLock);
     TPending** tail = &iPending;
     while (*tail) tail = &(*tail)->iNext;
@@ -227,12 +228,13 @@ void CWindowsPCMSoundPlayer::StartNext() {
         iChained = node;
         const int64_t perSecond = int64_t(format.iChannels) * format.iBits * format.iRate;
         iTimeout += int32_t(int64_t(sound->iBytes) * 8000 / perSecond);
-        iOutput->Play(sound->iData, sound->iBytes);
+        iOutput->PlayAskedAt(sound->iData, sound->iBytes, node->iAskedMs);
     }
     if (iPending && !iPlaying) {
         TPending* node = iPending;
         iPending = node->iNext;
         CSoundData* sound = node->iSound;
+        const int64_t asked = node->iAskedMs;
         SysFree(node);
         const platform::TAudioFormat format{sound->iChannels, sound->iSampleRate, sound->iBitsPerSample};
         if (!iDeviceOpen || !(format == iFormat)) {
@@ -249,7 +251,7 @@ void CWindowsPCMSoundPlayer::StartNext() {
             iPlaying = true;
             const int64_t perSecond = int64_t(format.iChannels) * format.iBits * format.iRate;
             iTimeout = int32_t(int64_t(sound->iBytes) * 8000 / perSecond + 100);
-            iOutput->Play(sound->iData, sound->iBytes);
+            iOutput->PlayAskedAt(sound->iData, sound->iBytes, asked);
         }
     } else if (!iPending && !iPlaying) {
         iTimeout = -1;

@@ -60,6 +60,7 @@ private:
     struct TPending {
         CSoundData* iSound;
         TPending* iNext;
+        int64_t iAskedMs;  // the clock's moment the sound was asked for
     };
 
     void ThreadMain();

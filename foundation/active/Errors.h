@@ -25,6 +25,30 @@ constexpr int32_t KErrTransferTooLong = KErrBadInput;     // a name too long, or
 constexpr int32_t KErrTransferFile = KErrNoMemory;        // a transfer file failed, or the call is not supported
 constexpr int32_t KErrTransferCancelled = KErrNotSupported;  // the peer cancelled
 constexpr int32_t KErrTransferEnd = KErrArgument;         // the end of the incoming data
+// The music engines and their player: what the engines report to the music
+// screens, and what the MP3 player holds after a failure.
+constexpr int32_t KErrMusicPlayback = KErrBadInput;  // playback failed (the player reported a failure)
+constexpr int32_t KErrMusicStart = KErrNotReady;     // the player failed to start the file
+constexpr int32_t KErrMusicUnplayable = -21;         // the player reported an unplayable file
+constexpr int32_t KErrMusicPause = -33;              // a pause or resume request failed
+constexpr int32_t KErrPlayerFailed = -101;           // the player stopped on a failure in the middle of a song
+constexpr int32_t KErrPlayerBadChapter = -102;       // the player could not go on with an audio book's chapter
+constexpr int32_t KErrPlayerUnplayable = -103;       // the player found the file unplayable
+// The result codes that open every reply of the external command interface
+// (message files and the host's commands); other applications read them.
+constexpr int32_t KSdkDone = 0;
+constexpr int32_t KSdkNoCustomScreen = -1;        // no custom screen is running
+constexpr int32_t KSdkCustomScreenCancelled = -2;
+constexpr int32_t KSdkNoSuchCommand = -3;         // also: the handler declined the command
+constexpr int32_t KSdkBadArguments = -4;          // wrong argument count, or not a number
+constexpr int32_t KSdkFailed = -5;                // not found, not possible now, or not supported
+constexpr int32_t KSdkBusy = -6;                  // a custom screen runs, or a call to it is pending
+constexpr int32_t KSdkNoMap = -7;
+constexpr int32_t KSdkPostcodeCountry = -8;       // the map does not cover the postcode's country
+constexpr int32_t KSdkNoResultYet = -9;           // the custom screen has no result yet
+// The phone stack refuses an over-long name or command text with the code
+// its callers know for it.
+constexpr int32_t KErrPhoneTextTooLong = KErrNoMemory;
 
 // The name of a code for messages ("KErrNoMemory"); "unknown" for a number
 // that is not in the table.
@@ -41,6 +65,11 @@ constexpr const char* ErrorName(int32_t aCode) {
         case KErrCorrupt: return "KErrCorrupt";
         case KErrIncompleteWrite: return "KErrIncompleteWrite";
         case KErrGeneral: return "KErrGeneral";
+        case KErrMusicUnplayable: return "KErrMusicUnplayable";
+        case KErrMusicPause: return "KErrMusicPause";
+        case KErrPlayerFailed: return "KErrPlayerFailed";
+        case KErrPlayerBadChapter: return "KErrPlayerBadChapter";
+        case KErrPlayerUnplayable: return "KErrPlayerUnplayable";
         default: return "unknown";
     }
 }

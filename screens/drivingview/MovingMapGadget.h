@@ -379,6 +379,13 @@ public:
     const TParamsHtmlBrowserGadget& WhatsNewPage() const { return iWhatsNewPage; }
     // The writer the traffic bar reports to (null: none), as a description sets it.
     void SetScriptWriter(CInfoForScript* aWriter) { iScriptWriter = aWriter; }
+    // A test script's capture of the traffic bar's icons, and the map
+    // images of the last measuring period.
+    void SetIconHook(TIconHook aHook, void* aData) override {
+        iIconHook = aHook;
+        iIconHookData = aData;
+    }
+    int32_t MapRenderRate() override { return iLastPeriodCount; }
 
     // ---- guidance as the drawing reads it (InstructionPanel.cpp)
     TGuidanceFacts GatherGuidanceFacts();
@@ -649,6 +656,8 @@ private:
     TStopWatch iMapTimer;
     int32_t iDrawTimeAverage = 100;
     int32_t iPassCount = 0, iLastPeriodCount = 0;
+    TIconHook iIconHook = nullptr;
+    void* iIconHookData = nullptr;
     int64_t iPeriodStart = -1;
     TStopWatch iAutoZoomTimer, iAutoZoomDelay;
     TPoint iTargetFrom, iTargetPoint;

@@ -303,6 +303,11 @@ int32_t CMovingMapGadget::DrawTrafficIncidents(const TRect& aBar, int32_t aFill,
         DescribeBarIncident(record.iNumber, record.iDistance, record.iDelay);
         iCanvas->DrawSpriteInRect(at, icon, aFill, 0);
         record.iIcon = at;
+        if (iIconHook) {
+            char name[32];
+            std::snprintf(name, sizeof name, "IncidentIcon%d", int(traffic->IncidentIcon(record.iNumber)));
+            iIconHook(iIconHookData, name);
+        }
         ++drawn;
     }
     if (statusBar)

@@ -1,5 +1,7 @@
 #include "screens/info/WhereAmI.h"
 
+#include "app/environment/InfoForScript.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -249,6 +251,13 @@ void CWhereAmIGadget::UpdateLocation() {
     iDescribedSeconds = minutes;
     iPlace.Update(*iEnvironment, position, iLive, iSecondsWithoutFix);
     BuildTexts();
+}
+
+void CWhereAmIGadget::DescribeStateForScript(CInfoForScript& aWriter) {
+    CTitledGadget::DescribeStateForScript(aWriter);
+    aWriter.WriteString("description", iDescription.PtrZ());
+    aWriter.WriteString("latitude", iLatitude.PtrZ());
+    aWriter.WriteString("longitude", iLongitude.PtrZ());
 }
 
 void CWhereAmIGadget::BuildTexts() {

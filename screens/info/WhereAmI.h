@@ -48,6 +48,8 @@ public:
     void Update() override;
     void Draw() override;
     int32_t HandleCommand(int32_t aCode) override;
+    // The sentence and the coordinates, for a test script.
+    void DescribeStateForScript(CInfoForScript& aWriter) override;
     int32_t PointerUp(const TPoint& aPoint) override;
     void Close() override;
 

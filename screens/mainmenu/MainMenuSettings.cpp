@@ -324,8 +324,8 @@ void CMainMenuGadget::FactoryReset(int32_t aTransportMode) {
     if (IsFeatureEnabled(KFeaturePhone)) {
         step("phone pairing");
         if (settings) {
-            settings->iPhoneDevice = TBluetoothDevice();
-            settings->iPairedPhones = TPairedPhones();
+            settings->iPhoneDevice.Clear();
+            settings->iPairedPhones.Clear();
         }
     } else if (IsFeatureEnabled(KFeatureMessageBoxes)) {
         step("message boxes");

@@ -219,7 +219,7 @@ void CGPSGadget::DrawStatusLine() {
     if (IsWireless() && iShowAddress) {
         uint8_t a[6] = {};
         if (CGameSettings* settings = GetSettings()) {
-            const Tdes& address = settings->iDevices[0].iAddress;
+            const Tptr address(settings->iDevices[0].Address());
             for (int32_t i = 0; i < 6 && i < address.Length(); ++i) a[i] = uint8_t(address.CharAt(i));
         }
         std::snprintf(iStatusText, sizeof(iStatusText), "BT %02x %02x %02x %02x %02x %02x", a[0], a[1], a[2], a[3],

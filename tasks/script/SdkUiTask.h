@@ -16,7 +16,7 @@
 #include "screens/preferences/StartScreen.h"
 #include "tasks/ProceduralGadget.h"
 #include "tasks/script/ScriptManager.h"
-#include "tasks/script/SdkUiRecord.h"
+#include "sdk/commands/SdkUiRecord.h"
 
 class CSdkScriptHost {
 public:

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "app/EnvironmentSettings.h"
-#include "app/HostCommandChannel.h"
 #include "device/language/StringNames.h"
 #include "tools/langgen/LanguageImage.h"
 #include "tools/packwriter/PackWriter.h"
@@ -169,12 +168,6 @@ TBridgeFixture::~TBridgeFixture() {
     if (iBridge) iBridge->Release();
     SetGadgetControllerFactory(nullptr);
     SetSettingsServiceFactory(&NewEnvironmentSettings);
-    // A command no frame delivered is dropped, so that the next test starts
-    // with an empty channel.
-    class TDrop : public MCommandHandlerInterface {
-        void HandleCommand(MPelmarCommunicationLayerInterface&, int32_t) override {}
-    } drop;
-    CPelmarInternalLayer::Instance().DeliverPending(drop);
 }
 
 bool TBridgeFixture::Init(const std::string& aPaths) {

@@ -355,19 +355,56 @@ TEST(BridgeTest, BacklightScalesTheFrameBuffer) {
     EXPECT_EQ(bridge->GetFrameBuffer()[5], 0xFFFF);
 }
 
-TEST(BridgeTest, ASecondCommandBeforeTheNextFrameIsAnsweredBusy) {
-    TBridgeFixture bridge;
-    WritePacks(bridge.iFolder.Os());
-    ASSERT_TRUE(bridge.Init());
-    TReply first, second;
-    bridge->SendCommand("PING|", &first, 5);
-    EXPECT_TRUE(first.iStatus.empty());
-    bridge->SendCommand("PONG|", &second, 6);
-    EXPECT_EQ(second.iStatus, std::vector<std::string>{"Busy"});
-    EXPECT_EQ(second.iText, std::vector<std::string>{"(null)"});
-    EXPECT_EQ(second.iValue, 0);
-    bridge->SendCommand("PONG|", nullptr, 6);  // no reply object: nothing to tell
-    EXPECT_TRUE(first.iStatus.empty());
+// The command interface's idle object as the bridge drives it: made at
+// initialise and scheduled, the host's commands handed to it, the waiting
+// one run before the frame's pass, deleted at shut-down.
+struct TIdlerLog {
+    std::vector<std::string> iCalls;
+    int32_t iLive = 0;
+};
+TIdlerLog gIdlerLog;
+class CLoggingCommandIdler : public CBridgeCommandIdler {
+public:
+    CLoggingCommandIdler() { ++gIdlerLog.iLive; }
+    ~CLoggingCommandIdler() override { --gIdlerLog.iLive; }
+    Tptr Name() const override { return Tptr("CLoggingCommandIdler"); }
+    void DoCancel() override {}
+    void RunL() override {
+        gIdlerLog.iCalls.push_back("pass");
+        After(1000);
+    }
+    void QueueHostCommand(const char* aText, NavigatorCommandReply* aReply, int32_t aValue) override {
+        gIdlerLog.iCalls.push_back(std::string("queue ") + aText + " " + std::to_string(aValue));
+        iReply = aReply;
+    }
+    void DeliverHostCommand() override {
+        gIdlerLog.iCalls.push_back("deliver");
+        if (iReply) iReply->OnReply("0|", "", 1);
+        iReply = nullptr;
+    }
+    NavigatorCommandReply* iReply = nullptr;
+};
+
+TEST(BridgeTest, TheCommandIdleObjectTakesTheHostsCommandsBeforeTheFramesPass) {
+    gIdlerLog = TIdlerLog();
+    SetCommandIdlerFactory([](CGameEnvironment&) -> CBridgeCommandIdler* { return new CLoggingCommandIdler; });
+    {
+        TBridgeFixture bridge;
+        WritePacks(bridge.iFolder.Os());
+        ASSERT_TRUE(bridge.Init());
+        ASSERT_NE(BridgeCommandIdler(), nullptr);
+        EXPECT_EQ(gIdlerLog.iLive, 1);
+        TReply reply;
+        bridge->SendCommand("GetSdkVersionInfo|", &reply, 5);
+        EXPECT_TRUE(reply.iStatus.empty());
+        bridge->RunFrame();  // due at once: delivered, then its first pass
+        EXPECT_EQ(gIdlerLog.iCalls, (std::vector<std::string>{"queue GetSdkVersionInfo| 5", "deliver", "pass"}));
+        EXPECT_EQ(reply.iText, std::vector<std::string>{"0|"});
+        bridge->SendCommand(nullptr, nullptr, 2);  // no text: an empty command
+        EXPECT_EQ(gIdlerLog.iCalls.back(), "queue  2");
+    }
+    EXPECT_EQ(gIdlerLog.iLive, 0);  // deleted at shut-down
+    SetCommandIdlerFactory(nullptr);
 }
 
 TEST(BridgeTest, PathTextGivesBaseAndSecondPathWithSeparators) {

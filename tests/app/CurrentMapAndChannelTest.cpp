@@ -1,12 +1,10 @@
-// "CurrentMap.dat" written and read back, through the file catalogue too,
-// and the host command channel.
+// "CurrentMap.dat" written and read back, through the file catalogue too.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/CurrentMapFile.h"
-#include "app/HostCommandChannel.h"
 #include "app/HostPaths.h"
 #include "device/files/FileManager.h"
 #include "foundation/active/Memory.h"
@@ -110,114 +108,6 @@ TEST_F(CurrentMapTest, UnwritableMarkerIsNotWritten) {
     SetBasePath(Tptr(iTmp.Os("missing/").c_str()));
     EXPECT_EQ(WriteCurrentMapFile(Tptr("/x/")), 0);
     EXPECT_FALSE(test::Exists(iTmp.Os("missing/CurrentMap.dat")));
-}
-
-// ---- command channel ---------------------------------------------------------------
-
-// A plain argument list: "|"-terminated fields.
-class TTestArguments : public MArguments {
-public:
-    void Clear() override { iText.assign(1, '\0'); iFields.clear(); }
-    int32_t AppendField(const char* aField) override {
-        std::string text = iText.c_str();
-        const int32_t before = int32_t(text.size());
-        text += std::string(aField) + "|";
-        iText = text + '\0';
-        return before;
-    }
-    char* Text() override { return iText.data(); }
-    int32_t Parse() override {
-        iFields.clear();
-        std::string text = iText.c_str(), field;
-        for (char c : text) {
-            if (c == '|') { iFields.push_back(field); field.clear(); } else field += c;
-        }
-        return int32_t(iFields.size());
-    }
-    int32_t FieldCount() override { return int32_t(iFields.size()); }
-    const char* Field(int32_t aIndex) override {
-        return aIndex >= 0 && aIndex < FieldCount() ? iFields[size_t(aIndex)].c_str() : nullptr;
-    }
-    int32_t Reserve(int32_t aBytes) override {
-        Clear();
-        iText.assign(size_t(aBytes) * 2, '\0');
-        return 1;
-    }
-    std::string iText = std::string(1, '\0');
-    std::vector<std::string> iFields;
-};
-
-class TRecorder : public MHostCommandReply {
-public:
-    void OnReply(const char* aText, const char* aStatus, int32_t aValue) override {
-        iReplies.push_back(std::string(aText ? aText : "(null)") + "/" + aStatus + "/" + std::to_string(aValue));
-    }
-    std::vector<std::string> iReplies;
-};
-
-class TEchoHandler : public MCommandHandlerInterface {
-public:
-    void HandleCommand(MPelmarCommunicationLayerInterface& aChannel, int32_t aTicket) override {
-        MArguments& arguments = *aChannel.Arguments();
-        iSeen.clear();
-        for (int32_t i = 0; i < arguments.FieldCount(); ++i) iSeen.push_back(arguments.Field(i));
-        iTicket = aTicket;
-        aChannel.StartReply(nullptr);
-        aChannel.AppendField("0");
-        aChannel.AppendField(iSeen.empty() ? "" : iSeen[0].c_str());
-        aChannel.Send();
-    }
-    std::vector<std::string> iSeen;
-    int32_t iTicket = 0;
-};
-
-TEST(HostCommandChannel, OneCommandAtATimeDeliveredOnTheNextFrame) {
-    CPelmarInternalLayer::SetArgumentsFactory([](int32_t aMaxFields) -> MArguments* {
-        EXPECT_EQ(aMaxFields, 124);
-        return new TTestArguments;
-    });
-    CPelmarInternalLayer channel;
-    TRecorder first;
-    TRecorder second;
-    TEchoHandler handler;
-    EXPECT_FALSE(channel.HasPendingCommand());
-    channel.DeliverPending(handler);  // nothing pending: nothing happens
-    EXPECT_TRUE(first.iReplies.empty());
-
-    EXPECT_EQ(channel.QueueCommand("NavigateToFavorite|3|", &first, 7), 1);
-    EXPECT_EQ(channel.QueueCommand("Other|", &second, 9), 0);
-    EXPECT_EQ(channel.QueueCommand("Other|", nullptr, 9), 0);  // no reply object: told nothing
-    EXPECT_EQ(second.iReplies, std::vector<std::string>{"(null)/Busy/0"});
-    EXPECT_TRUE(channel.HasPendingCommand());
-
-    channel.DeliverPending(handler);
-    EXPECT_EQ(handler.iSeen, (std::vector<std::string>{"NavigateToFavorite", "3"}));
-    EXPECT_EQ(handler.iTicket, 1);
-    EXPECT_FALSE(channel.HasPendingCommand());
-    EXPECT_EQ(first.iReplies, std::vector<std::string>{"0|NavigateToFavorite|//7"});
-
-    // The reply object stays until the next command replaces it.
-    channel.SendReply();
-    EXPECT_EQ(first.iReplies.size(), 2u);
-    EXPECT_EQ(channel.IsFinished(nullptr), 1);
-
-    // At most 511 bytes are kept.
-    const std::string longText(600, 'L');
-    EXPECT_EQ(channel.QueueCommand(longText.c_str(), &second, 1), 1);
-    channel.DeliverPending(handler);
-    EXPECT_EQ(handler.iSeen.size(), 0u);  // no separator: no field
-    CPelmarInternalLayer::SetArgumentsFactory(nullptr);
-}
-
-TEST(HostCommandChannel, WithoutAnArgumentListCommandsAreAnsweredUnhandled) {
-    CPelmarInternalLayer channel;
-    TRecorder reply;
-    TEchoHandler handler;
-    channel.QueueCommand("Ping|", &reply, 4);
-    channel.DeliverPending(handler);
-    EXPECT_TRUE(handler.iSeen.empty());
-    EXPECT_EQ(reply.iReplies, std::vector<std::string>{"//4"});
-    EXPECT_FALSE(channel.HasPendingCommand());
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/HostCommandChannel.h"
 #include "app/settings/GameSettings.h"
 #include "device/HardwareMonitor.h"
 #include "device/PDDevice.h"
@@ -175,25 +174,15 @@ TEST_F(EnvironmentWiringUndockedTest, StandbyStoresTheLastPositionInTheSettings)
     EXPECT_EQ(iEnvironment->SettingsWord(363), 43);
 }
 
-TEST_F(EnvironmentWiringTest, ACommandAfterTheNextFrameIsAccepted) {
-    TReply first, second, third;
-    iBridge->SendCommand("PING|", &first, 5);
-    EXPECT_TRUE(first.iStatus.empty());  // waits for the frame
-    iBridge->RunFrame();
-    // Nothing handles commands yet: the frame answers it unhandled.
-    ASSERT_EQ(first.iStatus.size(), 1u);
-    EXPECT_EQ(first.iStatus[0], "");
-    EXPECT_EQ(first.iValue, 5);
-    EXPECT_FALSE(CPelmarInternalLayer::Instance().HasPendingCommand());
-
-    iBridge->SendCommand("PONG|", &second, 6);
-    EXPECT_TRUE(second.iStatus.empty());  // accepted, not "Busy"
-    iBridge->SendCommand("PANG|", &third, 7);
-    EXPECT_EQ(third.iStatus, std::vector<std::string>{"Busy"});
-    iBridge->RunFrame();
-    ASSERT_EQ(second.iStatus.size(), 1u);
-    EXPECT_EQ(second.iValue, 6);
-    EXPECT_EQ(first.iStatus.size(), 1u);  // each answered once
+TEST_F(EnvironmentWiringTest, WithoutTheCommandInterfaceACommandIsAnsweredAtOnce) {
+    // The application core alone makes no command idle object: a host
+    // waiting for an answer gets one, with no text, rather than none.
+    ASSERT_EQ(BridgeCommandIdler(), nullptr);
+    TReply reply;
+    iBridge->SendCommand("GetSdkVersionInfo|", &reply, 5);
+    ASSERT_EQ(reply.iStatus.size(), 1u);
+    EXPECT_EQ(reply.iStatus[0], "");
+    EXPECT_EQ(reply.iValue, 5);
 }
 
 // The names a line of the device-information file lists.

@@ -51,7 +51,8 @@ work = sys.argv[1]
 
 def screens(path):
     out, current = [], None
-    for line in open(path, errors='replace'):
+    # A group's marker ("GADGET_PROPERTIES=T=") runs on into its first line.
+    for line in open(path, errors='replace').read().replace('=T=', '=T=\n').splitlines():
         line = line.rstrip('\n')
         if line == 'screen description:':
             current = {}
@@ -73,7 +74,7 @@ assert language[0].get('flash_msg') == message, 'no word why: %s' % language[0].
 # item number).
 import re
 rows = re.findall(r'^id=S=SPOT_\d+\n(?:(?!id=S=).*\n)*?text=S=(.*)\n(?:(?!id=S=).*\n)*?Item=I=(\d+)$',
-                  open(os.path.join(work, 'start', 'err'), errors='replace').read(), re.M)
+                  open(os.path.join(work, 'start', 'err'), errors='replace').read().replace('=T=', '=T=\n'), re.M)
 print('the language list shows %s' % rows[:1])
 assert rows and rows[0][0] == 'English (UK)', 'the list stands on %s' % rows[:1]
 # The start's legal warning comes first (the tap on Accept goes past it).

@@ -98,7 +98,8 @@ import sys
 # The screen descriptions (DescribeScreens): the last one of the services
 # page, its items' texts with whether each is enabled.
 page, current, items = None, None, []
-for line in open(sys.argv[1], errors='replace'):
+# A group's marker ("GADGET_PROPERTIES=T=") runs on into its first line.
+for line in open(sys.argv[1], errors='replace').read().replace('=T=', '=T=\n').splitlines():
     line = line.rstrip('\n')
     if line == 'screen description:':
         current, items = {}, []

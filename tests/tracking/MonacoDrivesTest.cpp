@@ -8,6 +8,7 @@
 // to change Monaco's lines: they check the level, not the last fix.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
@@ -41,6 +42,7 @@ const TRoute KRoutes[] = {
 
 struct TTotals {
     int32_t iValid = 0, iOnLine = 0, iAtJunction = 0, iBaseline = 0;
+    int32_t iDriveFixes = 0, iDriveOnLine = 0;  // from each drive's first fix on
     int32_t iBeside = 0, iBesideOnLine = 0, iBesideBaseline = 0;  // fixes beside another road
     double Share(int32_t aCount) const { return iValid ? 100.0 * aCount / iValid : 0.0; }
     double BesideShare(int32_t aCount) const { return iBeside ? 100.0 * aCount / iBeside : 0.0; }
@@ -65,7 +67,9 @@ protected:
             << aName << ": " << error;
         return figures;
     }
-    TTotals RunAll(double aNoise) {
+    // aNoiseSeconds: the error's correlation time, 0 for a fresh error at
+    // every fix.
+    TTotals RunAll(double aNoise, double aNoiseSeconds = 20) {
         TTotals totals;
         for (size_t i = 0; i < sizeof KRoutes / sizeof KRoutes[0]; ++i) {
             tracegen::TDriveOptions o;
@@ -74,6 +78,7 @@ protected:
             o.iTo = KRoutes[i].iTo;
             o.iSpeedKmh = 40;
             o.iNoiseMetres = aNoise;
+            o.iNoiseSeconds = aNoiseSeconds;
             o.iSeed = uint32_t(i + 1);
             const tracegen::TMatchFigures f = Drive(o, "drive" + std::to_string(i + 1));
             EXPECT_GT(f.iValidFixes, 50) << "drive " << i + 1;
@@ -84,6 +89,8 @@ protected:
             totals.iBeside += f.iBesideFixes;
             totals.iBesideOnLine += f.iBesideOnTrueLine;
             totals.iBesideBaseline += f.iBesideBaseline;
+            totals.iDriveFixes += f.iDriveFixes;
+            totals.iDriveOnLine += f.iDriveOnTrueLine;
             std::printf("noise %2.0f m, drive %2zu: %4d fixes, on the line %5.1f %%, with junctions %5.1f %%, "
                         "nearest road %5.1f %%\n",
                         aNoise, i + 1, int(f.iValidFixes), 100.0 * f.iOnTrueLine / std::max(f.iValidFixes, 1),
@@ -111,10 +118,11 @@ TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
         double iOverBaseline;  // least lead over the nearest road, percentage points
         // The same where another road runs beside the line driven.
         double iBeside, iBesideOverBaseline;
+        double iFromFirst;  // least share on the line driven from each drive's first fix
     } const cases[] = {
         // Without noise the nearest road is right almost everywhere; the
         // matcher is as right, a fix or two at junction clusters aside.
-        {0, 99.5, 99.6, 0.5, 99.5, 1.0},
+        {0, 99.5, 99.6, 0.5, 99.5, 1.0, 99.5},
         // At 5 m the matcher is on the line driven at all but about one fix
         // in a hundred, within a metre or two of a junction; at 15 m the
         // misses are roads side by side within the noise (a tunnel and the
@@ -127,8 +135,8 @@ TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
         // where history passed backwards along one-way links and the match
         // left the way it was on at the first fix that favoured another
         // road, 94.9 %.)
-        {5, 99.0, 99.5, 12.0, 99.5, 20.0},
-        {15, 95.0, 96.0, 30.0, 92.5, 44.0},
+        {5, 99.0, 99.5, 12.0, 99.5, 20.0, 99.0},
+        {15, 95.0, 96.0, 30.0, 92.5, 44.0, 94.5},
     };
     for (const TCase& c : cases) {
         const TTotals t = RunAll(c.iNoise);
@@ -139,6 +147,96 @@ TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
         EXPECT_GE(t.BesideShare(t.iBesideOnLine), c.iBeside) << c.iNoise << " m";
         EXPECT_GE(t.BesideShare(t.iBesideOnLine) - t.BesideShare(t.iBesideBaseline), c.iBesideOverBaseline)
             << c.iNoise << " m";
+        // Counted from each drive's first fix, before the tracker's first
+        // match too (its first fixes were held back as not yet trusted).
+        EXPECT_GE(t.iDriveFixes ? 100.0 * t.iDriveOnLine / t.iDriveFixes : 0.0, c.iFromFirst) << c.iNoise << " m";
+    }
+}
+
+// The same twenty routes with independent white noise (a fresh error at
+// every fix), counted from each drive's first fix:
+// a fix the tracker has not matched yet is a miss. Before, the first two
+// fixes of a drive were held back as not yet trusted and the third went
+// unmatched (a new graph's search scores stay under the accept threshold);
+// with a fresh error at every fix about one fix in ten lay beyond the jump
+// allowance and was held back, and the time of each one was lost to the
+// matcher's odometer, which then ran 10 to 20 m behind the vehicle: 88.0 %
+// at 15 m and 98.3 % at 5 m.
+// (The drifting noise's figures from the first fix are checked with the
+// twenty drives above.)
+TEST_F(MonacoDrives, FromTheFirstFixWithWhiteNoise) {
+    struct TCase {
+        double iNoise, iSeconds;
+        double iOnLine;  // least share on the line driven
+    } const cases[] = {
+        {5, 0, 99.0},
+        {15, 0, 96.5},
+    };
+    for (const TCase& c : cases) {
+        const TTotals t = RunAll(c.iNoise, c.iSeconds);
+        const double share = t.iDriveFixes ? 100.0 * t.iDriveOnLine / t.iDriveFixes : 0.0;
+        std::printf("noise %2.0f m %s: %d fixes from the first, %.2f %% on the line driven\n", c.iNoise,
+                    c.iSeconds > 0 ? "drifting" : "white", int(t.iDriveFixes), share);
+        EXPECT_GT(t.iDriveFixes, 5000);
+        EXPECT_GE(share, c.iOnLine) << c.iNoise << " m, correlation time " << c.iSeconds << " s";
+    }
+}
+
+// After an outage the match is back on the line driven within three fixes
+// (counted from the first fix after it, taken or not): the twenty routes
+// with 30 s without a fix a quarter of the way and 90 s at 60 % of it, and
+// two drives through three tunnels each (no fix while under ground), at 5 m
+// of white and of drifting noise. Before, the matcher resumed on the graph
+// grown along the dead reckoning: a road of it 60 m off the one driven, or
+// one beside it that had fallen less far behind before the gap, held the
+// match for up to 35 fixes (15 after a 130 s outage), and out of the
+// tunnel under the rock the road beside the tunnel's own took the match
+// for 5 fixes.
+TEST_F(MonacoDrives, AfterAnOutageTheMatchIsBackWithinThreeFixes) {
+    const int32_t KThreeTunnels[] = {3, 18};  // routes 4 and 19
+    for (const double seconds : {0.0, 20.0}) {
+        std::vector<int32_t> all;
+        for (size_t i = 0; i < sizeof KRoutes / sizeof KRoutes[0]; ++i) {
+            for (const bool tunnels : {false, true}) {
+                if (tunnels && std::find(std::begin(KThreeTunnels), std::end(KThreeTunnels), int32_t(i)) ==
+                                   std::end(KThreeTunnels))
+                    continue;
+                tracegen::TDriveOptions o;
+                o.iUseFinder = true;
+                o.iFrom = KRoutes[i].iFrom;
+                o.iTo = KRoutes[i].iTo;
+                o.iSpeedKmh = 40;
+                o.iNoiseMetres = 5;
+                o.iNoiseSeconds = seconds;
+                o.iSeed = uint32_t(i + 1);
+                if (tunnels) {
+                    o.iTunnelOutages = true;
+                } else {
+                    tracegen::TDrive plain;
+                    std::string error;
+                    ASSERT_EQ(tracegen::MakeDrive(NAV_DEMO_MAP_DIR, o, plain, error), 0) << error;
+                    const double length = double(plain.iTruth.size());
+                    o.iOutages.push_back({std::floor(length / 4), std::floor(length / 4) + 30});
+                    o.iOutages.push_back({std::floor(length * 0.6), std::floor(length * 0.6) + 90});
+                }
+                const std::string name = "recovery" + std::to_string(i + 1) + (tunnels ? "t" : "");
+                const tracegen::TMatchFigures f = Drive(o, name);
+                std::string list;
+                for (int32_t r : f.iRecoveries) {
+                    list += " " + std::to_string(r);
+                    all.push_back(r);
+                    EXPECT_GE(r, 1) << name << (seconds > 0 ? " drifting" : " white") << ": the match never came back";
+                    EXPECT_LE(r, 3) << name << (seconds > 0 ? " drifting" : " white");
+                }
+                if (tunnels) EXPECT_GE(f.iRecoveries.size(), 2u) << name << ": tunnels after the first match";
+            }
+        }
+        std::printf("5 m %s noise: %zu outages, back on the line driven at the fix", seconds > 0 ? "drifting" : "white",
+                    all.size());
+        for (int32_t k = 1; k <= 3; ++k)
+            std::printf(" %d: %d,", k, int(std::count(all.begin(), all.end(), k)));
+        std::printf(" later: %d\n", int(std::count_if(all.begin(), all.end(), [](int32_t r) { return r < 1 || r > 3; })));
+        EXPECT_GE(all.size(), 36u);
     }
 }
 
@@ -171,6 +269,12 @@ TEST_F(MonacoDrives, OutagesAreCarriedAlongTheRoadAndTheMatchComesBackAfter) {
         // dropped twice and taken the third time.
         EXPECT_LE(f.iFixesUntilAccepted, 3);
         EXPECT_EQ(f.iReanchoredAfterOutage, 1) << "the match comes back on the line driven";
+        // Back on the line driven within three fixes of the outage's end,
+        // taken or not (after 130 s it took four: two dropped as jumps, and
+        // the first taken still on the graph grown along the dead reckoning).
+        ASSERT_EQ(f.iRecoveries.size(), 1u);
+        EXPECT_GE(f.iRecoveries[0], 1) << c.iTo - c.iFrom << " s: the match never came back";
+        EXPECT_LE(f.iRecoveries[0], 3) << c.iTo - c.iFrom << " s";
     }
 }
 
@@ -195,6 +299,9 @@ TEST_F(MonacoDrives, ThroughTheTunnelsUnderTheRock) {
     EXPECT_GE(f.iDeadReckoned, 10);
     EXPECT_LE(f.iFixesUntilAccepted, 3);
     EXPECT_EQ(f.iReanchoredAfterOutage, 1);
+    ASSERT_EQ(f.iRecoveries.size(), 1u);
+    EXPECT_GE(f.iRecoveries[0], 1) << "the match never came back out of the tunnels";
+    EXPECT_LE(f.iRecoveries[0], 3);
     EXPECT_GE(100.0 * f.iOnTrueLineAtJunction / std::max(f.iValidFixes, 1), 92.0);
 }
 

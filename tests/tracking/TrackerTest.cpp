@@ -398,6 +398,48 @@ TEST(TrackerDeadReckoning, OnAnOpenRoadItStopsAtAJunctionItCannotTell) {
     EXPECT_FALSE(rig.iTracker.IsDeadReckoning());
 }
 
+// Without sensors nothing moves a reckoned position but the road: a car
+// that stood when the fix went is not dead-reckoned at all, and one carried
+// to the dead end of its road stops being dead-reckoned a few steps after
+// the position stopped moving. Reckoned on, both stood still as the present
+// for as long as dead reckoning may last (the shown place frozen, the fix
+// counted as good).
+TEST(TrackerDeadReckoning, APositionThatNoLongerMovesIsNotReckonedOn) {
+    test::TFixtureMapData map(KTunnelGrid, KTunnelWays);
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    struct TCase {
+        const char* iName;
+        int32_t iStandSeconds;  // stood before the fix went
+        int32_t iMostSteps;     // dead-reckoning steps at most
+    } const cases[] = {
+        {"standing", 8, 0},
+        // 60 m to the end of the road at 50 km/h: about 5 steps there, then
+        // three that move nothing.
+        {"carried to a dead end", 0, 5 + 3 + 2},
+    };
+    for (const TCase& c : cases) {
+        TTrackerRig rig(&map.Data());
+        const TPoint cc = PointOf(map, 'c'), d = PointOf(map, 'd');
+        int32_t metres = 20;
+        while (Offset(cc, metres, 0).x < d.x - 60) {
+            rig.Feed(Offset(cc, metres, 0), 50, 90);
+            metres += 14;
+        }
+        for (int32_t i = 0; i < c.iStandSeconds; ++i) rig.Feed(Offset(cc, metres, 0), 0, 90);
+        ASSERT_TRUE(rig.iTracker.IsOnRoad()) << c.iName;
+        int32_t steps = 0;
+        for (int32_t s = 0; s < 60; ++s) {
+            TGpsFix lost = tracktest::MakeFix(Offset(cc, metres, 0), 0, 0, rig.iSecond++);
+            lost.iPositionValid = 0;
+            rig.iTracker.OnFix(lost);
+            if (rig.iTracker.IsDeadReckoning()) ++steps;
+            rig.iClock->Advance(1000);
+        }
+        EXPECT_LE(steps, c.iMostSteps) << c.iName;
+        EXPECT_FALSE(rig.iTracker.IsDeadReckoning()) << c.iName;
+    }
+}
+
 // ---- bad input
 
 TEST_F(TrackerOnStraightStreet, FixesOutOfOrderInTimeAreTakenWithoutHarm) {

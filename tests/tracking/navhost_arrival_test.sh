@@ -23,8 +23,11 @@ drive() {
   "$tracegen" "$work/data/Monaco" --from "$from" --to "$to" --speed 40 --noise 3 --seed 5 \
       --out "$work/$name.nmea" >/dev/null || fail "$name: tracegen failed"
   printf '[Positioning]\nTraceAnnouncements=true\nDestination="%s"\n' "$to" >"$work/data/DebugSettings.ini"
+  # A tap on the map opens the main menu over it: the drive is heard, not
+  # looked at, and drawing the map at every frame of it takes minutes.
+  printf '20 down 240 100\n21 up 240 100\n' >"$work/menu.input"
   NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name.wav" "$navhost" --headless --virtual-time --data "$work/data" \
-      --workdir "$work/data" --frames 20000 --gps "$work/$name.nmea" --png "$work/$name.png" \
+      --workdir "$work/data" --frames 20000 --gps "$work/$name.nmea" --input "$work/menu.input" --png "$work/$name.png" \
       >"$work/$name.out" 2>"$work/$name.err" || fail "$name: navhost exit $? ($(tail -3 "$work/$name.err"))"
   grep '^CGpsTracker: announce ' "$work/$name.err" >"$work/$name.announce" || fail "$name: nothing announced"
   tail -3 "$work/$name.announce"

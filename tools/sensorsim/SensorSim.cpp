@@ -120,9 +120,13 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
     const double pressure = 101325 * std::pow(1 - aOptions.iAltitude / 44330, 1 / 0.19);
     double wheel = 0;
     int32_t counted = 0;
-    // The route's corners are sharp, a car's turns are not: for the
-    // integer gyroscope (whose shake alarm a corner taken in a tenth of a
-    // second would trip) the yaw rate spread over five seconds.
+    // The route's corners are sharp, a car's turns are not: the yaw rate is
+    // spread over five seconds. A corner taken in a tenth of a second is a
+    // jump of the yaw rate no car makes (90 degrees a second from one
+    // reading to the next at a right-angled corner) and trips the
+    // gyroscopes' watch for a device moved in its holder, which resets the
+    // fusion: the inertial units then lost their calibration at every sharp
+    // corner and never dead-reckoned on three of seven Monaco routes.
     std::vector<double> smoothRate(n, 0);
     for (size_t k = 0; k < n; ++k) {
         double sum = 0;
@@ -157,9 +161,7 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
         }
         // The second after the epoch, as the sensors measure it.
         const size_t next = std::min(k + 1, n - 1);
-        const double rate = aOptions.iKind == ESensorKind::EPreprocessor ? smoothRate[k]
-                            : speed[k] > 0.05                           ? Wrap(heading[next] - heading[k])
-                                                                        : 0;
+        const double rate = smoothRate[k];
         const double acceleration = speed[next] - speed[k];
         for (int32_t i = 1; i <= 10; ++i) {
             const double t = second + i / 10.0 - 0.05;

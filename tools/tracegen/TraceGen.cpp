@@ -63,7 +63,18 @@ struct TPath {
     std::vector<int32_t> iFrom;
     std::vector<int32_t> iTo;
     std::vector<double> iAlong;
+    std::vector<uint8_t> iUnderground;  // the line each point begins runs under ground
 };
+
+// Whether the line between two nodes runs under ground (its levels are read
+// from the end with the higher node number).
+bool LineUnderground(CData& aData, int32_t aA, int32_t aB) {
+    TNodeRec node;
+    if (!aData.ReadNode(std::max(aA, aB), &node)) return false;
+    TLineRec line;
+    if (aData.ReadLineToNode(&line, node, std::min(aA, aB), 0) < 0) return false;
+    return aData.IsLineUnderground(line) == 1;
+}
 
 int32_t BuildPath(CData& aData, const std::vector<int32_t>& aNodes, TPath& aOut, std::string& aError) {
     for (size_t i = 0; i + 1 < aNodes.size(); ++i) {
@@ -78,20 +89,24 @@ int32_t BuildPath(CData& aData, const std::vector<int32_t>& aNodes, TPath& aOut,
             aError = "nodes " + std::to_string(aNodes[i]) + " and " + std::to_string(aNodes[i + 1]) + " are not joined";
             return 1;
         }
+        const uint8_t under = LineUnderground(aData, aNodes[i], aNodes[i + 1]) ? 1 : 0;
         for (int32_t k = 0; k + 1 < n; ++k) {
             if (!aOut.iPoints.empty() && aOut.iPoints.back() == pts[k] && k == 0) {
                 aOut.iFrom.back() = aNodes[i];
                 aOut.iTo.back() = aNodes[i + 1];
+                aOut.iUnderground.back() = under;
                 continue;
             }
             aOut.iPoints.push_back(pts[k]);
             aOut.iFrom.push_back(aNodes[i]);
             aOut.iTo.push_back(aNodes[i + 1]);
+            aOut.iUnderground.push_back(under);
         }
         if (i + 2 == aNodes.size()) {
             aOut.iPoints.push_back(pts[n - 1]);
             aOut.iFrom.push_back(aNodes[i]);
             aOut.iTo.push_back(aNodes[i + 1]);
+            aOut.iUnderground.push_back(under);
         }
     }
     if (aOut.iPoints.size() < 2) {
@@ -285,6 +300,8 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
         bool valid = true;
         for (const TDriveOptions::TSpan& outage : aOptions.iOutages)
             if (t >= outage.iFrom && t < outage.iTo) valid = false;
+        // Under ground the receiver sees no satellite.
+        if (aOptions.iTunnelOutages && drivePath.iUnderground[segment]) valid = false;
         TTruthFix truth;
         truth.iTime = t;
         truth.iFrom = reversed ? drivePath.iTo[segment] : drivePath.iFrom[segment];
@@ -348,16 +365,18 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
 int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
     static const char* const KUsage =
         "usage: tracegen MAP (--nodes N1,N2,... | --from X,Y --to X,Y) [--speed KMH] [--noise M]\n"
-        "                [--noise-time S] [--outage FROM-TO]... [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N]\n"
-        "                [--out FILE]\n"
-        "  writes FILE (NMEA, default trace.nmea) and FILE.truth (the line driven at each fix)\n";
+        "                [--noise-model drift|white] [--noise-time S] [--outage FROM-TO]... [--tunnels]\n"
+        "                [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N] [--out FILE]\n"
+        "  writes FILE (NMEA, default trace.nmea) and FILE.truth (the line driven at each fix)\n"
+        "  the noise drifts (correlation time S, 20 s) or is white (a fresh error at every fix);\n"
+        "  --tunnels: no fix while the car is under ground\n";
     if (aArgs.empty()) {
         aErr << KUsage;
         return 2;
     }
     TDriveOptions options;
     std::string map, out = "trace.nmea";
-    bool haveFrom = false, haveTo = false;
+    bool haveFrom = false, haveTo = false, white = false, noiseTimeGiven = false;
     for (size_t i = 0; i < aArgs.size(); ++i) {
         const std::string& a = aArgs[i];
         const bool more = i + 1 < aArgs.size();
@@ -386,7 +405,12 @@ int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
             ++i;
         } else if (a == "--noise-time" && more && ParseNumber(aArgs[i + 1], 0, 3600, number)) {
             options.iNoiseSeconds = number;
+            noiseTimeGiven = true;
             ++i;
+        } else if (a == "--noise-model" && more && (aArgs[i + 1] == "drift" || aArgs[i + 1] == "white")) {
+            white = aArgs[++i] == "white";
+        } else if (a == "--tunnels") {
+            options.iTunnelOutages = true;
         } else if (a == "--rate" && more && ParseNumber(aArgs[i + 1], 0.1, 20, number)) {
             options.iRateHz = number;
             ++i;
@@ -419,6 +443,11 @@ int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
             return 2;
         }
     }
+    if (white && noiseTimeGiven && options.iNoiseSeconds > 0) {
+        aErr << "tracegen: white noise has no correlation time (--noise-time)\n";
+        return 2;
+    }
+    if (white) options.iNoiseSeconds = 0;
     options.iUseFinder = haveFrom && haveTo;
     if (map.empty() || (options.iNodes.empty() == !options.iUseFinder)) {
         aErr << KUsage;

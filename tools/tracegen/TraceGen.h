@@ -55,6 +55,7 @@ struct TDriveOptions {
     };
     std::vector<TSpan> iOutages;
     std::vector<TSpan> iStands;  // stand still from iFrom for iTo seconds
+    bool iTunnelOutages = false;  // no fix while the car is on a line under ground
     double iUTurnAt = -1;        // seconds from the start, -1 none
     double iRateHz = 1.0;
     uint32_t iSeed = 1;
@@ -107,6 +108,21 @@ struct TMatchFigures {
     int32_t iReanchoredAfterOutage = 0;
     int32_t iFixesUntilReanchored = 0;
     int32_t iOutages = 0;
+    // Counted from the drive's first fix, before the tracker's first match
+    // too (a fix the tracker has not matched is a miss): the valid fixes,
+    // and of those on the line driven, and on it or its neighbour at their
+    // junction.
+    int32_t iDriveFixes = 0;
+    int32_t iDriveOnTrueLine = 0;
+    int32_t iDriveOnTrueLineAtJunction = 0;
+    // Fixes from the drive's first until the first on the line driven (or
+    // its neighbour at their junction); 0 when none ever was.
+    int32_t iFixesUntilFirstOnLine = 0;
+    // After each outage, the fixes from the first one after it (taken or
+    // not, 1 for that one) until the match is on the line driven or its
+    // neighbour at their junction: one entry per outage, in order, 0 when
+    // the match did not come back before the next outage or the end.
+    std::vector<int32_t> iRecoveries;
     int32_t iLastStreetNameLength = 0;
     std::string iLastStreetName;
 };

@@ -58,6 +58,9 @@ struct TReplayContext {
     int32_t iAfterOutage = 0;
     int32_t iUntilAccepted = 0;
     int32_t iOutageTruthIndex = -1;
+    bool iEverOnLine = false;  // a fix of the drive was on the line driven
+    bool iOutageOpen = false;  // in an outage that began after that
+    int32_t iRecovering = 0;   // after an outage: the fix being judged, 1 for its first
 };
 
 const TTruthFix* TruthAt(const TReplayContext& aContext, const TGpsFix& aFix) {
@@ -248,23 +251,50 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
     const std::string street = location.IsOnLine() ? Utf8(location.iName) : std::string();
     TMatchFigures& f = *c.iFigures;
     if (!street.empty()) f.iLastStreetName = street;
+    const bool validFix = truth && aFix.iFixState == 2 && aFix.iPositionValid && truth->iValid;
+    const bool onTrueLine = validFix && matched && SameLine(from, to, *truth);
+    const bool onLine =
+        onTrueLine || (validFix && matched && NextToJunction(c, *truth, from, to, tracker.GetMatchedPosition()));
+    // An outage begins: the fixes after it count until the match is back.
+    if (truth && !truth->iValid && c.iEverOnLine && !c.iOutageOpen) {
+        c.iOutageOpen = true;
+        c.iRecovering = 0;
+    }
+    // From the drive's first fix: a fix not matched yet is a miss too.
+    if (validFix) {
+        ++f.iDriveFixes;
+        f.iDriveOnTrueLine += onTrueLine ? 1 : 0;
+        f.iDriveOnTrueLineAtJunction += onLine ? 1 : 0;
+        if (!c.iEverOnLine && onLine) {
+            c.iEverOnLine = true;
+            f.iFixesUntilFirstOnLine = f.iDriveFixes;
+        }
+        if (c.iOutageOpen) {
+            c.iOutageOpen = false;
+            f.iRecoveries.push_back(0);
+            c.iRecovering = 1;
+        }
+        // After an outage: the fixes, taken or not, until the match is on
+        // the line driven again.
+        if (c.iRecovering > 0) {
+            if (onLine) {
+                f.iRecoveries.back() = c.iRecovering;
+                c.iRecovering = 0;
+            } else {
+                ++c.iRecovering;
+            }
+        }
+    }
     // Counted from the tracker's first match: before it there is nothing to judge.
     if (accepted && tracker.Matcher()->IsMatched()) c.iSettled = true;
     if (truth && !c.iSettled) ++f.iBeforeFirstAccepted;
     if (truth && c.iSettled) {
         ++f.iFixes;
-        const bool valid = aFix.iFixState == 2 && aFix.iPositionValid && truth->iValid;
+        const bool valid = validFix;
         if (valid) {
             ++f.iValidFixes;
-            bool onLine = false;
-            if (matched && SameLine(from, to, *truth)) {
-                ++f.iOnTrueLine;
-                ++f.iOnTrueLineAtJunction;
-                onLine = true;
-            } else if (matched && NextToJunction(c, *truth, from, to, tracker.GetMatchedPosition())) {
-                ++f.iOnTrueLineAtJunction;
-                onLine = true;
-            }
+            if (onTrueLine) ++f.iOnTrueLine;
+            if (onLine) ++f.iOnTrueLineAtJunction;
             bool baseline = false;
             if (c.iOptions->iBaseline) {
                 TLineRec nearest;
@@ -363,11 +393,11 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
             if (onTruth) *c.iOut << "  *";
             std::snprintf(text, sizeof text,
                           "    candidate %d-%d order %d score %d position %d heading %d start %d length %d odometer %d"
-                          " off %d vehicle %d deficit %d\n",
+                          " off %d vehicle %d deficit %d flags %x\n",
                           int(RoadNode(s.iRoad)), li >= 0 ? int(m.Lines()[size_t(li)].iToNode) : -1, int(s.iOrder),
                           int(s.iScore), int(s.iPositionScore), int(s.iHeading), int(s.iStartDistance),
                           int(s.iLength), int(m.Odometer()), int(MapDistance(s.iMatched, raw)), int(m.Heading()),
-                          li >= 0 ? int(m.Lines()[size_t(li)].iDeficitIn) : -1);
+                          li >= 0 ? int(m.Lines()[size_t(li)].iDeficitIn) : -1, unsigned(s.iFlags));
             *c.iOut << text;
         }
     }
@@ -493,6 +523,22 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
         std::snprintf(line, sizeof line, "on the true line or its neighbour within 10 m of their junction: %d (%.1f %%)\n",
                       int(figures.iOnTrueLineAtJunction), tolerant);
         aOut << line;
+        if (figures.iDriveFixes) {
+            std::snprintf(line, sizeof line,
+                          "from the drive's first fix: %d fixes, on the true line %d (%.1f %%), or its neighbour "
+                          "at their junction %d (%.1f %%); the first on it at the %d.\n",
+                          int(figures.iDriveFixes), int(figures.iDriveOnTrueLine),
+                          100.0 * figures.iDriveOnTrueLine / figures.iDriveFixes,
+                          int(figures.iDriveOnTrueLineAtJunction),
+                          100.0 * figures.iDriveOnTrueLineAtJunction / figures.iDriveFixes,
+                          int(figures.iFixesUntilFirstOnLine));
+            aOut << line;
+        }
+        if (!figures.iRecoveries.empty()) {
+            aOut << "back on the true line after each outage at the fix";
+            for (int32_t r : figures.iRecoveries) aOut << " " << (r > 0 ? std::to_string(r) : std::string("never"));
+            aOut << "\n";
+        }
         if (options.iBaseline) {
             const double base = figures.iValidFixes ? 100.0 * figures.iBaselineOnTrueLine / figures.iValidFixes : 0.0;
             std::snprintf(line, sizeof line, "nearest road: %d of %d fixes (%.1f %%)\n",

@@ -43,6 +43,7 @@ constexpr uint32_t KMatchMinorRoad = 0x40;     // a service road, living street 
 constexpr uint32_t KMatchAnchor = 0x80;        // lines: holds (or held) the sensor anchor
 constexpr uint32_t KMatchFromLowerNode = 0x100;  // lines: entered from the lower-numbered node
 constexpr uint32_t KMatchOnWay = 0x200;        // lines: on the way ahead of the current match (this step)
+constexpr uint32_t KMatchAroundFix = 0x400;    // lines: placed where a fix projected onto them, by a search
 
 // One candidate: one shape segment of a line in one direction of travel.
 struct TMatchSegment {
@@ -340,6 +341,10 @@ private:
     // Set when the along estimate was given up (a new graph, re-anchoring):
     // the next choice puts it where the fix projects onto the chosen road.
     int32_t iAlongFresh = 1;
+    // Set by Resume: the lines on the way ahead of the match before the gap
+    // (sorted), for the first step after it.
+    std::vector<TRoadID> iWayBeforeGap;
+    int32_t iFixesSinceStart = 0;  // position steps since the graph was new (counted up to a few)
     int32_t iStepCm = -1;
     int32_t iSpreadDm = -1;
     int32_t iSpeedCms = 0;

@@ -18,6 +18,9 @@ namespace {
 constexpr int32_t KMaxShapePoints = 258;
 constexpr int32_t KPendingLimit = 256;
 constexpr int32_t KScanCapacity = 4096;
+// How much later than its place a way ahead may reach a line placed by the
+// search around a fix and still move it there (metres).
+constexpr int32_t KWaySlack = 20;
 
 bool SegmentLess(const TMatchSegment& aA, TRoadID aRoad, int32_t aOrder) {
     const uint64_t a = RoadKey(aA.iRoad), b = RoadKey(aRoad);
@@ -84,6 +87,7 @@ int32_t CMapMatcher::Reset() {
     iSinceAnchorCm = iSinceAnchor = 0;
     iFreeMode = 0;
     iHasDisplayCopy = 0;
+    iWayBeforeGap.clear();
     return 0;
 }
 
@@ -442,7 +446,7 @@ int32_t CMapMatcher::AreaSearch(const TPoint& aPosition, int32_t aHeading, int32
                 ml.iEndDistance = L + iOdometer + shift;
                 ml.iLength = L;
                 ml.iSegmentCount = loop ? 2 * segs : segs;
-                ml.iFlags = flags;
+                ml.iFlags = flags | KMatchAroundFix;
                 ml.iParentRoad = road;
                 if (InsertLine(ml) >= 0) {
                     for (int32_t s = FirstSegment(road); s >= 0 && s < SegmentCount() && iSegments[s].iRoad == road;
@@ -508,13 +512,21 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
         TMatchLine& s2 = iLines[existing];
         const bool placedByWay = (s2.iFlags & KMatchOnWay) != 0;
         const int32_t endByParent = parent.iEndDistance + s2.iLength;
-        const bool takeWay = onWay && (!placedByWay || endByParent < s2.iEndDistance);
+        // A line placed where a fix projected onto it, by the search around a
+        // fix, takes the way's place only when the way reaches it about as
+        // soon, or fits the fix better there: a way round a block that
+        // reaches it 150 m later is not how the vehicle got there, and moved
+        // onto it the line the vehicle is on fitted no fix.
+        const bool wayFits = !(s2.iFlags & KMatchAroundFix) || endByParent <= s2.iEndDistance + KWaySlack ||
+                             best > s2.iBestScore;
+        const bool takeWay = onWay && (placedByWay ? endByParent < s2.iEndDistance : wayFits);
         if (takeWay || (!onWay && !placedByWay && best > s2.iBestScore)) {
             for (size_t k = 0; k < trial.size(); ++k) iSegments[size_t(first) + k] = trial[k];
             s2.iEndDistance = endByParent;
             s2.iBestScore = best;
             s2.iFlags &= ~KMatchExpanded;
             s2.iParentRoad = parent.iRoad;
+            s2.iFlags &= ~KMatchAroundFix;
             if (!Forbidden(parent)) s2.iDeficit = std::min(s2.iDeficit, parent.iDeficit);
             if (takeWay) s2.iFlags |= KMatchOnWay;
         }

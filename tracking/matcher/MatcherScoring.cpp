@@ -35,6 +35,10 @@ int32_t PieceBearing(const TPoint& aA, const TPoint& aB) {
 // it on a wrong branch after a fork.
 constexpr int32_t KLeaveWayCost = 20;
 
+// The fixes after a new start in which the match is still settling: leaving
+// the way it was on costs no lead yet.
+constexpr int32_t KSettledFixes = 3;
+
 // The along estimate's variance (square metres) at most.
 constexpr double KAlongVarianceLost = 400.0;
 
@@ -213,6 +217,8 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
     }
     iRelaxed = aRelaxed ? 1 : 0;
     iRouteBonus = 1;
+    if (iLines.empty()) iFixesSinceStart = 0;
+    else if (iFixesSinceStart < KSettledFixes) ++iFixesSinceStart;
     if (iSensorMode && aRestart) {
         EmptyTables();
         iOdometer = 10000;
@@ -280,7 +286,11 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
                 // both fit a fix that drifts towards the one not driven,
                 // and the match should cross only once the fixes keep
                 // favouring the other road, not at the first that does.
-                if (previousLine >= 0 && !connected(li, cameFrom)) lineDeficit += KLeaveWayCost;
+                // (Not in the first fixes of a new match: the way is then
+                // the choice of a fix or two, and held, it kept the match on
+                // the wrong one of two roads side by side after a gap.)
+                if (previousLine >= 0 && iFixesSinceStart >= KSettledFixes && !connected(li, cameFrom))
+                    lineDeficit += KLeaveWayCost;
             }
             const int32_t key = s.iScore - lineDeficit;
             if (key > bestKey) {
@@ -308,8 +318,52 @@ int32_t CMapMatcher::Update(TPoint& aPosition, int32_t aAccuracy, int32_t aHeadi
         LoseAlong();
         const int32_t r = AreaSearch(aPosition, h, v, 0);
         (void)r;
+        // After a gap, the way the vehicle was on before it: where it goes on
+        // among the roads around the fix, the others start a lead behind it.
+        // Coming out of a tunnel beside a road that runs within metres of
+        // the one the tunnel leads onto, only that way tells the two apart.
+        if (!iWayBeforeGap.empty()) {
+            auto before = [&](TRoadID aRoad) {
+                return std::binary_search(iWayBeforeGap.begin(), iWayBeforeGap.end(), aRoad);
+            };
+            // The way goes on beyond where the graph before the gap reached:
+            // up to three lines on from a line of it, as the vehicle may drive.
+            std::vector<int32_t> depth(iLines.size(), -1);
+            std::vector<int32_t> open;
+            for (int32_t li = 0; li < LineCount(); ++li)
+                if (before(iLines[size_t(li)].iRoad)) {
+                    depth[size_t(li)] = 0;
+                    open.push_back(li);
+                }
+            for (size_t k = 0; k < open.size(); ++k) {
+                const int32_t li = open[k];
+                if (depth[size_t(li)] >= 3 || Forbidden(iLines[size_t(li)])) continue;
+                int32_t next[16];
+                const int32_t n = std::min(SuccessorsOf(li, next, 16), 16);
+                for (int32_t j = 0; j < n; ++j)
+                    if (depth[size_t(next[j])] < 0) {
+                        depth[size_t(next[j])] = depth[size_t(li)] + 1;
+                        open.push_back(next[j]);
+                    }
+            }
+            if (!open.empty())
+                for (int32_t li = 0; li < LineCount(); ++li)
+                    iLines[size_t(li)].iDeficit = depth[size_t(li)] >= 0 ? 0 : KLeaveWayCost;
+            iWayBeforeGap.clear();
+        }
         PropagateHistory();
         iPreviousPosition = iPosition = aPosition;
+        // The new graph's candidates scored as at every later fix: the search's
+        // own scores (position and course, each half-weighted) stay below a
+        // strict accept threshold even for a fix on the road, so the first fix
+        // of a drive, or the first after the graph was lost, went unmatched.
+        if (!iSensorMode) {
+            for (int32_t i = 0; i < SegmentCount(); ++i) {
+                const int32_t sc = ScoreSegment(iSegments[size_t(i)]);
+                const int32_t li = FindLine(iSegments[size_t(i)].iRoad);
+                if (li >= 0) iLines[size_t(li)].iBestScore = std::max(iLines[size_t(li)].iBestScore, sc);
+            }
+        }
         if (choose() < 0) {
             iMatched = iOnRoute = iStanding = 0;
             iCurrent = 0;
@@ -466,6 +520,7 @@ int32_t CMapMatcher::Resume(const TPoint& aPosition, int32_t aHeading, int32_t a
         return 0;
     }
     const int32_t v = aSpeedKmh * 1000 / 36;
+    const bool matchedBefore = iMatched && !iFreeMode;
     iHeadingWeight = std::clamp((v - 150) / 16, 0, 120);
     iHeading = aHeading >= 360 ? aHeading % 360 : aHeading;
     iPosition = aPosition;
@@ -478,32 +533,59 @@ int32_t CMapMatcher::Resume(const TPoint& aPosition, int32_t aHeading, int32_t a
     iOdometer += J;
     iPositionWeight = 150;
     iAccuracy = 15;
-    int32_t best = 0, bestIndex = -1, nearest = 0;
-    for (int32_t i = 0; i < SegmentCount(); ++i) {
-        const int32_t sc = ScoreSegment(iSegments[i]);
-        nearest = std::max<int32_t>(nearest, iSegments[i].iPositionScore);
-        if (sc > best) {
-            best = sc;
-            bestIndex = i;
-        }
-    }
     // After a long gap the vehicle may come back beside the old candidates:
-    // a road that runs the same way 200 m off fits by its heading, and would
-    // hold the graph (and the match) away from the road the vehicle is on,
-    // which the graph never reached. The graph is kept only when one of its
-    // roads fits the fix by its position alone as well as a match is kept;
-    // otherwise the next fix starts afresh with a search around it.
+    // a road that runs the same way 200 m off fits by its heading. The match
+    // carries on (and the route progress with it) only when one of the
+    // graph's roads fits the fix by its position alone as well as a match is
+    // kept; otherwise it starts again as from nothing.
+    int32_t nearest = 0;
+    for (int32_t i = 0; i < SegmentCount(); ++i) {
+        ScoreSegment(iSegments[size_t(i)]);
+        nearest = std::max<int32_t>(nearest, iSegments[size_t(i)].iPositionScore);
+    }
     if (nearest < iKeepThreshold) {
         Reset();
         return 0;
     }
-    if (bestIndex >= 0) {
-        const TMatchSegment& s = iSegments[bestIndex];
-        TPoint q;
-        const TPoint seg[2] = {s.iStart, s.iEnd};
-        PointToSegment(q, seg, aPosition);
-        iOdometer = s.iStartDistance + MapDistance(s.iStart, q);
+    // The match starts afresh around the fix: the next step searches the
+    // roads around it and scores them as at every fix. The graph grew from
+    // where the fixes stopped, along the way the dead reckoning took, and
+    // nothing in it tells which of the roads around the fix the vehicle came
+    // back on: kept and rescored, it held the match for tens of fixes on a
+    // road 60 m off that the dead reckoning had reached (the graph grows
+    // only ahead of its lines, so the road driven never joined it), on the
+    // one direction of a road it held, or on a road beside the one driven
+    // that had fallen less far behind before the gap. The odometer carries
+    // on, by the distance between the two positions.
+    // The way ahead of the match before the gap: every line of the graph the
+    // vehicle can reach from the matched one, driving the way it is allowed.
+    iWayBeforeGap.clear();
+    {
+        const int32_t start = matchedBefore ? LineOfSegment(iCurrent) : -1;
+        std::vector<uint8_t> seen(iLines.size(), 0);
+        std::vector<int32_t> open;
+        if (start >= 0) {
+            seen[size_t(start)] = 1;
+            open.push_back(start);
+        }
+        while (!open.empty()) {
+            const int32_t li = open.back();
+            open.pop_back();
+            iWayBeforeGap.push_back(iLines[size_t(li)].iRoad);
+            if (Forbidden(iLines[size_t(li)])) continue;
+            int32_t next[16];
+            const int32_t n = std::min(SuccessorsOf(li, next, 16), 16);
+            for (int32_t k = 0; k < n; ++k)
+                if (!seen[size_t(next[k])]) {
+                    seen[size_t(next[k])] = 1;
+                    open.push_back(next[k]);
+                }
+        }
+        std::sort(iWayBeforeGap.begin(), iWayBeforeGap.end());
     }
+    EmptyTables();
+    iCurrent = 0;
+    iMatched = iOnRoute = iStanding = 0;
     LoseAlong();
     return 1;
 }

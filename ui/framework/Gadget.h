@@ -97,6 +97,13 @@ public:
     virtual void Close();
     virtual const char* GetSubStateName();
     virtual void DescribeForScript(CInfoForScript& aWriter) = 0;
+    // For a test script: the names of the icons the screen draws go to a
+    // hook while one is set (the driving view's traffic bar), and how many
+    // map images the screen completed in its last measuring period; screens
+    // without either ignore the hook and answer 0.
+    using TIconHook = void (*)(void* aData, const char* aName);
+    virtual void SetIconHook(TIconHook /*aHook*/, void* /*aData*/) {}
+    virtual int32_t MapRenderRate() { return 0; }
     virtual void PublishWidgetData();
     // The type of the parameter record Start reads (void: the screen reads
     // none). The controller opens the screen only with no record or with a

@@ -382,56 +382,6 @@ void CGadgetController::DrawCurrent() {
 
 namespace {
 
-// Whether a text is well-formed UTF-8 with at least one sequence of
-// several bytes (8-bit letters of the system's own form almost never are:
-// a letter beyond ASCII followed by one from 0x80 to 0xBF).
-bool IsMultiByteUtf8(const char* aText) {
-    bool multi = false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(aText); *p;) {
-        const int32_t n = *p < 0x80 ? 1 : (*p & 0xE0) == 0xC0 ? 2 : (*p & 0xF0) == 0xE0 ? 3 : (*p & 0xF8) == 0xF0 ? 4 : 0;
-        if (n == 0 || (n == 2 && *p < 0xC2)) return false;
-        for (int32_t k = 1; k < n; ++k)
-            if ((p[k] & 0xC0) != 0x80) return false;
-        multi = multi || n > 1;
-        p += n;
-    }
-    return multi;
-}
-
-// The lines of a test script's view: name, type marker, value.
-class TDescriptionLines : public CInfoForScript {
-public:
-    void WriteString(const char* aName, const char* aText) override {
-        iText += std::string(aName) + "=S=" + Readable(aText) + "\n";
-    }
-    void WriteInt(const char* aName, int32_t aValue) override {
-        iText += std::string(aName) + "=I=" + std::to_string(aValue) + "\n";
-    }
-    void WriteBool(const char* aName, int32_t aValue) override {
-        iText += std::string(aName) + "=B=" + (aValue ? "true" : "false") + "\n";
-    }
-    void WriteMarker(const char* aName) override { iText += std::string(aName) + "=T=\n"; }
-    void NewLine() override {}
-    std::string iText;
-
-private:
-    // Texts are written as UTF-8 (the system's two-byte form and 8-bit
-    // letters beyond ASCII converted). A text that comes as UTF-8 already
-    // (the panels write theirs so, for the script engine) stays as it is:
-    // read as 8-bit letters it came out encoded twice.
-    static std::string Readable(const char* aText) {
-        if (!aText) return "";
-        bool plain = !(aText[0] == '>' && aText[1] == '>');
-        for (const char* c = aText; plain && *c; ++c) plain = (static_cast<unsigned char>(*c) & 0x80) == 0;
-        if (plain || (aText[0] != '>' && IsMultiByteUtf8(aText))) return aText;
-        const Tptr text(aText);
-        std::string out(size_t(text.Length()) * 3 + 1, '\0');
-        if (!text.ToUtf8(out.data(), int32_t(out.size()))) return aText;
-        out.resize(std::strlen(out.c_str()));
-        return out;
-    }
-};
-
 // A script that never steps: while it is attached the screens name their
 // hotspots for the description as they do for a running test script.
 class CDescribingScript : public MTestScriptEngine {
@@ -455,11 +405,13 @@ void CGadgetController::DescribeCurrent(CGadget& aCurrent) {
         iEnvironment->AttachTestScript(new CDescribingScript);
         aCurrent.Layout();
     }
-    TDescriptionLines lines;
+    // The description as a script reads it (the state export's lines).
+    CInfoForScript lines;
     aCurrent.DescribeForScript(lines);
-    if (lines.iText == iLastDescription) return;
-    iLastDescription = lines.iText;
-    std::fprintf(stderr, "screen description:\n%sscreen description end\n", lines.iText.c_str());
+    const std::string text = lines.Text();
+    if (text == iLastDescription) return;
+    iLastDescription = text;
+    std::fprintf(stderr, "screen description:\n%sscreen description end\n", text.c_str());
 }
 
 int32_t CGadgetController::RelayoutCurrent() {

@@ -73,3 +73,43 @@ TEST(SinkCapture, TheSpeakerSecondBySecond) {
     };
     for (const auto& s : stretches) EXPECT_EQ(Stretch(pcm, s.iFrom, s.iTo), s.iValue) << s.iFrom << " to " << s.iTo << " ms";
 }
+
+// A sound handed over later than it was asked for (the player's thread
+// wakes late while the virtual clock runs on) is heard from the moment it
+// was asked for, or right after the one before it; the sound card's outputs
+// take the moment as a plain hand-over.
+TEST(SinkCapture, ASoundIsHeardFromTheMomentItWasAskedFor) {
+    test::ScopedVirtualClock clock(5000);
+    test::TTempFolder folder;
+    const std::string path = folder.Os("capture.wav");
+    test::TScopedSink sink(path);
+    std::unique_ptr<platform::IAudioOutput> output(platform::CreateAudioOutput());
+    ASSERT_TRUE(output);
+    ASSERT_EQ(output->Open({1, 22050, 16}), 0);
+    const auto a = Tone(500, 0x11), b = Tone(300, 0x22), c = Tone(200, 0x33);
+    clock->Advance(3000);
+    // Asked for at 1.0 s, handed over at 3.0 s: heard from 1.0 to 1.5 s.
+    ASSERT_EQ(output->PlayAskedAt(a.data(), int32_t(a.size()), 1000 + 5000), 0);
+    EXPECT_FALSE(output->IsPlaying()) << "it has played by now";
+    // Asked for at 1.2 s, while the first played: right after it.
+    ASSERT_EQ(output->PlayAskedAt(b.data(), int32_t(b.size()), 1200 + 5000), 0);
+    // Asked for after now (a clock of another start): at once.
+    ASSERT_EQ(output->PlayAskedAt(c.data(), int32_t(c.size()), 9000 + 5000), 0);
+    EXPECT_TRUE(output->IsPlaying());
+    clock->Advance(1000);
+    output.reset();  // the end, at 4.0 s
+
+    const std::vector<uint8_t> wav = test::ReadAll(path);
+    ASSERT_GE(wav.size(), 44u);
+    const std::vector<uint8_t> pcm(wav.begin() + 44, wav.end());
+    EXPECT_NEAR(double(pcm.size()) / KBytesPerMs, 4000, 2);
+    const struct { int32_t iFrom, iTo, iValue; } stretches[] = {
+        {0, 999, 0},
+        {1001, 1499, 0x11},
+        {1501, 1799, 0x22},
+        {1801, 2999, 0},
+        {3001, 3199, 0x33},
+        {3201, 3999, 0},
+    };
+    for (const auto& s : stretches) EXPECT_EQ(Stretch(pcm, s.iFrom, s.iTo), s.iValue) << s.iFrom << " to " << s.iTo << " ms";
+}

@@ -8,6 +8,7 @@
 // saturated, not numbers) never bring a fix that is not a number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "positioning/GpsFix.h"
 #include "positioning/PositioningEngine.h"
 #include "positioning/PositioningLog.h"
+#include "tests/foundation/files/FileTestSupport.h"
 #include "tools/sensorsim/SensorSim.h"
 
 namespace {
@@ -32,7 +34,9 @@ const std::string KMap;
 
 // The engine's fixes over a log.
 std::vector<TGpsFix> Replay(const std::string& aLogText, const std::string& aName) {
-    const std::string path = (std::filesystem::temp_directory_path() / aName).string();
+    // A folder of its own: test programs of other checkouts may run at once.
+    test::TTempFolder folder;
+    const std::string path = folder.Os(aName);
     std::ofstream(path, std::ios::binary) << aLogText;
     platform::TVirtualClock clock(1000);
     platform::SetClock(&clock);
@@ -55,7 +59,6 @@ std::vector<TGpsFix> Replay(const std::string& aLogText, const std::string& aNam
         delete engine;
     }
     platform::SetClock(nullptr);
-    std::filesystem::remove(path);
     return fixes;
 }
 
@@ -124,6 +127,64 @@ TEST(SensorReplay, ADriveAcrossMonacoWithAnOutage) {
     EXPECT_GE(sensorFixes, 25) << "the dead reckoning carries on without map-match hints for 30 epochs";
     EXPECT_LT(worst, 60);
     EXPECT_LT(fused, stopped);
+}
+
+// Seven routes across Monaco, three seeds each, 30 s without GPS once the
+// drive is well calibrated (at 60 % of it, two minutes in at the least):
+// the fusion dead-reckons through every outage. The simulated gyroscope
+// took every corner of the route in a tenth of a second: the jump of the
+// yaw rate tripped the watch for a device moved in its holder, whose reset
+// threw the calibration away, and on three of the seven routes no outage
+// brought a single sensor fix. The error is against the route itself,
+// whose corners the car (and so the sensors) takes over a few seconds.
+TEST(SensorReplay, SevenMonacoRoutesDeadReckonThroughAnOutage) {
+    if (KMap.empty() || !std::filesystem::exists(KMap + "mapinfo.dat")) GTEST_SKIP() << "no demo map";
+    const TPoint KRoutes[7][2] = {
+        {{741416, 4374701}, {741559, 4374278}}, {{743218, 4374294}, {741924, 4373503}},
+        {{742932, 4374731}, {742790, 4373881}}, {{742482, 4374061}, {742718, 4372882}},
+        {{741753, 4374211}, {742568, 4374475}}, {{741325, 4373263}, {742404, 4374293}},
+        {{741668, 4374329}, {742184, 4373411}},
+    };
+    std::vector<double> errors;
+    int32_t runs = 0;
+    for (int32_t r = 0; r < 7; ++r) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE("route " + std::to_string(r + 1) + " seed " + std::to_string(seed));
+            sensorsim::TSimOptions options;
+            options.iDrive.iUseFinder = true;
+            options.iDrive.iFrom = KRoutes[r][0];
+            options.iDrive.iTo = KRoutes[r][1];
+            options.iDrive.iSpeedKmh = 25;
+            options.iDrive.iNoiseMetres = 2;
+            options.iDrive.iSeed = seed;
+            sensorsim::TSimulation simulation;
+            std::string error;
+            ASSERT_EQ(sensorsim::Simulate(KMap, options, simulation, error), 0) << error;
+            const int32_t length = int32_t(simulation.iTruth.size());
+            ASSERT_GT(length, 200);
+            const int32_t from = std::max(130, length * 6 / 10);
+            options.iDrive.iOutages.push_back({double(from), double(from + 30)});
+            ASSERT_EQ(sensorsim::Simulate(KMap, options, simulation, error), 0) << error;
+            const std::vector<TGpsFix> fixes = Replay(simulation.iLog, "sensorsim-route.log");
+            int32_t sensorFixes = 0;
+            for (const TGpsFix& fix : fixes) {
+                const int32_t second = fix.iDateTime.iMinute * 60 + fix.iDateTime.iSecond;
+                if (second < from || second >= from + 30) continue;
+                if (!(fix.iFixFlags & KFixSensorPosition) || !fix.iPositionValid) continue;
+                ++sensorFixes;
+                errors.push_back(Metres(fix.iLongitude, fix.iLatitude, simulation.iTruth[size_t(second)].iPoint));
+            }
+            EXPECT_GE(sensorFixes, 29) << "every second of the outage dead-reckoned";
+            ++runs;
+        }
+    }
+    ASSERT_FALSE(errors.empty());
+    std::sort(errors.begin(), errors.end());
+    const double median = errors[errors.size() / 2], worst = errors.back();
+    std::cout << runs << " drives, 30 s without GPS: " << errors.size() << " sensor fixes, error median " << median
+              << " m, worst " << worst << " m\n";
+    EXPECT_LT(median, 12.0);
+    EXPECT_LT(worst, 40.0);
 }
 
 TEST(SensorReplay, DamagedSensorRecordsBringNoNumberlessFix) {

@@ -79,6 +79,10 @@ TEST(NavhostReminders, TheDrivingSideReminderShowsAfterEachStop) {
         ASSERT_TRUE(env && env->HasMap());
         CGameSettings& settings = *env->GetSettings();
         settings[812] = 1;  // metric
+        // The flat map: the reminder's box is the same over either, and the
+        // 3D view drawn at every frame of seven minutes of driving and
+        // standing took longer than a test may.
+        settings[659] = 1;
         settings[CEnvironmentTrips::KWordDrivingSide] = 2;
         settings[CEnvironmentTrips::KWordBreakReminder] = 1;
         env->SettingsService()->SaveSettings(0);

@@ -30,9 +30,9 @@ legal_warning_accepted "$work/city.input"
     --input "$work/city.input" --png-at 15 --png "$pictures/navhost-no-map-city.png" >"$work/out" 2>"$work/err" ||
   fail "exit $? ($(tail -3 "$work/err"))"
 mv "$pictures/navhost-no-map-city-15.png" "$pictures/navhost-no-map.png"
-grep -a -q '^name=S=CAddressBrowseCities$' "$work/err" || fail "the city list did not open"
-grep -a -q '^text=S=No maps found$' "$work/err" || fail "the city list does not say that there is no map"
-grep -a -q '^text=S=No cities found$' "$work/err" && fail "the city list says \"No cities found\""
+grep -a -E -q '(^|=T=)name=S=CAddressBrowseCities$' "$work/err" || fail "the city list did not open"
+grep -a -E -q '(^|=T=)text=S=No maps found$' "$work/err" || fail "the city list does not say that there is no map"
+grep -a -E -q '(^|=T=)text=S=No cities found$' "$work/err" && fail "the city list says \"No cities found\""
 PYTHONPATH="$source/tests/support" python3 - "$pictures/navhost-no-map.png" <<'PY' || fail "the driving view"
 import sys
 from png_pixels import read

@@ -49,7 +49,8 @@ for label in offline online; do
   printf '[RouteStatus]\nDestination="743050,4374650"\n[UserInterface]\nDescribeScreens=true\n' >"$case/tab.ini"
   run tab '100 down 430 16\n101 up 430 16\n' 500
   cp "$case/tab.png" "$pictures/navhost-services-tab-$label.png"
-  # The driving view without a route.
+  # The driving view after a restart (whatever route and map lie under the
+  # strip: the tab run's route may come back).
   printf '[UserInterface]\nDescribeScreens=true\n' >"$case/strip.ini"
   run strip '' 200
   # The services page: the privacy question the first time (Accept), then
@@ -72,7 +73,8 @@ work = sys.argv[1]
 def descriptions(path):
     # Each screen description as a dict, in order.
     out, current = [], None
-    for line in open(path, errors='replace'):
+    # A group's marker ("GADGET_PROPERTIES=T=") runs on into its first line.
+    for line in open(path, errors='replace').read().replace('=T=', '=T=\n').splitlines():
         line = line.rstrip('\n')
         if line == 'screen description:':
             current = {'items': []}
@@ -93,19 +95,33 @@ def last(path, name):
     assert found, 'no %s in %s' % (name, path)
     return found[-1]
 
+def plate(p):
+    # The strip's plate: a light grey.
+    return abs(p[0] - p[1]) < 8 and abs(p[1] - p[2]) < 8 and 180 < p[0] < 230
+
 def strip_icons(path):
     # The indicator strip's light plate at the bottom left: 26 pixels an icon.
+    # Each row's run starts at the plate's own first pixel: the map beside it
+    # is whatever lies there (a white road or square is as neutral as the
+    # plate), and only the plate's colour tells where it begins.
     w, h, pixel = read(path)
     best = 0
     for y in range(100, h - 40):
         x = 0
-        while x < 12 and not all(abs(a - b) < 8 for a, b in zip(pixel(x, y), pixel(x, y)[1:])):
+        while x < 12 and not plate(pixel(x, y)):
             x += 1
         start = x
-        while x < w and (lambda p: abs(p[0] - p[1]) < 8 and abs(p[1] - p[2]) < 8 and 180 < p[0] < 230)(pixel(x, y)):
+        while x < w and plate(pixel(x, y)):
             x += 1
         best = max(best, x - start)
     return round((best - 6) / 26)
+
+def battery_shown(path):
+    # The driving view's own account of its indicators (the battery's bit).
+    views = [d for d in descriptions(path) if d.get('name') == 'CMovingMapGadget']
+    assert views, 'no driving view in %s' % path
+    icons = views[-1].get('16')
+    return icons == '1'
 
 for label in ('offline', 'online'):
     case = os.path.join(work, label)
@@ -116,6 +132,7 @@ for label in ('offline', 'online'):
     print('%s: services tab sections %s, waiting for services %s' % (label, sections, waiting))
     assert waiting == 'false', 'the tab still waits for the services'
     icons = strip_icons(os.path.join(case, 'strip.png'))
+    assert battery_shown(os.path.join(case, 'strip.err')), 'the driving view describes no battery indicator'
     menu = descriptions(os.path.join(case, 'menu.err'))
     page = [d for d in menu if d.get('name') == 'CMainMenuGadget' and d.get('title') == 'Pelmar services']
     assert page, 'the services page was not shown'

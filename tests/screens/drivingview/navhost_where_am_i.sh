@@ -28,7 +28,8 @@ grep -qxF 'Adding gadget CWhereAmIGadget' "$err" || fail "where-am-I was never b
 cp "$work/run/shot-90.png" "$pictures/navhost-where-am-i.png"
 python3 - "$err" <<'PY' || fail "the screens described"
 import re, sys
-text = open(sys.argv[1], encoding='utf-8', errors='replace').read()
+# A group's marker ("GADGET_PROPERTIES=T=") runs on into its first line.
+text = open(sys.argv[1], encoding='utf-8', errors='replace').read().replace('=T=', '=T=\n')
 blocks = re.findall(r'screen description:\n(.*?)screen description end\n', text, re.S)
 # Each description names its screen's class (name=S=...); where-am-I and
 # the driving view take turns: driving view, where-am-I, driving view,

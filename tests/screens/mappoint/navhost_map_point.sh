@@ -41,7 +41,7 @@ screen() {
   awk -v class="$1" '
     /^screen description:$/ { b = ""; on = 1; next }
     /^screen description end$/ { on = 0; if (index(b, "name=S=" class "\n")) last = b; next }
-    on { b = b $0 "\n" }
+    on { line = $0; gsub(/=T=/, "=T=\n", line); b = b line "\n" }
     END { printf "%s", last }' "$work/err"
 }
 value() { printf '%s' "$1" | grep -m1 "^$2=" | sed 's/^[^=]*=.=//'; }

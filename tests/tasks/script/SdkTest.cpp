@@ -1,4 +1,4 @@
-// The SDK screen and the command line of the external command interface,
+// The SDK screen and the local runner of the external command interface,
 // and the custom screens of other applications: StartCustomUI through the
 // interface's dispatcher, the custom-screen task waiting for scripts on the
 // virtual clock, the restricted script host and what the record tells the
@@ -33,15 +33,6 @@ public:
 };
 CGadget* NewHost(CGameEnvironment& aEnvironment) { return new CHostScreen(&aEnvironment); }
 
-// Adds the test's commands: Echo (one argument: two data fields) and Fail (-4 from the handler).
-void AddTestCommands(CSDKRequestHandler& aDispatcher) {
-    aDispatcher.AddCommand("Echo", 1, [](CSDKRequestHandler&, const std::vector<std::string>& aArguments,
-                                         CSDKRequestHandler::TReply& aReply) {
-        gLog.push_back("echo " + aArguments[0]);
-        aReply = {"0", aArguments[0], "second"};
-    });
-}
-
 class SdkTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -63,42 +54,34 @@ protected:
     std::unique_ptr<THarness> iHarness;
 };
 
-TEST_F(SdkTest, TheCommandLineRules) {
+TEST_F(SdkTest, TheLocalRunnerReportsTheCodeAndTheDataFieldsApart) {
     CMicroBrowserSDKController controller(&iHarness->Environment());
-    AddTestCommands(controller.Dispatcher());
     const char* reply = nullptr;
-    // Every field needs its "|": without the last one the argument does not count.
-    EXPECT_EQ(controller.Run("Echo|x", reply), -4);
+    EXPECT_EQ(controller.Run("GetSdkVersionInfo|", reply), 0);
+    EXPECT_EQ(std::string(reply), "7.0|208|");  // the data fields, each followed by "|"
+    EXPECT_EQ(controller.Run("getsdkversioninfo|", reply), 0);  // names ignore case
+    // Every field needs its "|": without the last one there is no command.
+    EXPECT_EQ(controller.Run("GetSdkVersionInfo", reply), -3);
     EXPECT_EQ(std::string(reply), "");
-    EXPECT_EQ(controller.Run("Echo|x|", reply), 0);
-    EXPECT_EQ(std::string(reply), "x|second|");  // two data fields, each followed by "|"
-    EXPECT_EQ(controller.Run("Echo|x|y|", reply), -4);
-    EXPECT_EQ(controller.Run("echo|lower|", reply), 0);  // names ignore case
+    EXPECT_EQ(controller.Run("GetSdkVersionInfo|x|", reply), -4);
     EXPECT_EQ(controller.Run("Nothing|", reply), -3);
     EXPECT_EQ(controller.Run("", reply), -3);
-    EXPECT_EQ(Log(), "echo x, echo lower");
-    CMicroBrowserArguments arguments;
-    arguments.Set("a|bb||c");
-    EXPECT_EQ(arguments.FieldCount(), 3);
-    EXPECT_EQ(std::string(arguments.Field(1)), "bb");
-    EXPECT_EQ(std::string(arguments.Field(2)), "");
-    EXPECT_EQ(arguments.Field(3), nullptr);  // "c" has no "|" after it
+    std::string copied;
+    EXPECT_EQ(controller.RunCommand("GetSdkVersionInfo|x|", copied), -4 & 0xFF);  // the status's low byte
 }
 
 TEST_F(SdkTest, TheScreenRunsItsCommandOrClosesAtOnceOrRunsItAfterClosing) {
     THarness& h = *iHarness;
-    AddTestCommands(SdkScreen().Controller().Dispatcher());
     h.Controller().RegisterGadgetClass(CHostScreen::KNumber, &NewHost, "CHostScreen");
     h.Opener().OpenGadget(CHostScreen::KNumber, nullptr, 11);
     ASSERT_EQ(h.Current(), CHostScreen::KNumber);
     CGadget& host = *h.CurrentGadget();
     TParamsSdkGadget record;
     // A command that runs while the screen opens; the screen closes at the next frame.
-    record.iCommand = "Echo|now|";
+    record.iCommand = "GetNavigatorVersionInfo|";
     static_cast<CAnyGadget&>(host).OpenGadget(CSdkGadget::KGadgetNumber, &record, 41);
-    EXPECT_EQ(Log(), "echo now");
     EXPECT_EQ(record.iResult, 0);
-    EXPECT_EQ(std::string(record.iReply), "now|second|");
+    EXPECT_EQ(std::string(record.iReply), "9.510|1234792|");
     EXPECT_EQ(h.Current(), CSdkGadget::KGadgetNumber);
     h.Frames(1);
     EXPECT_EQ(Log(), "result 41");
@@ -111,23 +94,36 @@ TEST_F(SdkTest, TheScreenRunsItsCommandOrClosesAtOnceOrRunsItAfterClosing) {
     EXPECT_EQ(std::string(record.iReply), "kept");
     // A failing command: its result's low byte.
     record.Clear();
-    record.iCommand = "Echo|";
+    record.iCommand = "NavigateToFavorite|";
     static_cast<CAnyGadget&>(host).OpenGadget(CSdkGadget::KGadgetNumber, &record, 43);
     EXPECT_EQ(record.iResult, uint8_t(-4 & 0xFF));
     h.Frames(1);
     Log();
-    // Run after closing: the opener's answer first, then the command, then Back.
+    // Run after closing: the opener's answer first, then the command (a
+    // custom screen refused over the user's screen flashes its text), then Back.
     record.Clear();
-    record.iCommand = "Echo|later|";
+    record.iCommand = "StartCustomUI|0|later|<s id=\"x\"></s>|";
     record.iRunAfterClose = 1;
     static_cast<CAnyGadget&>(host).OpenGadget(CSdkGadget::KGadgetNumber, &record, 44);
     EXPECT_EQ(Log(), "");
+    EXPECT_EQ(h.TakeFlash(), "");
     h.Frames(1);
-    EXPECT_EQ(Log(), "result 44, echo later");
+    EXPECT_EQ(Log(), "result 44");
+    EXPECT_EQ(h.TakeFlash(), "later");
     EXPECT_EQ(h.Current(), CSdkGadget::KGadgetNumber);
     h.Frames(1);
     EXPECT_EQ(Log(), "back");
     EXPECT_EQ(h.Current(), CHostScreen::KNumber);
+}
+
+TEST_F(SdkTest, ACustomScreenTimeThatIsNoNumberIsRefused) {
+    CMicroBrowserSDKController controller(&iHarness->Environment());
+    iHarness->Controller().CloseAll();
+    const char* reply = nullptr;
+    EXPECT_EQ(controller.Run("StartCustomUI|abc|Waiting|<s id=\"x\"></s>|", reply), -4);
+    EXPECT_EQ(controller.Run("StartCustomUI||Waiting|<s id=\"x\"></s>|", reply), -4);
+    EXPECT_EQ(CSDKRequestHandler::CustomUiRecord().iRunning, 0);
+    EXPECT_EQ(iHarness->Controller().StackDepth(), 0);  // nothing opened
 }
 
 // ---- the custom screens of other applications -------------------------------------------------------------
