@@ -16,18 +16,6 @@ constexpr int32_t KEventNoFinal = 11;
 constexpr int32_t KReadWaitMs = 1000;
 constexpr char KCtrlZ = 26;
 
-// The text behind an answer's prefix ("+CMGF: 1" -> " 1"), or null.
-const char* After(const char* aLine, const char* aPrefix) {
-    const int32_t n = int32_t(std::strlen(aPrefix));
-    return CATHandler::StartsWith(aLine, aPrefix, n) ? aLine + n : nullptr;
-}
-
-int32_t ToNumber(const Tdes& aText) {
-    Tbuf<32> copy(aText);
-    copy.Trim();
-    return copy.Length() ? copy.ToInt() : -1;
-}
-
 bool IsExactlyOk(const char* aLine) { return std::strcmp(aLine, "OK") == 0; }
 
 } // namespace
@@ -199,7 +187,7 @@ bool CGSM0705Handler::DecodeMessage(const char* aHeader, const char* aBody, int3
     int32_t first = 0;
     if (aKind == 0) {
         if (ParseFields(aHeader, 0, field, 0) != KErrNone) return false;
-        aIndex = ToNumber(field);
+        aIndex = FieldNumber(field);
         first = 1;
     }
     if (iFormat == 1) {
@@ -228,7 +216,7 @@ bool CGSM0705Handler::DecodeMessage(const char* aHeader, const char* aBody, int3
     int32_t pduStatus = 0;
     if (aKind != 2) {
         if (ParseFields(aHeader, first, field, 0) != KErrNone) return false;
-        pduStatus = ToNumber(field);
+        pduStatus = FieldNumber(field);
         static const int32_t KFromPdu[] = {1, 0, 3, 2};
         if (pduStatus < 0 || pduStatus > 3) return false;
         iStatus = KFromPdu[pduStatus];
@@ -257,11 +245,11 @@ int32_t CGSM0705Handler::HandleResponse(const char* aLine) {
             DropHead();
             return 1;
         case KIdFormat:
-            if ((text = After(aLine, "+CMGF:")) != nullptr) {
+            if ((text = TextAfter(aLine, "+CMGF:")) != nullptr) {
                 Tbuf<16> value;
                 if (head->iCode == 0) {
                     (void)ParseFields(text, 0, value, 0);
-                    iFormat = ToNumber(value);
+                    iFormat = FieldNumber(value);
                     if (iFormat == 0) {
                         SetCapabilityAndTell(KCapPduMode, 1);
                         SetSetupStep(2, 1);
@@ -294,11 +282,11 @@ int32_t CGSM0705Handler::HandleResponse(const char* aLine) {
             }
             break;
         case KIdService:
-            if ((text = After(aLine, "+CSMS:")) != nullptr) {
+            if ((text = TextAfter(aLine, "+CSMS:")) != nullptr) {
                 Tbuf<16> value;
                 if (head->iCode == 0) {
                     (void)ParseFields(text, 0, value, 0);
-                    iService = ToNumber(value);
+                    iService = FieldNumber(value);
                     if (iService == 0) SetSetupStep(3, 1);
                     else Queue(KIdService, "AT+CSMS=?", 2);
                 } else if (head->iCode == 2) {
@@ -323,7 +311,7 @@ int32_t CGSM0705Handler::HandleResponse(const char* aLine) {
             break;
         case KIdIndications: {
             const bool test = std::strstr(head->iText, "=?") != nullptr;
-            if (test && (text = After(aLine, "+CNMI:")) != nullptr) {
+            if (test && (text = TextAfter(aLine, "+CNMI:")) != nullptr) {
                 iMode = iMt = iBm = iDs = iBfr = 0;
                 for (int32_t v : {3, 2, 1}) {
                     if (!iMode && IsInRangeList(text, v, 0)) iMode = v;
@@ -366,7 +354,7 @@ int32_t CGSM0705Handler::HandleResponse(const char* aLine) {
             return 1;
         }
         case KIdStorageTest:
-            if ((text = After(aLine, "+CPMS:")) != nullptr) {
+            if ((text = TextAfter(aLine, "+CPMS:")) != nullptr) {
                 // The first parenthesised list: the storages to read from.
                 const char* open = std::strchr(text, '(');
                 const char* close = open ? std::strchr(open, ')') : nullptr;
@@ -398,13 +386,13 @@ int32_t CGSM0705Handler::HandleResponse(const char* aLine) {
             }
             break;
         case KIdStorage:
-            if ((text = After(aLine, "+CPMS:")) != nullptr) {
+            if ((text = TextAfter(aLine, "+CPMS:")) != nullptr) {
                 if (iReadAfterStorage && iIndexToRead >= 0) {
                     Tbuf<16> f0, f2, f4;
                     (void)ParseFields(text, 0, f0, 0);
                     (void)ParseFields(text, 2, f2, 0);
                     (void)ParseFields(text, 4, f4, 0);
-                    const int32_t used1 = ToNumber(f0), used2 = ToNumber(f2), used3 = ToNumber(f4);
+                    const int32_t used1 = FieldNumber(f0), used2 = FieldNumber(f2), used3 = FieldNumber(f4);
                     if (used1 < iIndexToRead && used3 == iIndexToRead && used3 - used2 == used1) iIndexToRead = used1;
                 }
                 AdvanceCode();
@@ -444,7 +432,7 @@ int32_t CGSM0705Handler::HandleResponse(const char* aLine) {
 
 int32_t CGSM0705Handler::HandleListing(const char* aLine) {
     TCommandRecord* head = Head();
-    const char* header = After(aLine, "+CMGL:");
+    const char* header = TextAfter(aLine, "+CMGL:");
     int32_t ok = 0;
     // While a body is awaited only a bare final result ends the list: a
     // text-mode body may well start with "OK".
@@ -497,7 +485,7 @@ int32_t CGSM0705Handler::HandleRead(const char* aLine) {
             if (!ok && iDelegate) iDelegate->OnMessageResult(CGSM0705Delegate::KReadFailed);
             return 1;
         }
-        const char* header = After(aLine, "+CMGR:");
+        const char* header = TextAfter(aLine, "+CMGR:");
         if (!header) header = aLine;
         iHeader.CopyBytes(header, int32_t(std::strlen(header)));
         iSecondLine = 1;
@@ -603,7 +591,7 @@ int32_t CGSM0705Handler::HandleUnsolicited(const char* aLine) {
         return 1;
     }
     const char* text = nullptr;
-    if ((text = After(aLine, "+CMTI:")) != nullptr) {
+    if ((text = TextAfter(aLine, "+CMTI:")) != nullptr) {
         Tbuf<16> storage, index;
         if (ParseFields(text, 0, storage, 0) != KErrNone || ParseFields(text, 1, index, 0) != KErrNone) return 1;
         // The storage name goes into a command: only a short name of letters.
@@ -612,14 +600,14 @@ int32_t CGSM0705Handler::HandleUnsolicited(const char* aLine) {
             const uint32_t c = storage.CharAt(i);
             if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return 1;
         }
-        const int32_t at = ToNumber(index);
+        const int32_t at = FieldNumber(index);
         if (at < 0) return 1;
         iReadAfterStorage = 1;
         iIndexToRead = at;
         QueueFormatted(KIdStorage, 0, 0, "AT+CPMS=\"%s\"", reinterpret_cast<const char*>(storage.PtrZ()));
         return 1;
     }
-    if ((text = After(aLine, "+CMT:")) != nullptr) {
+    if ((text = TextAfter(aLine, "+CMT:")) != nullptr) {
         iHeader.CopyBytes(text, int32_t(std::strlen(text)));
         iPushed = 1;
         return 1;

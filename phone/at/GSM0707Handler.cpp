@@ -15,26 +15,6 @@ constexpr int32_t KMaxName = 161;
 constexpr int32_t KMaxNumber = 20;
 constexpr int32_t KUtf8NameBytes = 40;
 
-// The text behind a prefix, or null.
-const char* After(const char* aLine, const char* aPrefix) {
-    const int32_t n = int32_t(std::strlen(aPrefix));
-    return CATHandler::StartsWith(aLine, aPrefix, n) ? aLine + n : nullptr;
-}
-
-const char* SkipBlanks(const char* aText) {
-    while (*aText == ' ' || *aText == '\t') ++aText;
-    return aText;
-}
-
-int32_t ToNumber(const Tdes& aText, int32_t aDefault = -1) {
-    Tbuf<32> copy(aText);
-    copy.Trim();
-    if (copy.Length() == 0) return aDefault;
-    const uint32_t first = copy.CharAt(0);
-    if (!((first >= '0' && first <= '9') || first == '-' || first == '+')) return aDefault;
-    return copy.ToInt();
-}
-
 // The list kind of a reading's command id, and back.
 int32_t KindOfId(int32_t aId) { return aId - CGSM0707Handler::KIdContacts; }
 
@@ -278,6 +258,13 @@ int32_t CGSM0707Handler::CancelPhoneBook() {
     return KErrNone;
 }
 
+void CGSM0707Handler::NextBatchOrFinish(TCommandRecord& aHead, int32_t aListKind) {
+    // Unless cancelled: the next batch, or the end of this storage.
+    if (!iCancel && iLast >= iCurrent + 1) QueueBatch(aHead);
+    DropHead();
+    if (!iCancel && iLast < iCurrent + 1) StorageDone(aListKind, 1);
+}
+
 void CGSM0707Handler::QueueBatch(TCommandRecord& aHead) {
     const int32_t lower = iCurrent + 1;
     const int32_t upper = iCurrent + iBatch < iLast ? iCurrent + iBatch : iLast;
@@ -297,7 +284,7 @@ bool CGSM0707Handler::ParseEntry(const char* aLine, TPhoneBookEntry& aOut) {
     if (*SkipBlanks(text) == '(') return false;  // the range of the test answer
     Tbuf<16> field;
     if (ParseFields(text, 0, field, 0) != KErrNone) return false;
-    aOut.iIndex = ToNumber(field);
+    aOut.iIndex = FieldNumber(field);
     if (aOut.iIndex < 0) return false;
     Tbuf<64> number;
     if (ParseFields(text, 1, number, 1) != KErrNone) return false;
@@ -305,7 +292,7 @@ bool CGSM0707Handler::ParseEntry(const char* aLine, TPhoneBookEntry& aOut) {
     Tbuf<16> type;
     (void)ParseFields(text, 2, type, 0);
     aOut.iNumber.Copy(number);
-    AddInternationalPrefix(aOut.iNumber, ToNumber(type, 0));
+    AddInternationalPrefix(aOut.iNumber, FieldNumber(type, 0));
     Tbuf<KMaxName + 1> name;
     (void)ParseFields(text, 3, name, 0);
     if (name.Length() > KMaxName) name.SetLength(KMaxName);
@@ -349,7 +336,7 @@ int32_t CGSM0707Handler::HandleResponse(const char* aLine) {
     const char* text = nullptr;
     switch (head->iId) {
         case KIdStorages:
-            if ((text = After(aLine, "+CPBS")) != nullptr) {
+            if ((text = TextAfter(aLine, "+CPBS")) != nullptr) {
                 if (*text == ':') ++text;
                 text = SkipBlanks(text);
                 if (*text != '(') break;
@@ -378,7 +365,7 @@ int32_t CGSM0707Handler::HandleResponse(const char* aLine) {
             }
             break;
         case KIdToneTest:
-            if ((text = After(aLine, "+VTS:")) != nullptr) {
+            if ((text = TextAfter(aLine, "+VTS:")) != nullptr) {
                 bool all = true;
                 for (int32_t d = 0; d <= 9; ++d) all &= IsInRangeList(text, d, 0) != 0;
                 // '#' and '*' among the items of the first list.
@@ -411,10 +398,10 @@ int32_t CGSM0707Handler::HandleResponse(const char* aLine) {
             if (iDelegate) iDelegate->OnCommandResult(ok ? 0 : 1);
             return 1;
         case KIdSignal:
-            if ((text = After(aLine, "+CSQ:")) != nullptr) {
+            if ((text = TextAfter(aLine, "+CSQ:")) != nullptr) {
                 Tbuf<16> rssi;
                 (void)ParseFields(text, 0, rssi, 0);
-                const int32_t value = ToNumber(rssi);
+                const int32_t value = FieldNumber(rssi);
                 if (value < 0 || value >= 32) {
                     iStatusValid &= ~1u;
                     iSignal = -1;
@@ -430,9 +417,9 @@ int32_t CGSM0707Handler::HandleResponse(const char* aLine) {
             if (final && !ok) iStatusValid &= ~1u;
             break;
         case KIdBattery:
-            if ((text = After(aLine, "+CBC:")) != nullptr) {
+            if ((text = TextAfter(aLine, "+CBC:")) != nullptr) {
                 Tbuf<16> charge;
-                const int32_t value = ParseFields(text, 1, charge, 0) == KErrNone ? ToNumber(charge) : -1;
+                const int32_t value = ParseFields(text, 1, charge, 0) == KErrNone ? FieldNumber(charge) : -1;
                 if (value < 0) {
                     iStatusValid &= ~2u;
                 } else {
@@ -447,7 +434,7 @@ int32_t CGSM0707Handler::HandleResponse(const char* aLine) {
             if (final && !ok) iStatusValid &= ~2u;
             break;
         case KIdCharsetList:
-            if ((text = After(aLine, "+CSCS:")) != nullptr && *SkipBlanks(text) == '(') {
+            if ((text = TextAfter(aLine, "+CSCS:")) != nullptr && *SkipBlanks(text) == '(') {
                 const bool apple = IsAppleIPhone();
                 uint32_t offered = 0;
                 if (std::strstr(text, "\"8859-1\"")) offered |= KCharset8859;
@@ -559,12 +546,12 @@ int32_t CGSM0707Handler::HandleReading(const char* aLine, TCommandRecord& aHead)
                 StorageDone(kind, 1);
                 return 1;
             }
-            if (const char* text = After(aLine, "+CPBS")) {
+            if (const char* text = TextAfter(aLine, "+CPBS")) {
                 if (*text == ':') ++text;
                 Tbuf<16> used;
-                if (ParseFields(text, 1, used, 0) == KErrNone && ToNumber(used) >= 0) {
+                if (ParseFields(text, 1, used, 0) == KErrNone && FieldNumber(used) >= 0) {
                     // Only as many indexes are read as entries are used.
-                    if (ToNumber(used) < iLast) iLast = ToNumber(used);
+                    if (FieldNumber(used) < iLast) iLast = FieldNumber(used);
                     ++aHead.iCode;
                     return 1;
                 }
@@ -572,17 +559,7 @@ int32_t CGSM0707Handler::HandleReading(const char* aLine, TCommandRecord& aHead)
             break;
         case 4:
             if (!final) break;
-            if (iCancel) {
-                DropHead();
-                return 1;
-            }
-            if (iLast < iCurrent + 1) {
-                DropHead();
-                StorageDone(kind, 1);
-                return 1;
-            }
-            QueueBatch(aHead);
-            DropHead();
+            NextBatchOrFinish(aHead, kind);
             return 1;
         case 5: {  // a batch
             if (!final) {
@@ -609,17 +586,7 @@ int32_t CGSM0707Handler::HandleReading(const char* aLine, TCommandRecord& aHead)
             } else {
                 iCurrent = upper;
             }
-            if (iCancel) {
-                DropHead();
-                return 1;
-            }
-            if (iLast < iCurrent + 1) {
-                DropHead();
-                StorageDone(kind, 1);
-                return 1;
-            }
-            QueueBatch(aHead);
-            DropHead();
+            NextBatchOrFinish(aHead, kind);
             return 1;
         }
         default:

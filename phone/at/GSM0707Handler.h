@@ -109,6 +109,7 @@ private:
     void FallBackFrom(uint32_t aRefused);
     int32_t HandleReading(const char* aLine, TCommandRecord& aHead);
     void QueueBatch(TCommandRecord& aHead);
+    void NextBatchOrFinish(TCommandRecord& aHead, int32_t aListKind);
     void StorageDone(int32_t aListKind, int32_t aOk);
     void ResetToGsm();
 

@@ -19,27 +19,8 @@ constexpr int32_t KStatusPollMs = 60000;
 constexpr int32_t KLateCallListMs = 500;
 constexpr int32_t KMaxDialled = 60;
 
-const char* After(const char* aLine, const char* aPrefix) {
-    const int32_t n = int32_t(std::strlen(aPrefix));
-    return CATHandler::StartsWith(aLine, aPrefix, n) ? aLine + n : nullptr;
-}
-
-const char* SkipBlanks(const char* aText) {
-    while (*aText == ' ' || *aText == '\t') ++aText;
-    return aText;
-}
-
-int32_t ToNumber(const Tdes& aText, int32_t aDefault = -1) {
-    Tbuf<32> copy(aText);
-    copy.Trim();
-    if (copy.Length() == 0) return aDefault;
-    const uint32_t first = copy.CharAt(0);
-    if (!((first >= '0' && first <= '9') || first == '-')) return aDefault;
-    return copy.ToInt();
-}
-
 int32_t NumberAfter(const char* aText) {
-    const char* p = SkipBlanks(aText);
+    const char* p = CATHandler::SkipBlanks(aText);
     if (*p < '0' || *p > '9') return -1;
     int32_t value = 0;
     while (*p >= '0' && *p <= '9' && value < 100000) value = value * 10 + (*p++ - '0');
@@ -363,6 +344,16 @@ void CHFHandler::ApplyIndicator(int32_t aPosition, int32_t aValue, bool aEvent) 
     }
 }
 
+void CHFHandler::ApplyIndicatorValues(const char* aText) {
+    // "+CIND: 1,0,0,4": the value of the indicator at each position.
+    Tbuf<16> value;
+    for (int32_t position = 1; position <= 20; ++position) {
+        if (ParseFields(aText, position - 1, value, 0) != KErrNone) break;
+        const int32_t v = FieldNumber(value);
+        if (v >= 0) ApplyIndicator(position, v, false);
+    }
+}
+
 void CHFHandler::ReadPositions(const char* aText) {
     auto position = [&](const char* aName) {
         const char* at = std::strstr(aText, aName);
@@ -418,7 +409,7 @@ int32_t CHFHandler::HandleChain(const char* aLine, TCommandRecord& aHead) {
         DropHead();
     };
     if (StartsWith(command, "AT+BRSF", 7)) {
-        if ((text = After(aLine, "+BRSF:")) != nullptr) {
+        if ((text = TextAfter(aLine, "+BRSF:")) != nullptr) {
             const int32_t n = NumberAfter(text);
             if (n >= 0) {
                 SetCapabilityAndTell(KCapThreeWay, n & 1);
@@ -444,7 +435,7 @@ int32_t CHFHandler::HandleChain(const char* aLine, TCommandRecord& aHead) {
         return 1;
     }
     if (StartsWith(command, "AT+CIND=?", 9)) {
-        if ((text = After(aLine, "+CIND:")) != nullptr) {
+        if ((text = TextAfter(aLine, "+CIND:")) != nullptr) {
             ReadPositions(text);
             aHead.iCode = 3;
             return 1;
@@ -455,13 +446,8 @@ int32_t CHFHandler::HandleChain(const char* aLine, TCommandRecord& aHead) {
         return 1;
     }
     if (StartsWith(command, "AT+CIND?", 8)) {
-        if ((text = After(aLine, "+CIND:")) != nullptr) {
-            Tbuf<16> value;
-            for (int32_t position = 1; position <= 20; ++position) {
-                if (ParseFields(text, position - 1, value, 0) != KErrNone) break;
-                const int32_t v = ToNumber(value);
-                if (v >= 0) ApplyIndicator(position, v, false);
-            }
+        if ((text = TextAfter(aLine, "+CIND:")) != nullptr) {
+            ApplyIndicatorValues(text);
             aHead.iCode = 5;
             return 1;
         }
@@ -483,7 +469,7 @@ int32_t CHFHandler::HandleChain(const char* aLine, TCommandRecord& aHead) {
         return 1;
     }
     if (StartsWith(command, "AT+CHLD=?", 9)) {
-        if ((text = After(aLine, "+CHLD:")) != nullptr) {
+        if ((text = TextAfter(aLine, "+CHLD:")) != nullptr) {
             ReadHoldList(text);
             aHead.iCode = 8;
             return 1;
@@ -556,8 +542,8 @@ int32_t CHFHandler::HandleResponse(const char* aLine) {
         case KIdModel: {
             if (final) break;
             const bool maker = head->iId == KIdMaker;
-            const char* value = After(aLine, maker ? "+CGMI:" : "+CGMM:");
-            if (!value) value = After(aLine, maker ? "+GMI:" : "+GMM:");
+            const char* value = TextAfter(aLine, maker ? "+CGMI:" : "+CGMM:");
+            if (!value) value = TextAfter(aLine, maker ? "+GMI:" : "+GMM:");
             // A bare line is the text itself, unless it is another set's answer.
             if (!value && aLine[0] == '+') break;
             if (!value) value = aLine;
@@ -586,7 +572,7 @@ int32_t CHFHandler::HandleResponse(const char* aLine) {
             return 1;
         case KIdOperator:
         case KIdOperators:
-            if ((text = After(aLine, "+COPS:")) != nullptr) {
+            if ((text = TextAfter(aLine, "+COPS:")) != nullptr) {
                 const bool list = *SkipBlanks(text) == '(';
                 if ((head->iId == KIdOperator && !list) || (head->iId == KIdOperators && list)) {
                     iIndicatorFlags |= 8u;
@@ -599,13 +585,8 @@ int32_t CHFHandler::HandleResponse(const char* aLine) {
             if (final && !ok) iIndicatorFlags &= ~8u;
             break;
         case KIdIndicators:
-            if ((text = After(aLine, "+CIND:")) != nullptr) {
-                Tbuf<16> value;
-                for (int32_t position = 1; position <= 20; ++position) {
-                    if (ParseFields(text, position - 1, value, 0) != KErrNone) break;
-                    const int32_t v = ToNumber(value);
-                    if (v >= 0) ApplyIndicator(position, v, false);
-                }
+            if ((text = TextAfter(aLine, "+CIND:")) != nullptr) {
+                ApplyIndicatorValues(text);
                 TouchActivity();
                 return 1;
             }
@@ -649,7 +630,7 @@ int32_t CHFHandler::HandleResponse(const char* aLine) {
             return 1;
         }
         case KIdCallList:
-            if ((text = After(aLine, "+CLCC:")) != nullptr) {
+            if ((text = TextAfter(aLine, "+CLCC:")) != nullptr) {
                 ++iCallCount;
                 const char* first = std::strchr(text, ',');
                 const char* second = first ? std::strchr(first + 1, ',') : nullptr;
@@ -704,10 +685,10 @@ void CHFHandler::OnRing(const char* aText) {
 
 int32_t CHFHandler::HandleUnsolicited(const char* aLine) {
     const char* text = nullptr;
-    if ((text = After(aLine, "+CIEV:")) != nullptr) {
+    if ((text = TextAfter(aLine, "+CIEV:")) != nullptr) {
         Tbuf<16> position, value;
         if (ParseFields(text, 0, position, 0) == KErrNone && ParseFields(text, 1, value, 0) == KErrNone) {
-            const int32_t p = ToNumber(position), v = ToNumber(value);
+            const int32_t p = FieldNumber(position), v = FieldNumber(value);
             if (p > 0 && v >= 0) ApplyIndicator(p, v, true);
         }
         return 1;
@@ -716,7 +697,7 @@ int32_t CHFHandler::HandleUnsolicited(const char* aLine) {
         OnRing(aLine);
         return 1;
     }
-    if ((text = After(aLine, "+CLIP:")) != nullptr) {
+    if ((text = TextAfter(aLine, "+CLIP:")) != nullptr) {
         Tbuf<64> number, type;
         Tbuf<200> name;
         (void)ParseFields(text, 0, number, 0);
@@ -730,7 +711,7 @@ int32_t CHFHandler::HandleUnsolicited(const char* aLine) {
             Ucs2HexToText(name);
         }
         iNumber.Copy(number);
-        AddInternationalPrefix(iNumber, ToNumber(type, 0));
+        AddInternationalPrefix(iNumber, FieldNumber(type, 0));
         iName.Copy(name);
         if (iHf) {
             int32_t numberType = 1;
@@ -738,7 +719,7 @@ int32_t CHFHandler::HandleUnsolicited(const char* aLine) {
         }
         return 1;
     }
-    if ((text = After(aLine, "+CCWA:")) != nullptr) {
+    if ((text = TextAfter(aLine, "+CCWA:")) != nullptr) {
         if (iRinging) return 1;
         Tbuf<64> number, type;
         Tbuf<200> name;
@@ -746,7 +727,7 @@ int32_t CHFHandler::HandleUnsolicited(const char* aLine) {
         (void)ParseFields(text, 1, type, 0);
         (void)ParseFields(text, 3, name, 0);
         iNumber.Copy(number);
-        AddInternationalPrefix(iNumber, ToNumber(type, 0));
+        AddInternationalPrefix(iNumber, FieldNumber(type, 0));
         iName.Copy(name);
         if (iHf) {
             int32_t numberType = 1;
@@ -756,12 +737,12 @@ int32_t CHFHandler::HandleUnsolicited(const char* aLine) {
         iRinging = 1;
         return 1;
     }
-    if ((text = After(aLine, "+VGM")) != nullptr && (*text == '=' || *text == ':')) {
+    if ((text = TextAfter(aLine, "+VGM")) != nullptr && (*text == '=' || *text == ':')) {
         const int32_t gain = NumberAfter(text + 1);
         if (gain >= 0 && iDelegate) iDelegate->OnMicrophoneGain(gain);
         return 1;
     }
-    if ((text = After(aLine, "+VGS")) != nullptr && (*text == '=' || *text == ':')) {
+    if ((text = TextAfter(aLine, "+VGS")) != nullptr && (*text == '=' || *text == ':')) {
         const int32_t gain = NumberAfter(text + 1);
         if (gain >= 0 && iDelegate) iDelegate->OnSpeakerGain(gain);
         return 1;
@@ -782,7 +763,7 @@ int32_t CHFHandler::HandleUnsolicited(const char* aLine) {
         if (iDelegate) iDelegate->OnCommandResult(r.iCode);
         return 1;
     }
-    if (iHoldListOpen && (text = After(aLine, "+CHLD:")) != nullptr) {
+    if (iHoldListOpen && (text = TextAfter(aLine, "+CHLD:")) != nullptr) {
         ReadHoldList(text);
         return 1;
     }

@@ -154,6 +154,7 @@ private:
     void CallRule(int32_t aValue);
     void SetUpRule(int32_t aValue);
     void ApplyIndicator(int32_t aPosition, int32_t aValue, bool aEvent);
+    void ApplyIndicatorValues(const char* aText);
     void ReadPositions(const char* aText);
     void ReadHoldList(const char* aText);
     void QueryOperator();

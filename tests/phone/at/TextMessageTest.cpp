@@ -231,6 +231,26 @@ TEST(TextMessages, TextModeWhenThePhoneHasNothingElse) {
     EXPECT_FALSE(link.iSet.HasQueuedCommands());
 }
 
+TEST(TextMessages, TextModeListingWithAMissingBody) {
+    // The first message's header is followed straight by the next one: it
+    // is listed with an empty text; a body of two lines read is kept whole.
+    TMessageLink link(R"J({"text_mode": 1, "replies": {"AT+CMGF?": ["+CMGF: 1", "OK"], "AT+CMGF=?": ["+CMGF: (1)", "OK"],
+        "AT+CMGL=\"REC UNREAD\"": ["+CMGL: 4,\"REC UNREAD\",\"+4930\",,\"26/01/02,10:00:00+04\"",
+                                   "+CMGL: 5,\"REC UNREAD\",\"+4940\",\"Ben\",\"26/01/02,11:00:00+04\"", "Second", "OK"],
+        "AT+CMGR=6": ["+CMGR: \"REC READ\",\"+4950\",,\"26/01/03,09:00:00+04\"", "Line one", "Line two", "OK"]}})J");
+    ASSERT_TRUE(link.SetUp());
+    ASSERT_EQ(link.iSet.ListMessages(CGSM0705Handler::KListUnread), KErrNone);
+    ASSERT_TRUE(link.Until([&] { return !link.iDelegate.iListsDone.empty(); }));
+    EXPECT_EQ(link.iDelegate.iListed,
+              (std::vector<TMessage>{{4, 1, "", "+4930", "", "26/01/02,10:00:00+04"},
+                                     {5, 1, "Ben", "+4940", "Second", "26/01/02,11:00:00+04"}}));
+    EXPECT_EQ(link.iDelegate.iListsDone, (std::vector<std::pair<int32_t, int32_t>>{{CGSM0705Handler::KListUnread, 1}}));
+    link.iSet.ReadMessage(6);
+    ASSERT_TRUE(link.Until([&] { return !link.iDelegate.iRead.empty(); }));
+    EXPECT_EQ(link.iDelegate.iRead,
+              (std::vector<TMessage>{{6, 0, "", "+4950", "Line one\nLine two", "26/01/03,09:00:00+04"}}));
+}
+
 TEST(TextMessages, SendsDuringTheSetUpAreAllSentAfterIt) {
     TMessageLink link;
     link.iSet.StartSetup(1);
