@@ -288,3 +288,53 @@ TEST(HandsFree, APhoneThatNeverAnswers) {
     EXPECT_EQ(link.iDelegate.iResults, (std::vector<int32_t>{CHSDelegate::KTimedOut}));
     EXPECT_FALSE(link.iSet.IsSettingUp());
 }
+
+namespace {
+
+// A delegate that asks for the call list whenever it is polled.
+class CPollingHandsFree : public CRecordingHandsFree {
+public:
+    void PollCallList(int32_t& aRequested) override {
+        ++iPolls;
+        aRequested = iWantList;
+    }
+    int32_t iPolls = 0, iWantList = 0;
+};
+
+} // namespace
+
+TEST(HandsFree, StatusAndCallListPolling) {
+    test::ScopedVirtualClock clock;
+    TCommandSetLink link(R"({"state": {"ag_features": 361}})");
+    THost host;
+    host.iFeature = CHFHandler::KFeatureLateCallList;  // the operator is asked for
+    CHFHandler set(&host);
+    CPollingHandsFree delegate;
+    set.SetHfDelegate(&delegate);
+    link.Register({&set});
+    set.StartSetup();
+    ASSERT_TRUE(link.Until([&] { return !delegate.iServiceLevel.empty(); }, 15000));
+    ASSERT_TRUE(link.UntilQuiet({&set}));
+    // Polling on: the signal, battery and roaming indicators and the operator.
+    size_t from = link.Sent().size();
+    set.SetStatusPolling(1);
+    ASSERT_TRUE(link.UntilQuiet({&set}));
+    EXPECT_EQ(link.SentFrom(from), (std::vector<std::string>{"AT+CIND?", "AT+CIND?", "AT+CIND?", "AT+COPS?"}));
+    // A minute on: the indicators and the operator again; on the way the
+    // call list is offered to the delegate every five seconds.
+    from = link.Sent().size();
+    delegate.iPolls = 0;
+    for (int32_t step = 0; step < 12; ++step) {
+        clock->Advance(5001);
+        ASSERT_TRUE(link.UntilQuiet({&set}));
+    }
+    EXPECT_EQ(delegate.iPolls, 12);
+    EXPECT_EQ(link.SentFrom(from), (std::vector<std::string>{"AT+CIND?", "AT+COPS?"}));
+    // The delegate wants the list.
+    from = link.Sent().size();
+    delegate.iWantList = 1;
+    clock->Advance(5001);
+    ASSERT_TRUE(link.UntilQuiet({&set}));
+    EXPECT_EQ(link.SentFrom(from), (std::vector<std::string>{"AT+CLCC"}));
+    EXPECT_EQ(delegate.iCallLists, (std::vector<std::string>{"0,0,,"}));
+}
