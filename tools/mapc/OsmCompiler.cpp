@@ -42,6 +42,33 @@ mapwriter::TTagLookup Lookup(const osmium::TagList& aTags) {
     return [&aTags](const char* aKey) { return aTags.get_value_by_key(aKey); };
 }
 
+// The tags of one node or way laid out once for the many look-ups the tag
+// rules make of them (a point of interest alone tries some fifty keys):
+// walking libosmium's tag list measures every key and value again each time.
+class TTagTable {
+public:
+    void Fill(const osmium::TagList& aTags) {
+        iEntries.clear();
+        for (const osmium::Tag& tag : aTags) iEntries.push_back({tag.key(), tag.value()});
+    }
+    // The value of the first tag with the key, as the tag list gives it.
+    const char* Find(const char* aKey) const {
+        for (const TEntry& entry : iEntries)
+            if (entry.iKey[0] == aKey[0] && std::strcmp(entry.iKey, aKey) == 0) return entry.iValue;
+        return nullptr;
+    }
+    mapwriter::TTagLookup Lookup() const {
+        return [this](const char* aKey) { return Find(aKey); };
+    }
+
+private:
+    struct TEntry {
+        const char* iKey;
+        const char* iValue;
+    };
+    std::vector<TEntry> iEntries;
+};
+
 using TRing = std::vector<std::pair<int32_t, int32_t>>;
 // The node locations of the file, filled by libosmium's location handler
 // before the compile handler sees a node or way.
@@ -134,23 +161,24 @@ public:
         if (aNode.location().valid()) GrowNodeBox(aNode.location());
         const osmium::TagList& tags = aNode.tags();
         if (tags.empty()) return;
+        iTags.Fill(tags);
         mapwriter::TPlaceDesc place;
-        if (aNode.location().valid() && mapwriter::PlaceFromTags(Lookup(tags), iOptions.iLanguage, place)) {
+        if (aNode.location().valid() && mapwriter::PlaceFromTags(iTags.Lookup(), iOptions.iLanguage, place)) {
             place.iX = MapUnits(aNode.location().x());
             place.iY = MapUnits(aNode.location().y());
             iBuilder.AddPlace(place);
             ++iReport.iPlaces;
         }
-        if (aNode.location().valid()) AddAddress(tags, {{{MapUnits(aNode.location().x()), MapUnits(aNode.location().y())}}});
+        if (aNode.location().valid()) AddAddress(iTags.Lookup(), {{{MapUnits(aNode.location().x()), MapUnits(aNode.location().y())}}});
         if (aNode.location().valid())
             AddPoi(tags, MapUnits(aNode.location().x()), MapUnits(aNode.location().y()), aNode.id());
     }
 
-    // A point of interest of the tags, when they name a category: its name
-    // and phone as the database stores them.
+    // A point of interest of the tags (laid out in iTags), when they name a
+    // category: its name and phone as the database stores them.
     void AddPoi(const osmium::TagList& aTags, int32_t aX, int32_t aY, int64_t aId) {
         int32_t pointClass = 0;
-        const int32_t category = mapwriter::PoiCategoryFromTags(Lookup(aTags), &pointClass);
+        const int32_t category = mapwriter::PoiCategoryFromTags(iTags.Lookup(), &pointClass);
         if (category == 0) return;
         mapwriter::TPoiDesc poi;
         poi.iCategory = category;
@@ -182,13 +210,13 @@ public:
 
     void way(const osmium::Way& aWay) {
         ++iReport.iOsmWays;
-        const osmium::TagList& tags = aWay.tags();
-        if (tags.has_key("addr:housenumber")) AddWayAddress(aWay);
+        iTags.Fill(aWay.tags());
+        if (iTags.Find("addr:housenumber")) AddWayAddress(aWay);
         AddWayPoi(aWay);
         KeepForBorder(aWay);
         mapwriter::TWayDesc way;
         if (!mapwriter::WayFromTags(WayLookup(aWay), iOptions.iLanguage, way)) {
-            const int32_t kind = mapwriter::FaceKindFromTags(Lookup(tags));
+            const int32_t kind = mapwriter::FaceKindFromTags(iTags.Lookup());
             if (kind >= 0 && aWay.is_closed()) AddArea(aWay, kind);
             return;
         }
@@ -263,10 +291,10 @@ public:
 
 private:
     // The houses of an address at the centre of its outline (see Centre).
-    void AddAddress(const osmium::TagList& aTags, const std::vector<TRing>& aRings) {
+    void AddAddress(const mapwriter::TTagLookup& aTags, const std::vector<TRing>& aRings) {
         std::vector<std::string> numbers;
         mapwriter::THouseNumberDesc house;
-        if (!mapwriter::AddressFromTags(Lookup(aTags), numbers, house.iStreet)) return;
+        if (!mapwriter::AddressFromTags(aTags, numbers, house.iStreet)) return;
         const std::pair<int32_t, int32_t> centre = Centre(aRings);
         if (centre.first == INT32_MIN) return;
         house.iX = centre.first;
@@ -283,7 +311,7 @@ private:
         TRing ring;
         for (const osmium::NodeRef& ref : aWay.nodes())
             if (ref.location().valid()) ring.emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
-        AddAddress(aWay.tags(), {ring});
+        AddAddress(iTags.Lookup(), {ring});
     }
 
     // A building drawn as a multipolygon: its outer rings.
@@ -294,7 +322,7 @@ private:
             for (const osmium::NodeRef& ref : outer)
                 if (ref.location().valid()) rings.back().emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
         }
-        AddAddress(aArea.tags(), rings);
+        AddAddress(Lookup(aArea.tags()), rings);
     }
 
     // The centre of an address: its point, or the area centroid of a
@@ -329,15 +357,15 @@ private:
         return {int32_t(std::lround(x0 + cx / (3 * area))), int32_t(std::lround(y0 + cy / (3 * area)))};
     }
 
-    // The way's own tags; a way that is no road falls back on the tags of
-    // its ferry relation.
+    // The way's own tags (laid out in iTags); a way that is no road falls
+    // back on the tags of its ferry relation.
     mapwriter::TTagLookup WayLookup(const osmium::Way& aWay) const {
-        const osmium::TagList& tags = aWay.tags();
         const std::map<std::string, std::string>* relation =
-            tags.has_key("highway") ? nullptr : iFerries.Of(aWay.positive_id());
-        if (!relation) return Lookup(tags);
+            iTags.Find("highway") ? nullptr : iFerries.Of(aWay.positive_id());
+        if (!relation) return iTags.Lookup();
+        const TTagTable& tags = iTags;
         return [&tags, relation](const char* aKey) -> const char* {
-            if (const char* own = tags.get_value_by_key(aKey)) return own;
+            if (const char* own = tags.Find(aKey)) return own;
             auto it = relation->find(aKey);
             return it == relation->end() ? nullptr : it->second.c_str();
         };
@@ -481,10 +509,9 @@ private:
     // Keeps what the border areas and the sea are built from: coastline
     // ways, ways of area multipolygons, area ways that are open or miss nodes.
     void KeepForBorder(const osmium::Way& aWay) {
-        const osmium::TagList& tags = aWay.tags();
-        const char* natural = tags.get_value_by_key("natural");
+        const char* natural = iTags.Find("natural");
         const bool coast = natural && std::strcmp(natural, "coastline") == 0;
-        int32_t kind = mapwriter::FaceKindFromTags(Lookup(tags));
+        int32_t kind = mapwriter::FaceKindFromTags(iTags.Lookup());
         mapwriter::TWayDesc road;
         if (kind >= 0 && mapwriter::WayFromTags(WayLookup(aWay), iOptions.iLanguage, road)) kind = -1;
         if (!coast && kind < 0 && !iBorder.IsMember(aWay.id())) return;
@@ -509,6 +536,7 @@ private:
     int32_t iLanguageIndex = -1;
     const TLocations& iLocations;
     TBox iNodeBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // of every node read
+    TTagTable iTags;  // of the node or way being read
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iPoints;
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iWayNumbers;  // road ways: the builder's way number
     CBorderAreas iBorder;
