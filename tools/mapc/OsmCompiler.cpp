@@ -4,11 +4,15 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <osmium/area/assembler.hpp>
@@ -593,6 +597,35 @@ private:
     std::map<int64_t, mapwriter::TMunicipalityDesc>& iMunicipalities;
 };
 
+// Work run on a thread of its own beside the caller's. Finish waits for it
+// and throws what it threw; the destructor waits too, so that nothing it
+// uses goes before it ends.
+class TBesideReading {
+public:
+    explicit TBesideReading(std::function<void()> aWork)
+        : iThread([this, work = std::move(aWork)] {
+              try {
+                  work();
+              } catch (...) {
+                  iError = std::current_exception();
+              }
+          }) {}
+    ~TBesideReading() {
+        if (iThread.joinable()) iThread.join();
+    }
+    TBesideReading(const TBesideReading&) = delete;
+    TBesideReading& operator=(const TBesideReading&) = delete;
+
+    void Finish() {
+        if (iThread.joinable()) iThread.join();
+        if (iError) std::rethrow_exception(std::exchange(iError, nullptr));
+    }
+
+private:
+    std::exception_ptr iError;
+    std::thread iThread;
+};
+
 } // namespace
 
 bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::string& aError) {
@@ -622,12 +655,15 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     country.iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
     builder.SetCountry(country);
     try {
-        // Two passes: the multipolygon and boundary relations first, so that
-        // the second pass keeps their member ways and assembles the areas;
-        // the ferry relations' tags in the same pass.
+        // Two passes: the multipolygon and boundary relations, so that the
+        // second pass keeps their member ways and assembles the areas; the
+        // ferry relations' tags in the same pass.
         // A relation that does not assemble (a member way cut by the
         // extract's border) gives no area at all, not an empty one: the
         // border areas build it from its parts.
+        // The relations come last in a file, but only the ways need them:
+        // the first pass runs beside the second, which reads the nodes
+        // meanwhile and waits for it at the first way.
         osmium::area::Assembler::config_type assembly;
         assembly.create_empty_areas = false;
         osmium::area::MultipolygonManager<osmium::area::Assembler> areas{assembly};
@@ -637,29 +673,51 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         std::map<int64_t, mapwriter::TMunicipalityDesc> municipalities;
         TAreaRelations areaRelations(border, aOptions, countries, municipalities);
         TRestrictionRelations restrictions(aReport);
-        ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::relation, [&](osmium::memory::Buffer& aBuffer) {
-            for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
-                osmium::apply_item(*it, areas, ferries, areaRelations, restrictions);
+        TBesideReading relations([&] {
+            ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::relation, [&](osmium::memory::Buffer& aBuffer) {
+                for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
+                    osmium::apply_item(*it, areas, ferries, areaRelations, restrictions);
+            });
+            osmium::apply_flush(areas, ferries, areaRelations, restrictions);
+            areas.prepare_for_lookup();
         });
-        osmium::apply_flush(areas, ferries, areaRelations, restrictions);
-        areas.prepare_for_lookup();
         TLocations index;
         TCompileHandler handler(builder, aOptions, aReport, ferries, index);
-        handler.Border() = std::move(border);
-        handler.CountryRelations() = std::move(countries);
-        handler.MunicipalityRelations() = std::move(municipalities);
+        bool relationsRead = false;
+        const auto awaitRelations = [&] {
+            if (relationsRead) return;
+            relations.Finish();
+            relationsRead = true;
+            handler.Border() = std::move(border);
+            handler.CountryRelations() = std::move(countries);
+            handler.MunicipalityRelations() = std::move(municipalities);
+        };
         osmium::handler::NodeLocationsForWays<TLocations> locations(index);
         locations.ignore_errors();  // a way cut by the extract's border is judged by the handler
         auto assembled = areas.handler([&handler](osmium::memory::Buffer&& aBuffer) { osmium::apply(aBuffer, handler); });
         osmium::Box headerBox;
         // Every item through the three handlers in file order, flushed once
-        // at the end, as osmium::apply over a reader does.
-        ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
-                       [&](osmium::memory::Buffer& aBuffer) {
-                           for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
-                               osmium::apply_item(*it, locations, handler, assembled);
-                       },
-                       &headerBox);
+        // at the end, as osmium::apply over a reader does (the assembler has
+        // nothing to do with a node).
+        try {
+            ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
+                           [&](osmium::memory::Buffer& aBuffer) {
+                               for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it) {
+                                   if (it->type() == osmium::item_type::node && !relationsRead) {
+                                       osmium::apply_item(*it, locations, handler);
+                                       continue;
+                                   }
+                                   awaitRelations();
+                                   osmium::apply_item(*it, locations, handler, assembled);
+                               }
+                           },
+                           &headerBox);
+        } catch (...) {
+            // A file the first pass could not read either says so as it did.
+            relations.Finish();
+            throw;
+        }
+        awaitRelations();
         osmium::apply_flush(locations, handler, assembled);
         handler.AddBorderAreas(headerBox);
         handler.AddRestrictions(restrictions.Restrictions());
