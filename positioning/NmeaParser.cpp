@@ -762,18 +762,26 @@ void CNmeaParser::SelectSatellites() {
     // among equals. A receiver sends the table again with every GSA of each
     // constellation, so only the carried part is put in order.
     const int32_t candidates = iGsvFill < KGsvTableSize ? iGsvFill : KGsvTableSize;
-    int32_t order[KGsvTableSize];
-    for (int32_t i = 0; i < candidates; ++i) order[i] = i;
-    const int32_t carried = candidates < KGpsFixSatelliteCount ? candidates : KGpsFixSatelliteCount;
-    std::partial_sort(order, order + carried, order + candidates, [this](int32_t aI, int32_t aJ) {
+    const auto before = [this](int32_t aI, int32_t aJ) {
         const TGpsSatellite& a = iGsvTable[aI];
         const TGpsSatellite& b = iGsvTable[aJ];
         if ((a.iUsed != 0) != (b.iUsed != 0)) return a.iUsed != 0;
         if (a.iElevation != b.iElevation) return a.iElevation > b.iElevation;
-        if (a.iPrn != b.iPrn) return a.iPrn < b.iPrn;
-        return aI < aJ;
-    });
-    for (int32_t k = 0; k < carried; ++k) iWorking.iSatellites[iWorking.iSatelliteCount++] = iGsvTable[order[k]];
+        return a.iPrn < b.iPrn;  // equals keep the table's order
+    };
+    // The carried ones, in order, each taken into place as the table is read.
+    int32_t top[KGpsFixSatelliteCount];
+    int32_t kept = 0;
+    for (int32_t i = 0; i < candidates; ++i) {
+        if (kept == KGpsFixSatelliteCount && !before(i, top[kept - 1])) continue;
+        int32_t at = kept < KGpsFixSatelliteCount ? kept++ : kept - 1;
+        while (at > 0 && before(i, top[at - 1])) {
+            top[at] = top[at - 1];
+            --at;
+        }
+        top[at] = i;
+    }
+    for (int32_t k = 0; k < kept; ++k) iWorking.iSatellites[iWorking.iSatelliteCount++] = iGsvTable[top[k]];
 }
 
 // ---- merging and publishing ----------------------------------------------------------
