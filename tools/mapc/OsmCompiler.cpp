@@ -1,6 +1,7 @@
 #include "tools/mapc/OsmCompiler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "foundation/text/Tdes.h"
 #include "tools/mapc/BorderAreas.h"
 #include "tools/mapc/OsmInput.h"
+#include "tools/mapc/Progress.h"
 #include "tools/mapwriter/OsmTags.h"
 
 namespace mapc {
@@ -650,6 +652,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     build.iMaxLineLength = std::min(build.iMaxLineLength, KOsmMaxLineLength);
     if (!aOptions.iTmcTable.empty()) build.iTmcChainKeys = true;
     mapwriter::CMapBuilder builder(build);
+    CProgressLine progress(stderr, aOptions.iProgress);
     mapwriter::TCountryDesc country;
     country.iCode = aOptions.iCountry;
     country.iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
@@ -673,11 +676,23 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         std::map<int64_t, mapwriter::TMunicipalityDesc> municipalities;
         TAreaRelations areaRelations(border, aOptions, countries, municipalities);
         TRestrictionRelations restrictions(aReport);
+        // The file is read twice at once: the share done is that of both.
+        progress.Pass("reading");
+        std::atomic<double> relationsShare{0}, mainShare{0};
+        const auto shareRead = [&] { progress.Share((relationsShare + mainShare) / 2); };
         TBesideReading relations([&] {
-            ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::relation, [&](osmium::memory::Buffer& aBuffer) {
-                for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
-                    osmium::apply_item(*it, areas, ferries, areaRelations, restrictions);
-            });
+            ReadOsmBuffers(
+                aOptions.iInput, osmium::osm_entity_bits::relation,
+                [&](osmium::memory::Buffer& aBuffer) {
+                    for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
+                        osmium::apply_item(*it, areas, ferries, areaRelations, restrictions);
+                },
+                nullptr,
+                [&](double aShare) {
+                    relationsShare = aShare;
+                    shareRead();
+                });
+            relationsShare = 1;
             osmium::apply_flush(areas, ferries, areaRelations, restrictions);
             areas.prepare_for_lookup();
         });
@@ -711,7 +726,11 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
                                    osmium::apply_item(*it, locations, handler, assembled);
                                }
                            },
-                           &headerBox);
+                           &headerBox,
+                           [&](double aShare) {
+                               mainShare = aShare;
+                               shareRead();
+                           });
         } catch (...) {
             // A file the first pass could not read either says so as it did.
             relations.Finish();
@@ -729,6 +748,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         aError = aOptions.iInput + ": no OpenStreetMap data in the file";
         return false;
     }
+    progress.Pass("writing the map");
     if (!builder.Write(aOptions.iOutput, aOptions.iName, aError)) {
         aError = aOptions.iOutput + ": " + aError;
         return false;
@@ -738,6 +758,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     if (!aOptions.iTmcTable.empty() &&
         !WriteTrafficTables(aOptions.iOutput, aOptions.iName, aOptions.iTmcTable, aReport.iTmc, aError))
         return false;
+    progress.End();
     aReport.iMilliseconds = TickCountMs() - start;
     return true;
 }

@@ -11,10 +11,15 @@
 namespace mapc {
 
 void ReadOsmBuffers(const std::string& aPath, osmium::osm_entity_bits::type aEntities,
-                    const std::function<void(osmium::memory::Buffer&)>& aBuffer, osmium::Box* aBox) {
+                    const std::function<void(osmium::memory::Buffer&)>& aBuffer, osmium::Box* aBox,
+                    const std::function<void(double)>& aRead) {
     osmium::io::Reader reader(osmium::io::File(aPath), aEntities);
     if (aBox) *aBox = reader.header().box();
-    while (osmium::memory::Buffer buffer = reader.read()) aBuffer(buffer);
+    const double size = double(reader.file_size());
+    while (osmium::memory::Buffer buffer = reader.read()) {
+        aBuffer(buffer);
+        if (aRead && size > 0) aRead(double(reader.offset()) / size);
+    }
     reader.close();
 }
 
