@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -628,6 +631,63 @@ private:
     std::thread iThread;
 };
 
+// The items of one buffer of the second pass, with the areas the assembler
+// finished at each of them (the index of the way, SIZE_MAX after the last).
+struct TStep {
+    osmium::memory::Buffer iItems;
+    std::vector<std::pair<size_t, osmium::memory::Buffer>> iAreas;
+};
+
+// The steps from the reading to the compile handler: a few at most, so that
+// the reading does not run far ahead of it with the file in memory.
+class TStepQueue {
+public:
+    // false when the handler has stopped (it failed).
+    bool Push(TStep&& aStep) {
+        std::unique_lock<std::mutex> lock(iMutex);
+        iRoom.wait(lock, [this] { return iSteps.size() < KSteps || iStopped; });
+        if (iStopped) return false;
+        iSteps.push_back(std::move(aStep));
+        iReady.notify_one();
+        return true;
+    }
+    // false once the reading has closed the queue and every step is taken.
+    // A handler that leaves with an exception stops the queue.
+    bool Pop(TStep& aStep) {
+        std::unique_lock<std::mutex> lock(iMutex);
+        iReady.wait(lock, [this] { return !iSteps.empty() || iClosed; });
+        if (iSteps.empty()) return false;
+        aStep = std::move(iSteps.front());
+        iSteps.pop_front();
+        iRoom.notify_one();
+        return true;
+    }
+    void Close() {
+        std::lock_guard<std::mutex> lock(iMutex);
+        iClosed = true;
+        iReady.notify_all();
+    }
+    void Stop() {
+        std::lock_guard<std::mutex> lock(iMutex);
+        iStopped = true;
+        iSteps.clear();
+        iRoom.notify_all();
+    }
+
+private:
+    static constexpr size_t KSteps = 4;
+    std::mutex iMutex;
+    std::condition_variable iReady, iRoom;
+    std::deque<TStep> iSteps;
+    bool iClosed = false, iStopped = false;
+};
+
+// The reading's way out when the compile handler has stopped: its own
+// error is the one told.
+struct TCompilingStopped : std::runtime_error {
+    TCompilingStopped() : std::runtime_error("the compile stopped") {}
+};
+
 } // namespace
 
 bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::string& aError) {
@@ -698,46 +758,98 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         });
         TLocations index;
         TCompileHandler handler(builder, aOptions, aReport, ferries, index);
+        osmium::handler::NodeLocationsForWays<TLocations> locations(index);
+        locations.ignore_errors();  // a way cut by the extract's border is judged by the handler
+        // The second pass in two stages on two threads: the reading one
+        // gives the ways their node locations and the assembler their
+        // members; the other hands the items to the compile handler in file
+        // order, with the areas the assembler finished right after the way
+        // that finished them, as osmium::apply over a reader does.
+        TStep* step = nullptr;
+        size_t item = 0;
+        auto assembled = areas.handler([&](osmium::memory::Buffer&& aAreas) {
+            step->iAreas.emplace_back(item, std::move(aAreas));
+        });
+        TStepQueue queue;
         bool relationsRead = false;
-        const auto awaitRelations = [&] {
-            if (relationsRead) return;
-            relations.Finish();
-            relationsRead = true;
+        bool waysSeen = false;
+        const auto takeRelations = [&] {
+            // The first pass is over (the reading waited for it).
+            waysSeen = true;
             handler.Border() = std::move(border);
             handler.CountryRelations() = std::move(countries);
             handler.MunicipalityRelations() = std::move(municipalities);
         };
-        osmium::handler::NodeLocationsForWays<TLocations> locations(index);
-        locations.ignore_errors();  // a way cut by the extract's border is judged by the handler
-        auto assembled = areas.handler([&handler](osmium::memory::Buffer&& aBuffer) { osmium::apply(aBuffer, handler); });
+        TBesideReading compiling([&] {
+            try {
+                TStep next;
+                while (queue.Pop(next)) {
+                    size_t done = 0, k = 0;
+                    const auto areasUpTo = [&](size_t aItem) {
+                        for (; done < next.iAreas.size() && next.iAreas[done].first <= aItem; ++done)
+                            osmium::apply(next.iAreas[done].second, handler);
+                    };
+                    for (auto it = next.iItems.begin<osmium::OSMEntity>(); it != next.iItems.end<osmium::OSMEntity>();
+                         ++it, ++k) {
+                        if (it->type() == osmium::item_type::way && !waysSeen) takeRelations();
+                        osmium::apply_item(*it, handler);
+                        areasUpTo(k);
+                    }
+                    areasUpTo(SIZE_MAX);
+                }
+            } catch (...) {
+                queue.Stop();
+                throw;
+            }
+        });
+        const auto hand = [&](TStep&& aStep) {
+            if (!queue.Push(std::move(aStep))) throw TCompilingStopped();
+        };
         osmium::Box headerBox;
-        // Every item through the three handlers in file order, flushed once
-        // at the end, as osmium::apply over a reader does (the assembler has
-        // nothing to do with a node).
         try {
             ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
                            [&](osmium::memory::Buffer& aBuffer) {
-                               for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it) {
-                                   if (it->type() == osmium::item_type::node && !relationsRead) {
-                                       osmium::apply_item(*it, locations, handler);
+                               TStep current;
+                               current.iItems = std::move(aBuffer);
+                               step = &current;
+                               item = 0;
+                               for (auto it = current.iItems.begin<osmium::OSMEntity>();
+                                    it != current.iItems.end<osmium::OSMEntity>(); ++it, ++item) {
+                                   if (it->type() == osmium::item_type::node) {
+                                       osmium::apply_item(*it, locations);
                                        continue;
                                    }
-                                   awaitRelations();
-                                   osmium::apply_item(*it, locations, handler, assembled);
+                                   if (!relationsRead) {
+                                       relations.Finish();
+                                       relationsRead = true;
+                                   }
+                                   osmium::apply_item(*it, locations, assembled);
                                }
+                               hand(std::move(current));
                            },
                            &headerBox,
                            [&](double aShare) {
                                mainShare = aShare;
                                shareRead();
                            });
-        } catch (...) {
-            // A file the first pass could not read either says so as it did.
             relations.Finish();
+            relationsRead = true;
+            TStep last;
+            step = &last;
+            item = SIZE_MAX;
+            osmium::apply_flush(locations, assembled);
+            hand(std::move(last));
+            queue.Close();
+            compiling.Finish();
+            if (!waysSeen) takeRelations();
+        } catch (...) {
+            // The first error in the file's order: the first pass's, then the
+            // compile handler's (it is behind the reading), then the reading's.
+            queue.Close();
+            relations.Finish();
+            compiling.Finish();
             throw;
         }
-        awaitRelations();
-        osmium::apply_flush(locations, handler, assembled);
         handler.AddBorderAreas(headerBox);
         handler.AddRestrictions(restrictions.Restrictions());
     } catch (const std::exception& e) {
