@@ -26,24 +26,13 @@ struct TRun {
     std::string iOut, iErr;
 };
 
-std::string ReadAll(const std::string& aPath) {
-    std::string text;
-    if (std::FILE* file = std::fopen(aPath.c_str(), "rb")) {
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-        std::fclose(file);
-    }
-    return text;
-}
-
 TRun Shell(const test::TTempFolder& aFolder, const std::string& aCommand) {
     const std::string out = aFolder.Os("out.txt"), err = aFolder.Os("err.txt");
     const int status = std::system((aCommand + " >'" + out + "' 2>'" + err + "'").c_str());
     TRun run;
     run.iExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.iOut = ReadAll(out);
-    run.iErr = ReadAll(err);
+    run.iOut = test::ReadBytes(out);
+    run.iErr = test::ReadBytes(err);
     return run;
 }
 
@@ -74,7 +63,7 @@ TRun MapcOnTerminal(const std::string& aInput, const std::string& aMap, const st
     int status = 0;
     waitpid(child, &status, 0);
     run.iExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.iOut = ReadAll(aOut);
+    run.iOut = test::ReadBytes(aOut);
     return run;
 }
 
@@ -96,7 +85,7 @@ TEST(ProgressLine, DrawnInPlaceWithPassShareAndTimeOnlyWhenAsked) {
         line.End();
         std::fclose(out);
     }
-    const std::string drawn = ReadAll(path);
+    const std::string drawn = test::ReadBytes(path);
     EXPECT_TRUE(std::regex_search(drawn, std::regex("\rmapc: reading the longest pass name: 50% \\([0-9]+\\.[0-9] s\\)")))
         << drawn;
     EXPECT_TRUE(std::regex_search(drawn, std::regex("\rmapc: writing \\([0-9]+\\.[0-9] s\\) {10,}"))) << drawn;
@@ -116,7 +105,7 @@ TEST(ProgressLine, DrawnInPlaceWithPassShareAndTimeOnlyWhenAsked) {
             usleep(50 * 1000);
         }
         std::fclose(out);
-        EXPECT_EQ(ReadAll(path), "") << draw;
+        EXPECT_EQ(test::ReadBytes(path), "") << draw;
     }
 }
 
@@ -157,7 +146,7 @@ TEST(MapcScale, GeneratedGridCompilesWithProgressOnATerminalOnly) {
     };
     EXPECT_EQ(report(shown.iOut), report(logged.iOut));
     for (const char* file : {"Grid.pna", "Grid.meta"})
-        EXPECT_EQ(ReadAll(folder.Os(std::string("shown/") + file)), ReadAll(folder.Os(std::string("logged/") + file)))
+        EXPECT_EQ(test::ReadBytes(folder.Os(std::string("shown/") + file)), test::ReadBytes(folder.Os(std::string("logged/") + file)))
             << file;
     // The line appears after 3 s, here while the map is written (the
     // reading, which gives its share done, may be over by then); the
