@@ -13,7 +13,9 @@ namespace mapc {
 void ReadOsmBuffers(const std::string& aPath, osmium::osm_entity_bits::type aEntities,
                     const std::function<void(osmium::memory::Buffer&)>& aBuffer, osmium::Box* aBox,
                     const std::function<void(double)>& aRead) {
-    osmium::io::Reader reader(osmium::io::File(aPath), aEntities);
+    // Nothing of the compile reads an object's version, time or author:
+    // the reader leaves them undecoded.
+    osmium::io::Reader reader(osmium::io::File(aPath), aEntities, osmium::io::read_meta::no);
     if (aBox) *aBox = reader.header().box();
     const double size = double(reader.file_size());
     while (osmium::memory::Buffer buffer = reader.read()) {
