@@ -270,7 +270,13 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
         }
     }
     if (iPoi) iPoi->Sets().SetDeletedTest(MapCorrections());
+    // The fuel-price category: the id of the first category whose prices
+    // are loaded.
     iFuelPriceCategory = -1;
+    if (CPoiCategories* categories = GetPoiCategories()) {
+        for (int32_t i = 0; i < categories->Count() && iFuelPriceCategory < 0; ++i)
+            if (categories->HasFuelPrices(i) && categories->GetFuelPrices(i)) iFuelPriceCategory = categories->GetId(i);
+    }
     iMapData->SetEuropeanRoadNumbersFirst(SettingsWord(KWordEuropeanRoadsFirst) != 0);
     iServices.ValidatePoiHotList();
     if (SettingsWord(KWordDataConnection) != 0) StartTripServices();

@@ -391,6 +391,10 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
         ClearDeadReckoning();
         return 0;
     }
+    // When the fix after this one's predecessor was due: a fix that says
+    // there is none can come late (a stream that fell silent is told only
+    // after a wait), and the fix has been missing since then.
+    const int64_t nextFixDue = iPreviousReceiveTick + iFixInterval;
     // 6. Fix interval.
     iFix.iReceiveTime = aFix.iReceiveTime;
     iThisFixTime = aFix.iDateTime;
@@ -566,7 +570,7 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
         }
         // 22. The fix was just lost.
         if (iValidFix) {
-            if (!iSensorData) iNoFix.Start();
+            if (!iSensorData) iNoFix.StartWithOffset(-std::max<int64_t>(0, aFix.iReceiveTime - nextFixDue));
             iValidFix = 0;
             iLastKnownPosition = iMatchedPosition;
             iDeadReckoningCm = 0;

@@ -253,7 +253,9 @@ void CEnvironmentPlanning::StartCoordinator() {
 int32_t CEnvironmentPlanning::CRouteTrace::OnBuilderEvent(int32_t aEvent, int32_t, int32_t, int32_t) {
     if (aEvent == EBuilderRouteAssigned)
         if (CRouteBuilder* builder = iHandler.Builder())
-            std::fprintf(stderr, "CEnvironmentPlanning: route assigned, kind %d\n", int(builder->Request().iKind));
+            std::fprintf(stderr, "CEnvironmentPlanning: route assigned, kind %d, %d m, %d nodes\n",
+                         int(builder->Request().iKind), int(iRoute ? iRoute->GetTotalLength() : 0),
+                         int(iRoute ? iRoute->NodeCount() : 0));
     return 1;
 }
 
@@ -270,8 +272,11 @@ int32_t CEnvironmentPlanning::SerializeRoute(CSerialStream& aStream) {
             clock = SpeedClockSeconds();
             offset = SpeedClockOffsetFlag();
         }
-        // A route without its instructions is not one to come back to.
-        iStream.iRoute = HasRouteWithInstructions() ? iRoute.get() : nullptr;
+        // The route the driver has, also while its instructions are still
+        // being built: the restore builds them again from its nodes. Left
+        // out, a route planned just before the unit was switched off was
+        // lost.
+        iStream.iRoute = iRoute && iRoute->IsValid() ? iRoute.get() : nullptr;
         iStream.Serialize(aStream, map, iEnvironment.MapId(), iSettings ? iSettings->RouteType() : 0,
                           iSettings ? iSettings->iLastPlanKind : 0, clock, offset);
         iStream.iRoute = iRoute.get();
@@ -287,6 +292,7 @@ int32_t CEnvironmentPlanning::RestoreRoute(int32_t aSpeedScale) {
     request.iTimesSliceMs = 200;
     request.iGuidanceSliceMs = 200;
     request.iUnitMode = DistanceUnitMode();
+    std::fprintf(stderr, "CEnvironmentPlanning: route restored, %d nodes\n", int(iStream.NodeCount()));
     const int32_t started = iBuilder.StartFromStream(*this, &iStreamDelegate, iStream, request, aSpeedScale);
     if (started) iBuilder.SetImageInstructionBuilder(0, nullptr);  // no junction pictures are built yet
     return started;

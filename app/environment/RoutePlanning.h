@@ -200,17 +200,20 @@ private:
     std::unique_ptr<CRouteRePlanner> iRePlanner;
     CBetterRouteQuestion iQuestion{iEnvironment};
     // Traces every route taken on standard error with the kind of plan that
-    // made it ("CEnvironmentPlanning: route assigned, kind 13"), so that a
-    // run shows which planning put the route in place.
+    // made it, its length and nodes ("CEnvironmentPlanning: route assigned,
+    // kind 13, 2722 m, 61 nodes"), and the route that the settings bring
+    // back, so that a run shows which planning put which route in place.
     class CRouteTrace : public CRouteBuilderDelegate {
     public:
-        explicit CRouteTrace(CPlanningHandler& aHandler) : iHandler(aHandler) {}
+        CRouteTrace(CPlanningHandler& aHandler, const std::unique_ptr<CRoute>& aRoute)
+            : iHandler(aHandler), iRoute(aRoute) {}
         int32_t OnBuilderEvent(int32_t aEvent, int32_t, int32_t, int32_t) override;
 
     private:
         CPlanningHandler& iHandler;
+        const std::unique_ptr<CRoute>& iRoute;
     };
-    CRouteTrace iRouteTrace{iHandler};
+    CRouteTrace iRouteTrace{iHandler, iRoute};
     CRouteStream iStream;
     CStreamedRouteBuilderDelegate iStreamDelegate{this, &iHandler, &iBuilder, this};
     TTrackerForPlanning iTracker{iEnvironment};

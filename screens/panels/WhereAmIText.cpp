@@ -103,7 +103,9 @@ int32_t CWhereAmIDescription::Update(CGameEnvironment& aEnvironment, const TPoin
 
 void CWhereAmIDescription::BuildDescription(CAnyGadget& aScreen, Tdes& aOut) {
     aOut.SetLength(0);
-    if (iCurrent.iKind == ELocationEmpty) {
+    // A place on no road of the map (a snap that found nothing leaves a bare
+    // position) has no street to name: it is told as no location.
+    if (iCurrent.iKind == ELocationEmpty || iCurrent.iKind == ELocationPosition) {
         aOut.CopyZ("???");
         return;
     }

@@ -10,8 +10,10 @@
 #            menu asking for a start position) in colour; 20 s after the
 #            stream stopped it shows as the same drive does whose receiver
 #            reports no fix from 40 s on (void sentences): the map grey, no
-#            speed, "GPS signal lost", the two pictures' maps pixel for pixel
-#            the same.
+#            speed, "GPS signal lost" for as long, the two pictures pixel
+#            for pixel the same (the stream that stopped counted its loss
+#            from the silence's first no-fix, 3 s after the last fix: 30 s
+#            where the void sentences gave 35 s).
 #   garbage  a drive at 50 km/h (31 mph) under line noise (bytes inserted
 #            and lost, a checksum that damage leaves matching now and then):
 #            the navigator runs to the end of it, and every fix the
@@ -56,12 +58,15 @@ def green(pixel):
                if pixel(x, y)[1] > pixel(x, y)[0] + 15 and pixel(x, y)[1] > pixel(x, y)[2] + 15)
 live, stopped, void = (read(p) for p in sys.argv[1:4])
 counts = [green(p[2]) for p in (live, stopped, void)]
-same = sum(1 for y in range(0, 215) for x in range(live[0]) if stopped[2](x, y) != void[2](x, y))
-print('green map pixels: %d mid-drive, %d after the stream stopped, %d without a fix; %d map pixels differ'
-      % (counts[0], counts[1], counts[2], same))
+differ = [(x, y) for y in range(live[1]) for x in range(live[0]) if stopped[2](x, y) != void[2](x, y)]
+same = sum(1 for x, y in differ if y < 215)
+print('green map pixels: %d mid-drive, %d after the stream stopped, %d without a fix; %d map pixels differ, %d in the bars'
+      % (counts[0], counts[1], counts[2], same, len(differ) - same))
 assert counts[0] > 5000, 'mid-drive the map is not shown in colour (the start-position menu?)'
 assert counts[1] < 100, 'the map stays in colour after the stream stopped'
 assert same == 0, 'a stream that stopped does not show as a receiver without a fix'
+assert not differ, 'the bars differ (the time since the signal was lost?) at x %d..%d' % (
+    min(x for x, y in differ), max(x for x, y in differ))
 PY
   echo "pictures: $pictures/navhost-gps-live.png $pictures/navhost-gps-stream-stopped.png $pictures/navhost-gps-void.png"
   ;;

@@ -440,6 +440,32 @@ TEST(TrackerDeadReckoning, APositionThatNoLongerMovesIsNotReckonedOn) {
     }
 }
 
+// The seconds without a fix count from when the missing fix was due: a
+// receiver says it has none at the next fix; a stream that fell silent is
+// told as such only after a wait, and counted from that word it showed the
+// signal lost for 2 s less.
+TEST_F(TrackerOnStraightStreet, TheFixIsMissingFromWhenItWasDue) {
+    struct TCase {
+        const char* iName;
+        int32_t iNoFixAfterMs;  // the no-fix fix after the last good one
+    } const cases[] = {{"the receiver says so", 1000}, {"the stream falls silent", 3000}};
+    for (const TCase& c : cases) {
+        TTrackerRig rig(&iMap.Data());
+        rig.DriveEast(iStart, 40, 8);
+        ASSERT_TRUE(rig.iTracker.HasValidFix()) << c.iName;
+        const int64_t due = rig.iTracker.Fix().iReceiveTime + 1000;
+        rig.ClockAfterLastFix(c.iNoFixAfterMs);
+        TGpsFix lost = tracktest::MakeFix(Offset(iStart, 8 * 40 / 3.6, 0), 0, 0, rig.iSecond);
+        lost.iPositionValid = 0;
+        rig.iTracker.OnFix(lost);
+        EXPECT_FALSE(rig.iTracker.HasValidFix()) << c.iName;
+        for (int32_t seconds = (c.iNoFixAfterMs - 1000) / 1000; seconds <= 20; ++seconds) {
+            rig.iClock->Set(due + seconds * 1000 + 10);
+            EXPECT_EQ(rig.iTracker.GetSecondsWithoutFix(), seconds) << c.iName << ", " << seconds << " s after the fix was due";
+        }
+    }
+}
+
 // ---- bad input
 
 TEST_F(TrackerOnStraightStreet, FixesOutOfOrderInTimeAreTakenWithoutHarm) {

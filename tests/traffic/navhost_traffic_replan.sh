@@ -62,11 +62,11 @@ def find(pattern, start=0):
     for i in range(start, len(lines)):
         if re.fullmatch(pattern, lines[i]): return i
     sys.exit('FAIL: no "%s" after line %d of the trace' % (pattern, start))
-first = find(r'CEnvironmentPlanning: route assigned, kind \d+')
+first = find(r'CEnvironmentPlanning: route assigned, kind \d+, \d+ m, \d+ nodes')
 replan = find(r'CEnvironmentTraffic: re-plan for traffic \(better-route check\)', first)
 find(r'CEnvironmentTraffic: 1 incidents \(1 closures\), 1 on the route ahead', replan)
 asked = find(r'CBetterRouteQuestion: asked "A road on your route is closed\..*"', replan)
-better = find(r'CEnvironmentPlanning: route assigned, kind 13', asked)
+better = find(r'CEnvironmentPlanning: route assigned, kind 13, \d+ m, \d+ nodes', asked)
 between = [l for l in lines[first + 1:better] if l.startswith('CEnvironmentPlanning: route assigned')]
 assert not between, 'another route came first: %s' % between
 after = find(r'CEnvironmentTraffic: \d+ incidents \(\d+ closures\), \d+ on the route ahead', better)

@@ -85,7 +85,8 @@ int32_t IsChinaMap(CGameEnvironment* aEnvironment) {
 int32_t FuelPriceCategoryId(CGameEnvironment* aEnvironment) {
     CPoiCategories* categories = aEnvironment ? aEnvironment->GetPoiCategories() : nullptr;
     if (!categories) return -1;
-    const int32_t index = aEnvironment->FuelPriceCategory();
+    // The environment names the category by id.
+    const int32_t index = categories->FindById(aEnvironment->FuelPriceCategory());
     if (categories->Valid(index) && categories->HasFuelPrices(index)) return categories->GetId(index);
     for (int32_t i = 0; i < categories->Count(); ++i)
         if (categories->HasFuelPrices(i)) return categories->GetId(i);

@@ -220,10 +220,12 @@ void CPanelsStatusGadget::FillTrafficSection(CQuoretPanelValues& aValues, int32_
 
 int32_t CPanelsStatusGadget::PreferredFuelCategory() {
     if (iFuelCategory != -2) return iFuelCategory;
-    iFuelCategory = iEnvironment->FuelPriceCategory();
     CPoiCategories* categories = iEnvironment->GetPoiCategories();
-    // Without a category chosen for fuel prices, the map's first category
-    // that carries prices.
+    // The environment names its fuel-price category by id; the panel keeps
+    // the category's place in the list. Without one, the map's first
+    // category that carries prices.
+    const int32_t id = iEnvironment->FuelPriceCategory();
+    iFuelCategory = id >= 0 && categories ? categories->FindById(id) : -1;
     if (iFuelCategory < 0 && categories) {
         for (int32_t i = 0; i < categories->Count(); ++i) {
             if (categories->HasFuelPrices(i)) {

@@ -549,6 +549,10 @@ TEST(PanelStatus, TheServicesTabSummarisesTrafficFuelAndCameras) {
     ASSERT_NE(prices, nullptr);
     EXPECT_GT(prices->Product(), 0);
     EXPECT_EQ(run.iServices.iFuel.iProduct, prices->Product());
+    // The environment names the category whose prices it loaded by its id
+    // (read as a place in the list, the id gave no category and no prices
+    // were asked for).
+    EXPECT_EQ(run.iRun.Environment().FuelPriceCategory(), 7311);
     // The cameras: the map's (none in Monaco) and the service's two mobile ones.
     EXPECT_EQ(screen->CameraState(), CPanelsStatusGadget::KCamerasReady);
     // (The fixed ones are the map's camera points along the route.)

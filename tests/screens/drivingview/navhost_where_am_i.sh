@@ -43,4 +43,22 @@ turns = [w for i, w in enumerate(seen) if i == 0 or seen[i - 1] != w]
 print('screens shown in turn:', ', '.join(turns))
 assert turns[:5] == ['driving view', 'where-am-I', 'driving view', 'where-am-I', 'driving view'], turns
 PY
+# Where the unit stands decides the sentence; on no road at all (the sea
+# 13 km south of the map's roads) there is no street to name, and the
+# sentence is the one for no location: it said "I am on ." with an empty
+# name. The coordinates are still shown.
+while IFS='|' read -r start said; do
+  printf '60 key 69\n' >"$work/input"
+  legal_warning_accepted "$work/input"
+  "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/run" --start "$start" \
+      --frames 100 --input "$work/input" >"$work/run/out" 2>"$work/run/err" || fail "exit $? at $start"
+  got=$(grep -a -m1 '^description=S=' "$work/run/err" | cut -d= -f3-)
+  latitude=$(grep -a -m1 '^latitude=S=' "$work/run/err" | cut -d= -f3-)
+  [ "$got" = "$said" ] || fail "at $start where-am-I says '$got', not '$said'"
+  [ -n "$latitude" ] || fail "at $start no coordinates"
+  echo "at $start: $got ($latitude)"
+done <<'CASES'
+742000,4360000|???
+741620,4372925|I am near 2 Avenue Albert II between Rue de la Lüjerneta (30 m) and Avenue de Fontvieille (100 m).
+CASES
 echo "picture: $pictures/navhost-where-am-i.png"
