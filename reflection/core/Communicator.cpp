@@ -140,7 +140,12 @@ int32_t CReflectionCommunicator::UnregisterInterface(uint16_t aInterface, int32_
         return KReflectionNoConnection;
     }
     dispatcher->RemoveInterface(key);
-    if (!dispatcher->HasPeerEnds()) {
+    // Kept while ends remain registered on it, paired or not: a client not
+    // yet connected still has to bring them to the peer.
+    bool registered = false;
+    for (int32_t i = 0; i < dispatcher->InterfaceList().Count(); ++i)
+        registered |= dispatcher->InterfaceList().At(i).Interface() != KPublicationInterface;
+    if (!dispatcher->HasPeerEnds() && !registered) {
         iReflectionScheduler->Remove(dispatcher);
         iDispatchers->Delete(dispatcher);
     }
