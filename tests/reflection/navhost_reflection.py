@@ -6,7 +6,6 @@ address, and peers of ipcclient's making.
     navhost_reflection.py <navhost> <demo data folder> <ipcclient.py>
 """
 
-import importlib.util
 import os
 import re
 import shutil
@@ -17,9 +16,8 @@ import tempfile
 import time
 
 navhost, demo, client_path = sys.argv[1:4]
-loader = importlib.util.spec_from_file_location("ipcclient", client_path)
-ipc = importlib.util.module_from_spec(loader)
-loader.loader.exec_module(ipc)
+sys.path.insert(0, os.path.dirname(os.path.abspath(client_path)))
+import ipcclient as ipc  # noqa: E402
 
 FIRST = bytes.fromhex("c0 01 00 01 01 43 00 02 43 00 01 00 c0")
 failures = []
