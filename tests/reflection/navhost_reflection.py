@@ -184,6 +184,17 @@ try:
     second.send_message(bytes([0x63, 0x00, 0x01]))
     check(wait_for(lambda: output().count("non-existing interface! number: 99") == count + 1, 30),
           "the remaining peer is served after all that")
+    # ipcclient as a user runs it: what it prints, and a message it sends.
+    count = output().count("non-existing interface! number: 99")
+    run = subprocess.run([sys.executable, client_path, "--port", str(port), "--raw", "--count", "1",
+                          "--seconds", "30", "--send", "63 00 05"], capture_output=True, text=True, timeout=60)
+    check(run.returncode == 0 and run.stdout == "publication: males [67] females [67, 1]\n"
+          "  bytes: c0 01 00 01 01 43 00 02 43 00 01 00 c0\n", "ipcclient printed %r" % run.stdout)
+    check(wait_for(lambda: output().count("non-existing interface! number: 99") == count + 1, 30),
+          "ipcclient's message reached the navigator")
+    refused = subprocess.run([sys.executable, client_path, "--port", str(free_port())], capture_output=True,
+                             text=True, timeout=60)
+    check(refused.returncode == 1 and "cannot connect" in refused.stderr, "ipcclient without a navigator")
     check(host.poll() is None, "navhost runs on")
     second.close()
 finally:
