@@ -94,6 +94,29 @@ try:
         return [line.split()[3] for line in run.stdout.splitlines() if line.split()[3].endswith(":%d" % port)]
 
     check(wait_for(lambda: listening()), "navhost listens on port %d" % port)
+
+    # Without the device feature nothing listens, on that port or the
+    # navigator's own.
+    quiet_work = os.path.join(work, "without")
+    os.makedirs(quiet_work)
+    quiet_port = free_port()
+    with open(os.path.join(quiet_work, "DebugSettings.ini"), "w") as f:
+        f.write("[Reflection]\nPort=%d\n" % quiet_port)
+    quiet_err = os.path.join(quiet_work, "err")
+    quiet = subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", quiet_work,
+                              "--frames", "100000000", "--png", os.path.join(quiet_work, "last.png")],
+                             stdout=subprocess.DEVNULL, stderr=open(quiet_err, "w"), env=env)
+    try:
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and "Adding gadget" not in open(quiet_err, errors="replace").read():
+            time.sleep(0.05)
+        time.sleep(1)
+        check(quiet.poll() is None, "navhost without the feature runs")
+        run = subprocess.run(["ss", "-ltnH"], capture_output=True, text=True).stdout
+        check(":%d " % quiet_port not in run, "nothing listens without the feature")
+    finally:
+        quiet.kill()
+        quiet.wait()
     # The listener is on the loopback address only.
     check(listening() == ["127.0.0.1:%d" % port], "ss -ltn shows %s" % listening())
 
