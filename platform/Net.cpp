@@ -125,26 +125,26 @@ int32_t NetSend(int32_t aFd, const void* aData, int32_t aLength) {
     return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
 }
 
-int32_t NetReceive(int32_t aFd, void* aBuffer, int32_t aSize) {
-    if (aSize <= 0) return 0;
-    ssize_t got;
-    do {
-        got = recv(aFd, aBuffer, size_t(aSize), MSG_DONTWAIT);
-    } while (got < 0 && errno == EINTR);
-    if (got >= 0) return int32_t(got);
-    return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
-}
+namespace {
 
-int32_t NetReceiveStream(int32_t aFd, void* aBuffer, int32_t aSize) {
+// Bytes read without waiting; 0 when none are waiting; aClosed when the peer
+// has closed the connection; -1 on an error.
+int32_t ReceiveNow(int32_t aFd, void* aBuffer, int32_t aSize, int32_t aClosed) {
     if (aSize <= 0) return 0;
     ssize_t got;
     do {
         got = recv(aFd, aBuffer, size_t(aSize), MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
     if (got > 0) return int32_t(got);
-    if (got == 0) return -1;
+    if (got == 0) return aClosed;
     return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
 }
+
+} // namespace
+
+int32_t NetReceive(int32_t aFd, void* aBuffer, int32_t aSize) { return ReceiveNow(aFd, aBuffer, aSize, 0); }
+
+int32_t NetReceiveStream(int32_t aFd, void* aBuffer, int32_t aSize) { return ReceiveNow(aFd, aBuffer, aSize, -1); }
 
 int32_t NetListenLoopback(int32_t& aPort) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

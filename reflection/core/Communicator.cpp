@@ -152,31 +152,29 @@ int32_t CReflectionCommunicator::UnregisterInterface(uint16_t aInterface, int32_
     return KReflectionOk;
 }
 
-CListener* CReflectionCommunicator::CreateListener(const TReflectionConnectionEntry* aEntry) {
+bool CReflectionCommunicator::CanCreate(const TReflectionConnectionEntry* aEntry, const char* aWhat) const {
     if (aEntry->iCommunicationType != KCommunicationPacket) {
         Report("Unknown communication type!!");
-        return nullptr;
+        return false;
     }
     if (!iPacketConfig || !iConfig) {
-        Report("CReflectionCommunicator::CreateListener(): No configuration available!");
-        return nullptr;
+        Report("CReflectionCommunicator::%s(): No configuration available!", aWhat);
+        return false;
     }
+    return true;
+}
+
+CListener* CReflectionCommunicator::CreateListener(const TReflectionConnectionEntry* aEntry) {
     CListener* listener = nullptr;
-    Trap([&] { listener = new CPacketListener(aEntry, iCallback, iReflectionScheduler, iConfig, iPacketConfig); });
+    if (CanCreate(aEntry, "CreateListener"))
+        Trap([&] { listener = new CPacketListener(aEntry, iCallback, iReflectionScheduler, iConfig, iPacketConfig); });
     return listener;
 }
 
 CDispatcher* CReflectionCommunicator::CreateDispatcher(const TReflectionConnectionEntry* aEntry) {
-    if (aEntry->iCommunicationType != KCommunicationPacket) {
-        Report("Unknown communication type!!");
-        return nullptr;
-    }
-    if (!iPacketConfig || !iConfig) {
-        Report("CReflectionCommunicator::CreateDispatcher(): No configuration available!");
-        return nullptr;
-    }
     CDispatcher* dispatcher = nullptr;
-    Trap([&] { dispatcher = new CPacketClientDispatcher(iDispatchers, aEntry, iCallback, iConfig, iPacketConfig); });
+    if (CanCreate(aEntry, "CreateDispatcher"))
+        Trap([&] { dispatcher = new CPacketClientDispatcher(iDispatchers, aEntry, iCallback, iConfig, iPacketConfig); });
     return dispatcher;
 }
 

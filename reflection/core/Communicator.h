@@ -54,6 +54,9 @@ public:
 private:
     int32_t SetUpPassiveClient(const TReflectionInterfaceEntry& aEntry);
     int32_t SetUpActiveClient(const TReflectionInterfaceEntry& aEntry);
+    // Whether a listener or client dispatcher can be made for aEntry (the
+    // diagnostic names aWhat when not).
+    bool CanCreate(const TReflectionConnectionEntry* aEntry, const char* aWhat) const;
 
     IReflectionCallback* iCallback;
     CReflectionScheduler* iReflectionScheduler = nullptr;

@@ -7,23 +7,29 @@
 
 namespace reflection {
 
-void Report(const char* aFormat, ...) {
-    std::printf("## REFLECTION ## [pid=%u] ", platform::CurrentProcessId());
-    va_list arguments;
-    va_start(arguments, aFormat);
-    std::vprintf(aFormat, arguments);
-    va_end(arguments);
+namespace {
+
+__attribute__((format(printf, 2, 0))) void PrintLine(bool aPrefix, const char* aFormat, va_list aArguments) {
+    if (aPrefix) std::printf("## REFLECTION ## [pid=%u] ", platform::CurrentProcessId());
+    std::vprintf(aFormat, aArguments);
     std::putchar('\n');
     std::fflush(stdout);
+}
+
+} // namespace
+
+void Report(const char* aFormat, ...) {
+    va_list arguments;
+    va_start(arguments, aFormat);
+    PrintLine(true, aFormat, arguments);
+    va_end(arguments);
 }
 
 void ReportPlain(const char* aFormat, ...) {
     va_list arguments;
     va_start(arguments, aFormat);
-    std::vprintf(aFormat, arguments);
+    PrintLine(false, aFormat, arguments);
     va_end(arguments);
-    std::putchar('\n');
-    std::fflush(stdout);
 }
 
 } // namespace reflection

@@ -147,27 +147,9 @@ int32_t TMessageBuffer::ReadLittleEndian(uint64_t& aValue, uint32_t aBytes) {
     return KBufferOk;
 }
 
-int32_t TMessageBuffer::ReadUint8(uint8_t& aValue) {
-    uint64_t value = 0;
-    const int32_t answer = ReadLittleEndian(value, 1);
-    if (answer == KBufferOk) aValue = uint8_t(value);
-    return answer;
-}
-
-int32_t TMessageBuffer::ReadUint16(uint16_t& aValue) {
-    uint64_t value = 0;
-    const int32_t answer = ReadLittleEndian(value, 2);
-    if (answer == KBufferOk) aValue = uint16_t(value);
-    return answer;
-}
-
-int32_t TMessageBuffer::ReadUint32(uint32_t& aValue) {
-    uint64_t value = 0;
-    const int32_t answer = ReadLittleEndian(value, 4);
-    if (answer == KBufferOk) aValue = uint32_t(value);
-    return answer;
-}
-
+int32_t TMessageBuffer::ReadUint8(uint8_t& aValue) { return ReadField(aValue); }
+int32_t TMessageBuffer::ReadUint16(uint16_t& aValue) { return ReadField(aValue); }
+int32_t TMessageBuffer::ReadUint32(uint32_t& aValue) { return ReadField(aValue); }
 int32_t TMessageBuffer::ReadUint64(uint64_t& aValue) { return ReadLittleEndian(aValue, 8); }
 
 int32_t TMessageBuffer::ReadBool(bool& aValue) {

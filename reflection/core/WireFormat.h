@@ -108,6 +108,13 @@ public:
 private:
     int32_t WriteLittleEndian(uint64_t aValue, uint32_t aBytes);
     int32_t ReadLittleEndian(uint64_t& aValue, uint32_t aBytes);
+    // A field of the value's width; aValue is set only when the read worked.
+    template <class T> int32_t ReadField(T& aValue) {
+        uint64_t value = 0;
+        const int32_t answer = ReadLittleEndian(value, uint32_t(sizeof(T)));
+        if (answer == KBufferOk) aValue = T(value);
+        return answer;
+    }
     bool Reserve(uint32_t aMore);
 
     uint8_t* iData = nullptr;

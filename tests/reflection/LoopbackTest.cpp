@@ -85,6 +85,14 @@ protected:
     bool Pump(std::vector<TPeer*> aPeers, const std::function<bool()>& aDone, int32_t aMs = 5000) {
         return PumpUntil(iCommunicator->Scheduler(), aPeers, aDone, aMs);
     }
+    // Authenticates aPeer's connection (dispatcher aIndex) and has it offer
+    // interface 70 both ways: two more connection proxies.
+    void PairFocus(TPeer& aPeer, int32_t aIndex, std::vector<TPeer*> aPumped) {
+        const size_t before = iRecorder.iEvents.size();
+        Peer(aIndex).SetAuthenticated(1);
+        aPeer.SendFrame(Publication({67, 70}, {67, 70}));
+        ASSERT_TRUE(Pump(aPumped, [&] { return iRecorder.iEvents.size() == before + 2; }));
+    }
     void Passes(std::vector<TPeer*> aPeers, int32_t aCount) {
         for (int32_t i = 0; i < aCount; ++i) {
             iCommunicator->Scheduler().RunL();
@@ -181,9 +189,7 @@ TEST_F(ReflectionLoopback, MessageRouting) {
     RegisterAll();
     TPeer peer;
     ASSERT_TRUE(Join(peer));
-    Peer(0).SetAuthenticated(1);
-    peer.SendFrame(Publication({67, 70}, {67, 70}));
-    ASSERT_TRUE(Pump({&peer}, [&] { return iRecorder.iEvents.size() == 4; }));
+    PairFocus(peer, 0, {&peer});
     TEnd refusing(KReflectionNotSent), taking;
     ASSERT_EQ(iRecorder.iEvents[2].iInterface, 70);
     iRecorder.iEvents[2].iProxy->SetCallback(&refusing);
@@ -250,9 +256,7 @@ TEST_F(ReflectionLoopback, FramesPerRun) {
     RegisterAll();
     TPeer peer;
     ASSERT_TRUE(Join(peer));
-    Peer(0).SetAuthenticated(1);
-    peer.SendFrame(Publication({67, 70}, {67, 70}));
-    ASSERT_TRUE(Pump({&peer}, [&] { return iRecorder.iEvents.size() == 4; }));
+    PairFocus(peer, 0, {&peer});
     TEnd end;
     iRecorder.iEvents[2].iProxy->SetCallback(&end);
     TBytes segment;
@@ -296,9 +300,7 @@ TEST_F(ReflectionLoopback, BadInputLeavesOthersUnaffected) {
     TPeer flood, good;
     ASSERT_TRUE(Join(flood));
     ASSERT_TRUE(Join(good));
-    Peer(1).SetAuthenticated(1);
-    good.SendFrame(Publication({67, 70}, {67, 70}));
-    ASSERT_TRUE(Pump({&good}, [&] { return iRecorder.iEvents.size() == 6; }));
+    PairFocus(good, 1, {&good});
     TEnd end;
     iRecorder.iEvents[4].iProxy->SetCallback(&end);
 
@@ -333,9 +335,7 @@ TEST_F(ReflectionLoopback, BadInputLeavesOthersUnaffected) {
     const TBytes frame = TPeer::Frame(Bytes({0x46, 0x00, 0x09}));
     ended.insert(ended.end(), frame.begin(), frame.end());
     TEnd floodEnd;
-    Peer(0).SetAuthenticated(1);
-    flood.SendFrame(Publication({67, 70}, {67, 70}));
-    ASSERT_TRUE(Pump({&flood, &good}, [&] { return iRecorder.iEvents.size() == 8; }));
+    PairFocus(flood, 0, {&flood, &good});
     iRecorder.iEvents[6].iProxy->SetCallback(&floodEnd);
     flood.Send(ended);
     ASSERT_TRUE(Pump({&flood, &good}, [&] { return floodEnd.iMessages.size() == 1; }));
