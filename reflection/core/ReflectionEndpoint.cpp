@@ -18,23 +18,24 @@ constexpr uint16_t KEnds[CReflectionEndpoint::KEndCount][2] = {
 
 } // namespace
 
-CReflectionEndpoint* CReflectionEndpoint::New(COSALActiveScheduler* aScheduler) {
+CReflectionEndpoint* CReflectionEndpoint::New(COSALActiveScheduler* aScheduler, int32_t aPort) {
     CReflectionEndpoint* endpoint = new CReflectionEndpoint();
     if (!endpoint) return nullptr;
-    if (Trap([&] { endpoint->Start(aScheduler); }) != KErrNone) {
+    if (Trap([&] { endpoint->Start(aScheduler, aPort); }) != KErrNone) {
         delete endpoint;
         return nullptr;
     }
     return endpoint;
 }
 
-void CReflectionEndpoint::Start(COSALActiveScheduler* aScheduler) {
+void CReflectionEndpoint::Start(COSALActiveScheduler* aScheduler, int32_t aPort) {
     iCommunicator = new CReflectionCommunicator(this, aScheduler, &iConfig);
     if (!iCommunicator) LeaveNoMemory();
     Tbuf<16> port;
-    if (CDebugSettings::GetString("Reflection", "Port", port)) {
-        const int32_t number = PortOfAddress(port.PtrZ());
-        if (number >= 0) iPorts = new CPortPacketConfig(uint16_t(number));
+    if (aPort == KPortFromSettings && CDebugSettings::GetString("Reflection", "Port", port)) aPort = PortOfAddress(port.PtrZ());
+    if (aPort >= 0) {
+        iPorts = new CPortPacketConfig(uint16_t(aPort));
+        if (!iPorts) LeaveNoMemory();
     }
     iCommunicator->SetPacketConfig(iPorts);
     for (const auto& end : KEnds)

@@ -19,10 +19,12 @@ class CReflectionEndpoint : public CBase, public IReflectionCallback {
 public:
     static constexpr int32_t KEndCount = 15;
 
-    // Starts listening: on the configured connection's port, or on the port
-    // that "[Reflection] Port" of the debug settings names (tests, or a
-    // second navigator on one machine). Null when out of memory.
-    static CReflectionEndpoint* New(COSALActiveScheduler* aScheduler);
+    static constexpr int32_t KPortFromSettings = -1;
+    // Starts listening: on aPort when given (0: any free port), else on the
+    // port that "[Reflection] Port" of the debug settings names (tests, or a
+    // second navigator on one machine), else on the configured connection's.
+    // Null when out of memory.
+    static CReflectionEndpoint* New(COSALActiveScheduler* aScheduler, int32_t aPort = KPortFromSettings);
     ~CReflectionEndpoint() override;  // every end unregistered: the port closes
 
     void OnInterfaceAvailable(uint16_t aInterface, int32_t aPeerRole, uint16_t aInstance,
@@ -37,7 +39,7 @@ public:
 
 private:
     CReflectionEndpoint() = default;
-    void Start(COSALActiveScheduler* aScheduler);
+    void Start(COSALActiveScheduler* aScheduler, int32_t aPort);
 
     CVelmoraReflectionConfiguration iConfig;
     CPortPacketConfig* iPorts = nullptr;

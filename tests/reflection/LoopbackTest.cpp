@@ -10,6 +10,7 @@
 
 #include "reflection/core/Communicator.h"
 #include "reflection/core/Diagnostics.h"
+#include "reflection/core/ReflectionEndpoint.h"
 #include "tests/reflection/ReflectionPeer.h"
 
 using namespace reflection;
@@ -492,4 +493,63 @@ TEST_F(ReflectionLoopback, PortTaken) {
     EXPECT_EQ(third.RegisterInterface(40, EFemale), 2);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("CreateListener(): No configuration available!"),
               std::string::npos);
+}
+
+// An end registered while peers are connected: every peer hears of it in a
+// new publication (the authenticated one with the end listed), and again
+// when it goes.
+TEST_F(ReflectionLoopback, EndsRegisteredWhilePeersAreConnected) {
+    RegisterAll();
+    TPeer trusted, stranger;
+    ASSERT_TRUE(Join(trusted));
+    ASSERT_TRUE(Join(stranger));
+    Peer(0).SetAuthenticated(1);
+    ASSERT_TRUE(Pump({&trusted, &stranger}, [&] { return trusted.iFrames.size() == 2; }));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(iCommunicator->RegisterInterface(34, EMale), 0);
+    ASSERT_TRUE(Pump({&trusted, &stranger}, [&] { return trusted.iFrames.size() == 3 && stranger.iFrames.size() == 2; }));
+    EXPECT_EQ(trusted.iFrames[2], Publication({67, 70, 34}, {67, 70, 80, 40, 77, 68, 69, 71, 73, 72, 74, 78, 75, 1}));
+    EXPECT_EQ(stranger.iFrames[1], KFirstPublication);
+    EXPECT_EQ(iCommunicator->UnregisterInterface(34, EMale), 0);
+    ASSERT_TRUE(Pump({&trusted, &stranger}, [&] { return trusted.iFrames.size() == 4 && stranger.iFrames.size() == 3; }));
+    EXPECT_EQ(trusted.iFrames[3], trusted.iFrames[1]);
+    // A publication method that does not exist on interface 1.
+    trusted.SendFrame(Bytes({0x01, 0x00, 0x02}));
+    Passes({&trusted, &stranger}, 5);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("] Unknowm function for Discovery Proxy\n"), std::string::npos);
+}
+
+// The navigator's port as the environment brings it up: the fifteen ends
+// registered, listening, and closed with every peer's connection when it
+// goes; the system scheduler runs it.
+TEST(ReflectionEndpoint, UpAndDown) {
+    COSALActiveScheduler* system = new COSALActiveScheduler;
+    testing::internal::CaptureStdout();
+    CReflectionEndpoint* endpoint = CReflectionEndpoint::New(system, 0);
+    ASSERT_NE(endpoint, nullptr);
+    EXPECT_EQ(endpoint->Registered(), CReflectionEndpoint::KEndCount);
+    ASSERT_EQ(endpoint->Communicator().Listeners().Count(), 1);
+    const int32_t port = static_cast<CPacketListener*>(endpoint->Communicator().Listeners().At(0))->ListeningPort();
+    TPeer peer;
+    ASSERT_TRUE(peer.Connect(port));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (peer.iFrames.empty() && std::chrono::steady_clock::now() < end) {
+        system->RunPass();
+        peer.Poll();
+    }
+    ASSERT_EQ(peer.iFrames.size(), 1u);
+    EXPECT_EQ(peer.iFrames[0], KFirstPublication);
+    EXPECT_EQ(endpoint->PeerEnds(), 2);
+    delete endpoint;
+    testing::internal::GetCapturedStdout();
+    for (int i = 0; i < 100 && !peer.iClosed; ++i) {
+        peer.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(peer.iClosed);
+    TPeer late;
+    EXPECT_FALSE(late.Connect(port));
+    system->RunPass();  // nothing of the port is left in the scheduler
+    delete system;
 }
