@@ -204,9 +204,12 @@ void BM_NavhostMessages(benchmark::State& aState) {
     int32_t port = 0;
     platform::NetClose(platform::NetListenLoopback(port));
     std::ofstream(work / "DebugSettings.ini") << "[Features]\nReflection=1\n[Reflection]\nPort=" << port << "\n";
-    const std::string data = (work / "data").string(), workdir = work.string(), png = (work / "last.png").string();
+    // The start's legal warning accepted with a tap before the first frame.
+    std::ofstream(work / "accept.input") << "0 down 460 260\n0 up 460 260\n";
+    const std::string data = (work / "data").string(), workdir = work.string(), png = (work / "last.png").string(),
+                      accept = (work / "accept.input").string();
     const char* args[] = {"--headless", "--virtual-time", "--data", data.c_str(), "--workdir", workdir.c_str(),
-                          "--frames", "100000000", "--png", png.c_str(), nullptr};
+                          "--frames", "100000000", "--input", accept.c_str(), "--png", png.c_str(), nullptr};
     const fs::path outPath = work / "out";
     std::FILE* out = std::fopen(outPath.c_str(), "w");
     int32_t host = -1;

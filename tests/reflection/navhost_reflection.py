@@ -69,11 +69,16 @@ try:
     # process's size tells what the navigator holds.
     env = dict(os.environ)
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=0"]))
+    # Every start shows the legal warning: its Accept button, bottom right,
+    # is tapped before the first frame, as a driver would.
+    accept = os.path.join(work, "accept.input")
+    with open(accept, "w") as f:
+        f.write("0 down 460 260\n0 up 460 260\n")
     out_path = os.path.join(work, "out")
     out = open(out_path, "w")
     err = open(os.path.join(work, "err"), "w")
     host = subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
-                             "--frames", "100000000", "--png", os.path.join(work, "last.png")],
+                             "--frames", "100000000", "--input", accept, "--png", os.path.join(work, "last.png")],
                             stdout=out, stderr=err, env=env)
 
     def output():
@@ -104,7 +109,7 @@ try:
         f.write("[Reflection]\nPort=%d\n" % quiet_port)
     quiet_err = os.path.join(quiet_work, "err")
     quiet = subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", quiet_work,
-                              "--frames", "100000000", "--png", os.path.join(quiet_work, "last.png")],
+                              "--frames", "100000000", "--input", accept, "--png", os.path.join(quiet_work, "last.png")],
                              stdout=subprocess.DEVNULL, stderr=open(quiet_err, "w"), env=env)
     try:
         deadline = time.monotonic() + 60
