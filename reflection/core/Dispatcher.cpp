@@ -159,8 +159,13 @@ CDispatcher::CDispatcher(CDispatchersList* aDispatchers, CInterfaceList* aInterf
         CInterfaceKey* key = new CInterfaceKey(iPublicationKey);
         CConnectionProxy* connection = key ? CreateConnectionProxy(key) : nullptr;
         if (!iPublicationProxy || !connection) {
+            // The destructor does not run for a constructor that leaves.
             delete iPublicationProxy;
             iPublicationProxy = nullptr;
+            for (CConnectionProxy* proxy : iProxies) delete proxy;
+            iProxies.clear();
+            delete iOwnInterfaces;
+            iOwnInterfaces = nullptr;
             LeaveNoMemory();
         }
         iPublicationProxy->Attach(connection);
