@@ -168,6 +168,7 @@ CDispatcher::CDispatcher(CDispatchersList* aDispatchers, CInterfaceList* aInterf
             iOwnInterfaces = nullptr;
             LeaveNoMemory();
         }
+        iPublicationConnection = connection;
         iPublicationProxy->Attach(connection);
         iPublicationProxy->RegisterPeer(this);
         // With a shared list the key is usually there already: the refused
@@ -183,6 +184,7 @@ CDispatcher::~CDispatcher() {
         for (CConnectionProxy* proxy : iProxies) {
             if (proxy == connection) {
                 RemoveConnectionProxy(proxy);
+                iPublicationConnection = nullptr;
                 break;
             }
         }
@@ -231,6 +233,14 @@ CConnectionProxy* CDispatcher::CreateConnectionProxy(CInterfaceKey* aPeerKey) {
     }
     iProxies.push_back(proxy);
     return proxy;
+}
+
+CConnectionProxy* CDispatcher::FindPeerProxy(const CInterfaceKey& aLocal) const {
+    // On the stack: withdrawing an end must not depend on memory.
+    CInterfaceKey peer(aLocal);
+    peer.SetInstance(iNumber);
+    peer.FlipRole();
+    return FindConnectionProxy(peer);
 }
 
 CConnectionProxy* CDispatcher::FindConnectionProxy(const CInterfaceKey& aKey) const {
@@ -318,12 +328,9 @@ void CDispatcher::HandleNewPeers(const TInterfaceNumberList& aNumbers, int32_t a
         if (iAuthenticated != 1 && number != KAuthenticationInterface) continue;
         for (int32_t at = iInterfaces->FindNext(0, number, Opposite(aPeerRole)); at >= 0;
              at = iInterfaces->FindNext(at + 1, number, Opposite(aPeerRole))) {
+            if (FindPeerProxy(iInterfaces->At(at))) continue;
             CInterfaceKey* peer = PeerKeyOf(iInterfaces->At(at));
             if (!peer) return;
-            if (FindConnectionProxy(*peer)) {
-                delete peer;
-                continue;
-            }
             if (CConnectionProxy* proxy = CreateConnectionProxy(peer)) Available(proxy);
         }
     }
@@ -335,13 +342,10 @@ void CDispatcher::HandleRemovedPeers(const TInterfaceNumberList& aNumbers, int32
         if (local.Role() != Opposite(aPeerRole)) continue;
         const uint16_t number = local.Interface();
         if (number == KPublicationInterface || Lists(aNumbers, number)) continue;
-        CInterfaceKey* peer = PeerKeyOf(local);
-        if (!peer) return;
-        if (CConnectionProxy* proxy = FindConnectionProxy(*peer)) {
+        if (CConnectionProxy* proxy = FindPeerProxy(local)) {
             Unavailable(proxy);
             RemoveConnectionProxy(proxy);
         }
-        delete peer;
     }
 }
 
@@ -374,12 +378,9 @@ int32_t CDispatcher::ConnectInterfaceDirect(CInterfaceKey* aCopy) {
 }
 
 int32_t CDispatcher::RemoveInterface(const CInterfaceKey& aKey) {
-    if (CInterfaceKey* peer = PeerKeyOf(aKey)) {
-        if (CConnectionProxy* proxy = FindConnectionProxy(*peer)) {
-            if (iConnected) Unavailable(proxy);
-            RemoveConnectionProxy(proxy);
-        }
-        delete peer;
+    if (CConnectionProxy* proxy = FindPeerProxy(aKey)) {
+        if (iConnected) Unavailable(proxy);
+        RemoveConnectionProxy(proxy);
     }
     const int32_t answer = iInterfaces->Delete(aKey);
     if (iPublicationProxy && iConnected) PublishInterfaces();
@@ -388,13 +389,18 @@ int32_t CDispatcher::RemoveInterface(const CInterfaceKey& aKey) {
 
 void CDispatcher::DisconnectAll() {
     for (int32_t i = 0; i < iInterfaces->Count(); ++i) {
-        CInterfaceKey* peer = PeerKeyOf(iInterfaces->At(i));
-        if (!peer) return;
-        if (CConnectionProxy* proxy = FindConnectionProxy(*peer)) {
+        if (CConnectionProxy* proxy = FindPeerProxy(iInterfaces->At(i))) {
             Unavailable(proxy);
             RemoveConnectionProxy(proxy);
         }
-        delete peer;
+    }
+    // A peer end whose local key has left the list meanwhile goes too: none
+    // may outlive the connection unreported.
+    for (size_t i = iProxies.size(); i-- > 0;) {
+        if (i >= iProxies.size() || iProxies[i] == iPublicationConnection) continue;
+        CConnectionProxy* proxy = iProxies[i];
+        Unavailable(proxy);
+        RemoveConnectionProxy(proxy);
     }
 }
 

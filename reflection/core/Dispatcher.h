@@ -146,6 +146,8 @@ protected:
     // The peer end's key of a local key: its copy, flipped, with this
     // dispatcher's instance; null when out of memory.
     CInterfaceKey* PeerKeyOf(const CInterfaceKey& aLocal) const;
+    // The connection proxy of a local key's peer end, or null.
+    CConnectionProxy* FindPeerProxy(const CInterfaceKey& aLocal) const;
     void Available(CConnectionProxy* aProxy);
     void Unavailable(CConnectionProxy* aProxy);
     void HandleNewPeers(const TInterfaceNumberList& aNumbers, int32_t aPeerRole);
@@ -163,6 +165,7 @@ protected:
     int32_t iAuthenticated = 0;
     std::vector<CConnectionProxy*> iProxies;
     CiDiscoveryProxy* iPublicationProxy = nullptr;
+    CConnectionProxy* iPublicationConnection = nullptr;  // the publication's, never a peer end
 };
 
 } // namespace reflection

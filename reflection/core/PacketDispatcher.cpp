@@ -118,12 +118,9 @@ void CPacketDispatcher::ConnectEndsDirect(bool aAuthenticationOnly) {
     for (int32_t i = 0; i < iInterfaces->Count(); ++i) {
         const CInterfaceKey& local = iInterfaces->At(i);
         if (aAuthenticationOnly && local.Interface() != KAuthenticationInterface) continue;
+        if (FindPeerProxy(local)) continue;
         CInterfaceKey* peer = PeerKeyOf(local);
         if (!peer) return;
-        if (FindConnectionProxy(*peer)) {
-            delete peer;
-            continue;
-        }
         if (CConnectionProxy* proxy = CreateConnectionProxy(peer)) Available(proxy);
     }
 }
