@@ -3,8 +3,8 @@
 // scheduler, and the fifteen local ends registered in the order the
 // navigator registers them, so that peers connect, receive the navigator's
 // publication and are paired for authentication as they will be. The peer
-// ends the framework reports are kept here until a proxy registry takes
-// them; no service answers yet.
+// ends the framework reports are only counted here until a proxy registry
+// takes them; no service answers yet.
 #pragma once
 #include <cstdint>
 
