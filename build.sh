@@ -21,6 +21,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libssl-dev nettle-dev
   libdbus-1-dev libbluetooth-dev dbus-daemon
+  iproute2
 )
 
 install_missing() {

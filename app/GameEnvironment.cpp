@@ -1,6 +1,7 @@
 #include "app/GameEnvironment.h"
 
 #include "music/MusicServer.h"
+#include "reflection/core/ReflectionEndpoint.h"
 
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
@@ -69,6 +70,7 @@ constexpr int32_t KFeatureInternalModem = 181;
 constexpr int32_t KFeatureClearRouteOnSuspend = 240;
 constexpr int32_t KFeaturePhoneFeatures = 67;
 constexpr int32_t KFeatureBluetooth = 184;
+constexpr int32_t KFeatureReflection = 222;
 constexpr int32_t KWordBluetoothOn = 388;
 constexpr int32_t KModelWithNorthAmericanTrafficText = 41;
 
@@ -211,6 +213,9 @@ CGameEnvironment::~CGameEnvironment() {
     // The music stops with its players before the sound manager goes.
     delete iMusicServer;
     iMusicServer = nullptr;
+    // Peers see their connections end.
+    delete iReflection;
+    iReflection = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -358,6 +363,8 @@ void CGameEnvironment::StartUp() {
     iDeviceLinks.SetMainSoundPack(iMainPackSounds);
     iSoundManager = CSoundManager::New(&iDeviceLinks, SettingsWord(KWordSoundOn));
     if (iSoundManager && ActiveScheduler()) ActiveScheduler()->Add(iSoundManager);
+    // The inter-process services after the sound manager, before the phone.
+    if (!iReflection && iFeatures.IsEnabled(KFeatureReflection)) iReflection = reflection::CReflectionEndpoint::New(ActiveScheduler());
     if (iSettingsService) iSettingsService->ReadCompanionFile(1);
     if (iMainPack) PreloadMainPackItems();
     // Positioning control words: 0, 1000, -, 1000, -, 1, 0, receiver kind 8.

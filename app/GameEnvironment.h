@@ -22,6 +22,7 @@
 #include "render/renderer/MapColourScheme.h"
 #include "routing/route/RouteSettings.h"
 
+namespace reflection { class CReflectionEndpoint; }
 class CEnvironmentLook;
 class CEnvironmentOnline;
 class CEnvironmentPlanning;
@@ -238,6 +239,7 @@ public:
     CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
     // The one music object (null on a unit without music, or before start-up).
     CMusicServer* MusicServer() const { return iMusicServer; }
+    reflection::CReflectionEndpoint* ReflectionEndpoint() const { return iReflection; }
     // The switch of the Bluetooth stack, made at start-up (unless the unit
     // is a single device without the phone features); null before and
     // without it.
@@ -649,6 +651,8 @@ private:
     CHardwareMonitor* iHardwareMonitor = nullptr;
     TEnvironmentMusicHost iMusicHost{*this};
     CMusicServer* iMusicServer = nullptr;
+    // The inter-process port on the loopback address, with device feature 222.
+    reflection::CReflectionEndpoint* iReflection = nullptr;
     bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;

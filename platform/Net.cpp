@@ -52,7 +52,8 @@ int32_t NetConnect(int32_t aFd, uint32_t aAddress, int32_t aPort) {
     to.sin_port = htons(uint16_t(aPort));
     to.sin_addr.s_addr = aAddress;
     if (connect(aFd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return 0;
-    return errno == EINPROGRESS ? KNetInProgress : -1;
+    if (errno == EISCONN) return 0;
+    return (errno == EINPROGRESS || errno == EALREADY) ? KNetInProgress : -1;
 }
 
 void NetShutdownAndClose(int32_t aFd) {
@@ -124,15 +125,26 @@ int32_t NetSend(int32_t aFd, const void* aData, int32_t aLength) {
     return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
 }
 
-int32_t NetReceive(int32_t aFd, void* aBuffer, int32_t aSize) {
+namespace {
+
+// Bytes read without waiting; 0 when none are waiting; aClosed when the peer
+// has closed the connection; -1 on an error.
+int32_t ReceiveNow(int32_t aFd, void* aBuffer, int32_t aSize, int32_t aClosed) {
     if (aSize <= 0) return 0;
     ssize_t got;
     do {
         got = recv(aFd, aBuffer, size_t(aSize), MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
-    if (got >= 0) return int32_t(got);
+    if (got > 0) return int32_t(got);
+    if (got == 0) return aClosed;
     return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
 }
+
+} // namespace
+
+int32_t NetReceive(int32_t aFd, void* aBuffer, int32_t aSize) { return ReceiveNow(aFd, aBuffer, aSize, 0); }
+
+int32_t NetReceiveStream(int32_t aFd, void* aBuffer, int32_t aSize) { return ReceiveNow(aFd, aBuffer, aSize, -1); }
 
 int32_t NetListenLoopback(int32_t& aPort) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -157,6 +169,38 @@ int32_t NetAccept(int32_t aListener, int32_t aTimeoutMs) {
     pollfd one{aListener, POLLIN, 0};
     if (poll(&one, 1, aTimeoutMs) <= 0) return -1;
     const int fd = accept4(aListener, nullptr, nullptr, SOCK_CLOEXEC);
+    return fd < 0 ? -1 : fd;
+}
+
+int32_t NetSetReuseAddress(int32_t aFd) {
+    const int on = 1;
+    return setsockopt(aFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 ? 0 : -1;
+}
+
+int32_t NetBindLoopback(int32_t aFd, int32_t aPort) {
+    if (aPort < 0 || aPort > 65535) return EINVAL;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(uint16_t(aPort));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(aFd, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0) return 0;
+    return errno ? errno : EINVAL;
+}
+
+int32_t NetLocalPort(int32_t aFd) {
+    sockaddr_in at{};
+    socklen_t length = sizeof at;
+    if (getsockname(aFd, reinterpret_cast<sockaddr*>(&at), &length) != 0) return -1;
+    return ntohs(at.sin_port);
+}
+
+int32_t NetListen(int32_t aFd, int32_t aBacklog) { return listen(aFd, aBacklog) == 0 ? 0 : -1; }
+
+int32_t NetAcceptNonBlocking(int32_t aListener) {
+    int fd;
+    do {
+        fd = accept4(aListener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
     return fd < 0 ? -1 : fd;
 }
 

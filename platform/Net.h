@@ -13,8 +13,8 @@ constexpr int32_t KNetInProgress = 1;  // a non-blocking connect has begun
 int32_t NetResolveIpv4(const char* aHost, uint32_t& aAddress);
 // A TCP stream socket, non-blocking when asked; the descriptor or -1.
 int32_t NetOpenTcp(int32_t aNonBlocking);
-// 0 when connected, KNetInProgress for a non-blocking connect that goes on,
-// -1 when it failed.
+// 0 when connected (also when it already was), KNetInProgress for a
+// non-blocking connect that goes on, -1 when it failed.
 int32_t NetConnect(int32_t aFd, uint32_t aAddress, int32_t aPort);
 void NetShutdownAndClose(int32_t aFd);
 void NetClose(int32_t aFd);
@@ -35,11 +35,27 @@ int32_t NetAvailable(int32_t aFd);
 int32_t NetSend(int32_t aFd, const void* aData, int32_t aLength);
 // Bytes read without waiting (0 when none), or -1.
 int32_t NetReceive(int32_t aFd, void* aBuffer, int32_t aSize);
+// The same for a stream whose end matters: 0 only when nothing is waiting,
+// -1 when the peer has closed the connection or on an error.
+int32_t NetReceiveStream(int32_t aFd, void* aBuffer, int32_t aSize);
 
 // A listening socket on 127.0.0.1 only (aPort 0: any free port, written back),
 // for local peers and tests; the descriptor or -1.
 int32_t NetListenLoopback(int32_t& aPort);
 // Accepts one connection, waiting at most aTimeoutMs; the descriptor or -1.
 int32_t NetAccept(int32_t aListener, int32_t aTimeoutMs);
+
+// The steps of a listening server socket, for a caller that reports each
+// failure on its own. Address reuse on aFd; 0 or -1.
+int32_t NetSetReuseAddress(int32_t aFd);
+// Binds aFd to 127.0.0.1 and aPort (0: any free port); 0, or the system's
+// error number (positive) when binding failed.
+int32_t NetBindLoopback(int32_t aFd, int32_t aPort);
+// The port aFd is bound to, or -1.
+int32_t NetLocalPort(int32_t aFd);
+int32_t NetListen(int32_t aFd, int32_t aBacklog);  // 0 or -1
+// Accepts one pending connection without waiting, as a non-blocking
+// descriptor; -1 when none is pending or on error.
+int32_t NetAcceptNonBlocking(int32_t aListener);
 
 } // namespace platform
