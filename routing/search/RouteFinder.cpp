@@ -25,6 +25,7 @@ CRouteFinder::~CRouteFinder() {
 }
 
 int32_t CRouteFinder::Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings) {
+    if (iMap != &aMap) iDensity.Clear();
     iMap = &aMap;
     iSettings = &aSettings;
     iTaiwanMap = aMap.IsTaiwanMap() != 0;

@@ -14,6 +14,7 @@
 #include "DataCore/Database/blocks/FastFlags.h"
 #include "DataCore/Database/records/RoadId.h"
 #include "foundation/geometry/Geometry.h"
+#include "routing/search/NodeDensity.h"
 #include "routing/search/Restrictions.h"
 #include "routing/search/RouteSearchSettings.h"
 #include "routing/search/SearchData.h"
@@ -487,6 +488,9 @@ private:
     static void DropLabel(TRouteLabel& aLabel, void* aContext);
 
     MRoadGraph* iMap = nullptr;
+    // The map's road nodes by place and level, for the level radii; built
+    // when the first leg of the map needs them.
+    CNodeDensity iDensity;
     CMemBlockPool* iPool;
     TRouteSearchSettings* iSettings = nullptr;
     CTravelTimeCalculator* iCalc = nullptr;
