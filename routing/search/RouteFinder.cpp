@@ -26,6 +26,7 @@ CRouteFinder::~CRouteFinder() {
 
 int32_t CRouteFinder::Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings) {
     if (iMap != &aMap) iDensity.Clear();
+    iLineCache.clear();
     iMap = &aMap;
     iSettings = &aSettings;
     iTaiwanMap = aMap.IsTaiwanMap() != 0;

@@ -104,10 +104,45 @@ uint32_t CRouteFinder::LineReadMode() const {
     return iMode.iForward ? ELineReadSecondTurnCodes : ELineReadTurnCodes;
 }
 
+namespace {
+
+constexpr size_t KLineSlots = 4096;  // a power of two
+
+}  // namespace
+
+bool CRouteFinder::ReadNodeRecord(int32_t aNode, TNodeRec* aOut) {
+    if (!iLineCache.empty()) {
+        const TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
+        if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
+            *aOut = slot.iRec;
+            return true;
+        }
+    }
+    return iMap->ReadNode(aNode, aOut) != nullptr;
+}
+
 int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines) {
+    const uint32_t readType = LineReadMode();
+    if (iLineCache.size() != KLineSlots) iLineCache.assign(KLineSlots, TLineSlot{});
+    TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
+    if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode && slot.iReadType == readType) {
+        aRec = slot.iRec;
+        std::copy(slot.iLines, slot.iLines + slot.iCount, aLines);
+        return slot.iCount;
+    }
     if (!iMap->ReadNode(aNode, &aRec)) return KErrMapRead;
-    const int32_t count = iMap->ReadNodeLines(aRec, LineReadMode(), aLines, KMaxNodeLines);
-    return count < 0 ? KErrMapRead : count;
+    const int32_t count = iMap->ReadNodeLines(aRec, readType, aLines, KMaxNodeLines);
+    if (count < 0) return KErrMapRead;
+    bool plain = count <= TLineSlot::KLines;
+    for (int32_t k = 0; k < count && plain; ++k) plain = !aLines[k].iData && !aLines[k].iPointAttrs;
+    if (plain) {
+        slot.iRun = iLineCacheRun;
+        slot.iReadType = readType;
+        slot.iRec = aRec;
+        slot.iCount = count;
+        std::copy(aLines, aLines + count, slot.iLines);
+    }
+    return count;
 }
 
 TRestrictionContext CRouteFinder::RestrictionContext() const {

@@ -145,7 +145,7 @@ int32_t CRouteFinder::ExpandSlice() {
                 }
             }
             TNodeRec to;
-            if (!iMap->ReadNode(line.iTo, &to)) return KErrMapRead;
+            if (!ReadNodeRecord(line.iTo, &to)) return KErrMapRead;
             const uint32_t distance = static_cast<uint32_t>(MapDistance(NodePoint(to), iTargetPoint));
             if (iSwitches.iPruning && iCutoff < distance && cls < 9 && iStats.iLinesRead > KFarAwayLines) continue;
             int32_t levelCount = iLevelCount;
