@@ -27,6 +27,7 @@ CRouteFinder::~CRouteFinder() {
 int32_t CRouteFinder::Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings) {
     if (iMap != &aMap) iDensity.Clear();
     iLineCache.clear();
+    iNodeCache.clear();
     iMap = &aMap;
     iSettings = &aSettings;
     iTaiwanMap = aMap.IsTaiwanMap() != 0;

@@ -507,6 +507,13 @@ private:
         TLineRec iLines[KLines];
     };
     std::vector<TLineSlot> iLineCache;
+    // The records of nodes met as neighbours (far more than are settled), in
+    // a larger cache of the same kind.
+    struct TNodeSlot {
+        uint32_t iRun = 0;
+        TNodeRec iRec;
+    };
+    std::vector<TNodeSlot> iNodeCache;
     uint32_t iLineCacheRun = 1;
     CMemBlockPool* iPool;
     TRouteSearchSettings* iSettings = nullptr;

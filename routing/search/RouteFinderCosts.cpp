@@ -106,7 +106,8 @@ uint32_t CRouteFinder::LineReadMode() const {
 
 namespace {
 
-constexpr size_t KLineSlots = 4096;  // a power of two
+constexpr size_t KLineSlots = 4096;  // powers of two
+constexpr size_t KNodeSlots = 16384;
 
 }  // namespace
 
@@ -118,7 +119,16 @@ bool CRouteFinder::ReadNodeRecord(int32_t aNode, TNodeRec* aOut) {
             return true;
         }
     }
-    return iMap->ReadNode(aNode, aOut) != nullptr;
+    if (iNodeCache.size() != KNodeSlots) iNodeCache.assign(KNodeSlots, TNodeSlot{});
+    TNodeSlot& slot = iNodeCache[static_cast<uint32_t>(aNode) & (KNodeSlots - 1)];
+    if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
+        *aOut = slot.iRec;
+        return true;
+    }
+    if (!iMap->ReadNode(aNode, aOut)) return false;
+    slot.iRun = iLineCacheRun;
+    slot.iRec = *aOut;
+    return true;
 }
 
 int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines) {
@@ -130,7 +140,7 @@ int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines)
         std::copy(slot.iLines, slot.iLines + slot.iCount, aLines);
         return slot.iCount;
     }
-    if (!iMap->ReadNode(aNode, &aRec)) return KErrMapRead;
+    if (!ReadNodeRecord(aNode, &aRec)) return KErrMapRead;
     const int32_t count = iMap->ReadNodeLines(aRec, readType, aLines, KMaxNodeLines);
     if (count < 0) return KErrMapRead;
     bool plain = count <= TLineSlot::KLines;

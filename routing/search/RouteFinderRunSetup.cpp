@@ -327,6 +327,7 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     // Every run reads the map afresh.
     if (++iLineCacheRun == 0) {
         iLineCache.clear();
+        iNodeCache.clear();
         iLineCacheRun = 1;
     }
     iRoads.clear();
