@@ -25,7 +25,7 @@ CRouteFinder::~CRouteFinder() {
 }
 
 int32_t CRouteFinder::Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings) {
-    if (iMap != &aMap) iDensity.Clear();
+    iDensity.Clear();
     iLineCache.clear();
     iNodeCache.clear();
     iMap = &aMap;
