@@ -231,6 +231,9 @@ public:
     int32_t ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines);
     // A node's record: from the run's line cache when its lines were read.
     bool ReadNodeRecord(int32_t aNode, TNodeRec* aOut);
+    // Whether traffic keeps left at a node whose lines were just read (the
+    // answer kept with them in the run's cache).
+    int32_t LeftHandAt(const TNodeRec& aRec);
     uint32_t LineReadMode() const;
     TRestrictionContext RestrictionContext() const;
     // Metres driven on ramps (form 4) from the line to the nearest node with
@@ -503,6 +506,7 @@ private:
         uint32_t iRun = 0;
         uint32_t iReadType = 0;
         int32_t iCount = 0;
+        int32_t iLeftHand = -1;  // not asked yet
         TNodeRec iRec;
         TLineRec iLines[KLines];
     };

@@ -131,6 +131,16 @@ bool CRouteFinder::ReadNodeRecord(int32_t aNode, TNodeRec* aOut) {
     return true;
 }
 
+int32_t CRouteFinder::LeftHandAt(const TNodeRec& aRec) {
+    if (iLineCache.empty()) return iMap->IsLeftHandTraffic(NodePoint(aRec));
+    TLineSlot& slot = iLineCache[static_cast<uint32_t>(aRec.iId) & (KLineSlots - 1)];
+    if (slot.iRun != iLineCacheRun || slot.iRec.iId != aRec.iId) return iMap->IsLeftHandTraffic(NodePoint(aRec));
+    if (slot.iLeftHand >= 0) return slot.iLeftHand;
+    const int32_t leftHand = iMap->IsLeftHandTraffic(NodePoint(aRec));
+    if (leftHand >= 0) slot.iLeftHand = leftHand;
+    return leftHand;
+}
+
 int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines) {
     const uint32_t readType = LineReadMode();
     if (iLineCache.size() != KLineSlots) iLineCache.assign(KLineSlots, TLineSlot{});
@@ -150,6 +160,7 @@ int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines)
         slot.iReadType = readType;
         slot.iRec = aRec;
         slot.iCount = count;
+        slot.iLeftHand = -1;
         std::copy(aLines, aLines + count, slot.iLines);
     }
     return count;

@@ -40,7 +40,7 @@ int32_t CRouteFinder::ExpandSlice() {
         TJunctionInfo junction;
         DescribeJunction(junction, lines, flags, count, iPredecessor);
         junction.iSpeedRecord = static_cast<int32_t>(iPopped.SpeedRecord());
-        const int32_t leftHand = iSwitches.iTurnCosts ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
+        const int32_t leftHand = iSwitches.iTurnCosts ? LeftHandAt(rec) : 0;
         const bool wasRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
         LeaveZones(lines, flags, count);
         const bool inRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
