@@ -1,7 +1,10 @@
-// The node raster the level radii count with gives the counts of a scan of
-// the map's node cells, on the compiled Monaco map and on a generated grid:
-// boxes of every size, inside the map, across its edges and beyond it, at
-// every level and with the early stop the radii use.
+// What the finder keeps between reads of the map: the node raster the level
+// radii count with gives the counts of a scan of the map's node cells, on
+// the compiled Monaco map and on a generated grid (boxes of every size,
+// inside the map, across its edges and beyond it, at every level and with
+// the early stop the radii use); and nothing a finder kept of one map (its
+// raster, the nodes and lines its runs read) leaks into its runs on another
+// map of the same node numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +15,13 @@
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "DataCore/Database/spatial/AreaResolver.h"
 #include "routing/search/NodeDensity.h"
+#include "routing/search/RouteFinder.h"
+#include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/routing/route/RouteTestSupport.h"
+#include "tests/routing/search/FixturePoints.h"
 #include "tests/routing/search/GridNetwork.h"
+#include "tests/routing/search/ReferenceSearch.h"
 
 namespace {
 
@@ -82,6 +89,37 @@ TEST(NodeDensity, CountsAsTheNodeCellScanOnAGrid) {
     ASSERT_EQ(map.Open(Tbuf<512>((root.Os("grid") + "/").c_str()), 300, 1, 1, Tbuf<8>("")), 0);
     CheckAgainstScans(map, 7);
     map.CloseMap();
+}
+
+// The same roads drawn twice: the short way a-b-c open both ways on the
+// first map, its second half one-way towards b on the other, where the way
+// round over d and e is the only one from a to c.
+const char* const KTwoWays = R"(
+    a----b----c
+    |         |
+    d---------e
+)";
+
+std::string Route(CRouteFinder& aFinder, test::TFixtureMapData& aMap) {
+    if (test::RunSearch(aFinder, test::AtNode(aMap, 'a'), test::AtNode(aMap, 'c')) != CRouteFinder::KFound) return "-";
+    return test::Letters(aMap, aFinder.Roads());
+}
+
+TEST(RouteFinderCaches, NothingOfOneMapInTheRunsOnAnother) {
+    test::TFixtureMapData open(KTwoWays, "ab residential\nbc residential\nad residential\nde residential\nec residential\n");
+    test::TFixtureMapData cut(KTwoWays,
+                              "ab residential\nbc residential oneway=-1\nad residential\nde residential\nec residential\n");
+    ASSERT_EQ(open.Data().NodeCount(), cut.Data().NodeCount());
+    for (char letter : {'a', 'b', 'c', 'd', 'e'}) ASSERT_EQ(open.NodeId(letter), cut.NodeId(letter)) << letter;
+    TRouteSearchSettings settings;
+    CRouteFinder finder(open.Data().BlockPool());
+    for (int32_t round = 0; round < 2; ++round) {
+        ASSERT_EQ(finder.Init(open.Data(), settings), 0);
+        EXPECT_EQ(Route(finder, open), "abc") << "round " << round;
+        EXPECT_EQ(Route(finder, open), "abc") << "round " << round << ", planned again";
+        ASSERT_EQ(finder.Init(cut.Data(), settings), 0);
+        EXPECT_EQ(Route(finder, cut), "adec") << "round " << round;
+    }
 }
 
 }  // namespace
