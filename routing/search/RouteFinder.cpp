@@ -25,6 +25,9 @@ CRouteFinder::~CRouteFinder() {
 }
 
 int32_t CRouteFinder::Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings) {
+    iDensity.Clear();
+    iLineCache.clear();
+    iNodeCache.clear();
     iMap = &aMap;
     iSettings = &aSettings;
     iTaiwanMap = aMap.IsTaiwanMap() != 0;

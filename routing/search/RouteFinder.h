@@ -14,6 +14,7 @@
 #include "DataCore/Database/blocks/FastFlags.h"
 #include "DataCore/Database/records/RoadId.h"
 #include "foundation/geometry/Geometry.h"
+#include "routing/search/NodeDensity.h"
 #include "routing/search/Restrictions.h"
 #include "routing/search/RouteSearchSettings.h"
 #include "routing/search/SearchData.h"
@@ -228,6 +229,11 @@ public:
     // The line read for travel from aA towards aB: its node's line list as the
     // search reads it. The lines' number, or a negative code.
     int32_t ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines);
+    // A node's record: from the run's line cache when its lines were read.
+    bool ReadNodeRecord(int32_t aNode, TNodeRec* aOut);
+    // Whether traffic keeps left at a node whose lines were just read (the
+    // answer kept with them in the run's cache).
+    int32_t LeftHandAt(const TNodeRec& aRec);
     uint32_t LineReadMode() const;
     TRestrictionContext RestrictionContext() const;
     // Metres driven on ramps (form 4) from the line to the nearest node with
@@ -487,6 +493,32 @@ private:
     static void DropLabel(TRouteLabel& aLabel, void* aContext);
 
     MRoadGraph* iMap = nullptr;
+    // The map's road nodes by place and level, for the level radii; built
+    // when the first leg of the map needs them.
+    CNodeDensity iDensity;
+    // The nodes and lines this run has read, by node id modulo the cache's
+    // size: a node is settled again from each way it is reached by, and its
+    // record read from each neighbour. Nodes of more lines than a slot holds,
+    // and lines that carry data beside the record (restriction words), are
+    // read from the map each time. A slot of an earlier run counts as empty.
+    struct TLineSlot {
+        static constexpr int32_t KLines = 4;
+        uint32_t iRun = 0;
+        uint32_t iReadType = 0;
+        int32_t iCount = 0;
+        int32_t iLeftHand = -1;  // not asked yet
+        TNodeRec iRec;
+        TLineRec iLines[KLines];
+    };
+    std::vector<TLineSlot> iLineCache;
+    // The records of nodes met as neighbours (far more than are settled), in
+    // a larger cache of the same kind.
+    struct TNodeSlot {
+        uint32_t iRun = 0;
+        TNodeRec iRec;
+    };
+    std::vector<TNodeSlot> iNodeCache;
+    uint32_t iLineCacheRun = 1;
     CMemBlockPool* iPool;
     TRouteSearchSettings* iSettings = nullptr;
     CTravelTimeCalculator* iCalc = nullptr;

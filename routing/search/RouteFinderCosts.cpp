@@ -104,10 +104,66 @@ uint32_t CRouteFinder::LineReadMode() const {
     return iMode.iForward ? ELineReadSecondTurnCodes : ELineReadTurnCodes;
 }
 
+namespace {
+
+constexpr size_t KLineSlots = 4096;  // powers of two
+constexpr size_t KNodeSlots = 16384;
+
+}  // namespace
+
+bool CRouteFinder::ReadNodeRecord(int32_t aNode, TNodeRec* aOut) {
+    if (!iLineCache.empty()) {
+        const TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
+        if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
+            *aOut = slot.iRec;
+            return true;
+        }
+    }
+    if (iNodeCache.size() != KNodeSlots) iNodeCache.assign(KNodeSlots, TNodeSlot{});
+    TNodeSlot& slot = iNodeCache[static_cast<uint32_t>(aNode) & (KNodeSlots - 1)];
+    if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
+        *aOut = slot.iRec;
+        return true;
+    }
+    if (!iMap->ReadNode(aNode, aOut)) return false;
+    slot.iRun = iLineCacheRun;
+    slot.iRec = *aOut;
+    return true;
+}
+
+int32_t CRouteFinder::LeftHandAt(const TNodeRec& aRec) {
+    if (iLineCache.empty()) return iMap->IsLeftHandTraffic(NodePoint(aRec));
+    TLineSlot& slot = iLineCache[static_cast<uint32_t>(aRec.iId) & (KLineSlots - 1)];
+    if (slot.iRun != iLineCacheRun || slot.iRec.iId != aRec.iId) return iMap->IsLeftHandTraffic(NodePoint(aRec));
+    if (slot.iLeftHand >= 0) return slot.iLeftHand;
+    const int32_t leftHand = iMap->IsLeftHandTraffic(NodePoint(aRec));
+    if (leftHand >= 0) slot.iLeftHand = leftHand;
+    return leftHand;
+}
+
 int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines) {
-    if (!iMap->ReadNode(aNode, &aRec)) return KErrMapRead;
-    const int32_t count = iMap->ReadNodeLines(aRec, LineReadMode(), aLines, KMaxNodeLines);
-    return count < 0 ? KErrMapRead : count;
+    const uint32_t readType = LineReadMode();
+    if (iLineCache.size() != KLineSlots) iLineCache.assign(KLineSlots, TLineSlot{});
+    TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
+    if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode && slot.iReadType == readType) {
+        aRec = slot.iRec;
+        std::copy(slot.iLines, slot.iLines + slot.iCount, aLines);
+        return slot.iCount;
+    }
+    if (!ReadNodeRecord(aNode, &aRec)) return KErrMapRead;
+    const int32_t count = iMap->ReadNodeLines(aRec, readType, aLines, KMaxNodeLines);
+    if (count < 0) return KErrMapRead;
+    bool plain = count <= TLineSlot::KLines;
+    for (int32_t k = 0; k < count && plain; ++k) plain = !aLines[k].iData && !aLines[k].iPointAttrs;
+    if (plain) {
+        slot.iRun = iLineCacheRun;
+        slot.iReadType = readType;
+        slot.iRec = aRec;
+        slot.iCount = count;
+        slot.iLeftHand = -1;
+        std::copy(aLines, aLines + count, slot.iLines);
+    }
+    return count;
 }
 
 TRestrictionContext CRouteFinder::RestrictionContext() const {

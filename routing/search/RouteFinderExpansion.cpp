@@ -40,7 +40,7 @@ int32_t CRouteFinder::ExpandSlice() {
         TJunctionInfo junction;
         DescribeJunction(junction, lines, flags, count, iPredecessor);
         junction.iSpeedRecord = static_cast<int32_t>(iPopped.SpeedRecord());
-        const int32_t leftHand = iSwitches.iTurnCosts ? iMap->IsLeftHandTraffic(NodePoint(rec)) : 0;
+        const int32_t leftHand = iSwitches.iTurnCosts ? LeftHandAt(rec) : 0;
         const bool wasRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
         LeaveZones(lines, flags, count);
         const bool inRestricted = (iLabelZones & TRouteLabel::KRestrictedZone) != 0;
@@ -145,7 +145,7 @@ int32_t CRouteFinder::ExpandSlice() {
                 }
             }
             TNodeRec to;
-            if (!iMap->ReadNode(line.iTo, &to)) return KErrMapRead;
+            if (!ReadNodeRecord(line.iTo, &to)) return KErrMapRead;
             const uint32_t distance = static_cast<uint32_t>(MapDistance(NodePoint(to), iTargetPoint));
             if (iSwitches.iPruning && iCutoff < distance && cls < 9 && iStats.iLinesRead > KFarAwayLines) continue;
             int32_t levelCount = iLevelCount;

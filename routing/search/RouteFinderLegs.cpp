@@ -31,38 +31,16 @@ const TSearchPoint& CRouteFinder::TargetPoint() const { return iMode.iForward ? 
 
 bool CRouteFinder::IsNewerMapFormat() const { return iMap->MapVersion() > 467; }
 
-namespace {
-
-// Nodes of a rectangle: those of levels 1 to aLevel, and on level 0 only
-// road nodes (places stand on level 0 too and say nothing of the roads).
-// Counting stops at aEnough: callers that only ask "at least so many?"
-// need not read a whole country.
-int32_t CountNodesIn(MRoadGraph& aMap, const TRect& aArea, int32_t aLevel, int32_t aEnough = INT32_MAX) {
-    CAreaResolver* resolver = aMap.NewAreaResolver();
-    if (!resolver) return -1;
-    int32_t count = 0;
-    if (aMap.BeginNodeScan(aArea, 0, 0, *resolver) == 0) {
-        TNodeRec* node;
-        while (count < aEnough && (node = aMap.NextNodeInArea(*resolver)) != nullptr)
-            if (node->iClass < 4) ++count;
-    }
-    if (aLevel >= 1 && count < aEnough && aMap.BeginNodeScan(aArea, 1, aLevel, *resolver) == 0)
-        while (count < aEnough && aMap.NextNodeInArea(*resolver) != nullptr) ++count;
-    delete resolver;
-    return count;
-}
-
-}  // namespace
-
 int32_t CRouteFinder::CountNodesAround(int32_t aRadius, const TPoint& aPoint, int32_t aLevel) {
     TRect area;
     // A square of the circle's area.
     BoundingBoxAround(area, aPoint, static_cast<int32_t>(int64_t(aRadius) * 785 / 1000));
-    return CountNodesIn(*iMap, area, aLevel);
+    return iDensity.Count(area, aLevel, INT32_MAX);
 }
 
 int32_t CRouteFinder::ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint, int32_t aLimit,
                                         const TPoint& aOther) {
+    if (!iDensity.IsBuilt() && !iDensity.Build(*iMap)) return 0;
     const TRect bounds = iMap->MapBounds();
     const uint32_t diagonal = static_cast<uint32_t>(
         std::max(1, MapDistance(TPoint(bounds.left, bounds.top), TPoint(bounds.right, bounds.bottom))));
@@ -134,7 +112,7 @@ int32_t CRouteFinder::ComputeLevelRadii(TLevelRadii& aOut, const TPoint& aPoint,
             const TPoint centre(static_cast<int32_t>(aPoint.x + dx * f), static_cast<int32_t>(aPoint.y + dy * f));
             TRect area;
             BoundingBoxAround(area, centre, static_cast<int32_t>(std::min<uint64_t>(r / 2, INT32_MAX)));
-            const int32_t count = CountNodesIn(*iMap, area, i, k);
+            const int32_t count = iDensity.Count(area, i, k);
             if (count < 0) return 0;
             if (count < k) {
                 if (r >= diagonal) {

@@ -24,8 +24,10 @@ struct TStepContext {
 
 bool ReadStep(CRouteFinder& aFinder, CData& aMap, int32_t aNode, int32_t aPrevious, const std::vector<int32_t>& aPending,
               TStepContext& aOut) {
+    // Read from the map itself, not through the finder's cache of its run.
     TNodeRec rec;
-    aOut.iCount = aFinder.ReadLines(aNode, rec, aOut.iLines);
+    if (!aMap.ReadNode(aNode, &rec)) return false;
+    aOut.iCount = aMap.ReadNodeLines(rec, aFinder.LineReadMode(), aOut.iLines, KMaxNodeLines);
     if (aOut.iCount < 0) return false;
     for (int32_t k = 0; k < aOut.iCount; ++k) aOut.iFlags[k] = SearchLineFlags(aMap, aOut.iLines[k]);
     aFinder.DescribeJunction(aOut.iJunction, aOut.iLines, aOut.iFlags, aOut.iCount, aPrevious);
