@@ -397,6 +397,9 @@ void CIPODEngine::OnTrackIndex(int32_t aIndex) {
         iCurrentIndex = aIndex;
         ResetPlayingTimes();
         if (!iInfoRequested) RequestTrackInfo();
+    } else if (aIndex >= 0 && (!iNowValid || iNowRecord.iItem.iIndex != aIndex) && !iInfoRequested) {
+        // The track chosen before it started: its texts are not known yet.
+        RequestTrackInfo();
     } else if (aIndex < 0 && iQueueCount > 0 && !iSkipping) {
         if (iObserver) iObserver->OnQueueEnded();
         iQueueCount = 0;
