@@ -26,6 +26,7 @@ constexpr int32_t KMaxReadsPerStep = 64;
 constexpr int64_t KAliveControlMs = 10000;
 constexpr int64_t KAliveSilenceMs = 2000;
 constexpr int32_t KMaxPolls = 3;
+constexpr int32_t KMaxPlaylists = 65535;
 
 uint32_t Read32(const uint8_t* aBytes) {
     return uint32_t(aBytes[0]) << 24 | uint32_t(aBytes[1]) << 16 | uint32_t(aBytes[2]) << 8 | aBytes[3];
@@ -751,7 +752,9 @@ int32_t CIPODManager::ParseExtendedReply(int32_t aCommand, const uint8_t* aParam
                 Report(headKind, 0, &iLastNumber);
                 CompleteHead(headKind, 0);
             } else if (headKind == 10) {
-                iKnownPlaylists = iLastNumber;
+                // A count beyond what a player holds would only make the
+                // table's allocation fail (or take the memory of the unit).
+                iKnownPlaylists = std::min(iLastNumber, KMaxPlaylists);
                 CompleteHead(10, 0);
             } else if (headKind == 53) {
                 if (!headSilent) StartNameSearch(iLastNumber);
