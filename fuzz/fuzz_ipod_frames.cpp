@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "music/ipod/IPODManager.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    // The sync before a packet waits 30 ms: on the virtual clock it costs nothing.
+    static platform::TVirtualClock clock(1000);
+    platform::SetClock(&clock);
     CFuzzManager manager;
     CSink sink;
     manager.SetObserver(&sink);
