@@ -14,6 +14,7 @@
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "screens/html/HtmlBrowserGadget.h"
+#include "screens/music/MusicScreens.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
@@ -54,6 +55,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddHtmlScreenClasses();
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
+    AddMusicScreenClasses();
     AddPreferenceScreenClasses();
     AddInformationScreenClasses();
     AddTaskScreenClasses();

@@ -1,5 +1,7 @@
 #include "music/ipod/WindowsIPODManager.h"
 
+#include <cstdlib>
+
 #include "foundation/active/Errors.h"
 
 int32_t CWindowsIPODManager::Configure(int32_t aPort, int32_t aBaud) {
@@ -10,5 +12,8 @@ int32_t CWindowsIPODManager::Configure(int32_t aPort, int32_t aBaud) {
 
 int32_t CWindowsIPODManager::SetPortName(const char* aName) {
     CIPODManager::SetPortName(aName);
-    return iLink.Open(aName, iBaud) ? KErrNone : KErrNotFound;
+    // Without a name the link takes the device NAV_IPOD_DEVICE names (a
+    // stand-in player's pseudo-terminal), else the configured serial device.
+    const char* name = aName && *aName ? aName : std::getenv("NAV_IPOD_DEVICE");
+    return iLink.Open(name, iBaud) ? KErrNone : KErrNotFound;
 }

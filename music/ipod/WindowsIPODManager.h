@@ -9,8 +9,9 @@ public:
     ~CWindowsIPODManager() override { CWindowsIPODManager::CloseLink(); }
 
     int32_t Configure(int32_t aPort, int32_t aBaud) override;
-    // Opens the port: aName, or the configured serial device when it is
-    // empty. 0, or KErrNotFound when the port does not open.
+    // Opens the port: aName; when it is empty the device the environment
+    // variable NAV_IPOD_DEVICE names, else the configured serial device.
+    // 0, or KErrNotFound when the port does not open.
     int32_t SetPortName(const char* aName) override;
     void WriteBytes(const uint8_t* aBytes, int32_t aCount) override { iLink.Write(aBytes, aCount); }
     int32_t ReadBytes(uint8_t* aBuffer, int32_t aCapacity) override { return iLink.Read(aBuffer, aCapacity); }
