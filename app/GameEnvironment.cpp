@@ -1,6 +1,7 @@
 #include "app/GameEnvironment.h"
 
 #include "music/MusicServer.h"
+#include "music/ipod/WindowsIPODManager.h"
 
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
@@ -1008,5 +1009,7 @@ int32_t CGameEnvironment::TrafficServiceAvailable() {
     const int32_t type = manager && manager->IsStarted() ? manager->Descriptor().SourceType() : 0;
     return type >= 1 && type <= 3 ? 1 : 0;
 }
+
+int32_t CGameEnvironment::IsIpodConnected() { return CWindowsIPODManager::IsDevicePresent(); }
 
 int32_t CGameEnvironment::IsTmcReceiverAttached() { return iTraffic && iTraffic->IsReceiverAttached() ? 1 : 0; }

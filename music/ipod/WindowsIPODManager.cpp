@@ -1,5 +1,7 @@
 #include "music/ipod/WindowsIPODManager.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "foundation/active/Errors.h"
@@ -16,4 +18,10 @@ int32_t CWindowsIPODManager::SetPortName(const char* aName) {
     // stand-in player's pseudo-terminal), else the configured serial device.
     const char* name = aName && *aName ? aName : std::getenv("NAV_IPOD_DEVICE");
     return iLink.Open(name, iBaud) ? KErrNone : KErrNotFound;
+}
+
+int32_t CWindowsIPODManager::IsDevicePresent() {
+    const char* name = std::getenv("NAV_IPOD_DEVICE");
+    struct stat info;
+    return name && *name && stat(name, &info) == 0 ? 1 : 0;
 }

@@ -18,6 +18,9 @@ public:
     void CloseLink() override { iLink.Close(); }
 
     int32_t IsOpen() const { return !iLink.IsClosed(); }
+    // 1 when the device NAV_IPOD_DEVICE names is there: on the desktop an
+    // iPod counts as attached only through it.
+    static int32_t IsDevicePresent();
 
 private:
     CIPODSerialLink iLink;

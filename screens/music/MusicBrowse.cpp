@@ -109,7 +109,7 @@ void CBrowseMP3::InitList() {
     iApplied.SetLength(0);
     iRequest->iChosen = nullptr;
     iWaiting = iFilterPending = 0;
-    SetFlags(KBrowseList | KBrowseInput | KBrowseKeyboard);
+    SetFlags(KBrowseList | KBrowseInput);
     Tbuf<256> caption(iRequest->iCaption);
     caption.Trim();
     if (caption.Length() > 0) SetListCaptionText(-1, -1, caption.PtrZ());

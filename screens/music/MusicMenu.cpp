@@ -317,6 +317,9 @@ void CMenuMP3::ChildResult(int32_t aCode) {
         case KComposerAlbums:
             if (chosen) return next(KComposerAlbumSongs, iBrowse.iAlbum, chosen->iAlbum, {EMusicComposerAlbumSongs});
             return OnItemActivated(KComposers);
+        case KAllSongs:
+            if (chosen) return OnItemActivated(KPlayChosen);
+            break;
         case KPlaylistSongs:
             if (chosen) return OnItemActivated(KPlayChosen);
             return OnItemActivated(KPlaylists);
@@ -349,6 +352,8 @@ void CMenuMP3::ChildResult(int32_t aCode) {
 }
 
 int32_t CMenuMP3::HandleCommand(int32_t aCode) {
+    // The title bar's button (released, it sends 14) plays or shows what plays.
+    if (aCode == KTitleButtonCommand && iShownButton >= 0) aCode = KPlayCommand;
     if (aCode != KPlayCommand) return CGenericIconMenuGadget::HandleCommand(aCode);
     CMusicServer* server = Server(*this);
     if (!server) return 1;
@@ -361,12 +366,6 @@ int32_t CMenuMP3::HandleCommand(int32_t aCode) {
         OnItemActivated(KPlayChosen);
     }
     return 1;
-}
-
-int32_t CMenuMP3::OnHotspotCommand(int32_t aIndex, int32_t aCommand) {
-    // The title bar's button plays or shows what plays.
-    if (aIndex == KButton2 && iShownButton >= 0) return HandleCommand(KPlayCommand);
-    return CGenericIconMenuGadget::OnHotspotCommand(aIndex, aCommand);
 }
 
 void CMenuMP3::OnError(int32_t aCode) {

@@ -35,7 +35,7 @@ public:
         KArtists = 123085, KArtistAlbums = 123086, KArtistAlbumSongs = 123087, KGenres = 123090,
         KGenreArtists = 123091, KGenreArtistAlbums = 123092, KGenreArtistAlbumSongs = 123093, KComposers = 123095,
         KComposerAlbums = 123096, KComposerAlbumSongs = 123097, KPlayChosen = 124001, KNowPlaying = 124002,
-        KAudioBooks = 124020, KAudioBooks2 = 124021, KPlayCommand = 80,
+        KAudioBooks = 124020, KAudioBooks2 = 124021, KPlayCommand = 80, KTitleButtonCommand = 14,
     };
     static constexpr int32_t KStateAvailable = 0;
     static constexpr int32_t KStateDimmed = 2;
@@ -51,7 +51,6 @@ public:
     void ChildResult(int32_t aCode) override;
     void Update() override;
     int32_t HandleCommand(int32_t aCode) override;
-    int32_t OnHotspotCommand(int32_t aIndex, int32_t aCommand) override;
     void Close() override;
     void OnError(int32_t aCode) override;
 
@@ -125,7 +124,8 @@ private:
 class CMp3Slider : public CGenericSliderGadget, public MMusicEngineObserver {
 public:
     static constexpr int32_t KGadgetNumber = 149;
-    enum : int32_t { KPrevious = 50, KPause = 51, KNext = 52, KOptions = 53, KHotspots = 54 };
+    // The playback buttons take the hotspots between the slider's header and its first row.
+    enum : int32_t { KPrevious = 12, KPause = 13, KNext = 14 };
     static constexpr int32_t KLongPressMs = 1500;
 
     explicit CMp3Slider(CGameEnvironment* aEnvironment);

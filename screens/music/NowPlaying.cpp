@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/GameEnvironment.h"
+#include "graphics/canvas/Canvas.h"
 #include "app/environment/InfoForScript.h"
 #include "app/settings/GameSettings.h"
 #include "music/MusicServer.h"
@@ -20,6 +22,17 @@ constexpr int32_t KWordProgressBar = 680;
 constexpr int32_t KWordMusicVolume = 800;
 constexpr int32_t KWordMapAfterStart = 685;
 constexpr int32_t KMp3BarColour = 122;
+
+// A triangle pointing right (aRight) or left, filling aRect's height.
+void FillTriangle(CCanvas& aCanvas, const TRect& aRect, bool aRight, int32_t aColour) {
+    const int32_t h = aRect.bottom - aRect.top, w = aRect.right - aRect.left;
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t half = h / 2;
+        const int32_t span = w * (half - std::abs(y - half)) / std::max(1, half);
+        const int32_t left = aRight ? aRect.left : aRect.right - span;
+        aCanvas.FillRect(TRect(left, aRect.top + y, left + span, aRect.top + y + 1), aColour, KFlatFill);
+    }
+}
 
 void ClockText(char* aOut, size_t aSize, int32_t aMs) {
     const int32_t seconds = std::max(0, aMs / 1000);
@@ -67,9 +80,9 @@ void CMp3Slider::Layout() {
     const int32_t w = iCanvas->Width();
     const int32_t bottom = GetHotspot(KBottomBar).Rect().top;
     const int32_t top = bottom - iReservedBelow + 4;
-    const int32_t cell = w / 5;
-    const char* names[5] = {"PREV", "PAUSE", "NEXT", "OPTIONS", "LIST"};
-    for (int32_t i = 0; i < 4; ++i) {
+    const int32_t cell = w / 3;
+    const char* names[3] = {"PREV", "PAUSE", "NEXT"};
+    for (int32_t i = 0; i < 3; ++i) {
         const TRect rect(i * cell + 4, top, (i + 1) * cell - 4, bottom - 4);
         AddHotspot(KPrevious + i, rect, KHotspotTouchable, names[i], 0, KPrevious + i);
     }
@@ -124,13 +137,25 @@ void CMp3Slider::Draw() {
         }
     }
     // The playback buttons.
-    const char* labels[4] = {"|<<", server->IsPaused() ? ">" : "||", ">>|", "..."};
-    for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t i = 0; i < 3; ++i) {
         if (!IsHotspotPresent(KPrevious + i)) continue;
         const TRect rect = GetHotspot(KPrevious + i).Rect();
         iCanvas->FillRect(rect, MakeColourRgb(iPressedHotspot == KPrevious + i ? 0x5078B4 : 0x30405A), KFlatFill);
-        line.CopyZ(labels[i]);
-        DrawTextFitted(rect, line, 6, textColour);
+        const int32_t size = std::min(rect.bottom - rect.top, rect.right - rect.left) * 3 / 5;
+        const TRect glyph = CentreRect(rect, TPoint(size, size));
+        const int32_t bar = std::max(2, size / 6);
+        if (i == 1 && !server->IsPaused()) {  // pause: two bars
+            iCanvas->FillRect(TRect(glyph.left + size / 6, glyph.top, glyph.left + size / 6 + bar * 2, glyph.bottom), textColour, KFlatFill);
+            iCanvas->FillRect(TRect(glyph.right - size / 6 - bar * 2, glyph.top, glyph.right - size / 6, glyph.bottom), textColour, KFlatFill);
+        } else if (i == 1) {  // play
+            FillTriangle(*iCanvas, glyph, true, textColour);
+        } else {  // previous: bar and a triangle to the left; next: the mirror
+            const bool next = i == 2;
+            const TRect tri(glyph.left + (next ? 0 : bar), glyph.top, glyph.right - (next ? bar : 0), glyph.bottom);
+            FillTriangle(*iCanvas, tri, next, textColour);
+            const int32_t x = next ? glyph.right - bar : glyph.left;
+            iCanvas->FillRect(TRect(x, glyph.top, x + bar, glyph.bottom), textColour, KFlatFill);
+        }
     }
 }
 

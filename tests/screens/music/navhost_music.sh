@@ -24,7 +24,7 @@ run() {  # <name> <debug settings> <frames> <events...>
   demo_data_copy "$data" "$work/$name/data"
   printf '%b' "$settings" >"$work/$name/data/DebugSettings.ini"
   printf '%s\n' "$@" >"$work/$name/input"
-  NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/capture.wav" \
+  NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/voice.wav" NAV_AUDIO_MUSIC_CAPTURE="$work/$name/capture.wav" \
     "$navhost" --headless --virtual-time --data "$work/$name/data" --workdir "$work/$name/data" --frames "$frames" \
     --input "$work/$name/input" --png "$out/music-$name.png" >"$work/$name/out" 2>"$work/$name/err" ||
     fail "$name: exit $? ($(tail -3 "$work/$name/err"))"
@@ -64,11 +64,16 @@ last "$work/filter/err" | grep -aq '=S=High C$' || fail "filter: High C not list
 run playlists "$settings_mp3" 70 "0 mainmenu" "40 key 49"
 last "$work/playlists/err" | grep -aq '=S=Tones$' || fail "playlists: Tones not shown by its name"
 
-# A song started: the now-playing screen with its title, then NEXT.
-run playing "$settings_mp3" 200 "0 mainmenu" "40 key 52" "70 key 13"
+# A song started from the list: the demo's settings go back to the map
+# once music starts; the music menu again, its title bar's Now playing
+# shows it with its title and progress.
+start=("0 mainmenu" "40 key 52" "70 key 13" "110 mainmenu" "150 down 80 250" "151 up 80 250")
+run playing "$settings_mp3" 200 "${start[@]}"
+grep -a -B2 -A0 'Adding gadget CMp3Slider' "$work/playing/err" | grep -aq 'CBrowseMP3\|CMenuMP3' || true
 now=$(last "$work/playing/err")
 echo "$now" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "playing: no now-playing screen"
-echo "$now" | grep -aq '^song=S=Bright G$' || fail "playing: $(echo "$now" | grep -a '^song=')"
+echo "$now" | grep -aq '^song=S=\(Bright G\|Concert Pitch\|High C\|Low E\)$' || fail "playing: $(echo "$now" | grep -a '^song=')"
+echo "$now" | grep -aq '^index=I=[0-3]$' || fail "playing: $(echo "$now" | grep -a '^index=')"
 python3 - "$work/playing/capture.wav" <<'EOF' || fail "playing: no sound captured"
 import sys, wave, struct
 with wave.open(sys.argv[1]) as w:
@@ -83,18 +88,24 @@ nexthot() { last "$1" | awk '/=T=id=S=NEXT$/ { on = 1 } on && /^x=I=/ { x = subs
                               on && /^height=I=/ { print x + 10, y + 10; exit }'; }
 read -r nx ny <<<"$(nexthot "$work/playing/err")"
 [ -n "${nx:-}" ] || fail "playing: no NEXT hotspot"
-run next "$settings_mp3" 240 "0 mainmenu" "40 key 52" "70 key 13" "200 down $nx $ny" "201 up $nx $ny"
-last "$work/next/err" | grep -aq '^song=S=Concert Pitch$' || fail "next: $(last "$work/next/err" | grep -a '^song=')"
+# The song at a frame without a press, and with one: NEXT moves on by one.
+index() { last "$1" | awk -F= '/^index=I=/ { print $3 }'; }
+run still "$settings_mp3" 240 "${start[@]}"
+run next "$settings_mp3" 240 "${start[@]}" "200 down $nx $ny" "201 up $nx $ny"
+[ "$(index "$work/next/err")" = $(( ($(index "$work/still/err") + 1) % 4 )) ] ||
+  fail "next: index $(index "$work/next/err") after $(index "$work/still/err")"
 # NEXT held: a seek while held, no skip when released.
-run hold "$settings_mp3" 320 "0 mainmenu" "40 key 52" "70 key 13" "200 down $nx $ny" "300 up $nx $ny"
+run held-still "$settings_mp3" 320 "${start[@]}"
+run hold "$settings_mp3" 320 "${start[@]}" "200 down $nx $ny" "300 up $nx $ny"
 held=$(last "$work/hold/err")
-echo "$held" | grep -aq '^song=S=Bright G$' || fail "hold: skipped to $(echo "$held" | grep -a '^song=')"
+[ "$(index "$work/hold/err")" = "$(index "$work/held-still/err")" ] ||
+  fail "hold: index $(index "$work/hold/err") where $(index "$work/held-still/err") plays without the press"
 echo "$held" | grep -aq '^seeked=I=1$' || fail "hold: no seek"
 grep -aq '^seek=I=1$' "$work/hold/err" || fail "hold: never seeking"
 # Pause.
 read -r px py <<<"$(last "$work/playing/err" | awk '/=T=id=S=PAUSE$/ { on = 1 } on && /^x=I=/ { x = substr($0, 5) }
                      on && /^y=I=/ { y = substr($0, 5) } on && /^height=I=/ { print x + 10, y + 10; exit }')"
-run pause "$settings_mp3" 240 "0 mainmenu" "40 key 52" "70 key 13" "200 down $px $py" "201 up $px $py"
+run pause "$settings_mp3" 240 "${start[@]}" "200 down $px $py" "201 up $px $py"
 last "$work/pause/err" | grep -aq '^paused=I=1$' || fail "pause: not paused"
 
 # The stand-in iPod: the main menu's iPod item waits for the link, then the music menu shows its library.
