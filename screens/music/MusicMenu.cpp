@@ -106,16 +106,15 @@ void CMenuMP3::BuildPage() {
     const int32_t finished = (Controller() && (Controller()->OverlayMask() & KOverlayNoLayout)) ? -1 : TextOf("StrFinished");
     SetTitle(-1, finished, 0);
     if (iParams && iParams->iWords[1] >= 0) {
-        SetTitleText(GetText(iParams->iWords[1]));
+        SetMessageText(GetText(iParams->iWords[1]));
     } else if (server) {
         // A source names itself by a language text's name or by its own name.
         const char* name = server->SourceName();
         const int32_t number = TextOf(name);
-        SetTitleText(number >= 0 ? GetText(number) : name);
+        SetMessageText(number >= 0 ? GetText(number) : name);
     }
     iShownButton = TitleButtonText();
     SetExtraButtons(iShownButton, -1);
-    SetMessageText("");
     if (server && server->SongCount() == 0 && server->AudioBookCount() == 0) {
         SetMessageTextId(TextOf("StrNoSongsFound"));
         iProgress = server->LoadStep();

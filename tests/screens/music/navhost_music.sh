@@ -37,7 +37,7 @@ last() { awk '/^screen description:$/ { d = "" } { d = d $0 "\n" } END { printf 
 items() { awk '/^text=S=/ { t = substr($0, 8) } /^command=I=/ { c = 1 } c && /^is_enabled=B=/ { print t " " substr($0, 14); c = 0 }' | tr '\n' '|'; }
 
 # The menu while the library loads: every item dimmed, the progress shown.
-run loading "$settings_mp3" 12 "0 mainmenu"
+run loading "$settings_mp3" 4 "0 mainmenu"
 grep -aq 'Adding gadget CMenuMP3' "$work/loading/err" || fail "loading: no music menu"
 first=$(awk '/^GADGET_PROPERTIES=T=name=S=CMenuMP3$/ { on = 1; d = "" } on { d = d $0 "\n" } on && /^screen description end$/ { printf "%s", d; exit }' "$work/loading/err" | items)
 [ "$first" = "Playlist false|Artist false|Album false|Title false|Genre false|Audio books false|" ] ||
@@ -123,5 +123,5 @@ grep -aq '^<< ff 55 03 00 01 04 f8$' "$work/ipodpeer.log" || fail "ipod: the lin
 last "$work/ipod/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMenuMP3$' || fail "ipod: no music menu after the connection"
 ipod=$(last "$work/ipod/err" | items)
 [ "$ipod" = "Playlist true|Artist true|Album true|Title true|Genre true|Audio books true|" ] || fail "ipod: $ipod"
-last "$work/ipod/err" | grep -aq '^bottom_text=S=Stand-in Player$' || fail "ipod: the iPod's name is not the title"
+last "$work/ipod/err" | grep -aq '^title=S=Stand-in Player$' || fail "ipod: the iPod's name is not the title"
 echo "music menu, browse, filter, playlists, now playing, next, hold, pause, iPod; pictures in $out/music-*.png"
