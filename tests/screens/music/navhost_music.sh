@@ -117,7 +117,15 @@ device=$(head -1 "$work/ipodpeer.out")
 export NAV_IPOD_DEVICE=$device
 settings_ipod='[MainMenu]\nOpenAt=98\nTestPage=19540_19781\n[UserInterface]\nDescribeScreens=true\n[Features]\nIPOD=true\n'
 run ipod "$settings_ipod" 400 "0 mainmenu"
+# The iPod's songs, fetched a page at a time from its database.
+run ipod-browse "$settings_ipod" 460 "0 mainmenu" "400 key 52"
 unset NAV_IPOD_DEVICE
+browse=$(last "$work/ipod-browse/err")
+echo "$browse" | grep -aq '^GADGET_PROPERTIES=T=name=S=CBrowseMP3$' || fail "ipod browse: no browse screen"
+for song in "Amber Blue 001" "Harbour Echo 002" "Ocean Harbour 003"; do
+  echo "$browse" | grep -aq "=S=$song\$" || fail "ipod browse: $song not listed"
+done
+grep -aq '^<< ff 55 0c 04 00 1a 05 00 00 00 00 ' "$work/ipodpeer.log" || fail "ipod browse: no page of records asked for"
 grep -aq 'Adding gadget CIPODConnectGadget' "$work/ipod/err" || fail "ipod: no connection screen"
 grep -aq '^<< ff 55 03 00 01 04 f8$' "$work/ipodpeer.log" || fail "ipod: the link was not started"
 last "$work/ipod/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMenuMP3$' || fail "ipod: no music menu after the connection"
