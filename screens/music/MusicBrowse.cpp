@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/InfoForScript.h"
 #include "music/MusicServer.h"
 #include "music/ipod/IPODEngine.h"
 #include "screens/music/MusicScreens.h"
@@ -84,7 +85,7 @@ void CBrowseMP3::BuildEngineList() {
         case EMusicPlaylists: server->ListPlaylists(); break;
         case EMusicPlaylistSongs:
             server->ListPlaylistSongs(iDepth > 0 ? nullptr : r.iPlaylistFile,
-                                      iDepth > 0 ? iStack[iDepth - 1].iFolder.PtrZ() : r.iPlaylistFolder);
+                                      iDepth > 0 ? iStack[iDepth - 1].iFolder : r.iPlaylistFolder);
             break;
         case EMusicAudioBooks: server->ListAudioBooks(); break;
         default: break;
@@ -232,7 +233,7 @@ void CBrowseMP3::SelectItem(int32_t aIndex) {
         // A folder inside a folder playlist is entered in place.
         if (iDepth >= KMaxDepth) return;
         iStack[iDepth].iRow = FirstShown();
-        iStack[iDepth].iFolder.CopyZ(chosen->iFolder ? chosen->iFolder : "");
+        iStack[iDepth].iFolder = chosen->iFolder;
         ++iDepth;
         iInputText.SetLength(0);
         BuildEngineList();
@@ -332,4 +333,10 @@ void CBrowseMP3::OnSearchDone(int32_t aPosition, int32_t aFound) {
 void CBrowseMP3::Close() {
     if (CMusicServer* server = Server(*this)) server->SetObserver(nullptr);
     CGenericBrowserGadget::Close();
+}
+
+void CBrowseMP3::DescribeStateForScript(CInfoForScript& aWriter) {
+    CGenericBrowserGadget::DescribeStateForScript(aWriter);
+    aWriter.WriteInt("kind", iRequest ? iRequest->iKind : -1);
+    aWriter.WriteInt("depth", iDepth);
 }

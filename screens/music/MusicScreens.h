@@ -96,6 +96,7 @@ public:
     void OnListCount(int32_t aCount) override;
     void OnSearchDone(int32_t aPosition, int32_t aFound) override;
     void OnSearchStarted() override { iWaiting = 1; }
+    void DescribeStateForScript(CInfoForScript& aWriter) override;
 
     int32_t Depth() const { return iDepth; }
 
@@ -108,9 +109,11 @@ private:
     TMusicBrowseRequest* iRequest = nullptr;
     TMusicBrowseRequest iOwnRequest;
     TMusicItem iAllItem{};
+    // The engine compares its list arguments by pointer: a level keeps the
+    // folder text of the engine's own item.
     struct TLevel {
         int32_t iRow;
-        Tbuf<512> iFolder;
+        const char* iFolder;
     };
     TLevel iStack[KMaxDepth];
     int32_t iDepth = 0;

@@ -22,6 +22,7 @@ run() {  # <name> <debug settings> <frames> <events...>
   shift 3
   mkdir -p "$work/$name"
   demo_data_copy "$data" "$work/$name/data"
+  if [ -n "${prepare:-}" ]; then "$prepare" "$work/$name/data"; fi
   printf '%b' "$settings" >"$work/$name/data/DebugSettings.ini"
   printf '%s\n' "$@" >"$work/$name/input"
   NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/voice.wav" NAV_AUDIO_MUSIC_CAPTURE="$work/$name/capture.wav" \
@@ -63,6 +64,43 @@ last "$work/filter/err" | grep -aq '=S=High C$' || fail "filter: High C not list
 # The playlists by name: the playlist file without ".pla".
 run playlists "$settings_mp3" 70 "0 mainmenu" "40 key 49"
 last "$work/playlists/err" | grep -aq '=S=Tones$' || fail "playlists: Tones not shown by its name"
+
+# A folder playlist 17 folders deep: each folder entered in place (16 at
+# most), Back returns level by level, and once more leaves for the list of
+# playlists.
+nested() {
+  local dir=$1/mp3/Deep i
+  for i in $(seq 1 17); do
+    dir=$dir/L$(printf '%02d' "$i")
+    mkdir -p "$dir"
+    cp "$1/mp3/Demo/a440.mp3" "$dir/$(printf '%02d' "$i") - Forks - Level $i.mp3"
+  done
+}
+rows() { last "$1" | awk '/=T=id=S=SPOT_/ { on = 1 } on && /^text=S=/ { print substr($0, 8); on = 0 }'; }
+prepare=nested run deep-list "$settings_mp3" 70 "0 mainmenu" "40 key 49"
+# Where a row's text is on the screen: "x y" inside its touch area.
+spot() { last "$1" | awk -v t="$2" '/=T=id=S=SPOT_/ { on = 1; m = 0 } on && /^text=S=/ { m = substr($0, 8) == t }
+                                     m && /^x=I=/ { x = substr($0, 5) } m && /^y=I=/ { y = substr($0, 5) }
+                                     m && /^height=I=/ { print x + 20, y + 5; exit }'; }
+read -r dx dy <<<"$(spot "$work/deep-list/err" Deep)"
+[ -n "${dx:-}" ] || fail "nested: no folder playlist Deep ($(rows "$work/deep-list/err" | tr '\n' ' '))"
+events=("0 mainmenu" "40 key 49" "60 down $dx $dy" "61 up $dx $dy")
+f=72
+enter=("${events[@]}")
+for i in $(seq 17); do enter+=("$f key 13"); f=$((f + 6)); done
+prepare=nested run deep "$settings_mp3" $((f + 20)) "${enter[@]}"
+[ "$(last "$work/deep/err" | grep -a '^depth=I=')" = "depth=I=16" ] || fail "nested: $(last "$work/deep/err" | grep -a '^depth=I=')"
+# The sixteenth folder shows the seventeenth, not entered, and its own song (a copy of the demo's first).
+[ "$(rows "$work/deep/err" | tr '\n' '|')" = "L17|Concert Pitch|" ] || fail "nested: $(rows "$work/deep/err" | tr '\n' '|')"
+back=("${enter[@]}")
+for i in $(seq 16); do back+=("$f key 27"); f=$((f + 6)); done
+prepare=nested run deep-back "$settings_mp3" $((f + 20)) "${back[@]}"
+state=$(last "$work/deep-back/err" | grep -a '^kind=I=\|^depth=I=' | tr '\n' ' ')
+[ "$state" = "kind=I=14 depth=I=0 " ] || fail "nested back: $state"
+back+=("$f key 27"); f=$((f + 6))
+prepare=nested run deep-out "$settings_mp3" $((f + 20)) "${back[@]}"
+state=$(last "$work/deep-out/err" | grep -a '^kind=I=\|^depth=I=' | tr '\n' ' ')
+[ "$state" = "kind=I=13 depth=I=0 " ] || fail "nested out: $state"
 
 # A song started from the list: the demo's settings go back to the map
 # once music starts; the music menu again, its title bar's Now playing
