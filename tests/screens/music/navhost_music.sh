@@ -157,7 +157,16 @@ settings_ipod='[MainMenu]\nOpenAt=98\nTestPage=19540_19781\n[UserInterface]\nDes
 run ipod "$settings_ipod" 400 "0 mainmenu"
 # The iPod's songs, fetched a page at a time from its database.
 run ipod-browse "$settings_ipod" 460 "0 mainmenu" "400 key 52"
+# A song of the iPod started from the list, then the music menu again
+# (the link already up) and its Now playing: the song's title as the
+# iPod tells it.
+run ipod-playing "$settings_ipod" 660 "0 mainmenu" "400 key 52" "440 key 13" "480 mainmenu" \
+  "580 down 80 250" "581 up 80 250"
 unset NAV_IPOD_DEVICE
+grep -aq '^<< ff 55 07 04 00 28 00 00 00 00 cd$' "$work/ipodpeer.log" || fail "ipod playing: the first track was not played"
+playing=$(last "$work/ipod-playing/err")
+echo "$playing" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "ipod playing: no now-playing screen"
+echo "$playing" | grep -aq '^song=S=Amber Blue 001$' || fail "ipod playing: $(echo "$playing" | grep -a '^song=')"
 browse=$(last "$work/ipod-browse/err")
 echo "$browse" | grep -aq '^GADGET_PROPERTIES=T=name=S=CBrowseMP3$' || fail "ipod browse: no browse screen"
 for song in "Amber Blue 001" "Harbour Echo 002" "Ocean Harbour 003"; do
