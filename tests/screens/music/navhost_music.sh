@@ -24,7 +24,11 @@ run() {  # <name> <debug settings> <frames> <events...>
   demo_data_copy "$data" "$work/$name/data"
   if [ -n "${prepare:-}" ]; then "$prepare" "$work/$name/data"; fi
   printf '%b' "$settings" >"$work/$name/data/DebugSettings.ini"
-  printf '%s\n' "$@" >"$work/$name/input"
+  # Every start shows the legal warning (up from the first frame): it is
+  # accepted at frame 1, and the script's events come 3 frames later.
+  printf '%s\n' "$@" | awk '{ $1 += 3; print }' >"$work/$name/input"
+  legal_warning_accepted "$work/$name/input" 480x272 1
+  frames=$((frames + 3))
   NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/voice.wav" NAV_AUDIO_MUSIC_CAPTURE="$work/$name/capture.wav" \
     "$navhost" --headless --virtual-time --data "$work/$name/data" --workdir "$work/$name/data" --frames "$frames" \
     --input "$work/$name/input" --png "$out/music-$name.png" >"$work/$name/out" 2>"$work/$name/err" ||
