@@ -240,39 +240,46 @@ int32_t CIPODManager::Extended(int32_t aCommand, int32_t aKind, int64_t aTimeout
 
 // ---- requests
 
+int32_t CIPODManager::Queue(int32_t aCommand, int32_t aKind, int64_t aTimeout) {
+    BeginPacket(KLingoExtended);
+    Append(0x00);
+    Append(uint8_t(aCommand));
+    return Extended(aCommand, aKind, aTimeout);
+}
+
+int32_t CIPODManager::QueueNumber(int32_t aCommand, uint32_t aNumber, int32_t aKind, int64_t aTimeout) {
+    BeginPacket(KLingoExtended);
+    Append(0x00);
+    Append(uint8_t(aCommand));
+    Append32(aNumber);
+    return Extended(aCommand, aKind, aTimeout);
+}
+
+
 #define IPOD_BEGIN(command)        \
     BeginPacket(KLingoExtended);   \
     Append(0x00);                  \
     Append(uint8_t(command))
 
-int32_t CIPODManager::RequestChapterInfo() {
-    IPOD_BEGIN(0x02);
-    return Extended(0x02, 28, 6000);
-}
+int32_t CIPODManager::RequestChapterInfo() { return Queue(0x02, 28, 6000); }
 
-int32_t CIPODManager::RequestChapterPlayStatus(int32_t aChapter) {
-    IPOD_BEGIN(0x05);
-    Append32(uint32_t(aChapter));
-    return Extended(0x05, 29, 6000);
-}
+int32_t CIPODManager::RequestChapterPlayStatus(int32_t aChapter) { return QueueNumber(0x05, uint32_t(aChapter), 29, 6000); }
 
-int32_t CIPODManager::RequestChapterName(int32_t aChapter) {
-    IPOD_BEGIN(0x07);
-    Append32(uint32_t(aChapter));
-    return Extended(0x07, 27, 6000);
-}
+int32_t CIPODManager::RequestChapterName(int32_t aChapter) { return QueueNumber(0x07, uint32_t(aChapter), 27, 6000); }
 
-int32_t CIPODManager::SetAudiobookSpeed(int32_t aSpeed, int32_t aWriteNow) {
-    IPOD_BEGIN(0x0B);
-    Append(uint8_t(aSpeed));
+int32_t CIPODManager::SendSetting(int32_t aCommand, int32_t aValue, int32_t aKind, int32_t aWriteNow) {
+    IPOD_BEGIN(aCommand);
+    Append(uint8_t(aValue));
     if (WithTrailer()) Append(0x01);
     if (aWriteNow) {
         FinishPacket();
         WriteTemplateNow();
         return KErrNone;
     }
-    return Extended(0x0B, 48, 3000);
+    return Extended(aCommand, aKind, 3000);
 }
+
+int32_t CIPODManager::SetAudiobookSpeed(int32_t aSpeed, int32_t aWriteNow) { return SendSetting(0x0B, aSpeed, 48, aWriteNow); }
 
 int32_t CIPODManager::RequestLibraryInfo(int32_t aPresence) {
     if (aPresence) {
@@ -293,10 +300,7 @@ int32_t CIPODManager::RequestLibraryInfo(int32_t aPresence) {
     return Enqueue(1, 3000);
 }
 
-int32_t CIPODManager::ResetSelection() {
-    IPOD_BEGIN(0x16);
-    return Extended(0x16, 42, 3000);
-}
+int32_t CIPODManager::ResetSelection() { return Queue(0x16, 42, 3000); }
 
 int32_t CIPODManager::SelectRecord(int32_t aCategory, int32_t aRecord) {
     uint32_t record = uint32_t(aRecord);
@@ -340,33 +344,15 @@ int32_t CIPODManager::RequestRecords(int32_t aCategory, int32_t aStart, int32_t 
     return Enqueue(RecordKind(aCategory), 3000, aCount);
 }
 
-int32_t CIPODManager::RequestPlayStatus() {
-    IPOD_BEGIN(0x1C);
-    return Extended(0x1C, 55, 6000);
-}
+int32_t CIPODManager::RequestPlayStatus() { return Queue(0x1C, 55, 6000); }
 
-int32_t CIPODManager::RequestTrackIndex() {
-    IPOD_BEGIN(0x1E);
-    return Extended(0x1E, 61, 6000);
-}
+int32_t CIPODManager::RequestTrackIndex() { return Queue(0x1E, 61, 6000); }
 
-int32_t CIPODManager::RequestTrackTitle(int32_t aTrack) {
-    IPOD_BEGIN(0x20);
-    Append32(uint32_t(aTrack));
-    return Extended(0x20, 11, 6000);
-}
+int32_t CIPODManager::RequestTrackTitle(int32_t aTrack) { return QueueNumber(0x20, uint32_t(aTrack), 11, 6000); }
 
-int32_t CIPODManager::RequestTrackArtist(int32_t aTrack) {
-    IPOD_BEGIN(0x22);
-    Append32(uint32_t(aTrack));
-    return Extended(0x22, 12, 6000);
-}
+int32_t CIPODManager::RequestTrackArtist(int32_t aTrack) { return QueueNumber(0x22, uint32_t(aTrack), 12, 6000); }
 
-int32_t CIPODManager::RequestTrackAlbum(int32_t aTrack) {
-    IPOD_BEGIN(0x24);
-    Append32(uint32_t(aTrack));
-    return Extended(0x24, 13, 6000);
-}
+int32_t CIPODManager::RequestTrackAlbum(int32_t aTrack) { return QueueNumber(0x24, uint32_t(aTrack), 13, 6000); }
 
 int32_t CIPODManager::SetNotifications(int32_t aOn) {
     const int32_t value = aOn ? 1 : 0;
@@ -430,38 +416,16 @@ int32_t CIPODManager::EndSeek() {
 int32_t CIPODManager::NextChapter() { return PlayControl(0x08, 3000); }
 int32_t CIPODManager::PreviousChapter() { return PlayControl(0x09, 3000); }
 
-int32_t CIPODManager::SetShuffle(int32_t aMode, int32_t aWriteNow) {
-    IPOD_BEGIN(0x2E);
-    Append(uint8_t(aMode));
-    if (WithTrailer()) Append(0x01);
-    if (aWriteNow) {
-        FinishPacket();
-        WriteTemplateNow();
-        return KErrNone;
-    }
-    return Extended(0x2E, 52, 3000);
-}
+int32_t CIPODManager::SetShuffle(int32_t aMode, int32_t aWriteNow) { return SendSetting(0x2E, aMode, 52, aWriteNow); }
 
 int32_t CIPODManager::SetRepeat(int32_t aMode, int32_t aWriteNow) {
     if (aMode == iLastRepeat) return KErrNone;
-    IPOD_BEGIN(0x31);
-    Append(uint8_t(aMode));
-    if (WithTrailer()) Append(0x01);
-    int32_t result = KErrNone;
-    if (aWriteNow) {
-        FinishPacket();
-        WriteTemplateNow();
-    } else {
-        result = Extended(0x31, 50, 3000);
-    }
+    const int32_t result = SendSetting(0x31, aMode, 50, aWriteNow);
     if (result == KErrNone) iLastRepeat = aMode;
     return result;
 }
 
-int32_t CIPODManager::RequestDisplayLimits() {
-    IPOD_BEGIN(0x33);
-    return Extended(0x33, 56, 3000);
-}
+int32_t CIPODManager::RequestDisplayLimits() { return Queue(0x33, 56, 3000); }
 
 int32_t CIPODManager::SelectSortRecord(int32_t aCategory, int32_t aRecord, int32_t aSortOrder) {
     IPOD_BEGIN(0x38);

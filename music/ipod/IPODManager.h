@@ -229,6 +229,11 @@ private:
     void WriteTemplateNow();
     void WritePacket(const uint8_t* aBytes, int32_t aCount);
     int32_t Extended(int32_t aCommand, int32_t aKind, int64_t aTimeout);
+    // A request of one extended command without parameters, or with one number.
+    int32_t Queue(int32_t aCommand, int32_t aKind, int64_t aTimeout);
+    int32_t QueueNumber(int32_t aCommand, uint32_t aNumber, int32_t aKind, int64_t aTimeout);
+    // A setting of one byte (with the trailer newer players take), written at once or queued.
+    int32_t SendSetting(int32_t aCommand, int32_t aValue, int32_t aKind, int32_t aWriteNow);
     int32_t PlayControl(int32_t aCode, int64_t aTimeout);
     void Report(int32_t aKind, int32_t aValue = 0, const void* aData = nullptr);
     void RemoveHead();

@@ -3,10 +3,6 @@
 // a byte buffer the test reads and fills.
 #pragma once
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "music/ipod/IPODManager.h"
+#include "tests/support/PeerProcess.h"
 
 namespace test {
 
@@ -131,50 +128,11 @@ public:
 // holds every packet it got ("<< ") and sent (">> ") in hex.
 class TIpodPeer {
 public:
-    explicit TIpodPeer(const std::string& aLogPath, std::vector<std::string> aOptions = {}) : iLogPath(aLogPath) {
-        std::vector<std::string> words = {"python3", NAV_IPODPEER, "--log", iLogPath};
-        words.insert(words.end(), aOptions.begin(), aOptions.end());
-        int toPeer[2], fromPeer[2];
-        if (pipe(toPeer) != 0 || pipe(fromPeer) != 0) return;
-        iPid = fork();
-        if (iPid == 0) {
-            dup2(toPeer[0], 0);
-            dup2(fromPeer[1], 1);
-            close(toPeer[1]);
-            close(fromPeer[0]);
-            std::vector<char*> argv;
-            for (std::string& w : words) argv.push_back(w.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        close(toPeer[0]);
-        close(fromPeer[1]);
-        iInput = toPeer[1];
-        FILE* out = fdopen(fromPeer[0], "r");
-        char line[512] = {};
-        if (out && std::fgets(line, sizeof(line), out)) {
-            iDevice = line;
-            while (!iDevice.empty() && (iDevice.back() == '\n' || iDevice.back() == '\r')) iDevice.pop_back();
-        }
-        if (out) std::fclose(out);
-    }
-    ~TIpodPeer() {
-        if (iInput >= 0) close(iInput);
-        if (iPid > 0) {
-            kill(iPid, SIGTERM);
-            int status = 0;
-            waitpid(iPid, &status, 0);
-        }
-    }
-    TIpodPeer(const TIpodPeer&) = delete;
-    TIpodPeer& operator=(const TIpodPeer&) = delete;
+    explicit TIpodPeer(const std::string& aLogPath, std::vector<std::string> aOptions = {})
+        : iLogPath(aLogPath), iProcess(Words(aLogPath, aOptions)) {}
 
-    const std::string& Device() const { return iDevice; }
-    void Command(const std::string& aLine) {
-        const std::string text = aLine + "\n";
-        if (iInput >= 0) (void)!write(iInput, text.data(), text.size());
-    }
+    const std::string& Device() const { return iProcess.FirstLine(); }
+    void Command(const std::string& aLine) { iProcess.Command(aLine); }
     std::string Log() const {
         std::ifstream in(iLogPath);
         std::stringstream text;
@@ -191,10 +149,14 @@ public:
     }
 
 private:
+    static std::vector<std::string> Words(const std::string& aLogPath, const std::vector<std::string>& aOptions) {
+        std::vector<std::string> words = {"python3", NAV_IPODPEER, "--log", aLogPath};
+        words.insert(words.end(), aOptions.begin(), aOptions.end());
+        return words;
+    }
+
     std::string iLogPath;
-    std::string iDevice;
-    pid_t iPid = -1;
-    int iInput = -1;
+    TPeerProcess iProcess;
 };
 
 }  // namespace test
