@@ -2,6 +2,7 @@
 
 #include "music/MusicServer.h"
 #include "reflection/core/ReflectionEndpoint.h"
+#include "music/ipod/WindowsIPODManager.h"
 
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
@@ -1015,5 +1016,7 @@ int32_t CGameEnvironment::TrafficServiceAvailable() {
     const int32_t type = manager && manager->IsStarted() ? manager->Descriptor().SourceType() : 0;
     return type >= 1 && type <= 3 ? 1 : 0;
 }
+
+int32_t CGameEnvironment::IsIpodConnected() { return CWindowsIPODManager::IsDevicePresent(); }
 
 int32_t CGameEnvironment::IsTmcReceiverAttached() { return iTraffic && iTraffic->IsReceiverAttached() ? 1 : 0; }

@@ -575,7 +575,8 @@ public:
     int32_t IsTmcReceiverAttached() override;
     int32_t ConnectionStatusState() override { return -1; }
     void CurrentLanguageCode(Tdes& aOut) override;
-    int32_t IsIpodConnected() override { return 0; }
+    // An iPod is attached: its accessory link's device is there.
+    int32_t IsIpodConnected() override;
     // A map is open and it keeps a correction store.
     int32_t MapTakesCorrections() override { return HasMap() && MapCorrections() ? 1 : 0; }
     int32_t IsPhoneConnectedWith(int32_t) override { return 0; }

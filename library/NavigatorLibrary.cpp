@@ -15,6 +15,7 @@
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "screens/html/HtmlBrowserGadget.h"
 #include "screens/html/about/AboutScreens.h"
+#include "screens/music/MusicScreens.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
@@ -56,6 +57,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddAboutScreenClasses();
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
+    AddMusicScreenClasses();
     AddPreferenceScreenClasses();
     AddInformationScreenClasses();
     AddTaskScreenClasses();

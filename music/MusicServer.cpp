@@ -5,10 +5,11 @@
 
 #include "foundation/active/Errors.h"
 #include "music/MusicHost.h"
+#include "music/ipod/IPODEngine.h"
 #include "music/mp3/MP3Engine.h"
 
 namespace {
-CMusicServer::TEngineFactory gIpodFactory = nullptr;
+CMusicServer::TEngineFactory gIpodFactory = &CIPODEngine::New;
 constexpr int32_t KWordAudio = 52;
 constexpr int32_t KAudioMusicGivesWay = 1 << 2;
 
@@ -18,7 +19,9 @@ template <class R> R Nothing() {
 }
 } // namespace
 
-void CMusicServer::SetIpodEngineFactory(TEngineFactory aFactory) { gIpodFactory = aFactory; }
+void CMusicServer::SetIpodEngineFactory(TEngineFactory aFactory) {
+    gIpodFactory = aFactory ? aFactory : &CIPODEngine::New;
+}
 
 CMusicServer::CMusicServer(MMusicHost& aHost) : CMusicEngine(aHost) {
     if (aHost.IsFeatureEnabled(KFeatureMp3)) iSource = KSourceMp3;

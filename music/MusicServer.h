@@ -20,8 +20,8 @@ public:
     static constexpr int32_t KFeatureIpod = 43;
     static constexpr int32_t KFeaturePhone = 67;
 
-    // The iPod engine comes from the factory installed here (none by default:
-    // a unit with the iPod feature then has no engine 1).
+    // The iPod engine comes from the factory installed here (null puts back
+    // the default, the engine over the accessory link's serial back-end).
     using TEngineFactory = CMusicEngine* (*)(MMusicHost&);
     static void SetIpodEngineFactory(TEngineFactory aFactory);
 

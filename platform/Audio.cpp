@@ -452,14 +452,16 @@ void SetAudioInputFile(const char* aPath) {
     gInputFile = aPath ? aPath : "";
 }
 
-IAudioOutput* CreateAudioOutput() {
+IAudioOutput* CreateAudioOutput() { return CreateAudioOutput(nullptr); }
+
+IAudioOutput* CreateAudioOutput(const char* aCapturePath) {
     EAudioBackend backend;
     std::string capture;
     {
         std::lock_guard<std::mutex> lock(gConfigLock);
         LoadDefaults();
         backend = gBackend;
-        capture = gCapturePath;
+        capture = aCapturePath && *aCapturePath ? aCapturePath : gCapturePath;
     }
     if (backend == EAudioBackend::ESdl || (backend == EAudioBackend::EAuto && SoundDeviceLikely())) {
         auto* sdl = new (std::nothrow) TSdlOutput;

@@ -67,6 +67,10 @@ public:
 
 // A new output of the configured kind (never null unless memory runs out).
 IAudioOutput* CreateAudioOutput();
+// The same with a capture of its own: on the sink, aCapturePath (when not
+// empty) in place of NAV_AUDIO_CAPTURE's file, so that one output's sound
+// can be told from the others' (the music player's, NAV_AUDIO_MUSIC_CAPTURE).
+IAudioOutput* CreateAudioOutput(const char* aCapturePath);
 
 class IAudioInput {
 public:

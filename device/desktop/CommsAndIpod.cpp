@@ -53,33 +53,28 @@ void CloseCommsChannels() {
     for (int32_t i = 0; i < KCommsChannelCount; ++i) StopCommsChannel(CommsChannel(i));
 }
 
-// ---- CWindowsIPODManager
+// ---- CIPODSerialLink
 
-int32_t CWindowsIPODManager::Attach(int32_t aNumber, void* aObject) {
-    iNumber = aNumber;
-    iObject = aObject;
-    return 0;
-}
-
-int32_t CWindowsIPODManager::Open() {
-    if (!iPort.Open(desktop::SerialDevicePath(), KBaud)) return 0;
+int32_t CIPODSerialLink::Open(const char* aPath, int32_t aBaud) {
+    Close();
+    if (!iPort.Open(aPath && *aPath ? aPath : desktop::SerialDevicePath(), aBaud)) return 0;
     iClosed = 0;
     return 1;
 }
 
-void CWindowsIPODManager::Write(const uint8_t* aBytes, int32_t aCount) {
+void CIPODSerialLink::Write(const uint8_t* aBytes, int32_t aCount) {
     if (!iPort.IsOpen()) return;
     for (int32_t i = 0; i < aCount; ++i)
         if (iPort.Write(aBytes + i, 1) != 1) break;
     iPort.Flush();
 }
 
-int32_t CWindowsIPODManager::Read(uint8_t* aBuffer, int32_t aCount) {
+int32_t CIPODSerialLink::Read(uint8_t* aBuffer, int32_t aCount) {
     if (iClosed || !iPort.IsOpen()) return 0;
     return iPort.Read(aBuffer, aCount);
 }
 
-void CWindowsIPODManager::Close() {
+void CIPODSerialLink::Close() {
     iPort.Close();
     iClosed = 1;
 }

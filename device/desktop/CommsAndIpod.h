@@ -31,35 +31,20 @@ std::atomic<int32_t>& OpenCommsChannelCount();
 int32_t StopCommsChannel(TCommsChannel& aChannel);
 void CloseCommsChannels();  // every channel, in order
 
-// ---- the iPod accessory link
-class MIPODManagerObserver {
-public:
-    virtual ~MIPODManagerObserver() = default;
-};
-
-class CIPODManager {
-public:
-    virtual ~CIPODManager() = default;
-    virtual int32_t Attach(int32_t aNumber, void* aObject) = 0;
-    virtual int32_t Open() = 0;
-    virtual void Write(const uint8_t* aBytes, int32_t aCount) = 0;
-    virtual int32_t Read(uint8_t* aBuffer, int32_t aCount) = 0;
-    virtual void Close() = 0;
-};
-
-class CWindowsIPODManager : public CIPODManager, public MIPODManagerObserver {
+// ---- the iPod accessory link: the serial port under the accessory
+// protocol's manager (music/ipod), which owns one.
+class CIPODSerialLink {
 public:
     static constexpr int32_t KBaud = 57600;
-    ~CWindowsIPODManager() override { Close(); }
+    ~CIPODSerialLink() { Close(); }
 
-    int32_t Attach(int32_t aNumber, void* aObject) override;
-    // Opens the configured serial device (desktop::SerialDevicePath) at
-    // 57,600 baud 8N1: 1, or 0.
-    int32_t Open() override;
+    // Opens aPath (null or empty: the configured device,
+    // desktop::SerialDevicePath) at aBaud 8N1: 1, or 0.
+    int32_t Open(const char* aPath = nullptr, int32_t aBaud = KBaud);
     // One byte at a time up to the first failed or empty write, then a flush.
-    void Write(const uint8_t* aBytes, int32_t aCount) override;
-    int32_t Read(uint8_t* aBuffer, int32_t aCount) override;  // without waiting
-    void Close() override;
+    void Write(const uint8_t* aBytes, int32_t aCount);
+    int32_t Read(uint8_t* aBuffer, int32_t aCount);  // without waiting
+    void Close();
 
     int32_t IsClosed() const { return iClosed; }
     const platform::TSerialPort& Port() const { return iPort; }
@@ -67,6 +52,4 @@ public:
 private:
     platform::TSerialPort iPort;
     int32_t iClosed = 1;
-    int32_t iNumber = 0;
-    void* iObject = nullptr;
 };

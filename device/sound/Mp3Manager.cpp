@@ -1,5 +1,7 @@
 #include "device/sound/Mp3Manager.h"
 
+#include <cstdlib>
+
 #include <mpg123.h>
 
 #include <chrono>
@@ -73,7 +75,7 @@ int32_t CWindowsMp3Manager::Play(const Tdes& aPath, int32_t aStart, const char*,
     int64_t startMs = 0;
     if (aResumeMs > 0 && mpg123_seek(decoder, off_t(int64_t(aResumeMs) * rate / 1000), SEEK_SET) >= 0)
         startMs = aResumeMs;
-    if (!iOutput) iOutput = platform::CreateAudioOutput();
+    if (!iOutput) iOutput = platform::CreateAudioOutput(std::getenv("NAV_AUDIO_MUSIC_CAPTURE"));
     if (!iOutput || iOutput->Open({channels, int32_t(rate), 16}) != 0) {
         mpg123_delete(decoder);
         return -1;

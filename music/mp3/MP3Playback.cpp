@@ -103,6 +103,8 @@ void TMP3Engine::ShowTrackMessage(int32_t aText, int32_t aColon) {
 // ---- queue and selection
 
 TMusicItem* TMP3Engine::QueueItem(int32_t aPosition) {
+    // No song is current (-1) before the first plays or after the queue ended.
+    if (!iQueue || aPosition < 0 || aPosition >= iQueueCount) return nullptr;
     TMusicItem* item = iQueue[aPosition];
     if (iAudioBookPlaying && iPlayer) {
         if (item->iChapterCount == 0 || item->iChapterCount == 0xFFFF) item->iChapter = 0;

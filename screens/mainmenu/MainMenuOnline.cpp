@@ -7,6 +7,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
 #include "device/language/StringNames.h"
+#include "music/MusicServer.h"
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "screens/mainmenu/MainMenuServices.h"
 #include "tracking/GpsTracker.h"
@@ -240,9 +241,17 @@ int32_t CMainMenuGadget::ResumeOnline(int32_t aCode) {
             Close();
             return 1;
         case KMultimedia: SetPage(KMediaPage); return 1;
-        // The music player's returns end the menu while no music server runs here.
-        case KJukebox:
+        // Once the iPod's link is up the music menu shows its library.
         case KIpod:
+            if (iIpodConnection == 0 && Environment() && Environment()->MusicServer() && HasScreenClass(KGadgetMusicMenu)) {
+                Environment()->MusicServer()->SetSource(CMusicServer::KSourceIpod);
+                iMusicMenu.Reset();
+                OpenGadget(KGadgetMusicMenu, &iMusicMenu, KIpodMusic);
+                return 1;
+            }
+            Close();
+            return 1;
+        case KJukebox:
         case KIpodMusic: Close(); return 1;
         case KWeatherPlace:
             if (iAddFavourite.iCancelled) Close();

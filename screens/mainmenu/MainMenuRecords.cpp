@@ -24,14 +24,6 @@ void TParamsTrafficMenu::Reset(int32_t aContext, int32_t aCommand) {
     iCommand = aCommand;
 }
 
-void TParamsMusicMenu::Reset() {
-    iMenu.Reset();
-    iWords[0] = 0;
-    iWords[1] = -1;
-    iWords[2] = 0;
-    iText.SetLength(0);
-}
-
 void TMenuSmallRecords::ResetLanguageChooser() { iLanguageChooser.Reset(); }
 
 void TMenuSmallRecords::ResetClockSetter() { iClockSetter.Reset(); }

@@ -12,6 +12,7 @@
 #include "screens/destination/PlanRouteRecord.h"
 #include "screens/mappoint/CorrectionTaskRecords.h"
 #include "screens/mapbrowse/records/MicroBrowserRecord.h"
+#include "screens/music/MusicRecords.h"
 #include "screens/mappoint/MapShowPointRecord.h"
 #include "screens/preferences/LanguageChooserRecord.h"
 #include "screens/preferences/SetterRecords.h"
@@ -46,13 +47,6 @@ struct TParamsTrafficMenu {
     int32_t iCommand = -1;
 };
 
-// The music menu's record: the menu fields, three words and its text.
-struct TParamsMusicMenu {
-    void Reset();
-    TParamsMenuGadget iMenu;
-    int32_t iWords[3] = {0, -1, 0};
-    Tbuf<512> iText;
-};
 
 // The small records the dispatcher resets before opening their screens.
 struct TMenuSmallRecords {

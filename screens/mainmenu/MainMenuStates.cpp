@@ -33,7 +33,7 @@ constexpr int32_t KChangeServiceAccount = 19661;
 // Features the rules read.
 enum : int32_t {
     KFeatureRuzevuWeather = 13, KFeatureRuzevuBuddies = 15, KFeatureSafetyCamerasStatic = 18,
-    KFeatureRuzevuOffline = 28, KFeatureVoiceRecording = 34, KFeatureMp3 = 42, KFeaturePhone = 67,
+    KFeatureRuzevuOffline = 28, KFeatureVoiceRecording = 34, KFeatureMp3 = 42, KFeatureIpod = 43, KFeaturePhone = 67,
     KFeatureSpeakerPrefs = 103, KFeatureMessageBoxes = 115, KFeatureCarSymbol = 116,
     KFeatureSimpleVoiceMenu = 122, KFeatureTripReporting = 143, KFeatureDisableUpload = 179,
     KFeatureEbbrin = 183, KFeatureGetAMap = 197, KFeatureWork = 198, KFeatureWorkUseRuzevu = 204
@@ -115,7 +115,7 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
         case 700114: return GreyedUnless(IsRouteReady() && services.IsOnRoute());
         case 19492: return GreyedUnless(settings && settings->iFavourites.Count() > 0);
         case 19497: case 19503: case 19519: case 19532: case 19544: case 19668: case 19669: case 19670:
-        case 19671: case 19703: case 19777: case 19781: case 23196: case 23199: case 42000: case 195201:
+        case 19671: case 19703: case 23196: case 23199: case 42000: case 195201:
         case CMenuList::KBlank: return KGreyed;
         case 19502: return services.HasTouchScreen() ? On(word(KWordLeftHanded)) : KGreyed;
         case 19507: return GreyedUnless(poi());
@@ -147,6 +147,8 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
             return GreyedUnless(feature(KFeatureMessageBoxes));
         case 19778: return GreyedUnless(OneOf(model, {13, 17, 22, 29, 30, 42}));
         case 19780: return feature(KFeatureMp3) || OneOf(model, {29, 42, 30}) ? 0 : KGreyed;
+        case 19777: return GreyedUnless(feature(KFeatureMp3));
+        case 19781: return GreyedUnless(feature(KFeatureIpod));
         case 20200: return Between(model, 3000, 3999) ? GreyedUnless(services.HasUniqueIdentity()) : 0;
         case 23555:
             if (OneOf(model, {14, 10, 15, 9, 20})) return KGreyed;

@@ -24,6 +24,7 @@
 #include "phone/at/BTPhoneComms.h"
 #include "phone/bluetooth/BluetoothConfig.h"
 #include "phone/bluetooth/BluetoothEnableDisable.h"
+#include "tests/support/PeerProcess.h"
 
 namespace phonetest {
 
@@ -83,58 +84,11 @@ class TPhonePeer {
 public:
     TPhonePeer(const TScratchFolder& aFolder, const std::string& aScenario = "", bool aEcho = false,
                const std::string& aUnixSocket = "")
-        : iLogPath(aFolder.File("phonepeer.log")) {
-        std::vector<std::string> words = {"python3", NAV_PHONEPEER, "--log", iLogPath};
-        if (aUnixSocket.empty()) words.push_back("--pty");
-        else words.insert(words.end(), {"--unix", aUnixSocket});
-        if (!aScenario.empty()) {
-            aFolder.Write("scenario.json", aScenario);
-            words.insert(words.end(), {"--scenario", aFolder.File("scenario.json")});
-        }
-        if (aEcho) words.push_back("--echo");
-        int toPeer[2], fromPeer[2];
-        if (pipe(toPeer) != 0 || pipe(fromPeer) != 0) return;
-        iPid = fork();
-        if (iPid == 0) {
-            dup2(toPeer[0], 0);
-            dup2(fromPeer[1], 1);
-            close(toPeer[1]);
-            close(fromPeer[0]);
-            std::vector<char*> argv;
-            for (std::string& w : words) argv.push_back(w.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        close(toPeer[0]);
-        close(fromPeer[1]);
-        iInput = toPeer[1];
-        // The first line of its output names its device.
-        FILE* out = fdopen(fromPeer[0], "r");
-        char line[512] = {};
-        if (out && std::fgets(line, sizeof(line), out)) {
-            iDevice = line;
-            while (!iDevice.empty() && (iDevice.back() == '\n' || iDevice.back() == '\r')) iDevice.pop_back();
-        }
-        if (out) std::fclose(out);
-    }
-    ~TPhonePeer() {
-        if (iInput >= 0) close(iInput);
-        if (iPid > 0) {
-            kill(iPid, SIGTERM);
-            int status = 0;
-            waitpid(iPid, &status, 0);
-        }
-    }
-    TPhonePeer(const TPhonePeer&) = delete;
-    TPhonePeer& operator=(const TPhonePeer&) = delete;
+        : iLogPath(aFolder.File("phonepeer.log")), iProcess(Words(aFolder, aScenario, aEcho, aUnixSocket, iLogPath)) {}
 
-    const std::string& Device() const { return iDevice; }
-    std::string Endpoint(const char* aKind = "pty") const { return std::string(aKind) + ":" + iDevice; }
-    void Command(const std::string& aLine) {
-        const std::string text = aLine + "\n";
-        if (iInput >= 0) (void)!write(iInput, text.data(), text.size());
-    }
+    const std::string& Device() const { return iProcess.FirstLine(); }
+    std::string Endpoint(const char* aKind = "pty") const { return std::string(aKind) + ":" + Device(); }
+    void Command(const std::string& aLine) { iProcess.Command(aLine); }
     std::string Log() const { return ReadWhole(iLogPath); }
     // Sends a command and waits until the phone's log, beyond what it held
     // before, shows aNeedle: the phone has taken the command.
@@ -168,10 +122,21 @@ public:
     }
 
 private:
+    static std::vector<std::string> Words(const TScratchFolder& aFolder, const std::string& aScenario, bool aEcho,
+                                          const std::string& aUnixSocket, const std::string& aLogPath) {
+        std::vector<std::string> words = {"python3", NAV_PHONEPEER, "--log", aLogPath};
+        if (aUnixSocket.empty()) words.push_back("--pty");
+        else words.insert(words.end(), {"--unix", aUnixSocket});
+        if (!aScenario.empty()) {
+            aFolder.Write("scenario.json", aScenario);
+            words.insert(words.end(), {"--scenario", aFolder.File("scenario.json")});
+        }
+        if (aEcho) words.push_back("--echo");
+        return words;
+    }
+
     std::string iLogPath;
-    std::string iDevice;
-    pid_t iPid = -1;
-    int iInput = -1;
+    test::TPeerProcess iProcess;
 };
 
 // An engine that records every line offered to it and answers like a

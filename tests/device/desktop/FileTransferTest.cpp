@@ -250,7 +250,7 @@ TEST(CommsChannels, LiveChannelStopsAndItsThreadEnds) {
 TEST(IpodSerialPort, PseudoTerminalStandsInForThePort) {
     platform::TPseudoTerminal pty;
     if (!pty.Open()) GTEST_SKIP() << "this machine offers no pseudo-terminal (a container without /dev/pts?)";
-    CWindowsIPODManager ipod;
+    CIPODSerialLink ipod;
     uint8_t buffer[16];
     EXPECT_EQ(ipod.Read(buffer, 16), 0);  // not open
     desktop::SetSerialDevicePath("/nonexistent/tty");
@@ -283,7 +283,6 @@ TEST(IpodSerialPort, PseudoTerminalStandsInForThePort) {
     }
     ASSERT_EQ(n, 4);
     EXPECT_EQ(0, std::memcmp(buffer, reply, 4));
-    EXPECT_EQ(ipod.Attach(3, nullptr), 0);
     ipod.Close();
     EXPECT_EQ(ipod.IsClosed(), 1);
     EXPECT_EQ(ipod.Read(buffer, 16), 0);

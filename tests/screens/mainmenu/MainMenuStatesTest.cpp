@@ -205,8 +205,8 @@ TEST(MainMenuStatesTest, ItemsWhoseScreenIsNotOnTheUnitAreGreyed) {
         const std::vector<TCase> present = {
             {19538, {}, {}, {}, 0}, {19712, {}, {}, {}, 0}, {19711, {}, {}, {}, 0}, {19778, {}, {}, {}, 0},
             {19517, {}, {}, {}, 0}, {195171, {}, {}, {}, 0}, {197782, {}, {}, {}, 0},
-            // Always greyed by their own rule.
-            {19777, {}, {}, {}, 2}, {19781, {}, {}, {}, 2},
+            // The music player's items follow the unit's music features.
+            {19777, {{42, 1}}, {}, {}, 0}, {19777, {{42, 0}}, {}, {}, 2}, {19781, {{43, 0}}, {}, {}, 2},
         };
         Check(menu, present, "screens present");
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Menu items of model 29 chosen in navhost on a copy of the demo data, each
 # with what a driver then sees (PNGs kept): Prepare route leads through its
-# tutorial to the planning between two places; Multimedia shows its page;
+# tutorial to the planning between two places; Multimedia opens the music player;
 # the voice item switches the voice off and on again; Search on the
 # services page asks the privacy questions first and, once they are
 # answered, opens the search (the consent stored for trip logging); Map
@@ -47,9 +47,11 @@ case " $(screens "$work/prepare-route/err") " in
 esac
 grep -aq '^title=S=Select departure$' "$work/prepare-route/err" || fail "prepare route: no departure selector"
 
-# Multimedia: its page, its items greyed while their screens are not on the unit.
+# Multimedia: on a unit with the music files the music player, its menu
+# opened on the song now playing.
 run multimedia '[MainMenu]\nOpenAt=98\nTestPage=19540_19780\nDescribePages=true\n' 60 "0 mainmenu"
-grep -aq '^CMainMenuGadget: page 50$' "$work/multimedia/err" || fail "multimedia: page 50 not shown"
+grep -aq 'Adding gadget CMenuMP3' "$work/multimedia/err" || fail "multimedia: no music menu"
+! grep -aq '^CMainMenuGadget: page 50$' "$work/multimedia/err" || fail "multimedia: the media page instead of the music player"
 
 # The voice: off, on again, off (each opening chooses it; the page shows its other face after each).
 run voice '[MainMenu]\nOpenAt=32\nDescribePages=true\n' 180 "0 mainmenu" "60 mainmenu" "120 mainmenu"

@@ -1,0 +1,312 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/GameEnvironment.h"
+#include "graphics/canvas/Canvas.h"
+#include "app/environment/InfoForScript.h"
+#include "app/settings/GameSettings.h"
+#include "music/MusicServer.h"
+#include "music/ipod/IPODEngine.h"
+#include "screens/music/MusicScreens.h"
+
+using music_screens::IsIpodSource;
+using music_screens::Server;
+using music_screens::TextOf;
+
+namespace {
+constexpr int32_t KFlashShort = 1500;
+constexpr int32_t KFlashLong = 3000;
+constexpr int32_t KWordRepeat = 681;
+constexpr int32_t KWordProgressBar = 680;
+constexpr int32_t KWordMusicVolume = 800;
+constexpr int32_t KWordMapAfterStart = 685;
+constexpr int32_t KMp3BarColour = 122;
+
+// A triangle pointing right (aRight) or left, filling aRect's height.
+void FillTriangle(CCanvas& aCanvas, const TRect& aRect, bool aRight, int32_t aColour) {
+    const int32_t h = aRect.bottom - aRect.top, w = aRect.right - aRect.left;
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t half = h / 2;
+        const int32_t span = w * (half - std::abs(y - half)) / std::max(1, half);
+        const int32_t left = aRight ? aRect.left : aRect.right - span;
+        aCanvas.FillRect(TRect(left, aRect.top + y, left + span, aRect.top + y + 1), aColour, KFlatFill);
+    }
+}
+
+void ClockText(char* aOut, size_t aSize, int32_t aMs) {
+    const int32_t seconds = std::max(0, aMs / 1000);
+    std::snprintf(aOut, aSize, "%d:%02d", int(seconds / 60), int(seconds % 60));
+}
+}  // namespace
+
+CMp3Slider::CMp3Slider(CGameEnvironment* aEnvironment) : CGenericSliderGadget(aEnvironment) {
+    iClassName = "CMp3Slider";
+}
+
+CMusicEngine* CMp3Slider::Engine() const { return Server(*this); }
+
+void CMp3Slider::Start(void* aParameters) {
+    iRequest = aParameters ? static_cast<TMusicPlayRequest*>(aParameters) : &iOwnRequest;
+    Reset(-1);
+    AddSlider(10, 100, 5, -1, 1, nullptr);
+    SetValue(0, std::clamp(SettingsWord(KWordMusicVolume), 10, 100));
+    SetTitle(-1, TextOf("StrFinished"), 0);
+    SetTitleText(GetText(TextOf("StrJukebox")));
+    iPressTime[0] = iPressTime[1] = -1;
+    iSeeking = iSeekHappened = 0;
+    CMusicServer* server = Server(*this);
+    if (server) {
+        server->SetObserver(this);
+        if (iRequest->iMode == 1 || iRequest->iMode == 2) {
+            if (server->IsActive()) server->Stop();
+            server->Play(1);
+        } else if (server->IsActive() && server->IsPaused() && !server->Interruption()) {
+            server->TogglePause(1);
+        }
+    }
+    Prepare();
+    (void)KWordMapAfterStart;
+}
+
+void CMp3Slider::Layout() {
+    // The song's texts above the volume, the five playback buttons below it.
+    const int32_t h = iCanvas ? iCanvas->Height() : 272;
+    iHeaderHeight = h / 3;
+    iReservedBelow = h / 5;
+    CGenericSliderGadget::Layout();
+    if (!iCanvas) return;
+    const TRect& header = GetHotspot(KHeader).Rect();
+    const int32_t w = iCanvas->Width();
+    const int32_t bottom = GetHotspot(KBottomBar).Rect().top;
+    const int32_t top = bottom - iReservedBelow + 4;
+    const int32_t cell = w / 3;
+    const char* names[3] = {"PREV", "PAUSE", "NEXT"};
+    for (int32_t i = 0; i < 3; ++i) {
+        const TRect rect(i * cell + 4, top, (i + 1) * cell - 4, bottom - 4);
+        AddHotspot(KPrevious + i, rect, KHotspotTouchable, names[i], 0, KPrevious + i);
+    }
+    (void)header;
+}
+
+void CMp3Slider::Draw() {
+    CGenericSliderGadget::Draw();
+    CMusicServer* server = Server(*this);
+    if (!server || !iCanvas) return;
+    const TRect header = GetHotspot(KHeader).Rect();
+    // Title: the position in the queue.
+    const TMusicItem* song = server->QueueItem(server->CurrentIndex());
+    Tbuf<256> line;
+    const int32_t left = header.left + Margin(), right = header.right - Margin();
+    int32_t y = header.top + 2;
+    const int32_t textColour = MakeColourRgb(0xFFFFFF);
+    if (server->CurrentIndex() >= 0 && server->QueueCount() > 0) {
+        const int32_t numbers[2] = {server->CurrentIndex() + 1, server->QueueCount()};
+        music_screens::FillText(line, GetText(TextOf("StriPodSongIofN")), numbers, 2);
+        DrawTextFitted(TRect(left, y, right, y + 18), line, 3, textColour);
+    }
+    y += 20;
+    if (song) {
+        line.CopyZ(song->iTitle ? song->iTitle : "");
+        DrawTextFitted(TRect(left, y, right, y + 28), line, 7, textColour);
+        y += 30;
+        if (song->iAlbum && song->iAlbum[0]) {
+            line.CopyZ(song->iAlbum);
+            DrawTextFitted(TRect(left, y, right, y + 20), line, 4, textColour);
+        }
+    }
+    // The progress bar with the elapsed and the remaining time.
+    const int32_t bit = IsIpodSource(*this) ? 2 : 1;
+    if (SettingsWord(KWordProgressBar) & bit) {
+        const TRect bar(left, header.bottom - 22, right, header.bottom - 14);
+        iCanvas->FillRect(bar, MakeColourRgb(0x404040), KFlatFill);
+        const int32_t progress = std::clamp(server->Progress(), 0, 100);
+        const int32_t colour = bit == 2 ? MakeColour(88, 162, 230) : GetThemeColour(KMp3BarColour);
+        iCanvas->FillRect(TRect(bar.left, bar.top, bar.left + (bar.right - bar.left) * progress / 100, bar.bottom),
+                          colour ? colour : MakeColour(88, 162, 230), KFlatFill);
+        const int32_t length = server->TrackLengthMs(), position = server->TrackPositionMs();
+        if (length > 0 && position > 0) {
+            char elapsed[16], remaining[20];
+            ClockText(elapsed, sizeof elapsed, progress >= 100 ? length : position);
+            remaining[0] = '-';
+            ClockText(remaining + 1, sizeof remaining - 1, length - position);
+            line.CopyZ(elapsed);
+            DrawTextInWidth(TRect(left, bar.bottom + 1, left + 60, bar.bottom + 14), line, 2, textColour);
+            line.CopyZ(remaining);
+            DrawTextInWidth(TRect(right - 60, bar.bottom + 1, right, bar.bottom + 14), line, 2, textColour);
+        }
+    }
+    // The playback buttons.
+    for (int32_t i = 0; i < 3; ++i) {
+        if (!IsHotspotPresent(KPrevious + i)) continue;
+        const TRect rect = GetHotspot(KPrevious + i).Rect();
+        iCanvas->FillRect(rect, MakeColourRgb(iPressedHotspot == KPrevious + i ? 0x5078B4 : 0x30405A), KFlatFill);
+        const int32_t size = std::min(rect.bottom - rect.top, rect.right - rect.left) * 3 / 5;
+        const TRect glyph = CentreRect(rect, TPoint(size, size));
+        const int32_t bar = std::max(2, size / 6);
+        if (i == 1 && !server->IsPaused()) {  // pause: two bars
+            iCanvas->FillRect(TRect(glyph.left + size / 6, glyph.top, glyph.left + size / 6 + bar * 2, glyph.bottom), textColour, KFlatFill);
+            iCanvas->FillRect(TRect(glyph.right - size / 6 - bar * 2, glyph.top, glyph.right - size / 6, glyph.bottom), textColour, KFlatFill);
+        } else if (i == 1) {  // play
+            FillTriangle(*iCanvas, glyph, true, textColour);
+        } else {  // previous: bar and a triangle to the left; next: the mirror
+            const bool next = i == 2;
+            const TRect tri(glyph.left + (next ? 0 : bar), glyph.top, glyph.right - (next ? bar : 0), glyph.bottom);
+            FillTriangle(*iCanvas, tri, next, textColour);
+            const int32_t x = next ? glyph.right - bar : glyph.left;
+            iCanvas->FillRect(TRect(x, glyph.top, x + bar, glyph.bottom), textColour, KFlatFill);
+        }
+    }
+}
+
+void CMp3Slider::Skip(int32_t aNext) {
+    CMusicServer* server = Server(*this);
+    if (!server || server->QueueCount() == 0) return;
+    const int32_t bit = IsIpodSource(*this) ? 2 : 1;
+    if (SettingsWord(KWordRepeat) & bit) FlashTextById(TextOf("StrRepeatTrackEnabled"), KFlashShort);
+    if (aNext) server->Next(1, 0);
+    else server->Previous(1, 0);
+    if (server->QueueCount() == 0) Close();
+    Invalidate();
+}
+
+void CMp3Slider::PointerDown(const TPoint& aPoint) {
+    CGenericSliderGadget::PointerDown(aPoint);
+    if (iPressedHotspot == KPrevious) iPressTime[0] = TickCountMs();
+    else if (iPressedHotspot == KNext) iPressTime[1] = TickCountMs();
+}
+
+void CMp3Slider::Update() {
+    CGenericSliderGadget::Update();
+    CMusicServer* server = Server(*this);
+    // A press held for more than 1.5 s seeks until it is released.
+    for (int32_t i = 0; i < 2 && server; ++i) {
+        if (iPressTime[i] >= 0 && HasTimeElapsed(iPressTime[i], KLongPressMs)) {
+            if (i == 0) server->FastBackward();
+            else server->FastForward();
+            iPressTime[i] = -1;
+            iSeeking = 1;
+        }
+    }
+    Invalidate();
+}
+
+int32_t CMp3Slider::PointerUp(const TPoint& aPoint) {
+    const int32_t pressed = iPressedHotspot;
+    if (iSeeking && (pressed == KPrevious || pressed == KNext)) {
+        // Released after seeking: the seek ends, and the song does not change.
+        if (CMusicServer* server = Server(*this)) server->StopFastForBackward();
+        iSeeking = 0;
+        iSeekHappened = 1;
+        iPressTime[0] = iPressTime[1] = -1;
+        ReleasePressedHotspot();
+        Invalidate();
+        return 1;
+    }
+    iPressTime[0] = iPressTime[1] = -1;
+    return CGenericSliderGadget::PointerUp(aPoint);
+}
+
+void CMp3Slider::OnSliderButton(int32_t aHotspot) { HandleCommand(aHotspot); }
+
+int32_t CMp3Slider::HandleCommand(int32_t aCode) {
+    CMusicServer* server = Server(*this);
+    switch (aCode) {
+        case KPrevious:
+        case KKeyLeft:
+            Skip(0);
+            return 1;
+        case KNext:
+        case KKeyRight:
+            Skip(1);
+            return 1;
+        case KPause:
+            if (server && server->QueueCount()) server->TogglePause(1);
+            Invalidate();
+            return 1;
+        case KKeyBack:
+            Close();
+            return 1;
+        default: break;
+    }
+    return CGenericSliderGadget::HandleCommand(aCode);
+}
+
+void CMp3Slider::OnValueChanged(int32_t aRow, int32_t aValue) {
+    if (CGameSettings* settings = GetSettings()) (*settings)[KWordMusicVolume] = aValue;
+}
+
+void CMp3Slider::OnError(int32_t aCode) {
+    CMusicServer* server = Server(*this);
+    const int32_t text = MusicErrorText(aCode, iRequest && iRequest->iAudioBook && server ? 1 : 0);
+    if (text >= 0) FlashTextById(text, KFlashLong);
+}
+
+void CMp3Slider::DescribeStateForScript(CInfoForScript& aWriter) {
+    CGenericSliderGadget::DescribeStateForScript(aWriter);
+    CMusicServer* server = Server(*this);
+    if (!server) return;
+    const TMusicItem* song = server->QueueItem(server->CurrentIndex());
+    aWriter.WriteString("song", song && song->iTitle ? song->iTitle : "");
+    aWriter.WriteInt("index", server->CurrentIndex());
+    aWriter.WriteInt("paused", server->IsPaused());
+    aWriter.WriteInt("seek", server->SeekState());
+    aWriter.WriteInt("seeked", iSeekHappened);
+    aWriter.WriteInt("progress", server->Progress());
+}
+
+void CMp3Slider::Close() {
+    if (CMusicServer* server = Server(*this)) server->SetObserver(nullptr);
+    CGenericSliderGadget::Close();
+}
+
+// ---- the wait for the accessory link
+
+CIPODConnectGadget::CIPODConnectGadget(CGameEnvironment* aEnvironment) : CGenericQueryGadget(aEnvironment) {
+    iClassName = "CIPODConnectGadget";
+}
+
+CIPODEngine* CIPODConnectGadget::Engine() const {
+    CMusicServer* server = Server(*this);
+    return server ? static_cast<CIPODEngine*>(server->GetEngine(CMusicServer::KSourceIpod)) : nullptr;
+}
+
+void CIPODConnectGadget::Start(void* aParameters) {
+    iResult = static_cast<int32_t*>(aParameters);
+    Tbuf<128> device;
+    GetDeviceName(device);
+    const int32_t none[1] = {0};
+    music_screens::FillText(iMessage, GetText(TextOf("StriPodConnectFmt")), none, 0, device.PtrZ());
+    iQuery = TParamsQueryGadget();
+    iQuery.InitWithText(0, TParamsQueryGadget::KBusy, -1, TextOf("StriPodIconTitle"), iMessage);
+    CGenericQueryGadget::Start(&iQuery);
+    Prepare();
+}
+
+void CIPODConnectGadget::Prepare() {
+    if (CIPODEngine* engine = Engine()) engine->Connect(1, 1, nullptr);
+}
+
+void CIPODConnectGadget::Update() {
+    CGenericQueryGadget::Update();
+    CIPODEngine* engine = Engine();
+    if (engine && engine->IsConnected() && engine->IsAvailable()) {
+        iQuery.iAnswerCancelled = 0;
+        Close();
+    }
+}
+
+void CIPODConnectGadget::Draw() {
+    CGenericQueryGadget::Draw();
+    ClearHotspotHighlights();
+}
+
+void CIPODConnectGadget::Close() {
+    const int32_t aborted = iQuery.iAnswerIndex == 3 || iQuery.iAnswerCancelled ? 1 : 0;
+    if (aborted) {
+        FlashTextById(TextOf("StrCommErrorCancel"), KFlashShort);
+        if (CIPODEngine* engine = Engine()) engine->Disconnect(-1);
+    }
+    if (iResult) *iResult = aborted;
+    CGenericQueryGadget::Close();
+}

@@ -1,0 +1,171 @@
+// The iPod engine against the stand-in player over a pseudo-terminal, on
+// the virtual clock: the connection's attempts, the order of the library's
+// load, the pages of a list, the guard time of skips.
+#include <algorithm>
+
+#include "foundation/active/Errors.h"
+#include "music/ipod/IPODEngine.h"
+#include "tests/foundation/files/FileTestSupport.h"
+#include "tests/music/IpodTestSupport.h"
+#include "tests/support/Harness.h"
+#include "tools/musiclib/FolderMusicHost.h"
+
+namespace {
+
+class CListLog : public MMusicEngineObserver {
+public:
+    void OnListProgress(int32_t aPosition, int32_t aLast) override { iPositions.push_back(aPosition); }
+    void OnListCount(int32_t aCount) override { iCount = aCount; }
+    std::vector<int32_t> iPositions;
+    int32_t iCount = -1;
+};
+
+// Reads the load progress after every event, as a menu reading it every
+// frame would see it when each reply came in a frame of its own.
+class CSampledEngine : public CIPODEngine {
+public:
+    using CIPODEngine::CIPODEngine;
+    void OnEvent(const TIPODEvent& aEvent) override {
+        CIPODEngine::OnEvent(aEvent);
+        if (iProgress.empty() || iProgress.back() != 100) {
+            const int32_t now = LoadStep();
+            if (now > 0 && (iProgress.empty() || iProgress.back() != now)) iProgress.push_back(now);
+        }
+    }
+    std::vector<int32_t> iProgress;
+};
+
+struct TEngineFixture {
+    explicit TEngineFixture(std::vector<std::string> aPeerOptions = {})
+        : iPeer(iScratch.Os("ipodpeer.log"), aPeerOptions), iHost(NAV_SOURCE_DIR "/device/language/data/english.txt") {
+        iHost.iFeatures = {42, 43};
+        iEngine.SetObserver(&iLog);
+        EXPECT_EQ(iEngine.Start(), KErrNone);
+        iEngine.Connect(1, 1, iPeer.Device().c_str());
+    }
+    // One scheduler pass of the manager every 10 ms of virtual time, with
+    // a moment of real time for the player to answer.
+    template <class F> bool RunUntil(F aDone, int64_t aVirtualMs) {
+        const int64_t end = iClock->NowMs() + aVirtualMs;
+        while (!aDone() && iClock->NowMs() < end) {
+            iEngine.Manager()->RunL();
+            iClock->Advance(10);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return aDone();
+    }
+    bool Loaded() {
+        return RunUntil([&] { return !iEngine.iProgress.empty() && iEngine.iProgress.back() == 100; }, 60000);
+    }
+
+    test::ScopedVirtualClock iClock{100000};
+    test::TTempFolder iScratch;
+    test::TIpodPeer iPeer;
+    TFolderMusicHost iHost;
+    CSampledEngine iEngine{iHost};
+    CListLog iLog;
+};
+
+TEST(IpodEngine, APlayerThatNeverAnswersFailsAfterSixteenAttempts) {
+    TEngineFixture f({"--silent"});
+    const int64_t start = f.iClock->NowMs();
+    auto failed = [&] {
+        return std::find(f.iHost.iMessages.begin(), f.iHost.iMessages.end(), "The iPod could not be connected [1500]") !=
+               f.iHost.iMessages.end();
+    };
+    ASSERT_TRUE(f.RunUntil(failed, 60000));
+    const int64_t took = f.iClock->NowMs() - start;
+    // 16 waits of 2 s for the name (and the 30 ms syncs before each start).
+    EXPECT_GE(took, 16 * 2000);
+    EXPECT_LT(took, 17 * 2000 + 1000);
+    EXPECT_EQ(f.iEngine.IsConnected(), 0);
+    EXPECT_EQ(f.iEngine.IsConnecting(), 1);  // a fresh connection begins
+    // Each attempt began with the sync and the switch to the extended interface.
+    const std::vector<std::string> got = f.iPeer.Received();
+    EXPECT_GE(std::count(got.begin(), got.end(), "ff 55 03 00 01 04 f8"), 16);
+}
+
+TEST(IpodEngine, TheLibraryLoadsInOrderAndListsComeAPageAtATime) {
+    TEngineFixture f;
+    ASSERT_TRUE(f.Loaded());
+    EXPECT_EQ(f.iEngine.iProgress, (std::vector<int32_t>{10, 20, 40, 60, 80, 85, 100}));
+    EXPECT_EQ(f.iEngine.LoadStep(), 101);
+    EXPECT_EQ(f.iEngine.SongCount(), 300);
+    EXPECT_EQ(f.iEngine.ArtistCount(), 20);
+    EXPECT_EQ(f.iEngine.GenreCount(), 10);
+    EXPECT_EQ(f.iEngine.PlaylistCount(), 5);
+    EXPECT_EQ(f.iEngine.AudioBookCount(), 3);
+    EXPECT_STREQ(f.iEngine.SourceName(), "Stand-in Player");
+    EXPECT_NE(std::find(f.iHost.iMessages.begin(), f.iHost.iMessages.end(), "Stand-in Player connected [1500]"),
+              f.iHost.iMessages.end());
+
+    // A page of 5 rows at position 20 fetches 16 to 29.
+    f.iEngine.SetPageSize(5);
+    f.iEngine.ListAllSongs();
+    EXPECT_EQ(f.iEngine.ListCount(), 300);
+    EXPECT_EQ(f.iEngine.ListItem(20, 1), nullptr);
+    EXPECT_EQ(f.iEngine.IsBusy(), 1);
+    ASSERT_TRUE(f.RunUntil([&] { return !f.iEngine.IsBusy(); }, 10000));
+    std::vector<int32_t> expected;
+    for (int32_t i = 16; i <= 29; ++i) expected.push_back(i);
+    EXPECT_EQ(f.iLog.iPositions, expected);
+    ASSERT_NE(f.iEngine.ListItem(20, 1), nullptr);
+    EXPECT_STREQ(f.iEngine.ListItem(20, 1)->iTitle, "Under Night 021");
+    // At position 2 of a fresh list: 2 to 11.
+    f.iLog.iPositions.clear();
+    f.iEngine.ListAllSongs();
+    f.iEngine.ListItem(2, 1);
+    ASSERT_TRUE(f.RunUntil([&] { return !f.iEngine.IsBusy(); }, 10000));
+    expected.clear();
+    for (int32_t i = 2; i <= 11; ++i) expected.push_back(i);
+    EXPECT_EQ(f.iLog.iPositions, expected);
+    EXPECT_STREQ(f.iEngine.ListItem(2, 1)->iTitle, "Ocean Harbour 003");
+
+    // Artists below a genre: the count comes back for the new list.
+    f.iEngine.ListGenres();
+    f.iEngine.ListItem(0, 1);
+    ASSERT_TRUE(f.RunUntil([&] { return !f.iEngine.IsBusy(); }, 10000));
+    TMusicItem* genre = f.iEngine.ListItem(0, 1);
+    ASSERT_NE(genre, nullptr);
+    EXPECT_STREQ(genre->iGenre, "Blues");
+    f.iEngine.ListGenreArtists(genre->iGenre);
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.ListCount() > 0 && !f.iEngine.IsBusy(); }, 10000));
+    EXPECT_EQ(f.iEngine.ListCount(), 2);  // every tenth song is a blues song: two of the twenty artists
+}
+
+TEST(IpodEngine, TwoQuickNextsSkipOnce) {
+    TEngineFixture f;
+    ASSERT_TRUE(f.Loaded());
+    f.iEngine.SetPageSize(5);
+    f.iEngine.ListAllSongs();
+    f.iEngine.QueueList();
+    f.iEngine.SelectIndex(4, 0);
+    f.iEngine.Play(1);
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.CurrentIndex() == 4 && f.iEngine.QueueItem(4) &&
+                                        f.iEngine.QueueItem(4)->iTitle[0]; }, 10000));
+    EXPECT_EQ(f.iEngine.IsActive(), 1);
+    EXPECT_STREQ(f.iEngine.QueueItem(4)->iTitle, "Echo Night 005");
+    f.iEngine.Next(1, 0);
+    f.iClock->Advance(300);
+    f.iEngine.Next(1, 0);
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.CurrentIndex() == 5; }, 10000));
+    f.RunUntil([] { return false; }, 2000);
+    const std::vector<std::string> got = f.iPeer.Received();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "ff 55 03 02 00 08 f3"), 1);
+    EXPECT_EQ(f.iEngine.CurrentIndex(), 5);
+    // After the guard time a Next skips again.
+    f.iEngine.Next(1, 0);
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.CurrentIndex() == 6; }, 10000));
+    // Pause and fast forward reach the player.
+    f.iEngine.TogglePause(1);
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.IsPaused() == 1; }, 10000));
+    EXPECT_EQ(f.iEngine.IsPausedByUser(), 1);
+    f.iEngine.FastForward();
+    f.iEngine.StopFastForBackward();
+    f.RunUntil([] { return false; }, 1000);
+    const std::string log = f.iPeer.Log();
+    EXPECT_NE(log.find("-- control 05"), std::string::npos);
+    EXPECT_NE(log.find("-- control 07"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# The music player in navhost on a copy of the demo data (its library of
+# four tones): the music menu from the main menu's music item, its items
+# dimmed while the library loads and available at 100 without reopening;
+# the list of all songs, narrowed by typing; the playlists by name (the
+# ".pla" file without its extension); a song started from the list and the
+# now-playing screen with its title and progress, NEXT, NEXT held for 2 s
+# then released (a seek, no skip), pause; the sound it played captured as
+# a WAV. Then the same menu on the stand-in iPod (tools/ipodpeer) through
+# the main menu's iPod item and the connection wait. PNGs kept in the
+# output folder.
+#   navhost_music.sh <navhost> <demo data folder> <source folder> <output folder>
+set -u
+. "$(dirname "$0")/../../host/navhost_lib.sh"
+navhost=$1 data=$2 src=$3 out=$4
+mkdir -p "$out"
+work_folder
+
+settings_mp3='[MainMenu]\nOpenAt=98\nTestPage=19540_19777\n[UserInterface]\nDescribeScreens=true\n[Features]\nMP3=true\n'
+run() {  # <name> <debug settings> <frames> <events...>
+  local name=$1 settings=$2 frames=$3
+  shift 3
+  mkdir -p "$work/$name"
+  demo_data_copy "$data" "$work/$name/data"
+  if [ -n "${prepare:-}" ]; then "$prepare" "$work/$name/data"; fi
+  printf '%b' "$settings" >"$work/$name/data/DebugSettings.ini"
+  # Every start shows the legal warning (up from the first frame): it is
+  # accepted at frame 1, and the script's events come 3 frames later.
+  printf '%s\n' "$@" | awk '{ $1 += 3; print }' >"$work/$name/input"
+  legal_warning_accepted "$work/$name/input" 480x272 1
+  frames=$((frames + 3))
+  NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/voice.wav" NAV_AUDIO_MUSIC_CAPTURE="$work/$name/capture.wav" \
+    "$navhost" --headless --virtual-time --data "$work/$name/data" --workdir "$work/$name/data" --frames "$frames" \
+    --input "$work/$name/input" --png "$out/music-$name.png" >"$work/$name/out" 2>"$work/$name/err" ||
+    fail "$name: exit $? ($(tail -3 "$work/$name/err"))"
+  grep -q "navhost: $frames frames run" "$work/$name/out" || fail "$name: not every frame ran"
+  [ -s "$out/music-$name.png" ] || fail "$name: no picture"
+}
+# The last description of the shown screen.
+last() { awk '/^screen description:$/ { d = "" } { d = d $0 "\n" } END { printf "%s", d }' "$1" | tr -d '\0'; }
+# Whether an icon item's state in a description is enabled: "<text> <true|false>" each.
+items() { awk '/^text=S=/ { t = substr($0, 8) } /^command=I=/ { c = 1 } c && /^is_enabled=B=/ { print t " " substr($0, 14); c = 0 }' | tr '\n' '|'; }
+
+# The menu while the library loads: every item dimmed, the progress shown.
+run loading "$settings_mp3" 4 "0 mainmenu"
+grep -aq 'Adding gadget CMenuMP3' "$work/loading/err" || fail "loading: no music menu"
+first=$(awk '/^GADGET_PROPERTIES=T=name=S=CMenuMP3$/ { on = 1; d = "" } on { d = d $0 "\n" } on && /^screen description end$/ { printf "%s", d; exit }' "$work/loading/err" | items)
+[ "$first" = "Playlist false|Artist false|Album false|Title false|Genre false|Audio books false|" ] ||
+  fail "loading: $first"
+grep -aq '^flash_msg=S=Building the music library ([0-9]*%): ' "$work/loading/err" || fail "loading: no progress text"
+
+# Loaded: the items are available in the same menu, the audio books stay dimmed (none in the library).
+run menu "$settings_mp3" 40 "0 mainmenu"
+[ "$(grep -a -c 'Adding gadget CMenuMP3' "$work/menu/err")" = 1 ] || fail "menu: the menu was opened again"
+loaded=$(last "$work/menu/err" | items)
+[ "$loaded" = "Playlist true|Artist true|Album true|Title true|Genre true|Audio books false|" ] || fail "menu: $loaded"
+
+# All songs, then typing "H" leaves the one song that starts with it.
+run browse "$settings_mp3" 70 "0 mainmenu" "40 key 52"
+last "$work/browse/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CBrowseMP3$' || fail "browse: no browse screen"
+for song in "Bright G" "Concert Pitch" "High C" "Low E"; do
+  last "$work/browse/err" | grep -aq "=S=$song\$" || fail "browse: $song not listed"
+done
+run filter "$settings_mp3" 90 "0 mainmenu" "40 key 52" "70 char 72"
+last "$work/filter/err" | grep -aq '=S=High C$' || fail "filter: High C not listed"
+! last "$work/filter/err" | grep -aq '=S=Low E$' || fail "filter: Low E still listed"
+
+# The playlists by name: the playlist file without ".pla".
+run playlists "$settings_mp3" 70 "0 mainmenu" "40 key 49"
+last "$work/playlists/err" | grep -aq '=S=Tones$' || fail "playlists: Tones not shown by its name"
+
+# A folder playlist 17 folders deep: each folder entered in place (16 at
+# most), Back returns level by level, and once more leaves for the list of
+# playlists.
+nested() {
+  local dir=$1/mp3/Deep i
+  for i in $(seq 1 17); do
+    dir=$dir/L$(printf '%02d' "$i")
+    mkdir -p "$dir"
+    cp "$1/mp3/Demo/a440.mp3" "$dir/$(printf '%02d' "$i") - Forks - Level $i.mp3"
+  done
+}
+rows() { last "$1" | awk '/=T=id=S=SPOT_/ { on = 1 } on && /^text=S=/ { print substr($0, 8); on = 0 }'; }
+prepare=nested run deep-list "$settings_mp3" 70 "0 mainmenu" "40 key 49"
+# Where a row's text is on the screen: "x y" inside its touch area.
+spot() { last "$1" | awk -v t="$2" '/=T=id=S=SPOT_/ { on = 1; m = 0 } on && /^text=S=/ { m = substr($0, 8) == t }
+                                     m && /^x=I=/ { x = substr($0, 5) } m && /^y=I=/ { y = substr($0, 5) }
+                                     m && /^height=I=/ { print x + 20, y + 5; exit }'; }
+read -r dx dy <<<"$(spot "$work/deep-list/err" Deep)"
+[ -n "${dx:-}" ] || fail "nested: no folder playlist Deep ($(rows "$work/deep-list/err" | tr '\n' ' '))"
+events=("0 mainmenu" "40 key 49" "60 down $dx $dy" "61 up $dx $dy")
+f=72
+enter=("${events[@]}")
+for i in $(seq 17); do enter+=("$f key 13"); f=$((f + 6)); done
+prepare=nested run deep "$settings_mp3" $((f + 20)) "${enter[@]}"
+[ "$(last "$work/deep/err" | grep -a '^depth=I=')" = "depth=I=16" ] || fail "nested: $(last "$work/deep/err" | grep -a '^depth=I=')"
+# The sixteenth folder shows the seventeenth, not entered, and its own song (a copy of the demo's first).
+[ "$(rows "$work/deep/err" | tr '\n' '|')" = "L17|Concert Pitch|" ] || fail "nested: $(rows "$work/deep/err" | tr '\n' '|')"
+back=("${enter[@]}")
+for i in $(seq 16); do back+=("$f key 27"); f=$((f + 6)); done
+prepare=nested run deep-back "$settings_mp3" $((f + 20)) "${back[@]}"
+state=$(last "$work/deep-back/err" | grep -a '^kind=I=\|^depth=I=' | tr '\n' ' ')
+[ "$state" = "kind=I=14 depth=I=0 " ] || fail "nested back: $state"
+back+=("$f key 27"); f=$((f + 6))
+prepare=nested run deep-out "$settings_mp3" $((f + 20)) "${back[@]}"
+state=$(last "$work/deep-out/err" | grep -a '^kind=I=\|^depth=I=' | tr '\n' ' ')
+[ "$state" = "kind=I=13 depth=I=0 " ] || fail "nested out: $state"
+
+# A song started from the list: the demo's settings go back to the map
+# once music starts; the music menu again, its title bar's Now playing
+# shows it with its title and progress.
+start=("0 mainmenu" "40 key 52" "70 key 13" "110 mainmenu" "150 down 80 250" "151 up 80 250")
+run playing "$settings_mp3" 200 "${start[@]}"
+grep -a -B2 -A0 'Adding gadget CMp3Slider' "$work/playing/err" | grep -aq 'CBrowseMP3\|CMenuMP3' || true
+now=$(last "$work/playing/err")
+echo "$now" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "playing: no now-playing screen"
+echo "$now" | grep -aq '^song=S=\(Bright G\|Concert Pitch\|High C\|Low E\)$' || fail "playing: $(echo "$now" | grep -a '^song=')"
+echo "$now" | grep -aq '^index=I=[0-3]$' || fail "playing: $(echo "$now" | grep -a '^index=')"
+python3 - "$work/playing/capture.wav" <<'EOF' || fail "playing: no sound captured"
+import sys, wave, struct
+with wave.open(sys.argv[1]) as w:
+    frames = w.readframes(w.getnframes())
+    samples = struct.unpack("<%dh" % (len(frames) // 2), frames)
+loud = sum(1 for s in samples if abs(s) > 1000)
+print("captured %d samples, %d loud" % (len(samples), loud))
+sys.exit(0 if loud > 1000 else 1)
+EOF
+cp "$work/playing/capture.wav" "$out/music-playing.wav"
+nexthot() { last "$1" | awk '/=T=id=S=NEXT$/ { on = 1 } on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
+                              on && /^height=I=/ { print x + 10, y + 10; exit }'; }
+read -r nx ny <<<"$(nexthot "$work/playing/err")"
+[ -n "${nx:-}" ] || fail "playing: no NEXT hotspot"
+# The song at a frame without a press, and with one: NEXT moves on by one.
+index() { last "$1" | awk -F= '/^index=I=/ { print $3 }'; }
+run still "$settings_mp3" 240 "${start[@]}"
+run next "$settings_mp3" 240 "${start[@]}" "200 down $nx $ny" "201 up $nx $ny"
+[ "$(index "$work/next/err")" = $(( ($(index "$work/still/err") + 1) % 4 )) ] ||
+  fail "next: index $(index "$work/next/err") after $(index "$work/still/err")"
+# NEXT held: a seek while held, no skip when released.
+run held-still "$settings_mp3" 320 "${start[@]}"
+run hold "$settings_mp3" 320 "${start[@]}" "200 down $nx $ny" "300 up $nx $ny"
+held=$(last "$work/hold/err")
+[ "$(index "$work/hold/err")" = "$(index "$work/held-still/err")" ] ||
+  fail "hold: index $(index "$work/hold/err") where $(index "$work/held-still/err") plays without the press"
+echo "$held" | grep -aq '^seeked=I=1$' || fail "hold: no seek"
+grep -aq '^seek=I=1$' "$work/hold/err" || fail "hold: never seeking"
+# Pause.
+read -r px py <<<"$(last "$work/playing/err" | awk '/=T=id=S=PAUSE$/ { on = 1 } on && /^x=I=/ { x = substr($0, 5) }
+                     on && /^y=I=/ { y = substr($0, 5) } on && /^height=I=/ { print x + 10, y + 10; exit }')"
+run pause "$settings_mp3" 240 "${start[@]}" "200 down $px $py" "201 up $px $py"
+last "$work/pause/err" | grep -aq '^paused=I=1$' || fail "pause: not paused"
+
+# The stand-in iPod: the main menu's iPod item waits for the link, then the music menu shows its library.
+python3 "$src/tools/ipodpeer/ipodpeer.py" --log "$work/ipodpeer.log" >"$work/ipodpeer.out" </dev/null &
+peer=$!
+for i in $(seq 50); do [ -s "$work/ipodpeer.out" ] && break; sleep 0.1; done
+device=$(head -1 "$work/ipodpeer.out")
+[ -n "$device" ] || fail "ipod: the stand-in printed no device"
+export NAV_IPOD_DEVICE=$device
+settings_ipod='[MainMenu]\nOpenAt=98\nTestPage=19540_19781\n[UserInterface]\nDescribeScreens=true\n[Features]\nIPOD=true\n'
+run ipod "$settings_ipod" 400 "0 mainmenu"
+# The iPod's songs, fetched a page at a time from its database.
+run ipod-browse "$settings_ipod" 460 "0 mainmenu" "400 key 52"
+# A song of the iPod started from the list, then the music menu again
+# (the link already up) and its Now playing: the song's title as the
+# iPod tells it.
+run ipod-playing "$settings_ipod" 660 "0 mainmenu" "400 key 52" "440 key 13" "480 mainmenu" \
+  "580 down 80 250" "581 up 80 250"
+unset NAV_IPOD_DEVICE
+grep -aq '^<< ff 55 07 04 00 28 00 00 00 00 cd$' "$work/ipodpeer.log" || fail "ipod playing: the first track was not played"
+playing=$(last "$work/ipod-playing/err")
+echo "$playing" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "ipod playing: no now-playing screen"
+echo "$playing" | grep -aq '^song=S=Amber Blue 001$' || fail "ipod playing: $(echo "$playing" | grep -a '^song=')"
+browse=$(last "$work/ipod-browse/err")
+echo "$browse" | grep -aq '^GADGET_PROPERTIES=T=name=S=CBrowseMP3$' || fail "ipod browse: no browse screen"
+for song in "Amber Blue 001" "Harbour Echo 002" "Ocean Harbour 003"; do
+  echo "$browse" | grep -aq "=S=$song\$" || fail "ipod browse: $song not listed"
+done
+grep -aq '^<< ff 55 0c 04 00 1a 05 00 00 00 00 ' "$work/ipodpeer.log" || fail "ipod browse: no page of records asked for"
+grep -aq 'Adding gadget CIPODConnectGadget' "$work/ipod/err" || fail "ipod: no connection screen"
+grep -aq '^<< ff 55 03 00 01 04 f8$' "$work/ipodpeer.log" || fail "ipod: the link was not started"
+last "$work/ipod/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMenuMP3$' || fail "ipod: no music menu after the connection"
+ipod=$(last "$work/ipod/err" | items)
+[ "$ipod" = "Playlist true|Artist true|Album true|Title true|Genre true|Audio books true|" ] || fail "ipod: $ipod"
+last "$work/ipod/err" | grep -aq '^title=S=Stand-in Player$' || fail "ipod: the iPod's name is not the title"
+echo "music menu, browse, filter, playlists, now playing, next, hold, pause, iPod; pictures in $out/music-*.png"
