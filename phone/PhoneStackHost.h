@@ -15,6 +15,9 @@ public:
     // Switching Bluetooth on (1) or off (0) has completed; the quiet and
     // remember flags of the request come back unchanged.
     virtual void OnBluetoothStateChanged(int32_t aOn, int32_t aQuiet, int32_t aRemember) {}
+    // A feature of the device (the device layer's feature table); 0 when
+    // there is none to ask.
+    virtual int32_t HasDeviceFeature(int32_t aFeature) { return 0; }
 };
 
 } // namespace bluetooth_interface

@@ -1,5 +1,7 @@
 #include "positioning/GpsFix.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -103,17 +105,107 @@ const char* ReceiverKindText(int32_t aKind) {
     }
 }
 
+namespace {
+
+// The printing of a fix line, which a replay does for every fix: printf's
+// own conversions of its numbers took a fifth of a replay's time.
+class TLineWriter {
+public:
+    explicit TLineWriter(char* aOut) : iAt(aOut) {}
+    char* At() const { return iAt; }
+    void Char(char aChar) { *iAt++ = aChar; }
+    // At least aWidth digits, zeros in front.
+    void Unsigned(uint64_t aValue, int32_t aWidth = 1) {
+        char digits[20];
+        int32_t n = 0;
+        do {
+            digits[n++] = char('0' + aValue % 10);
+            aValue /= 10;
+        } while (aValue);
+        for (int32_t i = n; i < aWidth; ++i) Char('0');
+        while (n) Char(digits[--n]);
+    }
+    void Int(int32_t aValue) {
+        if (aValue < 0) Char('-');
+        Unsigned(aValue < 0 ? uint64_t(-int64_t(aValue)) : uint64_t(aValue));
+    }
+    void Hex8(uint32_t aValue) {
+        for (int32_t shift = 28; shift >= 0; shift -= 4) Char("0123456789abcdef"[(aValue >> shift) & 0xF]);
+    }
+    // aValue with aDecimals places (at most 7), rounded as printf's "%.Nf"
+    // rounds: the double's exact value to the nearest, a tie to an even
+    // last digit. false for what this does not print (not finite, or too
+    // large), which printf then prints.
+    bool Fixed(double aValue, int32_t aDecimals) {
+        static const uint64_t KPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+        if (!std::isfinite(aValue) || aDecimals < 0 || aDecimals > 7) return false;
+        int exponent = 0;
+        const double fraction = std::frexp(std::fabs(aValue), &exponent);  // [0.5, 1) * 2^exponent
+        const uint64_t mantissa = uint64_t(std::ldexp(fraction, 53));     // exact: 53 bits
+        const int32_t shift = 53 - exponent;                               // |value| = mantissa / 2^shift
+        if (shift <= 0) return false;
+        unsigned __int128 scaled = 0;
+        if (shift < 128) {
+            const unsigned __int128 exact = (unsigned __int128)mantissa * KPowers[aDecimals];
+            scaled = exact >> shift;
+            const unsigned __int128 rest = exact - (scaled << shift);
+            const unsigned __int128 half = (unsigned __int128)1 << (shift - 1);
+            if (rest > half || (rest == half && (scaled & 1))) ++scaled;
+        }
+        if (std::signbit(aValue)) Char('-');
+        Unsigned(uint64_t(scaled / KPowers[aDecimals]));
+        if (aDecimals > 0) {
+            Char('.');
+            Unsigned(uint64_t(scaled % KPowers[aDecimals]), aDecimals);
+        }
+        return true;
+    }
+
+private:
+    char* iAt;
+};
+
+} // namespace
+
 int32_t FormatFixLine(const TGpsFix& aFix, char* aOut, int32_t aSize) {
     const TDateTime& t = aFix.iDateTime;
     // Degrees exactly as the encoding holds them: whole degrees plus minutes / 60.
     auto degrees = [](int32_t aValue) { return aValue / 1000000 + (aValue % 1000000) / 600000.0; };
     int32_t used = 0;
     for (int32_t i = 0; i < aFix.iSatelliteCount && i < KGpsFixSatelliteCount; ++i) used += aFix.iSatellites[i].iUsed ? 1 : 0;
-    const int n = std::snprintf(aOut, size_t(aSize), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ %.7f %.7f %.2f %.2f %d %d 0x%08x %d %d %d",
-                                int(t.iYear), int(t.iMonth + 1), int(t.iDay + 1), int(t.iHour), int(t.iMinute),
-                                int(t.iSecond), int(t.iMicroSecond / 1000), degrees(aFix.iLatitude),
-                                degrees(aFix.iLongitude), aFix.iSpeedMs * 3.6, aFix.iHeading / 100.0,
-                                int(aFix.iAltitude), int(aFix.iPositionValid), unsigned(aFix.iFixFlags),
-                                int(aFix.iSatelliteCount), int(used), int(aFix.iSatellitesUsed));
+    const double latitude = degrees(aFix.iLatitude), longitude = degrees(aFix.iLongitude);
+    const double speed = aFix.iSpeedMs * 3.6, heading = aFix.iHeading / 100.0;
+    // "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ %.7f %.7f %.2f %.2f %d %d 0x%08x %d %d %d"
+    char line[256];
+    TLineWriter w(line);
+    const auto inRange = [](int32_t aValue, int32_t aMost) { return aValue >= 0 && aValue <= aMost; };
+    bool ok = inRange(t.iYear, 9999) && inRange(t.iMonth + 1, 99) && inRange(t.iDay + 1, 99) && inRange(t.iHour, 99) &&
+              inRange(t.iMinute, 99) && inRange(t.iSecond, 99) && inRange(t.iMicroSecond / 1000, 999);
+    if (ok) {
+        w.Unsigned(uint64_t(t.iYear), 4), w.Char('-'), w.Unsigned(uint64_t(t.iMonth + 1), 2), w.Char('-');
+        w.Unsigned(uint64_t(t.iDay + 1), 2), w.Char('T'), w.Unsigned(uint64_t(t.iHour), 2), w.Char(':');
+        w.Unsigned(uint64_t(t.iMinute), 2), w.Char(':'), w.Unsigned(uint64_t(t.iSecond), 2), w.Char('.');
+        w.Unsigned(uint64_t(t.iMicroSecond / 1000), 3), w.Char('Z'), w.Char(' ');
+        ok = w.Fixed(latitude, 7) && (w.Char(' '), w.Fixed(longitude, 7)) && (w.Char(' '), w.Fixed(speed, 2)) &&
+             (w.Char(' '), w.Fixed(heading, 2));
+    }
+    int n = 0;
+    if (ok) {
+        w.Char(' '), w.Int(aFix.iAltitude), w.Char(' '), w.Int(aFix.iPositionValid), w.Char(' ');
+        w.Char('0'), w.Char('x'), w.Hex8(aFix.iFixFlags), w.Char(' '), w.Int(aFix.iSatelliteCount), w.Char(' ');
+        w.Int(used), w.Char(' '), w.Int(aFix.iSatellitesUsed);
+        n = int(w.At() - line);
+        if (aSize > 0) {
+            const int kept = n < aSize ? n : aSize - 1;
+            std::memcpy(aOut, line, size_t(kept));
+            aOut[kept] = 0;
+        }
+    } else {
+        n = std::snprintf(aOut, size_t(aSize), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ %.7f %.7f %.2f %.2f %d %d 0x%08x %d %d %d",
+                          int(t.iYear), int(t.iMonth + 1), int(t.iDay + 1), int(t.iHour), int(t.iMinute),
+                          int(t.iSecond), int(t.iMicroSecond / 1000), latitude, longitude, speed, heading,
+                          int(aFix.iAltitude), int(aFix.iPositionValid), unsigned(aFix.iFixFlags),
+                          int(aFix.iSatelliteCount), int(used), int(aFix.iSatellitesUsed));
+    }
     return n < 0 ? 0 : (n < aSize ? n : aSize - 1);
 }

@@ -1,5 +1,6 @@
 #include "positioning/NmeaParser.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -746,6 +747,7 @@ void CNmeaParser::RefreshUsedFlags() {
             if (iUsedPrns[i] == s.iPrn &&
                 (iUsedSystems[i] == 0 || iGsvSystems[k] == 0 || iUsedSystems[i] == iGsvSystems[k])) {
                 s.iUsed = 1;
+                break;
             }
         }
     }
@@ -755,29 +757,31 @@ void CNmeaParser::SelectSatellites() {
     if (!iInViewKnown) return;
     std::memset(iWorking.iSatellites, 0, sizeof iWorking.iSatellites);
     iWorking.iSatelliteCount = 0;
-    const int32_t candidates = iGsvFill;
-    bool picked[KGsvTableSize] = {};
-    for (int32_t k = 0; k < candidates && k < KGpsFixSatelliteCount; ++k) {
-        int32_t best = -1;
-        for (int32_t i = 0; i < candidates; ++i) {
-            if (picked[i]) continue;
-            if (best < 0) {
-                best = i;
-                continue;
-            }
-            const TGpsSatellite& a = iGsvTable[i];
-            const TGpsSatellite& b = iGsvTable[best];
-            if (a.iUsed != b.iUsed) {
-                if (a.iUsed) best = i;
-            } else if (a.iElevation != b.iElevation) {
-                if (a.iElevation > b.iElevation) best = i;
-            } else if (a.iPrn < b.iPrn) {
-                best = i;
-            }
+    // The fix carries the first of the table in this order: those used
+    // first, then the higher, then the lower numbers, the table's own order
+    // among equals. A receiver sends the table again with every GSA of each
+    // constellation, so only the carried part is put in order.
+    const int32_t candidates = iGsvFill < KGsvTableSize ? iGsvFill : KGsvTableSize;
+    const auto before = [this](int32_t aI, int32_t aJ) {
+        const TGpsSatellite& a = iGsvTable[aI];
+        const TGpsSatellite& b = iGsvTable[aJ];
+        if ((a.iUsed != 0) != (b.iUsed != 0)) return a.iUsed != 0;
+        if (a.iElevation != b.iElevation) return a.iElevation > b.iElevation;
+        return a.iPrn < b.iPrn;  // equals keep the table's order
+    };
+    // The carried ones, in order, each taken into place as the table is read.
+    int32_t top[KGpsFixSatelliteCount];
+    int32_t kept = 0;
+    for (int32_t i = 0; i < candidates; ++i) {
+        if (kept == KGpsFixSatelliteCount && !before(i, top[kept - 1])) continue;
+        int32_t at = kept < KGpsFixSatelliteCount ? kept++ : kept - 1;
+        while (at > 0 && before(i, top[at - 1])) {
+            top[at] = top[at - 1];
+            --at;
         }
-        picked[best] = true;
-        iWorking.iSatellites[iWorking.iSatelliteCount++] = iGsvTable[best];
+        top[at] = i;
     }
+    for (int32_t k = 0; k < kept; ++k) iWorking.iSatellites[iWorking.iSatelliteCount++] = iGsvTable[top[k]];
 }
 
 // ---- merging and publishing ----------------------------------------------------------

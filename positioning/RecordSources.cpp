@@ -1,5 +1,6 @@
 #include "positioning/RecordSources.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,9 @@ int64_t SentenceTimeOfDay(const char* aLine) {
     return ms;
 }
 
+// Neither a line end nor a NUL.
+inline bool IsPlainByte(char aByte) { return aByte != '\n' && aByte != '\r' && aByte != 0; }
+
 class CNmeaLineSource : public MRecordSource {
 public:
     explicit CNmeaLineSource(MByteStream* aStream) : iStream(aStream) {}
@@ -220,6 +224,19 @@ public:
                 if (n == 0) return ENothingNow;
                 iLength = n;
                 iPosition = 0;
+            }
+            // The plain bytes up to the next line end or NUL, as far as the
+            // line has room, in one copy.
+            int32_t run = 0;
+            const int32_t most = std::min(iLength - iPosition, int32_t(KLogLineSize - 2) - iLineLength);
+            while (run < most && IsPlainByte(iBytes[iPosition + run])) ++run;
+            if (run > 0) {
+                std::memcpy(iLine + iLineLength, iBytes + iPosition, size_t(run));
+                iLineLength += run;
+                iPosition += run;
+                iAfterCr = false;
+                if (iLineLength >= KLogLineSize - 2) return Emit(aOut, false);
+                continue;
             }
             char c = iBytes[iPosition++];
             if (c == '\n' && iLineLength == 0 && iAfterCr) {

@@ -436,6 +436,25 @@ void CATHandler::AddInternationalPrefix(Tdes& aNumber, int32_t aTypeOfNumber) {
     aNumber.InsertChar(0, '+');
 }
 
+const char* CATHandler::TextAfter(const char* aLine, const char* aPrefix) {
+    const int32_t n = int32_t(std::strlen(aPrefix));
+    return StartsWith(aLine, aPrefix, n) ? aLine + n : nullptr;
+}
+
+const char* CATHandler::SkipBlanks(const char* aText) {
+    while (IsBlank(*aText)) ++aText;
+    return aText;
+}
+
+int32_t CATHandler::FieldNumber(const Tdes& aField, int32_t aDefault) {
+    Tbuf<32> copy(aField);
+    copy.Trim();
+    if (copy.Length() == 0) return aDefault;
+    const uint32_t first = copy.CharAt(0);
+    if (!((first >= '0' && first <= '9') || first == '-' || first == '+')) return aDefault;
+    return copy.ToInt();
+}
+
 // ---- character sets
 
 int32_t CATHandler::GsmToLatin(uint32_t aSeptet, uint8_t& aOut, int32_t aEscaped) {

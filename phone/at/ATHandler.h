@@ -113,6 +113,11 @@ public:
     int32_t ParseFields(const char* aLine, int32_t aIndex, Tdes& aOut, int32_t aMustBeQuoted);
     int32_t IsInRangeList(const char* aText, int32_t aValue, int32_t aListIndex);
     static void AddInternationalPrefix(Tdes& aNumber, int32_t aTypeOfNumber);
+    // The text behind an answer's prefix (ignoring case), or null.
+    static const char* TextAfter(const char* aLine, const char* aPrefix);
+    static const char* SkipBlanks(const char* aText);
+    // A field's leading decimal number; aDefault for a field that has none.
+    static int32_t FieldNumber(const Tdes& aField, int32_t aDefault = -1);
 
     // ---- character sets
     // A septet of the GSM default alphabet to the system's 8-bit text. Septet

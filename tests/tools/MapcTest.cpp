@@ -571,8 +571,20 @@ TEST_F(Mapc, BadInputLeavesNothingBehind) {
         std::string iContents;
         const char* iMessage;
     };
+    // A way that misses a node, then a long tail that breaks off: both the
+    // compile (at the way) and the reading (at the end) fail, on two
+    // threads; the break is told, as the relations' reading of the whole
+    // file finds it before any way is compiled.
+    std::string lateBreak =
+        "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+        " <node id='1' lat='43.73' lon='7.42'/>\n"
+        " <way id='7'><nd ref='1'/><nd ref='2'/><tag k='highway' v='residential'/></way>\n";
+    for (int32_t i = 0; i < 200000; ++i)
+        lateBreak += " <node id='" + std::to_string(10 + i) + "' lat='43.7" + std::to_string(i % 10) + "' lon='7.4'/>\n";
+    lateBreak += " <node id='3' lat='43.73'";
     const TCase cases[] = {
         {"cut.osm.pbf", pbf.substr(0, pbf.size() / 2), ""},
+        {"late-break.osm", lateBreak, "XML parsing error"},
         {"empty.osm.pbf", "", "empty"},
         {"garbage.osm.pbf", std::string(4096, 'x'), ""},
         {"missing.osm",

@@ -1,14 +1,22 @@
 #include "tools/mapc/OsmCompiler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <osmium/area/assembler.hpp>
@@ -24,6 +32,7 @@
 #include "foundation/text/Tdes.h"
 #include "tools/mapc/BorderAreas.h"
 #include "tools/mapc/OsmInput.h"
+#include "tools/mapc/Progress.h"
 #include "tools/mapwriter/OsmTags.h"
 
 namespace mapc {
@@ -41,6 +50,33 @@ int32_t MapUnits(int32_t aOsm) { return int32_t(aOsm >= 0 ? (int64_t(aOsm) + 50)
 mapwriter::TTagLookup Lookup(const osmium::TagList& aTags) {
     return [&aTags](const char* aKey) { return aTags.get_value_by_key(aKey); };
 }
+
+// The tags of one node or way laid out once for the many look-ups the tag
+// rules make of them (a point of interest alone tries some fifty keys):
+// walking libosmium's tag list measures every key and value again each time.
+class TTagTable {
+public:
+    void Fill(const osmium::TagList& aTags) {
+        iEntries.clear();
+        for (const osmium::Tag& tag : aTags) iEntries.push_back({tag.key(), tag.value()});
+    }
+    // The value of the first tag with the key, as the tag list gives it.
+    const char* Find(const char* aKey) const {
+        for (const TEntry& entry : iEntries)
+            if (entry.iKey[0] == aKey[0] && std::strcmp(entry.iKey, aKey) == 0) return entry.iValue;
+        return nullptr;
+    }
+    mapwriter::TTagLookup Lookup() const {
+        return [this](const char* aKey) { return Find(aKey); };
+    }
+
+private:
+    struct TEntry {
+        const char* iKey;
+        const char* iValue;
+    };
+    std::vector<TEntry> iEntries;
+};
 
 using TRing = std::vector<std::pair<int32_t, int32_t>>;
 // The node locations of the file, filled by libosmium's location handler
@@ -134,23 +170,24 @@ public:
         if (aNode.location().valid()) GrowNodeBox(aNode.location());
         const osmium::TagList& tags = aNode.tags();
         if (tags.empty()) return;
+        iTags.Fill(tags);
         mapwriter::TPlaceDesc place;
-        if (aNode.location().valid() && mapwriter::PlaceFromTags(Lookup(tags), iOptions.iLanguage, place)) {
+        if (aNode.location().valid() && mapwriter::PlaceFromTags(iTags.Lookup(), iOptions.iLanguage, place)) {
             place.iX = MapUnits(aNode.location().x());
             place.iY = MapUnits(aNode.location().y());
             iBuilder.AddPlace(place);
             ++iReport.iPlaces;
         }
-        if (aNode.location().valid()) AddAddress(tags, {{{MapUnits(aNode.location().x()), MapUnits(aNode.location().y())}}});
+        if (aNode.location().valid()) AddAddress(iTags.Lookup(), {{{MapUnits(aNode.location().x()), MapUnits(aNode.location().y())}}});
         if (aNode.location().valid())
             AddPoi(tags, MapUnits(aNode.location().x()), MapUnits(aNode.location().y()), aNode.id());
     }
 
-    // A point of interest of the tags, when they name a category: its name
-    // and phone as the database stores them.
+    // A point of interest of the tags (laid out in iTags), when they name a
+    // category: its name and phone as the database stores them.
     void AddPoi(const osmium::TagList& aTags, int32_t aX, int32_t aY, int64_t aId) {
         int32_t pointClass = 0;
-        const int32_t category = mapwriter::PoiCategoryFromTags(Lookup(aTags), &pointClass);
+        const int32_t category = mapwriter::PoiCategoryFromTags(iTags.Lookup(), &pointClass);
         if (category == 0) return;
         mapwriter::TPoiDesc poi;
         poi.iCategory = category;
@@ -182,13 +219,13 @@ public:
 
     void way(const osmium::Way& aWay) {
         ++iReport.iOsmWays;
-        const osmium::TagList& tags = aWay.tags();
-        if (tags.has_key("addr:housenumber")) AddWayAddress(aWay);
+        iTags.Fill(aWay.tags());
+        if (iTags.Find("addr:housenumber")) AddWayAddress(aWay);
         AddWayPoi(aWay);
         KeepForBorder(aWay);
         mapwriter::TWayDesc way;
         if (!mapwriter::WayFromTags(WayLookup(aWay), iOptions.iLanguage, way)) {
-            const int32_t kind = mapwriter::FaceKindFromTags(Lookup(tags));
+            const int32_t kind = mapwriter::FaceKindFromTags(iTags.Lookup());
             if (kind >= 0 && aWay.is_closed()) AddArea(aWay, kind);
             return;
         }
@@ -263,10 +300,10 @@ public:
 
 private:
     // The houses of an address at the centre of its outline (see Centre).
-    void AddAddress(const osmium::TagList& aTags, const std::vector<TRing>& aRings) {
+    void AddAddress(const mapwriter::TTagLookup& aTags, const std::vector<TRing>& aRings) {
         std::vector<std::string> numbers;
         mapwriter::THouseNumberDesc house;
-        if (!mapwriter::AddressFromTags(Lookup(aTags), numbers, house.iStreet)) return;
+        if (!mapwriter::AddressFromTags(aTags, numbers, house.iStreet)) return;
         const std::pair<int32_t, int32_t> centre = Centre(aRings);
         if (centre.first == INT32_MIN) return;
         house.iX = centre.first;
@@ -283,7 +320,7 @@ private:
         TRing ring;
         for (const osmium::NodeRef& ref : aWay.nodes())
             if (ref.location().valid()) ring.emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
-        AddAddress(aWay.tags(), {ring});
+        AddAddress(iTags.Lookup(), {ring});
     }
 
     // A building drawn as a multipolygon: its outer rings.
@@ -294,7 +331,7 @@ private:
             for (const osmium::NodeRef& ref : outer)
                 if (ref.location().valid()) rings.back().emplace_back(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
         }
-        AddAddress(aArea.tags(), rings);
+        AddAddress(Lookup(aArea.tags()), rings);
     }
 
     // The centre of an address: its point, or the area centroid of a
@@ -329,15 +366,15 @@ private:
         return {int32_t(std::lround(x0 + cx / (3 * area))), int32_t(std::lround(y0 + cy / (3 * area)))};
     }
 
-    // The way's own tags; a way that is no road falls back on the tags of
-    // its ferry relation.
+    // The way's own tags (laid out in iTags); a way that is no road falls
+    // back on the tags of its ferry relation.
     mapwriter::TTagLookup WayLookup(const osmium::Way& aWay) const {
-        const osmium::TagList& tags = aWay.tags();
         const std::map<std::string, std::string>* relation =
-            tags.has_key("highway") ? nullptr : iFerries.Of(aWay.positive_id());
-        if (!relation) return Lookup(tags);
+            iTags.Find("highway") ? nullptr : iFerries.Of(aWay.positive_id());
+        if (!relation) return iTags.Lookup();
+        const TTagTable& tags = iTags;
         return [&tags, relation](const char* aKey) -> const char* {
-            if (const char* own = tags.get_value_by_key(aKey)) return own;
+            if (const char* own = tags.Find(aKey)) return own;
             auto it = relation->find(aKey);
             return it == relation->end() ? nullptr : it->second.c_str();
         };
@@ -481,10 +518,9 @@ private:
     // Keeps what the border areas and the sea are built from: coastline
     // ways, ways of area multipolygons, area ways that are open or miss nodes.
     void KeepForBorder(const osmium::Way& aWay) {
-        const osmium::TagList& tags = aWay.tags();
-        const char* natural = tags.get_value_by_key("natural");
+        const char* natural = iTags.Find("natural");
         const bool coast = natural && std::strcmp(natural, "coastline") == 0;
-        int32_t kind = mapwriter::FaceKindFromTags(Lookup(tags));
+        int32_t kind = mapwriter::FaceKindFromTags(iTags.Lookup());
         mapwriter::TWayDesc road;
         if (kind >= 0 && mapwriter::WayFromTags(WayLookup(aWay), iOptions.iLanguage, road)) kind = -1;
         if (!coast && kind < 0 && !iBorder.IsMember(aWay.id())) return;
@@ -509,6 +545,7 @@ private:
     int32_t iLanguageIndex = -1;
     const TLocations& iLocations;
     TBox iNodeBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // of every node read
+    TTagTable iTags;  // of the node or way being read
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iPoints;
     std::unordered_map<osmium::unsigned_object_id_type, int32_t> iWayNumbers;  // road ways: the builder's way number
     CBorderAreas iBorder;
@@ -565,6 +602,92 @@ private:
     std::map<int64_t, mapwriter::TMunicipalityDesc>& iMunicipalities;
 };
 
+// Work run on a thread of its own beside the caller's. Finish waits for it
+// and throws what it threw; the destructor waits too, so that nothing it
+// uses goes before it ends.
+class TBesideReading {
+public:
+    explicit TBesideReading(std::function<void()> aWork)
+        : iThread([this, work = std::move(aWork)] {
+              try {
+                  work();
+              } catch (...) {
+                  iError = std::current_exception();
+              }
+          }) {}
+    ~TBesideReading() {
+        if (iThread.joinable()) iThread.join();
+    }
+    TBesideReading(const TBesideReading&) = delete;
+    TBesideReading& operator=(const TBesideReading&) = delete;
+
+    void Finish() {
+        if (iThread.joinable()) iThread.join();
+        if (iError) std::rethrow_exception(std::exchange(iError, nullptr));
+    }
+
+private:
+    std::exception_ptr iError;
+    std::thread iThread;
+};
+
+// The items of one buffer of the second pass, with the areas the assembler
+// finished at each of them (the index of the way, SIZE_MAX after the last).
+struct TStep {
+    osmium::memory::Buffer iItems;
+    std::vector<std::pair<size_t, osmium::memory::Buffer>> iAreas;
+};
+
+// The steps from the reading to the compile handler: a few at most, so that
+// the reading does not run far ahead of it with the file in memory.
+class TStepQueue {
+public:
+    // false when the handler has stopped (it failed).
+    bool Push(TStep&& aStep) {
+        std::unique_lock<std::mutex> lock(iMutex);
+        iRoom.wait(lock, [this] { return iSteps.size() < KSteps || iStopped; });
+        if (iStopped) return false;
+        iSteps.push_back(std::move(aStep));
+        iReady.notify_one();
+        return true;
+    }
+    // false once the reading has closed the queue and every step is taken.
+    // A handler that leaves with an exception stops the queue.
+    bool Pop(TStep& aStep) {
+        std::unique_lock<std::mutex> lock(iMutex);
+        iReady.wait(lock, [this] { return !iSteps.empty() || iClosed; });
+        if (iSteps.empty()) return false;
+        aStep = std::move(iSteps.front());
+        iSteps.pop_front();
+        iRoom.notify_one();
+        return true;
+    }
+    void Close() {
+        std::lock_guard<std::mutex> lock(iMutex);
+        iClosed = true;
+        iReady.notify_all();
+    }
+    void Stop() {
+        std::lock_guard<std::mutex> lock(iMutex);
+        iStopped = true;
+        iSteps.clear();
+        iRoom.notify_all();
+    }
+
+private:
+    static constexpr size_t KSteps = 4;
+    std::mutex iMutex;
+    std::condition_variable iReady, iRoom;
+    std::deque<TStep> iSteps;
+    bool iClosed = false, iStopped = false;
+};
+
+// The reading's way out when the compile handler has stopped: its own
+// error is the one told.
+struct TCompilingStopped : std::runtime_error {
+    TCompilingStopped() : std::runtime_error("the compile stopped") {}
+};
+
 } // namespace
 
 bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::string& aError) {
@@ -589,17 +712,21 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     build.iMaxLineLength = std::min(build.iMaxLineLength, KOsmMaxLineLength);
     if (!aOptions.iTmcTable.empty()) build.iTmcChainKeys = true;
     mapwriter::CMapBuilder builder(build);
+    CProgressLine progress(stderr, aOptions.iProgress);
     mapwriter::TCountryDesc country;
     country.iCode = aOptions.iCountry;
     country.iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
     builder.SetCountry(country);
     try {
-        // Two passes: the multipolygon and boundary relations first, so that
-        // the second pass keeps their member ways and assembles the areas;
-        // the ferry relations' tags in the same pass.
+        // Two passes: the multipolygon and boundary relations, so that the
+        // second pass keeps their member ways and assembles the areas; the
+        // ferry relations' tags in the same pass.
         // A relation that does not assemble (a member way cut by the
         // extract's border) gives no area at all, not an empty one: the
         // border areas build it from its parts.
+        // The relations come last in a file, but only the ways need them:
+        // the first pass runs beside the second, which reads the nodes
+        // meanwhile and waits for it at the first way.
         osmium::area::Assembler::config_type assembly;
         assembly.create_empty_areas = false;
         osmium::area::MultipolygonManager<osmium::area::Assembler> areas{assembly};
@@ -609,30 +736,120 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         std::map<int64_t, mapwriter::TMunicipalityDesc> municipalities;
         TAreaRelations areaRelations(border, aOptions, countries, municipalities);
         TRestrictionRelations restrictions(aReport);
-        ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::relation, [&](osmium::memory::Buffer& aBuffer) {
-            for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
-                osmium::apply_item(*it, areas, ferries, areaRelations, restrictions);
+        // The file is read twice at once: the share done is that of both.
+        progress.Pass("reading");
+        std::atomic<double> relationsShare{0}, mainShare{0};
+        const auto shareRead = [&] { progress.Share((relationsShare + mainShare) / 2); };
+        TBesideReading relations([&] {
+            ReadOsmBuffers(
+                aOptions.iInput, osmium::osm_entity_bits::relation,
+                [&](osmium::memory::Buffer& aBuffer) {
+                    for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
+                        osmium::apply_item(*it, areas, ferries, areaRelations, restrictions);
+                },
+                nullptr,
+                [&](double aShare) {
+                    relationsShare = aShare;
+                    shareRead();
+                });
+            relationsShare = 1;
+            osmium::apply_flush(areas, ferries, areaRelations, restrictions);
+            areas.prepare_for_lookup();
         });
-        osmium::apply_flush(areas, ferries, areaRelations, restrictions);
-        areas.prepare_for_lookup();
         TLocations index;
         TCompileHandler handler(builder, aOptions, aReport, ferries, index);
-        handler.Border() = std::move(border);
-        handler.CountryRelations() = std::move(countries);
-        handler.MunicipalityRelations() = std::move(municipalities);
         osmium::handler::NodeLocationsForWays<TLocations> locations(index);
         locations.ignore_errors();  // a way cut by the extract's border is judged by the handler
-        auto assembled = areas.handler([&handler](osmium::memory::Buffer&& aBuffer) { osmium::apply(aBuffer, handler); });
+        // The second pass in two stages on two threads: the reading one
+        // gives the ways their node locations and the assembler their
+        // members; the other hands the items to the compile handler in file
+        // order, with the areas the assembler finished right after the way
+        // that finished them, as osmium::apply over a reader does.
+        TStep* step = nullptr;
+        size_t item = 0;
+        auto assembled = areas.handler([&](osmium::memory::Buffer&& aAreas) {
+            step->iAreas.emplace_back(item, std::move(aAreas));
+        });
+        TStepQueue queue;
+        bool relationsRead = false;
+        bool waysSeen = false;
+        const auto takeRelations = [&] {
+            // The first pass is over (the reading waited for it).
+            waysSeen = true;
+            handler.Border() = std::move(border);
+            handler.CountryRelations() = std::move(countries);
+            handler.MunicipalityRelations() = std::move(municipalities);
+        };
+        TBesideReading compiling([&] {
+            try {
+                TStep next;
+                while (queue.Pop(next)) {
+                    size_t done = 0, k = 0;
+                    const auto areasUpTo = [&](size_t aItem) {
+                        for (; done < next.iAreas.size() && next.iAreas[done].first <= aItem; ++done)
+                            osmium::apply(next.iAreas[done].second, handler);
+                    };
+                    for (auto it = next.iItems.begin<osmium::OSMEntity>(); it != next.iItems.end<osmium::OSMEntity>();
+                         ++it, ++k) {
+                        if (it->type() == osmium::item_type::way && !waysSeen) takeRelations();
+                        osmium::apply_item(*it, handler);
+                        areasUpTo(k);
+                    }
+                    areasUpTo(SIZE_MAX);
+                }
+            } catch (...) {
+                queue.Stop();
+                throw;
+            }
+        });
+        const auto hand = [&](TStep&& aStep) {
+            if (!queue.Push(std::move(aStep))) throw TCompilingStopped();
+        };
         osmium::Box headerBox;
-        // Every item through the three handlers in file order, flushed once
-        // at the end, as osmium::apply over a reader does.
-        ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
-                       [&](osmium::memory::Buffer& aBuffer) {
-                           for (auto it = aBuffer.begin<osmium::OSMEntity>(); it != aBuffer.end<osmium::OSMEntity>(); ++it)
-                               osmium::apply_item(*it, locations, handler, assembled);
-                       },
-                       &headerBox);
-        osmium::apply_flush(locations, handler, assembled);
+        try {
+            ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
+                           [&](osmium::memory::Buffer& aBuffer) {
+                               TStep current;
+                               current.iItems = std::move(aBuffer);
+                               step = &current;
+                               item = 0;
+                               for (auto it = current.iItems.begin<osmium::OSMEntity>();
+                                    it != current.iItems.end<osmium::OSMEntity>(); ++it, ++item) {
+                                   if (it->type() == osmium::item_type::node) {
+                                       osmium::apply_item(*it, locations);
+                                       continue;
+                                   }
+                                   if (!relationsRead) {
+                                       relations.Finish();
+                                       relationsRead = true;
+                                   }
+                                   osmium::apply_item(*it, locations, assembled);
+                               }
+                               hand(std::move(current));
+                           },
+                           &headerBox,
+                           [&](double aShare) {
+                               mainShare = aShare;
+                               shareRead();
+                           });
+            relations.Finish();
+            relationsRead = true;
+            TStep last;
+            step = &last;
+            item = SIZE_MAX;
+            osmium::apply_flush(locations, assembled);
+            hand(std::move(last));
+            queue.Close();
+            compiling.Finish();
+            if (!waysSeen) takeRelations();
+        } catch (...) {
+            // The first error in the file's order: the first pass's, then the
+            // compile handler's (it is behind the reading), then the reading's.
+            queue.Close();
+            relations.Finish();
+            compiling.Finish();
+            throw;
+        }
         handler.AddBorderAreas(headerBox);
         handler.AddRestrictions(restrictions.Restrictions());
     } catch (const std::exception& e) {
@@ -643,6 +860,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         aError = aOptions.iInput + ": no OpenStreetMap data in the file";
         return false;
     }
+    progress.Pass("writing the map");
     if (!builder.Write(aOptions.iOutput, aOptions.iName, aError)) {
         aError = aOptions.iOutput + ": " + aError;
         return false;
@@ -652,6 +870,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     if (!aOptions.iTmcTable.empty() &&
         !WriteTrafficTables(aOptions.iOutput, aOptions.iName, aOptions.iTmcTable, aReport.iTmc, aError))
         return false;
+    progress.End();
     aReport.iMilliseconds = TickCountMs() - start;
     return true;
 }

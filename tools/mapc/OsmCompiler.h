@@ -27,6 +27,9 @@ struct TCompileOptions {
     // The project's TMC location table (docs/formats/tmc-locations.md):
     // "traffic.dat" and "tmccodes.dat" are written beside the map when set.
     std::string iTmcTable;
+    // A progress line on the standard error stream while a long compile
+    // lasts (mapc asks for it when that stream is a terminal).
+    bool iProgress = false;
     mapwriter::TMapBuildOptions iBuild;
 };
 

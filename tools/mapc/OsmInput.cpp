@@ -11,10 +11,17 @@
 namespace mapc {
 
 void ReadOsmBuffers(const std::string& aPath, osmium::osm_entity_bits::type aEntities,
-                    const std::function<void(osmium::memory::Buffer&)>& aBuffer, osmium::Box* aBox) {
-    osmium::io::Reader reader(osmium::io::File(aPath), aEntities);
+                    const std::function<void(osmium::memory::Buffer&)>& aBuffer, osmium::Box* aBox,
+                    const std::function<void(double)>& aRead) {
+    // Nothing of the compile reads an object's version, time or author:
+    // the reader leaves them undecoded.
+    osmium::io::Reader reader(osmium::io::File(aPath), aEntities, osmium::io::read_meta::no);
     if (aBox) *aBox = reader.header().box();
-    while (osmium::memory::Buffer buffer = reader.read()) aBuffer(buffer);
+    const double size = double(reader.file_size());
+    while (osmium::memory::Buffer buffer = reader.read()) {
+        aBuffer(buffer);
+        if (aRead && size > 0) aRead(double(reader.offset()) / size);
+    }
     reader.close();
 }
 

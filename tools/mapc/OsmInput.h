@@ -14,9 +14,11 @@ namespace mapc {
 
 // Reads the entities of the kinds aEntities from the file aPath and hands
 // each buffer of them to aBuffer, in file order; *aBox (when given) is the
-// header's box, set before the first buffer. Throws osmium's exceptions on
-// a file it cannot read.
+// header's box, set before the first buffer. aRead (when given) hears the
+// share of the file read after each buffer. Throws osmium's exceptions on a
+// file it cannot read.
 void ReadOsmBuffers(const std::string& aPath, osmium::osm_entity_bits::type aEntities,
-                    const std::function<void(osmium::memory::Buffer&)>& aBuffer, osmium::Box* aBox = nullptr);
+                    const std::function<void(osmium::memory::Buffer&)>& aBuffer, osmium::Box* aBox = nullptr,
+                    const std::function<void(double)>& aRead = {});
 
 } // namespace mapc

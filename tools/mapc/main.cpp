@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "tools/mapc/OsmCompiler.h"
+#include "tools/mapc/Progress.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         else return Usage();
     }
     if (positional != 2) return Usage();
+    options.iProgress = mapc::CProgressLine::IsTerminal(stderr);
     mapc::TCompileReport report;
     std::string error;
     if (!mapc::CompileOsm(options, report, error)) {

@@ -23,6 +23,9 @@ Commands on standard input (one per line):
     half TEXT        the start of a line, no line end
     silent on|off    answer nothing from now on (or again)
     set KEY VALUE    signal, battery, operator, echo, mode
+    hs TEXT          as a headset (scenario "headset": true): a command to
+                     the navigator, its audio gateway ("hs AT+VGS=7")
+    button           as a headset: the button (AT+CKPD=200)
     disconnect       closes the channel (a socket's connection)
     quit
 
@@ -117,20 +120,35 @@ def from_semi_octets(hexdigits, count):
 
 
 def address_field(number):
+    """An address: digits as semi-octets, or a name as packed GSM text (type D0)."""
+    if not re.fullmatch(r"\+?[0-9]+", number):
+        septets = gsm_septets(number)
+        packed = pack_septets(septets)
+        return "%02XD0%s" % ((len(septets) * 7 + 3) // 4, packed.hex().upper())
     international = number.startswith("+")
     digits = number.lstrip("+")
     return "%02X%s%s" % (len(digits), "91" if international else "81", semi_octets(digits))
 
 
+def user_data(text):
+    """(data coding scheme, user-data length, user data hex) in GSM 7-bit or UCS2."""
+    if all(c in GSM_DEFAULT or c in GSM_EXTENSION.values() for c in text):
+        septets = gsm_septets(text)
+        return "00", len(septets), pack_septets(septets).hex().upper()
+    raw = text.encode("utf-16-be")
+    return "08", len(raw), raw.hex().upper()
+
+
+def submit_pdu(recipient, text):
+    """A stored outgoing message as SMS-SUBMIT with a relative validity period."""
+    dcs, udl, ud = user_data(text)
+    return "00", "1100" + address_field(recipient) + "00" + dcs + "AA" + "%02X" % udl + ud
+
+
 def deliver_pdu(sender, text, stamp="26010210000004"):
     """An SMS-DELIVER PDU (hex) with an SMSC address, in GSM 7-bit or UCS2."""
     smsc = "07914411111111F1"
-    if all(c in GSM_DEFAULT or c in GSM_EXTENSION.values() for c in text):
-        septets = gsm_septets(text)
-        dcs, udl, ud = "00", len(septets), pack_septets(septets).hex().upper()
-    else:
-        raw = text.encode("utf-16-be")
-        dcs, udl, ud = "08", len(raw), raw.hex().upper()
+    dcs, udl, ud = user_data(text)
     tpdu = "04" + address_field(sender) + "00" + dcs + semi_octets(stamp) + "%02X" % udl + ud
     return smsc, tpdu
 
@@ -419,7 +437,7 @@ class PhoneBook(Family):
     def tones(self, m):
         return ["+VTS: (0-9,#,*,A-D)", "OK"]
 
-    @command(r"AT\+VTS=(.)$")
+    @command(r"AT\+VTS=([0-9A-D*#])$")
     def tone(self, m):
         self.phone.note("tone %s" % m.group(1))
         return ["OK"]
@@ -482,8 +500,15 @@ class Messages(Family):
         if self.phone.text_mode:
             names = {0: "REC UNREAD", 1: "REC READ", 2: "STO UNSENT", 3: "STO SENT"}
             return ['"%s","%s",,"%s"' % (names[stat], message["from"], message.get("time", "26/01/02,10:00:00+04")),
-                    message["text"]]
-        smsc, tpdu = deliver_pdu(message["from"], message["text"])
+                    self.phone.encode_text(message["text"])]
+        if "pdu" in message:
+            # A PDU as it stands (a malformed one, for one): its length as
+            # the phone would count it.
+            return ["%d,,%d" % (stat, max(0, len(message["pdu"]) // 2 - 8)), message["pdu"]]
+        if stat >= 2:
+            smsc, tpdu = submit_pdu(message["from"], message["text"])
+        else:
+            smsc, tpdu = deliver_pdu(message["from"], message["text"], message.get("stamp", "26010210000004"))
         return ["%d,,%d" % (stat, len(tpdu) // 2), smsc + tpdu]
 
     @command(r'AT\+CMGL(?:=("?[A-Z0-9 ]+"?))?$')
@@ -506,6 +531,10 @@ class Messages(Family):
     @command(r"AT\+CMGD=(\d+)(,\d)?$")
     def delete(self, m):
         self.phone.state["messages"] = [x for x in self.store() if x["index"] != int(m.group(1))]
+        return ["OK"]
+
+    @command(r"AT\+CMGS=\?$")
+    def send_test(self, m):
         return ["OK"]
 
     @command(r'AT\+CMGS=(\d+|"[^"]*")$')
@@ -552,17 +581,25 @@ class Phone:
             "messages": [{"index": 1, "stat": 0, "from": "+4917012345", "text": "Hello from the phone"}],
         }
         self.state.update(scenario.get("state", {}))
+        # Large phone books made on the spot: {"SM": 10000} gives entries 1 to
+        # 10000 with names "Contact 1" and so on.
+        for storage, count in self.state.get("generated_books", {}).items():
+            self.state["phonebooks"][storage] = [[i, "+49170%07d" % i, 145, "Contact %d" % i]
+                                                 for i in range(1, count + 1)]
         self.replies = {k.upper(): v for k, v in scenario.get("replies", {}).items()}
         self.errors = [e.upper() for e in scenario.get("errors", [])]
         self.silent = [e.upper() for e in scenario.get("silent", [])]
         self.triggers = scenario.get("after", [])
         self.timeline = sorted(scenario.get("at", []), key=lambda e: e.get("time", 0))
         self.echo = bool(scenario.get("echo", False))
+        # As a headset the peer sends the commands and the navigator answers.
+        self.headset = bool(scenario.get("headset", False))
+        self.gains = {}
         self.all_silent = False
         self.log = log
         self.storage = "SM"
         self.charset = "GSM"
-        self.text_mode = 0
+        self.text_mode = int(scenario.get("text_mode", 0))
         self.calls = []
         self.callsetup = 0
         self.indicator_reporting = False
@@ -603,10 +640,12 @@ class Phone:
     def encode_text(self, text):
         if self.charset == "UCS2":
             return text.encode("utf-16-be").hex().upper()
-        if self.charset == "UTF-8":
+        if self.charset in ("UTF-8", "UTF8"):
             return text.encode("utf-8").decode("latin-1")
         if self.charset == "GSM":
             return "".join(chr(s) for s in gsm_septets(text))
+        if self.charset in ("ASCII", "IRA"):
+            return text.encode("ascii", "replace").decode("ascii")
         return text
 
     # ---- input
@@ -617,6 +656,15 @@ class Phone:
 
     def on_command(self, text):
         self.log("<< " + text)
+        if self.headset:
+            m = re.fullmatch(r"\+VG([SM])=(\d+)", text)
+            if m:
+                kind = "speaker" if m.group(1) == "S" else "microphone"
+                self.gains[kind] = int(m.group(2))
+                self.note("%s gain %s" % (kind, m.group(2)))
+            elif text == "RING":
+                self.note("ringing")
+            return
         if self.echo:
             self.send_bytes(text.encode("latin-1", "replace") + b"\r")
         upper = text.upper()
@@ -729,6 +777,12 @@ class Phone:
         elif verb == "half":
             self.log(">> (half) " + rest)
             self.send_bytes(rest.encode("latin-1", "replace"))
+        elif verb == "hs":
+            self.log(">> " + rest)
+            self.send_bytes(rest.encode("latin-1", "replace") + b"\r")
+        elif verb == "button":
+            self.log(">> AT+CKPD=200")
+            self.send_bytes(b"AT+CKPD=200\r")
         elif verb == "silent":
             self.all_silent = rest.strip() != "off"
             self.note("silent %s" % ("on" if self.all_silent else "off"))

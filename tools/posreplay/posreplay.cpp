@@ -31,6 +31,7 @@ struct TReplayCount {
     platform::TVirtualClock* iClock = nullptr;
     int32_t iFixes = 0;
     int32_t iValid = 0;
+    bool iLive = false;  // a receiver or daemon: each line goes out as it comes
 };
 
 // "N sentences refused, on lines a, b, ..." on the standard error stream.
@@ -103,14 +104,15 @@ int main(int aArgc, char** aArgv) {
     }
     TReplayCount count;
     count.iClock = &clock;
+    count.iLive = log.ReplayIsLive() != 0;
     RunReplay(
         *engine,
         [](const TGpsFix& aFix, void* aCount) {
             char line[256];
             FormatFixLine(aFix, line, sizeof line);
             std::printf("%s\n", line);
-            std::fflush(stdout);  // a live source runs until stopped
             auto* c = static_cast<TReplayCount*>(aCount);
+            if (c->iLive) std::fflush(stdout);  // a live source runs until stopped
             ++c->iFixes;
             if (aFix.iPositionValid) ++c->iValid;
         },
