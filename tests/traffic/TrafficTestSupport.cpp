@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <climits>
+#include <filesystem>
 #include <queue>
 
 #include "DataCore/Database/records/Lines.h"
@@ -11,21 +12,23 @@
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/RouteSettings.h"
 #include "tests/support/Harness.h"
-#include "tools/mapc/OsmCompiler.h"
 
 namespace test {
 
 TTrafficMonaco::TTrafficMonaco() {
-    mapc::TCompileOptions options;
-    options.iInput = std::string(SharedDataDir()) + "/osm/monaco.osm.pbf";
-    options.iOutput = iRoot.Os("monaco");
-    options.iName = "Monaco";
-    options.iLanguage = "FRE";
-    options.iCountry = "MCO";
-    options.iTmcTable = std::string(NAV_SOURCE_DIR) + "/tools/mapc/tables/monaco.tmc";
-    mapc::TCompileReport report;
-    if (iPool.Init() != 0 || !mapc::CompileOsm(options, report, iError)) return;
-    iFolder = options.iOutput + "/";
+    // The build's demo map is Monaco compiled by mapc with the same name,
+    // language, country and TMC table; a copy of it serves each program
+    // (compiling it again took three seconds a process under the
+    // sanitizers, for every test run on its own).
+    iFolder = iRoot.Os("monaco") + "/";
+    std::error_code failed;
+    std::filesystem::copy(NAV_DEMO_MAP_DIR, iFolder, std::filesystem::copy_options::recursive, failed);
+    if (failed) {
+        iError = "the demo map does not copy: " + failed.message();
+        iFolder.clear();
+        return;
+    }
+    if (iPool.Init() != 0) return;
     const int32_t opened = iData.Open(Tbuf<512>(iFolder.c_str()), 300, 1, 1, Tbuf<8>(""));
     if (opened != 0) iError = "the map does not open: " + std::to_string(opened);
     if (opened == 0) CRouteSettings attached(&iData);

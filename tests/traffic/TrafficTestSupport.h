@@ -15,7 +15,8 @@
 
 namespace test {
 
-// Monaco compiled into a temporary folder with its TMC tables, and opened.
+// The demo map (Monaco with its TMC tables) copied into a temporary folder,
+// and opened.
 class TTrafficMonaco {
 public:
     TTrafficMonaco();
