@@ -212,7 +212,38 @@ void CRenderCache::KeepNode(const TNodeRec& aNode) {
     iKeptNodes[size_t(aNode.iId) & (KKeptNodeSlots - 1)] = aNode;
 }
 
+namespace {
+
+uint64_t FaceKey(int32_t aCell, int32_t aIndex) { return uint64_t(uint32_t(aCell)) << 32 | uint32_t(aIndex); }
+
+} // namespace
+
+const CRenderCache::TKeptFace* CRenderCache::FindFace(const void* aLayer, int32_t aCell, int32_t aIndex) const {
+    const auto layer = iKeptFaces.find(aLayer);
+    if (layer == iKeptFaces.end()) return nullptr;
+    const auto found = layer->second.find(FaceKey(aCell, aIndex));
+    return found == layer->second.end() ? nullptr : &found->second;
+}
+
+void CRenderCache::KeepFace(const void* aLayer, int32_t aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits) {
+    const int32_t points = aFace.iPoints ? aFace.iPointCount : 0;
+    if (points > KMaxKeptFacePoints) return;
+    if (iKeptFacePoints + points > KMaxKeptFacePoints) {
+        iKeptFaces.clear();
+        iKeptFacePoints = 0;
+    }
+    TKeptFace& kept = iKeptFaces[aLayer][FaceKey(aCell, aIndex)];
+    iKeptFacePoints -= int32_t(kept.iPoints.size());
+    kept.iFace = aFace;
+    kept.iFace.iPoints = nullptr;
+    kept.iBits = aBits;
+    kept.iPoints.assign(aFace.iPoints, aFace.iPoints + points);
+    iKeptFacePoints += points;
+}
+
 void CRenderCache::ForgetKept() {
+    iKeptFaces.clear();
+    iKeptFacePoints = 0;
     iKeptNodes.clear();
     iKept.clear();
     iKeptLines.clear();

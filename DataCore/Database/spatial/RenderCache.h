@@ -21,6 +21,7 @@
 
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
+#include "DataCore/Database/records/Faces.h"
 #include "foundation/stream/MapRecords.h"
 
 class CAreaResolver;
@@ -57,6 +58,15 @@ public:
     // node takes the place of another that falls on its slot).
     bool FetchNode(int32_t aId, TNodeRec& aOut) const;
     void KeepNode(const TNodeRec& aNode);
+    // The faces of the face cells, kept by layer, cell and place in the cell
+    // with the bits each takes; the points only of faces that were drawn.
+    struct TKeptFace {
+        TFaceRec iFace;  // iPoints null
+        uint32_t iBits = 0;
+        std::vector<TPoint> iPoints;  // empty: not decoded
+    };
+    const TKeptFace* FindFace(const void* aLayer, int32_t aCell, int32_t aIndex) const;
+    void KeepFace(const void* aLayer, int32_t aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits);
     void ForgetKept();  // when the map closes
 
     bool Enabled() const { return iEnabled; }
@@ -73,6 +83,7 @@ public:
     static constexpr int32_t KMaxKeptPoints = 1 << 18;
     static constexpr int32_t KMaxKeptAttrs = 1 << 18;
     static constexpr int32_t KKeptNodeSlots = 1 << 14;
+    static constexpr int32_t KMaxKeptFacePoints = 1 << 18;
 
 private:
     void CutLines();
@@ -91,6 +102,8 @@ private:
     std::vector<TPoint> iKeptPoints;
     std::vector<int8_t> iKeptAttrs;
     std::vector<TNodeRec> iKeptNodes;  // by number modulo the slots; iId -1 empty
+    std::unordered_map<const void*, std::unordered_map<uint64_t, TKeptFace>> iKeptFaces;
+    int32_t iKeptFacePoints = 0;
 
     int32_t iReplayLine = 0, iReplayNode = 0, iReplayPoint = 0, iReplayAttr = 0;
     int32_t iLineCount = 0, iNodeCount = 0, iPointCount = 0, iAttrCount = 0;
