@@ -115,11 +115,11 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
     // The renderer's scans keep what they decode: a face of a cell read
     // before is taken from there, its bits skipped.
     CRenderCache* cache = aResolver.iUseRenderCache && IsOpen() ? RenderCache() : nullptr;
-    const int32_t cell = aResolver.iFaceFirst;
+    CRenderCache::TKeptCell* keptCell = cache ? cache->FaceCell(layer, aResolver.iFaceFirst, true) : nullptr;
     while (aResolver.iCellNodeNext < aResolver.iFaceCount) {
         const uint32_t at = reader.iBitPos;
         const int32_t index = aResolver.iCellNodeNext;
-        const CRenderCache::TKeptFace* kept = cache ? cache->FindFace(layer, cell, index) : nullptr;
+        const CRenderCache::TKeptFace* kept = CRenderCache::FaceAt(keptCell, index);
         TFaceRec face;
         if (kept) face = kept->iFace;
         else if (ReadFaceHead(reader, coding, face) != 0) break;
@@ -147,7 +147,7 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
         }
         if (!wanted) {
             if (ReadFaceBody(reader, coding, face, nullptr) != 0) break;
-            if (cache) cache->KeepFace(layer, cell, index, face, reader.iBitPos - at);
+            if (keptCell) cache->KeepFace(*keptCell, index, face, reader.iBitPos - at);
             continue;
         }
         if (!FaceBodyFits(reader, coding, face.iPointCount)) break;
@@ -156,7 +156,7 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
             ReleaseFace(face);
             break;
         }
-        if (cache) cache->KeepFace(layer, cell, index, face, reader.iBitPos - at);
+        if (keptCell) cache->KeepFace(*keptCell, index, face, reader.iBitPos - at);
         aResolver.iLineWindowStart = reader.iBitPos;
         aOut = face;
         return face.iKind;

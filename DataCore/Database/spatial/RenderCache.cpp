@@ -212,31 +212,35 @@ void CRenderCache::KeepNode(const TNodeRec& aNode) {
     iKeptNodes[size_t(aNode.iId) & (KKeptNodeSlots - 1)] = aNode;
 }
 
-namespace {
-
-uint64_t FaceKey(int32_t aCell, int32_t aIndex) { return uint64_t(uint32_t(aCell)) << 32 | uint32_t(aIndex); }
-
-} // namespace
-
-const CRenderCache::TKeptFace* CRenderCache::FindFace(const void* aLayer, int32_t aCell, int32_t aIndex) const {
-    const auto layer = iKeptFaces.find(aLayer);
-    if (layer == iKeptFaces.end()) return nullptr;
-    const auto found = layer->second.find(FaceKey(aCell, aIndex));
-    return found == layer->second.end() ? nullptr : &found->second;
+CRenderCache::TKeptCell* CRenderCache::FaceCell(const void* aLayer, int32_t aCell, bool aCreate) {
+    if (!aCreate) {
+        const auto layer = iKeptFaces.find(aLayer);
+        if (layer == iKeptFaces.end()) return nullptr;
+        const auto found = layer->second.find(aCell);
+        return found == layer->second.end() ? nullptr : &found->second;
+    }
+    return &iKeptFaces[aLayer][aCell];
 }
 
-void CRenderCache::KeepFace(const void* aLayer, int32_t aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits) {
+void CRenderCache::KeepFace(TKeptCell& aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits) {
     const int32_t points = aFace.iPoints ? aFace.iPointCount : 0;
-    if (points > KMaxKeptFacePoints) return;
+    if (aIndex < 0 || points > KMaxKeptFacePoints) return;
     if (iKeptFacePoints + points > KMaxKeptFacePoints) {
-        iKeptFaces.clear();
+        // Everything else kept goes; the cell being read stays (its
+        // vector is the caller's), emptied.
+        for (auto& layer : iKeptFaces)
+            for (auto& cell : layer.second)
+                if (&cell.second != &aCell) cell.second.clear();
+        aCell.clear();
         iKeptFacePoints = 0;
     }
-    TKeptFace& kept = iKeptFaces[aLayer][FaceKey(aCell, aIndex)];
+    if (size_t(aIndex) >= aCell.size()) aCell.resize(size_t(aIndex) + 1);
+    TKeptFace& kept = aCell[size_t(aIndex)];
     iKeptFacePoints -= int32_t(kept.iPoints.size());
     kept.iFace = aFace;
     kept.iFace.iPoints = nullptr;
     kept.iBits = aBits;
+    kept.iKnown = true;
     kept.iPoints.assign(aFace.iPoints, aFace.iPoints + points);
     iKeptFacePoints += points;
 }

@@ -58,15 +58,24 @@ public:
     // node takes the place of another that falls on its slot).
     bool FetchNode(int32_t aId, TNodeRec& aOut) const;
     void KeepNode(const TNodeRec& aNode);
-    // The faces of the face cells, kept by layer, cell and place in the cell
-    // with the bits each takes; the points only of faces that were drawn.
+    // The faces of the face cells, kept by layer and cell, by place in the
+    // cell, with the bits each takes; the points only of faces that were drawn.
     struct TKeptFace {
         TFaceRec iFace;  // iPoints null
         uint32_t iBits = 0;
+        bool iKnown = false;
         std::vector<TPoint> iPoints;  // empty: not decoded
     };
-    const TKeptFace* FindFace(const void* aLayer, int32_t aCell, int32_t aIndex) const;
-    void KeepFace(const void* aLayer, int32_t aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits);
+    using TKeptCell = std::vector<TKeptFace>;
+    // The cell's faces as far as kept, created empty when asked to (null when
+    // there is none and it was not to be made).
+    TKeptCell* FaceCell(const void* aLayer, int32_t aCell, bool aCreate);
+    static const TKeptFace* FaceAt(const TKeptCell* aCell, int32_t aIndex) {
+        return aCell && aIndex >= 0 && size_t(aIndex) < aCell->size() && (*aCell)[size_t(aIndex)].iKnown
+                   ? &(*aCell)[size_t(aIndex)]
+                   : nullptr;
+    }
+    void KeepFace(TKeptCell& aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits);
     void ForgetKept();  // when the map closes
 
     bool Enabled() const { return iEnabled; }
@@ -102,7 +111,7 @@ private:
     std::vector<TPoint> iKeptPoints;
     std::vector<int8_t> iKeptAttrs;
     std::vector<TNodeRec> iKeptNodes;  // by number modulo the slots; iId -1 empty
-    std::unordered_map<const void*, std::unordered_map<uint64_t, TKeptFace>> iKeptFaces;
+    std::unordered_map<const void*, std::unordered_map<int32_t, TKeptCell>> iKeptFaces;
     int32_t iKeptFacePoints = 0;
 
     int32_t iReplayLine = 0, iReplayNode = 0, iReplayPoint = 0, iReplayAttr = 0;

@@ -14,6 +14,8 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/horizon/HorizonShader.h"
 #include "view/TiltedProjection.h"
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/spatial/RenderCache.h"
 #include "render/renderer/MapRenderer.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 #include "tests/render/renderer/RendererTestSupport.h"
@@ -155,6 +157,38 @@ TEST_F(MonacoRender, SlicedPassesDrawTheSamePicture) {
         EXPECT_GT(calls, 20);
         EXPECT_EQ(rendertest::Picture(iSession), whole);
     }
+}
+
+// A view moving along, as the driving view's does, reads most of each
+// frame's lines, nodes and faces from what the frames before decoded: every
+// frame is the picture a map opened afresh draws, flat and in perspective,
+// near and far out.
+TEST_F(MonacoRender, AMovingViewDrawsWhatAFreshMapDraws) {
+    struct TCase {
+        int32_t iScale, iPerspective;
+    };
+    for (const TCase c : {TCase{512, 0}, TCase{16, 0}, TCase{128, 1}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.iScale << " perspective " << c.iPerspective);
+        for (int32_t frame = 0; frame < 6; ++frame) {
+            TMapViewRequest request;
+            request.iCentre = TPoint(KCentre.x + frame * 90 * c.iScale / 16, KCentre.y + frame * 40 * c.iScale / 16);
+            request.iScale = c.iScale;
+            request.iRotation = frame * 1500;
+            request.iPerspective = c.iPerspective;
+            request.iWidth = 480;
+            request.iHeight = 272;
+            ASSERT_TRUE(iSession.SetView(request));
+            const std::vector<uint16_t> moving = Full();
+            CMapRenderSession fresh;
+            ASSERT_TRUE(fresh.Open(NAV_DEMO_MAP_DIR, iError)) << iError;
+            ASSERT_TRUE(fresh.SetView(request));
+            ASSERT_EQ(fresh.Render(), CMapRenderer::KPhaseComplete);
+            ASSERT_EQ(moving, rendertest::Picture(fresh)) << "frame " << frame;
+        }
+    }
+    CRenderCache* kept = iSession.Map().RenderCache();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_GT(kept->KeptNodes(), 100);
 }
 
 // A pass aborted among the roads leaves the renderer idle; the next pass
