@@ -55,7 +55,12 @@ case "${1:-}" in
     fi
     echo
     echo "No display: running navhost headless."
-    exec "$navhost" --headless --virtual-time --frames 60 --start 742000,4373500 --png "$PWD/build/release/navhost.png" "${@:2}"
+    # Every start shows the legal warning first: a tap on its Accept button,
+    # bottom right, before the first frame, so that the picture is the
+    # driving view a driver goes on to.
+    printf '0 down 460 260\n0 up 460 260\n' >build/release/accept.input
+    exec "$navhost" --headless --virtual-time --frames 60 --start 742000,4373500 \
+      --input "$PWD/build/release/accept.input" --png "$PWD/build/release/navhost.png" "${@:2}"
     ;;
   test)
     install_missing

@@ -1,6 +1,8 @@
 #include "guidance/InstructionIcon.h"
 
 #include "guidance/Instruction.h"
+#include "routing/route/Route.h"
+#include "routing/route/RouteSettings.h"
 
 namespace {
 
@@ -72,4 +74,56 @@ int32_t InstructionIcon(const TInstruction& aInstruction, int32_t aLeftHand, int
     query.iLeftHand = aLeftHand;
     query.iChinaOrTaiwan = aChinaOrTaiwan;
     return InstructionIcon(query, aSet, aFrame);
+}
+
+int32_t TGuidanceIconLookup::InstructionIcon(const TInstruction& aInstruction, int32_t& aGroup, int32_t& aIndex,
+                                             int32_t aLeftTraffic) const {
+    TInstructionIconQuery query;
+    query.iType = aInstruction.iType;
+    query.iSector = aInstruction.iSector;
+    query.iLeftHand = aLeftTraffic;
+    if (iFacts) {
+        query.iChinaOrTaiwan = iFacts->IsChinaOrTaiwanMap() ? 1 : 0;
+        const CRouteBase* route = iFacts->IconRoute();
+        const bool roundabout = aInstruction.iType >= 20 && aInstruction.iType <= 26;
+        if (roundabout && route && route->Settings() && route->Settings()->RouteType() == KWalkingRoute &&
+            aInstruction.iNodeIndex >= 0 && aInstruction.iNodeIndex < route->NodeCount() &&
+            (route->Node(aInstruction.iNodeIndex).iFlags & KAgainstSideNode))
+            query.iInvertSide = 1;
+    }
+    if (::InstructionIcon(query, aGroup, aIndex)) return 1;
+    aGroup = aIndex = -1;
+    return 0;
+}
+
+int32_t TGuidanceIconLookup::RoadInfoIcon(const TRoadInfo& aInfo, int32_t& aGroup, int32_t& aIndex) const {
+    aGroup = aIndex = -1;
+    if (aInfo.iKind == TRoadInfo::EStretch) {
+        const int32_t subKind = aInfo.ClassSummary();
+        if (subKind == 1) {
+            const CRouteBase* route = iFacts ? iFacts->IconRoute() : nullptr;
+            const int32_t node = aInfo.FirstNode();
+            const bool inRoute = route && node >= 0 && node < route->NodeCount();
+            const TPoint at = inRoute ? TPoint(route->Node(node).iX, route->Node(node).iY) : TPoint();
+            // The motorway sign of the regions that sign motorways alike.
+            if (!iFacts || !iFacts->IsInNorthAmericaAustraliaOrTaiwan(at)) {
+                aGroup = KArrowSet;
+                aIndex = 6;
+            }
+        } else if (subKind == 2) {
+            aGroup = KArrowSet2;
+            aIndex = 9;
+        }
+        if (aInfo.LineFlagBit()) {
+            aGroup = KArrowSet2;
+            aIndex = 19;
+        }
+        return aGroup >= 0 ? 1 : 0;
+    }
+    if (aInfo.iKind == TRoadInfo::EPlace) {
+        aGroup = KRoadSignSet;
+        aIndex = 12;
+        return 1;
+    }
+    return 0;
 }

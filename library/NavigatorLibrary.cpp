@@ -14,6 +14,7 @@
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "screens/html/HtmlBrowserGadget.h"
+#include "screens/html/about/AboutScreens.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
@@ -52,6 +53,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddMapBrowseScreenClasses();
     AddMapShowPointScreenClasses();
     AddHtmlScreenClasses();
+    AddAboutScreenClasses();
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
     AddPreferenceScreenClasses();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
+#include "DataCore/Database/spatial/Regions.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
@@ -87,11 +88,32 @@ MInstructionToVoice* CMovingMapGadget::InstructionVoice() {
     return tracker ? tracker->InstructionVoice() : nullptr;
 }
 
+namespace {
+
+// What the icon lookup reads of the environment: the open map and the route.
+class TEnvironmentIconFacts : public MGuidanceIconFacts {
+public:
+    explicit TEnvironmentIconFacts(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {}
+    int32_t IsChinaOrTaiwanMap() override {
+        MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
+        return map && iEnvironment->GetMapData() && (map->IsChinaMap() || map->IsTaiwanMap()) ? 1 : 0;
+    }
+    int32_t IsInNorthAmericaAustraliaOrTaiwan(const TPoint& aPoint) override {
+        CData* map = iEnvironment ? iEnvironment->GetMapData() : nullptr;
+        return map ? ::IsInNorthAmericaAustraliaOrTaiwan(aPoint, map->RegionContext()) : 0;
+    }
+    const CRouteBase* IconRoute() override { return iEnvironment ? iEnvironment->GetRoute() : nullptr; }
+
+private:
+    CGameEnvironment* iEnvironment;
+};
+
+}  // namespace
+
 int32_t CMovingMapGadget::GetInstructionIcon(const TInstruction& aInstruction, int32_t aLeftHand, int32_t& aSet,
                                              int32_t& aFrame) {
-    MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
-    const int32_t chinaOrTaiwan = map && iEnvironment->GetMapData() && (map->IsChinaMap() || map->IsTaiwanMap()) ? 1 : 0;
-    return InstructionIcon(aInstruction, aLeftHand, chinaOrTaiwan, aSet, aFrame);
+    TEnvironmentIconFacts facts(iEnvironment);
+    return TGuidanceIconLookup(&facts).InstructionIcon(aInstruction, aSet, aFrame, aLeftHand);
 }
 
 TGuidanceFacts CMovingMapGadget::GatherGuidanceFacts() {

@@ -8,6 +8,7 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "device/ModelRules.h"
+#include "device/PDDevice.h"
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/GameFile.h"
@@ -16,12 +17,16 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
+#include "screens/html/documents/BrowseFiles.h"
+#include "screens/html/documents/DocBrowser.h"
+#include "screens/html/images/ImageBrowser.h"
+#include "screens/html/manual/ManualResults.h"
 #include "ui/factory/GadgetFactory.h"
 
 namespace {
 
 constexpr int32_t KTextMapFind = 22, KTextNoMatches = 80,
-                  KTextZoomIn = 334, KTextZoomOut = 335, KTextNoMemory = 2410, KTextZoom = 3773,
+                  KTextZoomIn = 334, KTextZoomOut = 335, KTextNoMemory = 2410, KTextErrReadFile = 116, KTextZoom = 3773,
                   KTextBadLink = 3774, KTextNoLink = 3775;
 constexpr int32_t KFlashShort = 1500;
 constexpr int32_t KWordLeftHanded = 675;
@@ -55,14 +60,23 @@ template <class T> CGadget* New(CGameEnvironment& aEnvironment) { return new T(&
 
 }  // namespace
 
-void AddHtmlScreenClasses() { AddScreenClass(CHtmlBrowserGadget::KGadgetNumber, &New<CHtmlBrowserGadget>); }
+void AddHtmlScreenClasses() {
+    AddScreenClass(CHtmlBrowserGadget::KGadgetNumber, &New<CHtmlBrowserGadget>);
+    AddScreenClass(CBrowseManualMatches::KGadgetNumber, &New<CBrowseManualMatches>);
+    AddImageScreenClasses();
+    AddDocumentScreenClasses();
+    AddFileListScreenClasses();
+}
 
 CHtmlBrowserGadget::CHtmlBrowserGadget(CGameEnvironment* aEnvironment)
     : CTitledGadget(aEnvironment, KHotspots), iLayout(*this) {
     iClassName = "CHtmlBrowserGadget";
 }
 
-CHtmlBrowserGadget::~CHtmlBrowserGadget() { iParser.Free(); }
+CHtmlBrowserGadget::~CHtmlBrowserGadget() {
+    iParser.Free();
+    FreePageText();
+}
 
 // ---- the layout host
 
@@ -134,10 +148,12 @@ bool CHtmlBrowserGadget::LoadText(uint8_t*& aText, int32_t& aLength) {
     aLength = 0;
     TParamsHtmlBrowserGadget& r = *iRecord;
     if (r.iText) {
-        // The page is parsed from a copy: the opener's text stays as it is.
-        int32_t length = r.iTextLength > 0 ? r.iTextLength : 0;
+        // The parser writes into what it parses: it gets a copy of the
+        // browser's own copy of the opener's text, which a restart parses
+        // again after the opener may have freed its text.
+        const int32_t length = iPageText ? iPageTextLength : 0;
         aText = new uint8_t[size_t(length) + 3]();
-        if (length) std::memcpy(aText, r.iText, size_t(length));
+        if (length) std::memcpy(aText, iPageText, size_t(length));
         aLength = length;
         return true;
     }
@@ -200,6 +216,28 @@ bool CHtmlBrowserGadget::UnpackPage(uint8_t*& aText, int32_t& aLength) {
 
 void CHtmlBrowserGadget::Start(void* aParameters) {
     iRecord = static_cast<TParamsHtmlBrowserGadget*>(aParameters);
+    FreePageText();
+    if (iRecord && iRecord->iText) {
+        const int32_t length = std::max(0, iRecord->iTextLength);
+        iPageText = new (std::nothrow) uint8_t[size_t(length) + 1]();
+        if (!iPageText) {
+            FlashTextById(KTextNoMemory, KFlashShort);
+            Close();
+            return;
+        }
+        if (length) std::memcpy(iPageText, iRecord->iText, size_t(length));
+        iPageTextLength = length;
+    }
+    StartPage();
+}
+
+void CHtmlBrowserGadget::FreePageText() {
+    delete[] iPageText;
+    iPageText = nullptr;
+    iPageTextLength = 0;
+}
+
+void CHtmlBrowserGadget::StartPage() {
     if (!iRecord) {
         Close();
         return;
@@ -216,6 +254,9 @@ void CHtmlBrowserGadget::Start(void* aParameters) {
     uint8_t* text = nullptr;
     int32_t length = 0;
     if (!LoadText(text, length) || !text) {
+        // A file that cannot be read (or is larger than a page may be) says
+        // so over the screen below.
+        if (!r.iText && r.iFile.ByteLength() > 0) FlashTextById(KTextErrReadFile, KFlashShort);
         Close();
         return;
     }
@@ -256,10 +297,18 @@ void CHtmlBrowserGadget::Start(void* aParameters) {
     iLayout.SetZoomLevel(iZoom);
     Prepare();
     if (r.iAnchor.Length() > 0) ShowAnchor(r.iAnchor);
+    if (TitleButtonKeyMode()) PressHotspot(KButton1);
 }
+
+int32_t CHtmlBrowserGadget::TitleButtonKeyMode() const { return LockMode() == 1 ? 1 : 0; }
+
+// A unit without a touch screen is driven by its keys alone: its links are
+// chosen by keys.
+int32_t CHtmlBrowserGadget::KeyNavigation() const { return IsTouchScreenMissing(); }
 
 void CHtmlBrowserGadget::Close() {
     iParser.Free();
+    FreePageText();
     iLayout.SetPage(CHtmlLayout::TPage());
     CTitledGadget::Close();
 }
@@ -278,6 +327,7 @@ void CHtmlBrowserGadget::Prepare() {
     else if (r.iBackButton) SetExtraButtons(r.iBackTextId, -1);
     else SetExtraButtons(-1, -1);
     iButtonLayout = r.iButtonLayout;
+    if (KeyNavigation()) iLayout.SetLinkFocusMode(1);
     Layout();
 }
 
@@ -292,6 +342,7 @@ void CHtmlBrowserGadget::Layout() {
     if (r.iTitleText) LayoutTitleBar(body, 1);
     LayoutBottomButtons(body);
     AddHotspot(KPageArea, body, KHotspotPresent);
+    if (KeyNavigation()) iButtonLayout = 3;
     if (r.iAlwaysShowButtons) {
         iContentFits = 0;
         if (iButtonLayout == 0) iButtonLayout = 5;
@@ -343,6 +394,9 @@ void CHtmlBrowserGadget::Layout() {
     iLayout.SetZoomLevel(iZoom);
     iLayout.SetArea(text, large);
     Invalidate();
+    const int32_t pressed = PressedHotspot();
+    if (TitleButtonKeyMode() && pressed != KButton1 && pressed != KButton2 && pressed != KButton3)
+        PressHotspot(KButton1);
 }
 
 // ---- drawing
@@ -354,7 +408,7 @@ void CHtmlBrowserGadget::DrawButtons() {
     for (int32_t index = KHome; index <= KEnd; ++index) {
         if (!IsHotspotPresent(index)) continue;
         TRect rect = GetHotspot(index).Rect();
-        if (PressedHotspot() == index) iCanvas->FillRect(rect, frame, 0);
+        if (PressedHotspot() == index) iCanvas->FillRect(rect, frame, KFlatFill);
         iCanvas->DrawRect(rect, frame, 0);
         const char* label = index == KHome ? "Home" : index == KEnd ? "End" : index == KPageUp ? "PgUp"
                             : index == KPageDown ? "PgDn" : nullptr;
@@ -368,11 +422,13 @@ void CHtmlBrowserGadget::DrawButtons() {
 }
 
 void CHtmlBrowserGadget::Draw() {
-    CTitledGadget::Draw();
-    if (!iCanvas || !iRecord || !HasDocument()) return;
+    if (!iCanvas || !iRecord || !HasDocument()) {
+        CTitledGadget::Draw();
+        return;
+    }
     const TRect pageArea = GetHotspot(KPageArea).Rect();
     if (iParser.ThemeBackground()) DrawThemedBox(pageArea, 5);
-    else iCanvas->FillRect(pageArea, iParser.Background(), 0);
+    else iCanvas->FillRect(pageArea, iParser.Background(), KFlatFill);
     DrawButtons();
     const TRect text = GetHotspot(KTextArea).Rect();
     SetTextColours(iParser.TextColour(), iParser.Background());
@@ -385,9 +441,12 @@ void CHtmlBrowserGadget::Draw() {
         // takes the focus.
         if (!iLayout.LinkFocusMode() || iLayout.FocusedSeen() || !iLayout.FirstLink()) break;
         iLayout.SetFocusedLink(iLayout.FirstLink());
-        iCanvas->FillRect(text, iParser.Background(), 0);
+        iCanvas->FillRect(text, iParser.Background(), KFlatFill);
     }
     ResetTextStyle();
+    // The title bar, the buttons and a flash message (a bad link, no match,
+    // a missing file) over the page.
+    CTitledGadget::Draw();
     if (const int32_t link = iLayout.ChosenLink()) {
         iLayout.ClearChosenLink();
         Tbuf<260> target(iLayout.LinkTarget(link));
@@ -405,6 +464,7 @@ void CHtmlBrowserGadget::Draw() {
 int32_t CHtmlBrowserGadget::HandleCommand(int32_t aCode) {
     if (!iRecord) return CTitledGadget::HandleCommand(aCode);
     TParamsHtmlBrowserGadget& r = *iRecord;
+    if (TitleButtonKeyMode() && !iDirectCommand) return TitleButtonCommand(aCode);
     const int32_t page = std::max(8, iLayout.Area().Size().y);
     switch (aCode) {
     case 11: iLayout.MoveToEnd(); break;
@@ -440,11 +500,53 @@ int32_t CHtmlBrowserGadget::HandleCommand(int32_t aCode) {
     case 98: r.iWentBack = 1; Close(); return 1;
     case 101: r.iCancelled = 1; Close(); return 1;
     case 110: FindCommand(3); return 1;
-    case 114: Start(iRecord); return 1;
+    case 114: StartPage(); return 1;
     default: return CTitledGadget::HandleCommand(aCode);
     }
     Invalidate();
     return 1;
+}
+
+int32_t CHtmlBrowserGadget::TitleButtonCommand(int32_t aCode) {
+    switch (aCode) {
+    case 13:
+        switch (PressedHotspot()) {
+        case KButton1: return HandleCommandDirect(27);
+        case KButton2: FindCommand(1); return 1;
+        case KButton3: return HandleCommandDirect(43);
+        default: return 1;
+        }
+    case 22:
+    case 23: {
+        // Without a focused title button 23 focuses the first and 22 the
+        // second; else the focus moves to the next or previous present
+        // button and stays at the ends.
+        const int32_t buttons[3] = {KButton1, KButton2, KButton3};
+        int32_t at = -1;
+        for (int32_t k = 0; k < 3; ++k)
+            if (PressedHotspot() == buttons[k]) at = k;
+        int32_t to = at < 0 ? (aCode == 23 ? 0 : 1) : at;
+        if (at >= 0) {
+            for (int32_t k = at + (aCode == 23 ? 1 : -1); k >= 0 && k < 3; k += aCode == 23 ? 1 : -1)
+                if (IsHotspotPresent(buttons[k])) {
+                    to = k;
+                    break;
+                }
+        }
+        if (IsHotspotPresent(buttons[to])) PressHotspot(buttons[to]);
+        Invalidate();
+        return 1;
+    }
+    default: return CTitledGadget::HandleCommand(aCode);
+    }
+}
+
+int32_t CHtmlBrowserGadget::HandleCommandDirect(int32_t aCode) {
+    // The command as outside the title-button key mode.
+    iDirectCommand = 1;
+    const int32_t handled = HandleCommand(aCode);
+    iDirectCommand = 0;
+    return handled;
 }
 
 int32_t CHtmlBrowserGadget::PointerUp(const TPoint& aPoint) {
@@ -485,6 +587,7 @@ void CHtmlBrowserGadget::ChildResult(int32_t aCode) {
             iSearchText.Copy(iInput.iText);
             FindCommand(iLayout.HitBlock() >= 0 && iLayout.HitWasDrawn() ? 3 : 2);
         }
+        if (TitleButtonKeyMode()) PressHotspot(KButton2);
         Invalidate();
         return;
     }
@@ -549,9 +652,9 @@ void CHtmlBrowserGadget::FollowLink(const Tdes& aTarget) {
         else ShowFlashMessage("Location off the current map", KFlashShort);
         return;
     }
-    Tbuf<1100> path(r.iBaseFolder);
-    path.Append(target);
-    if (!FileExists(path)) {
+    // A target that leaves the page's folder counts as a missing file.
+    Tbuf<1100> path;
+    if (!html::ResolveInFolder(r.iBaseFolder, target, path) || !FileExists(path)) {
         if (r.iReturnMissingLinks) {
             r.iLinkResult.Copy(aTarget);
             Close();
@@ -560,8 +663,19 @@ void CHtmlBrowserGadget::FollowLink(const Tdes& aTarget) {
         ShowFlashMessage(target.CStr(), KFlashShort);
         return;
     }
-    // Another page, a text file or a picture: the browser starts again
-    // with it (a picture is shown as a page of its own).
+    if (IsPictureName(target)) {
+        // A picture is shown by the image browser, on its own.
+        iImages.Reset();
+        iImages.iFileName.Copy(target);
+        iImages.iRootFolder.Copy(r.iBaseFolder);
+        iImages.iMessageTextId = TParamsImgBrowser::KTextImages;
+        iImages.iButtonTextId = TParamsImgBrowser::KTextFinished;
+        iImages.iSingleFile = 1;
+        iImages.iSlideShow = 1;
+        OpenGadget(TParamsImgBrowser::KGadgetNumber, &iImages, KResultImage);
+        return;
+    }
+    // Another page or a text file: the browser starts again with it.
     int32_t cut = path.ByteLength();
     while (cut > 0 && path.Ptr()[cut - 1] != '\\' && path.Ptr()[cut - 1] != '/') --cut;
     Tbuf<512> folder, name;
@@ -569,7 +683,7 @@ void CHtmlBrowserGadget::FollowLink(const Tdes& aTarget) {
     name.AppendBytes(path.Ptr() + cut, path.ByteLength() - cut);
     r.SetFile(folder, name, html::NameEndsWith(name, ".txt") ? 1 : 0);
     r.iAnchor.Copy(anchor);
-    Start(iRecord);
+    StartPage();
 }
 
 void CHtmlBrowserGadget::FindCommand(int32_t aAction) {
@@ -581,13 +695,17 @@ void CHtmlBrowserGadget::FindCommand(int32_t aAction) {
         return;
     }
     if (aAction == 3 && iLayout.HitBlock() < 0) return;
-    Find(iSearchText);
+    FindFrom(iSearchText, aAction == 3);
 }
 
 int32_t CHtmlBrowserGadget::Find(const Tdes& aText) {
+    return FindFrom(aText, iLayout.HitBlock() >= 0 && iLayout.HitWasDrawn());
+}
+
+int32_t CHtmlBrowserGadget::FindFrom(const Tdes& aText, bool aAfterHit) {
     iSearchText.Copy(aText);
     int32_t found = 0;
-    if (iLayout.HitBlock() >= 0 && iLayout.HitWasDrawn()) {
+    if (aAfterHit && iLayout.HitBlock() >= 0) {
         found = iLayout.FindText(aText, iLayout.HitBlock(), iLayout.HitFirst());
     } else {
         found = iLayout.FindText(aText, iLayout.TopBlock(), iLayout.FirstVisibleItem());

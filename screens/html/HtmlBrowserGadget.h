@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "screens/html/HtmlBrowserRecord.h"
+#include "screens/html/ImageBrowserRecord.h"
 #include "screens/html/engine/HtmlLayout.h"
 #include "screens/html/engine/HtmlParser.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
@@ -60,12 +61,25 @@ public:
     void SetZoom(int32_t aLevel);
 
     CHtmlLayout& Layouter() { return iLayout; }
+    const TParamsImgBrowser& ImageRecord() const { return iImages; }
     const CHtmlParser& Parser() const { return iParser; }
     int32_t ContentFits() const { return iContentFits; }
     int32_t HasDocument() const { return iParser.Start() != nullptr; }
     int32_t ButtonLayout() const { return iButtonLayout; }
 
 private:
+    // Parses and shows the page the record names (a start, a restart, a
+    // followed link).
+    void StartPage();
+    void FreePageText();
+    // The controller's title-button key mode: the keys move over the title
+    // buttons and choose one.
+    int32_t TitleButtonKeyMode() const;
+    int32_t TitleButtonCommand(int32_t aCode);
+    int32_t HandleCommandDirect(int32_t aCode);
+    // The environment's key navigation: links are chosen by keys.
+    int32_t KeyNavigation() const;
+    int32_t FindFrom(const Tdes& aText, bool aAfterHit);
     bool LoadText(uint8_t*& aText, int32_t& aLength);
     // A page packed as a resource pack's one item, unpacked in place of
     // the text; false when memory runs out (the text is then freed).
@@ -80,6 +94,11 @@ private:
     Tbuf<130> iSearchText;
     TParamsGenericInputGadget iInput;
     TParamsMapBrowseGadget iMapBrowse;
+    TParamsImgBrowser iImages;
+    // The browser's copy of the opener's text, taken when the page opens.
+    uint8_t* iPageText = nullptr;
+    int32_t iPageTextLength = 0;
+    int32_t iDirectCommand = 0;
     int32_t iZoom = -1;
     int32_t iContentFits = 1;
     int32_t iButtonLayout = 2;

@@ -355,7 +355,7 @@ int32_t CMainMenuGadget::DispatchOwn(int32_t aCommand) {
         case 195363: OpenGadget(KShortAdvancedPrefs, nullptr, aCommand); break;
         case 197791: OpenGadget(KStartupPreference, nullptr, aCommand); break;
         case 197782:
-            iDocument.SetLength(0);
+            iDocument.Reset();
             OpenGadget(KDocBrowser, &iDocument, aCommand);
             break;
         case 23555: OpenWithSave(KCradlePrefs, nullptr, aCommand, 15); break;

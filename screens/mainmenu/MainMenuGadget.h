@@ -30,6 +30,7 @@
 #include "screens/voices/VoiceChooserRecord.h"
 #include "screens/destination/places/BrowseFilesRecord.h"
 #include "screens/html/ImageBrowserRecord.h"
+#include "screens/html/documents/DocBrowserRecord.h"
 #include "screens/drivingview/records/StatusParams.h"
 #include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/generic/IconMenu.h"
@@ -241,7 +242,7 @@ public:
     TParamsGenericInputGadget iSecondInput;
     // The navigate-to selector's record (command 700004).
     TParamsLocationSelector iNavigateTo;
-    Tbuf<512> iDocument;         // the document browser's record
+    TParamsDocBrowser iDocument;  // the document browser's record
     TParamsImgBrowser iImageBrowser;  // the image browser's record
     Tbuf<512> iImageLibraryFolder;    // where the image library was left
     CSprite* iQueryPicture = nullptr;  // the picture the start-up question shows (owned)

@@ -310,7 +310,10 @@ int32_t CMainMenuGadget::ChooseFileToSend(int32_t aCommand) {
             OpenGadget(KMusicMenu, &iMusicMenu, aCommand);
             return 0;
         case 43004:
-            iDocument.SetLength(0);
+            // A document to send: chosen, not shown.
+            iDocument.Reset();
+            iDocument.iMessageTextId = Text("StrSelectFileToSend");
+            iDocument.iPickMode = 1;
             OpenGadget(KDocumentBrowser, &iDocument, aCommand);
             return 0;
         case 43005:
@@ -369,7 +372,7 @@ int32_t CMainMenuGadget::ResumeFileToSend(int32_t aCode) {
             kind = 0x40000001;
             break;
         case 43004:
-            path.Copy(iDocument);
+            path.Copy(iDocument.iChosenPath);
             kind = 0x40000001;
             break;
         case 43005:

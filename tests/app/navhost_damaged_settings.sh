@@ -32,8 +32,13 @@ open(path, 'wb').write(data)
 PY
   cp "$case/data/newsettings.dat" "$case/damaged.dat"
   printf '[UserInterface]\nDescribeScreens=true\n' >"$case/DebugSettings.ini"
+  # A unit still set up shows the legal warning first; one that starts its
+  # set-up again does not.
+  : >"$case/start.input"
+  [ "$damage" = start ] || legal_warning_accepted "$case/start.input"
   "$navhost" --headless --virtual-time --data "$case/data" --workdir "$case" --start 742450,4373900 \
-      --frames 80 --png "$case/start.png" --png-at 20,60 >"$case/out" 2>"$case/err" || fail "$damage: exit $?"
+      --frames 80 --input "$case/start.input" --png "$case/start.png" --png-at 20,60 >"$case/out" 2>"$case/err" ||
+      fail "$damage: exit $?"
   # The set-up shows the message at once; the driving view after its welcome.
   [ "$damage" = start ] && shot=20 || shot=60
   cp "$case/start-$shot.png" "$pictures/navhost-damaged-settings-$damage.png"
@@ -72,7 +77,8 @@ rows = re.findall(r'^id=S=SPOT_\d+\n(?:(?!id=S=).*\n)*?text=S=(.*)\n(?:(?!id=S=)
                   open(os.path.join(work, 'start', 'err'), errors='replace').read().replace('=T=', '=T=\n'), re.M)
 print('the language list shows %s' % rows[:1])
 assert rows and rows[0][0] == 'English (UK)', 'the list stands on %s' % rows[:1]
-middle = screens(os.path.join(work, 'middle', 'err'))
+# The start's legal warning comes first (the tap on Accept goes past it).
+middle = [s for s in screens(os.path.join(work, 'middle', 'err')) if s.get('name') != 'CLegalWarning']
 print('damaged further on: %s' % [(s.get('name'), s.get('flash_msg')) for s in middle][:2])
 assert middle and all(s.get('name') == 'CMovingMapGadget' for s in middle), 'the set-up state was lost'
 assert any(s.get('flash_msg') == message for s in middle), 'no word why'

@@ -50,3 +50,18 @@ urllib.request.urlopen(request, timeout=30).read()' "$1"
 }
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# legal_warning_accepted FILE [WxH] [FRAME]: every start of the unit shows
+# the standard legal warning (switching on clears its acceptance); a tap on
+# its Accept button, bottom right, goes past it to the screen the start
+# leaves: before frame FRAME (default 0, before the first frame; a later one
+# where the start stacks a screen over the warning, such as the route status
+# of a route planned at start-up). Puts the tap before the events of the
+# input file FILE (made when missing) for a screen of WxH (default 480x272).
+legal_warning_accepted() {
+  local file=$1 size=${2:-480x272} frame=${3:-0} w h
+  w=${size%x*} h=${size#*x}
+  { printf '%d down %d %d\n%d up %d %d\n' "$frame" $((w - 20)) $((h - 12)) "$frame" $((w - 20)) $((h - 12))
+    [ -f "$file" ] && cat "$file"; } >"$file.accepted"
+  mv "$file.accepted" "$file"
+}

@@ -27,8 +27,10 @@ demo_data_copy "$data" "$work/data"
 run() {
   local nmea=$1 frames=$2 picture=$3
   shift 3
+  rm -f "$work/accept.input"
+  legal_warning_accepted "$work/accept.input"
   "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/run" --frames "$frames" --gps "$nmea" \
-      "$@" --png "$picture" >"$work/out" 2>"$work/err" || fail "exit $? on $(basename "$nmea") ($(tail -3 "$work/err"))"
+      --input "$work/accept.input" "$@" --png "$picture" >"$work/out" 2>"$work/err" || fail "exit $? on $(basename "$nmea") ($(tail -3 "$work/err"))"
   grep -q "navhost: $frames frames run" "$work/out" || fail "not every frame ran on $(basename "$nmea")"
 }
 

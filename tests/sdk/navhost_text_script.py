@@ -52,9 +52,14 @@ def run(data, work, script, name):
         f.write(script)
     open(os.path.join(data, "autostart.txt"), "w").close()
     err = os.path.join(work, name + ".err")
+    # Every start shows the legal warning: its Accept button, bottom right,
+    # is tapped before the first frame, as a driver would.
+    accept = os.path.join(work, "accept.input")
+    with open(accept, "w") as f:
+        f.write("0 down 460 260\n0 up 460 260\n")
     with open(os.path.join(work, name + ".out"), "w") as out, open(err, "w") as errors:
         code = subprocess.call([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
-                                "--start", "742000,4373500", "--frames", "900",
+                                "--start", "742000,4373500", "--frames", "900", "--input", accept,
                                 "--png", os.path.join(pictures, "navhost-text-script-%s.png" % name)],
                                stdout=out, stderr=errors, timeout=600)
     check(code == 0, "navhost's %s run ended with %d" % (name, code))

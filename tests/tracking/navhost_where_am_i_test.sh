@@ -21,6 +21,7 @@ printf '[Positioning]\nTraceFixes=true\n[UserInterface]\nDescribeScreens=true\n'
 # driving view: where-am-I (key E) at about 35 s of the drive, during the
 # stop.
 printf '700 key 69\n' > "$work/input"
+legal_warning_accepted "$work/input"
 "$navhost" --headless --virtual-time --data "$work/demo-data" --workdir "$work/run" --frames 1900 \
     --gps "$work/drive.nmea" --input "$work/input" >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
 # Each description of where-am-I with the second of the drive of the last

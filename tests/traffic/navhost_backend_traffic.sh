@@ -40,6 +40,8 @@ JSON
 printf '[RouteStatus]\nDestination="743050,4374650"\n[Features]\n-KFeaturePanelLayout=0\nAmbrosk=1\nBrovikTraffic=1\n' \
     >"$work/DebugSettings.ini"
 printf '40 key 13\n' >"$work/finish.input"
+# The warning shows once the route status screen over it is finished.
+legal_warning_accepted "$work/finish.input" 480x272 42
 env -u NAV_TRAFFIC_MODEM "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work" \
     --start 742450,4373900 --frames 400 --input "$work/finish.input" --png "$work/shot.png" --png-at 399 \
     >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"

@@ -28,6 +28,8 @@ printf '[RouteStatus]\nDestination="743050,4374650"\n[Features]\n-KFeaturePanelL
 # main menu's "Browse map" then, seven wheel steps in, the browser's picture
 # at frame 640.
 printf '40 key 13\n420 mainmenu\n460 wheel -1\n475 wheel -1\n490 wheel -1\n505 wheel -1\n520 wheel -1\n535 wheel -1\n550 wheel -1\n' >"$work/input"
+# The warning shows once the route status screen over it is finished.
+legal_warning_accepted "$work/input" 480x272 42
 
 # run <name> <cells>: the grid's 16 cells, row by row from the north-west.
 run() {

@@ -32,6 +32,8 @@ for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(cat "$work/port")
 printf '[RouteStatus]\nDestination="743050,4374650"\n[Features]\n-KFeaturePanelLayout=0\n' >"$work/DebugSettings.ini"
 printf '40 key 13\n' >"$work/finish.input"
+# The warning shows once the route status screen over it is finished.
+legal_warning_accepted "$work/finish.input" 480x272 42
 NAV_TMC_RECEIVER=127.0.0.1:$port "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work" \
     --start 742450,4373900 --frames 650 --input "$work/finish.input" --png "$work/shot.png" --png-at 250,649 \
     >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"

@@ -39,6 +39,8 @@ zoom='250 mainmenu\n300 wheel -1\n320 wheel -1\n340 wheel -1\n360 wheel -1\n380 
 printf "$zoom"'480 down 239 100\n482 up 239 100\n600 down 395 250\n602 up 395 250\n' \
   >"$work/traffic.input"
 printf "$zoom"'640 down 420 250\n642 up 420 250\n' >"$work/baseline.input"
+legal_warning_accepted "$work/traffic.input"
+legal_warning_accepted "$work/baseline.input"
 
 # run <name> <incidents file>: pictures <name>-240 (3D), -470 (browser),
 # -560 (the traffic information), -748 and -749 (2D).

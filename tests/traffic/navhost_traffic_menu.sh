@@ -28,6 +28,7 @@ printf '[Features]\n-KFeaturePanelLayout=0\n' >"$work/run/DebugSettings.ini"
 # tutorials, the menu's picture at 300, Back at 320, the driving view again
 # at 380.
 printf '200 down 468 100\n202 up 468 100\n230 key 27\n260 key 27\n320 key 27\n' >"$work/input"
+legal_warning_accepted "$work/input"
 python3 "$source/tools/tmcpeer/tmcpeer.py" --port 0 --port-file "$work/run/port" --log "$work/run/peer.log" \
     --incidents "$work/three.json" &
 peer=$!

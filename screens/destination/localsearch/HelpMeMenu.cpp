@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "DataCore/Database/names/MapLanguages.h"
 #include "DataCore/Database/spatial/Regions.h"
+#include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "poi/PoiCategories.h"
@@ -15,6 +17,15 @@
 namespace helpme {
 
 namespace {
+
+constexpr int32_t KFeatureGuides = 216;
+
+// The help pages and the manuals are found by name in the folders of
+// their kind.
+bool ResolvedFileThere(int32_t aFolderKind, const Tdes& aName, Tdes& aPath) {
+    CFileManager::ResolveFile(aFolderKind, aName, &aPath);
+    return PathExists(aPath) != 0;
+}
 
 struct TCommandKind {
     int32_t iCommand, iKind, iMode;
@@ -183,8 +194,15 @@ void CMenuHelpme::BuildPage() {
             add(KDriveHelp, "StrNavigateToHelp");
             add(KWalkHelp, "StrWalkToHelp");
             add(KWhereAmI, "StrWhereAmI");
-            add(KMedicalInfo, "StrMedicalInfo");
-            add(KOtherInfo, "StrOtherInfo");
+            // With the guides feature the start page leads to the guides and
+            // the user manual, else to the medical and other information.
+            if (IsFeatureEnabled(KFeatureGuides)) {
+                add(KUsefulGuides, "StrUsefulGuides");
+                add(KUserManual, "StrUserManual");
+            } else {
+                add(KMedicalInfo, "StrMedicalInfo");
+                add(KOtherInfo, "StrOtherInfo");
+            }
             break;
     }
 }
@@ -251,13 +269,20 @@ void CMenuHelpme::FindNearest(int32_t aCommand, int32_t aKind, int32_t aMode) {
     OpenGadget(KPoiList, &iSearch, aCommand);
 }
 
+// The help pages and the manuals are named by the language's tag ("en",
+// "pt-br"); empty without one.
+void CMenuHelpme::LanguageTag(Tdes& aOut) const {
+    aOut.SetLength(0);
+    if (!iEnvironment) return;
+    TLocale locale;
+    locale.SetLanguageId(iEnvironment->LanguageId());
+    locale.GetTag(aOut);
+}
+
 void CMenuHelpme::ShowHelpPage(int32_t aKind) {
     Tbuf<32> language;
-    if (iEnvironment) iEnvironment->CurrentLanguageCode(language);
-    const TFileExists exists = [](int32_t aFolderKind, const Tdes& aName, Tdes& aPath) {
-        CFileManager::ResolveFile(aFolderKind, aName, &aPath);
-        return PathExists(aPath) != 0;
-    };
+    LanguageTag(language);
+    const TFileExists exists = &ResolvedFileThere;
     Tbuf<520> path;
     // The guides fall back on the other information's pages first.
     bool found = aKind >= 53 && FindHelpPage(51, language, exists, path);
@@ -276,8 +301,23 @@ void CMenuHelpme::ShowHelpPage(int32_t aKind) {
     OpenGadget(TParamsHtmlBrowserGadget::KGadgetNumber, &iHelpPage, KResultHelpPage);
 }
 
+void CMenuHelpme::ShowManual() {
+    Tbuf<32> language;
+    LanguageTag(language);
+    const TFileExists exists = &ResolvedFileThere;
+    Tbuf<520> path;
+    if (!FindManual(language, exists, path)) {
+        FlashTextById(TManualSearch::KTextNoManual, 1500);
+        return;
+    }
+    MScreenMap* map = iEnvironment ? iEnvironment->ScreenMap() : nullptr;
+    const int32_t northAmerica = map && iEnvironment->GetMapData() && map->IsNorthAmericanMap() ? 1 : 0;
+    iManual.Begin(*this, path, northAmerica, KUserManual);
+}
+
 void CMenuHelpme::OnItemActivated(int32_t aCommand) {
     switch (aCommand) {
+        case KUserManual: ShowManual(); return;
         case KPhoneHelp: SetPage(KPagePhone1); return;
         case KPhonePage2: SetPage(KPagePhone2); return;
         case KPhonePage1: SetPage(KPagePhone1); return;
@@ -315,6 +355,10 @@ void CMenuHelpme::OnItemActivated(int32_t aCommand) {
 }
 
 void CMenuHelpme::ChildResult(int32_t aCode) {
+    if (iManual.ChildResult(*this, aCode)) {
+        RelayoutCurrentScreen();
+        return;
+    }
     int32_t mode = 0;
     if (KindOfCommand(aCode, mode) > 0) {
         // The nearest help chosen in the list stays in the search record.

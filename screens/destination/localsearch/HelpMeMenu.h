@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "screens/html/HtmlBrowserRecord.h"
+#include "screens/html/manual/ManualRecords.h"
 #include "screens/destination/poi/PoiRecords.h"
 #include "ui/generic/IconMenu.h"
 
@@ -57,9 +58,13 @@ private:
     void FindNearest(int32_t aCommand, int32_t aKind, int32_t aMode);
     // The help page of a folder kind in the HTML browser, or "no help data".
     void ShowHelpPage(int32_t aKind);
+    // The user manual of the language searched for the user's words.
+    void LanguageTag(Tdes& aOut) const;
+    void ShowManual();
 
     TParamsMenuGadget iState;
     TParamsHtmlBrowserGadget iHelpPage;
+    TManualSearch iManual;
     int32_t iStartMode = 0;
     int32_t iReach[12][2];
     destpoi::TParamsPoiSearch iSearch;

@@ -132,4 +132,32 @@ bool NameEndsWith(const Tdes& aName, const char* aEnd) {
     return true;
 }
 
+bool ResolveInFolder(const Tdes& aFolder, const Tdes& aName, Tdes& aOut) {
+    aOut.SetLength(0);
+    const uint8_t* name = aName.Ptr();
+    const int32_t length = aName.ByteLength();
+    if (aFolder.ByteLength() == 0 || length == 0) return false;
+    if (name[0] == '/' || name[0] == '\\') return false;
+    int32_t start = 0;
+    for (int32_t i = 0; i <= length; ++i) {
+        const bool end = i == length || name[i] == '/' || name[i] == '\\';
+        if (i < length && (name[i] == 0 || name[i] == ':')) return false;
+        if (!end) continue;
+        // A component of dots (and the blanks some file systems drop) names
+        // a folder above, or is taken as one.
+        int32_t dots = 0;
+        bool onlyDots = i > start;
+        for (int32_t k = start; k < i && onlyDots; ++k) {
+            if (name[k] == '.') ++dots;
+            else if (name[k] != ' ') onlyDots = false;
+        }
+        if (onlyDots && dots >= 2) return false;
+        start = i + 1;
+    }
+    if (aFolder.ByteLength() + length > aOut.MaxLength()) return false;
+    aOut.Copy(aFolder);
+    aOut.Append(aName);
+    return true;
+}
+
 }  // namespace html

@@ -144,4 +144,11 @@ int32_t ItemLength(const uint8_t* aAt, const uint8_t* aEnd);
 // the kinds of files a page names.
 bool NameEndsWith(const Tdes& aName, const char* aEnd);
 
+// The file a page names (a link target or a picture), aFolder followed by
+// aName, in aOut. Pages also come from online services, so a page reaches
+// only files inside its own folder: false (aOut empty) without a folder, and
+// for a name that is absolute (a leading separator, a drive), holds a
+// component of dots alone ("..", "...") or a zero byte.
+bool ResolveInFolder(const Tdes& aFolder, const Tdes& aName, Tdes& aOut);
+
 }  // namespace html

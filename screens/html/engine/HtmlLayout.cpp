@@ -27,6 +27,26 @@ constexpr int32_t KDescent[10] = {1, 2, 3, 3, 3, 4, 4, 4, 3, 9};
 
 int32_t Width(const CSpriteFont* aFont, const Tdes& aText) { return aFont ? aFont->StringWidth(aText) : 6 * aText.Length(); }
 
+// Pictures keep their own colours: the map the text colours put on the
+// canvas is lifted while one is drawn, and put back after.
+class TColourMapLifted {
+public:
+    explicit TColourMapLifted(CCanvas& aCanvas) : iCanvas(aCanvas), iWasOn(aCanvas.ColourMapOn()) {
+        if (iWasOn) std::memcpy(iMap, aCanvas.ColourMap(), sizeof iMap);
+        iCanvas.ClearColourMap();
+    }
+    ~TColourMapLifted() {
+        if (iWasOn) iCanvas.SetColourMap(iMap);
+    }
+    TColourMapLifted(const TColourMapLifted&) = delete;
+    TColourMapLifted& operator=(const TColourMapLifted&) = delete;
+
+private:
+    CCanvas& iCanvas;
+    int32_t iWasOn;
+    uint8_t iMap[KPaletteSize] = {};
+};
+
 
 }  // namespace
 
@@ -523,7 +543,9 @@ void CHtmlLayout::TextRun(const uint8_t* aBytes, int32_t aLength, bool aSpace, b
     const TRect rect(left, top, left + item.iWidth, top + item.iHeight);
     NoteLink(rect);
     const bool hit = iDrawBlock == iHitBlock && index >= iHitFirst && index <= iHitLast;
-    if (hit) iHitDrawn = 1;
+    // The hit counts as on the page only where it shows in the text area,
+    // not in the lines of the top block above it.
+    if (hit && rect.bottom > iArea.top && rect.top < iArea.bottom) iHitDrawn = 1;
     const bool focused = iFocusMode && iState.iLink && int32_t(iState.iLink) == iFocused;
     int32_t fill = -1, colour = TextColour();
     if (hit) {
@@ -537,7 +559,7 @@ void CHtmlLayout::TextRun(const uint8_t* aBytes, int32_t aLength, bool aSpace, b
     }
     if (fill >= 0 && iCanvas) {
         const int32_t fillWidth = item.iWidth + 2 + (iState.iItalic ? item.iHeight / 3 : 0) + (hit ? space : 0);
-        iCanvas->FillRect(TRect(left - 1, top, left + fillWidth, top + item.iHeight), fill, 0);
+        iCanvas->FillRect(TRect(left - 1, top, left + fillWidth, top + item.iHeight), fill, KFlatFill);
     }
     iHost.SetLayoutTextColours(colour, fill >= 0 ? fill : iPage.iBackground);
     const int32_t number = FontNumber(iState.iSuper ? iState.iSize - 1 : iState.iSize);
@@ -578,8 +600,8 @@ void CHtmlLayout::Marker(bool aNumbered, uint8_t aType, int32_t aNumber, bool aD
         iCanvas->DrawTextLine(text, left, bottom - iFontHeight - 1 - raise, iFont, 0);
     } else {
         const int32_t top = bottom - 9;
-        iCanvas->FillRect(TRect(left + 1, top, left + 4, top + 5), TextColour(), 0);
-        iCanvas->FillRect(TRect(left, top + 1, left + 5, top + 4), TextColour(), 0);
+        iCanvas->FillRect(TRect(left + 1, top, left + 4, top + 5), TextColour(), KFlatFill);
+        iCanvas->FillRect(TRect(left, top + 1, left + 5, top + 4), TextColour(), KFlatFill);
     }
 }
 
@@ -612,7 +634,7 @@ void CHtmlLayout::RuleRecord(const uint8_t* aAt, bool aDraw, int32_t aYOffset) {
     }
     if (colour < 0) colour = iCanvas->Palette() ? iCanvas->Palette()->NearestColour(172, 168, 153) : 0;
     const int32_t left = iArea.left + item.iX, top = iArea.top + aYOffset + item.iY + 3;
-    iCanvas->FillRect(TRect(left, top, left + item.iWidth, top + thickness), colour, 0);
+    iCanvas->FillRect(TRect(left, top, left + item.iWidth, top + thickness), colour, KFlatFill);
 }
 
 int32_t CHtmlLayout::ImageSource(const uint8_t* aAt, Tdes& aName) const {
@@ -661,8 +683,8 @@ void CHtmlLayout::ImageRecord(const uint8_t* aAt, bool aDraw, int32_t aYOffset) 
         group = number();
         index = number();
     } else {
-        path.Copy(iBaseFolder);
-        path.Append(name);
+        // Only a picture inside the page's folder is read.
+        html::ResolveInFolder(iBaseFolder, name, path);
     }
     int32_t width = Get16(size), height = Get16(size + 2);
     if (!aDraw && (width == KImageSizeUnknown || height == KImageSizeUnknown)) {
@@ -682,7 +704,7 @@ void CHtmlLayout::ImageRecord(const uint8_t* aAt, bool aDraw, int32_t aYOffset) 
                     ownW = sprite->Width();
                     ownH = sprite->Height();
                 }
-            } else {
+            } else if (path.Length() > 0) {
                 TPoint measured;
                 iHost.LoadPicture(path, &measured);
                 ownW = measured.x;
@@ -766,17 +788,25 @@ void CHtmlLayout::ImageRecord(const uint8_t* aAt, bool aDraw, int32_t aYOffset) 
     }
     if (rect.Size().x <= 0 || rect.Size().y <= 0) return;
     if (group >= 0) {
-        iCanvas->FillRect(rect, iPage.iBackground, 0);
-        if (const CSprite* sprite = iHost.BuiltInImage(group, index)) iCanvas->DrawSpriteStretched(rect, sprite, 1, 0);
+        iCanvas->FillRect(rect, iPage.iBackground, KFlatFill);
+        if (const CSprite* sprite = iHost.BuiltInImage(group, index)) {
+            TColourMapLifted lifted(*iCanvas);
+            iCanvas->DrawSpriteStretched(rect, sprite, 1, 0);
+        }
         return;
     }
-    CSprite* picture = iHost.LoadPicture(path, nullptr);
+    CSprite* picture = path.Length() > 0 ? iHost.LoadPicture(path, nullptr) : nullptr;
     if (!picture) {
         iCanvas->DrawRect(rect, frameColour, 0);
         return;
     }
-    if (picture->BitsPerPixel() == 16) iCanvas->DrawSprite16Stretched(rect, picture, html::NameEndsWith(name, ".gif") ? 1 : 0);
-    else iCanvas->DrawSpriteStretched(rect, picture, 0, 0);
+    {
+        TColourMapLifted lifted(*iCanvas);
+        if (picture->BitsPerPixel() == 16)
+            iCanvas->DrawSprite16Stretched(rect, picture, html::NameEndsWith(name, ".gif") ? 1 : 0);
+        else
+            iCanvas->DrawSpriteStretched(rect, picture, 0, 0);
+    }
     CSprite::Free(picture);
 }
 
@@ -859,7 +889,7 @@ void CHtmlLayout::CellMarker(const uint8_t* aAt, bool aDraw, int32_t aYOffset) {
         if (table[KTableWidths + c] && table[KTableWidths + c] != 255) columns = c + 1;
     if (column == 0) {
         if (table[KTableBackground] != KNoColour)
-            for (int32_t c = 0; c < columns; ++c) iCanvas->FillRect(cellRect(c), table[KTableBackground], 0);
+            for (int32_t c = 0; c < columns; ++c) iCanvas->FillRect(cellRect(c), table[KTableBackground], KFlatFill);
         if (border) {
             const int32_t bar = spacing + 2;
             int32_t sum = 0;
@@ -871,11 +901,11 @@ void CHtmlLayout::CellMarker(const uint8_t* aAt, bool aDraw, int32_t aYOffset) {
                     continue;
                 const int32_t x = iArea.left + shift + width * sum / 100 + (outerRight ? 2 * border - 2 : 0);
                 iCanvas->FillRect(TRect(x, top, x + (outerLeft || outerRight ? border + bar - 2 : bar), bottom),
-                                  table[KTableBorderColour], 0);
+                                  table[KTableBorderColour], KFlatFill);
             }
         }
     }
-    if (aAt[2] != KNoColour) iCanvas->FillRect(cellRect(column), aAt[2], 0);
+    if (aAt[2] != KNoColour) iCanvas->FillRect(cellRect(column), aAt[2], KFlatFill);
 }
 
 void CHtmlLayout::RowMarker(const uint8_t* aAt, bool aDraw, int32_t aYOffset) {
@@ -928,9 +958,9 @@ void CHtmlLayout::RowMarker(const uint8_t* aAt, bool aDraw, int32_t aYOffset) {
     const TRect bar(iArea.left + shift, top, iArea.left + shift + 2 * b + width + s, top + height);
     const bool hidden = (state == 1 && (f & KFrameNoTop)) || (state == 2 && (f & KFrameNoBottom));
     if (!hidden) {
-        iCanvas->FillRect(bar, table[KTableBorderColour], 0);
+        iCanvas->FillRect(bar, table[KTableBorderColour], KFlatFill);
     } else if ((f & 0x31) != 0x31 && (f & 0x0E) != 0x0E && table[KTableBackground] != KNoColour) {
-        iCanvas->FillRect(bar, table[KTableBackground], 0);
+        iCanvas->FillRect(bar, table[KTableBackground], KFlatFill);
     }
 }
 
@@ -969,7 +999,7 @@ int32_t CHtmlLayout::DrawPage(CCanvas* aCanvas) {
         MoveToEnd();
         iScrolledDown = 0;
         if (iTopBlock != top || iOffset != was) {
-            if (aCanvas) aCanvas->FillRect(iArea, iPage.iBackground, 0);
+            if (aCanvas) aCanvas->FillRect(iArea, iPage.iBackground, KFlatFill);
             return DrawPage(aCanvas) | 2;
         }
     }

@@ -168,6 +168,15 @@ TEST(HelpMe, MenuPagesAndItemStatesOnMonaco) {
         return std::vector<int32_t>(commands, commands + n);
     };
     EXPECT_EQ(page(), (std::vector<int32_t>{200002, 200003, 200004, 200001, 200005, 200006}));
+    // With the guides feature: the guides and the user manual instead.
+    menu->GetFeatures().SetFeature(216, 1);
+    menu->OnItemActivated(CMenuHelpme::KPhoneHelp);
+    menu->OnBack();
+    EXPECT_EQ(page(), (std::vector<int32_t>{200002, 200003, 200004, 200001, 200008, 200009}));
+    menu->GetFeatures().SetFeature(216, 0);
+    menu->OnItemActivated(CMenuHelpme::KPhoneHelp);
+    menu->OnBack();
+    EXPECT_EQ(page(), (std::vector<int32_t>{200002, 200003, 200004, 200001, 200005, 200006}));
     menu->OnItemActivated(CMenuHelpme::KPhoneHelp);
     EXPECT_EQ(menu->CurrentPage(), CMenuHelpme::KPagePhone1);
     // Outside the United States and without a user file of fire stations

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,8 +215,27 @@ std::string ReadTextFile(const std::string& aPath) {
 #ifdef NAV_NAVHOST
 std::string RunHost(const std::string& aData, const std::string& aWork, const std::string& aArguments,
                     const std::string& aErr, const std::string& aOut) {
+    // Every start shows the legal warning first: a tap on its Accept button
+    // (bottom right) before the first frame goes past it, put before the
+    // run's own input or as an input of its own.
+    std::string arguments = aArguments;
+    int width = 480, height = 272;
+    if (const size_t at = arguments.find("--size "); at != std::string::npos)
+        std::sscanf(arguments.c_str() + at + 7, "%dx%d", &width, &height);
+    const std::string tap = "0 down " + std::to_string(width - 20) + " " + std::to_string(height - 12) + "\n0 up " +
+                            std::to_string(width - 20) + " " + std::to_string(height - 12) + "\n";
+    if (const size_t at = arguments.find("--input \""); at != std::string::npos) {
+        const size_t start = at + 9, end = arguments.find('"', start);
+        const std::string input = arguments.substr(start, end - start);
+        const std::string events = ReadTextFile(input);
+        std::ofstream(input, std::ios::binary | std::ios::trunc) << tap << events;
+    } else {
+        const std::string input = aWork + "/legal-warning-accepted.input";
+        std::ofstream(input, std::ios::binary | std::ios::trunc) << tap;
+        arguments += " --input \"" + input + "\"";
+    }
     const std::string command = std::string("\"") + NAV_NAVHOST + "\" --headless --virtual-time --data \"" + aData +
-                                "\" --workdir \"" + aWork + "\" " + aArguments + " >\"" + aOut + "\" 2>\"" + aErr + "\"";
+                                "\" --workdir \"" + aWork + "\" " + arguments + " >\"" + aOut + "\" 2>\"" + aErr + "\"";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadTextFile(aErr).substr(0, 2000);
     return ReadTextFile(aErr);
 }

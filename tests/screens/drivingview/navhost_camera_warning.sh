@@ -23,6 +23,7 @@ printf '[DrivingView]\nTraceWarnings=true\n' >"$work/DebugSettings.ini"
 # Without a fix at the start the main menu offers a start position: Back
 # leaves it for the driving view.
 printf '60 key 27\n' >"$work/drive.input"
+legal_warning_accepted "$work/drive.input"
 shots=$(seq -s, 400 10 1400)
 NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/drive.wav" "$navhost" --headless --virtual-time --data "$work/data" \
     --workdir "$work" --gps "$work/drive.nmea" --frames 1400 --input "$work/drive.input" --png "$work/shot.png" \

@@ -7,6 +7,7 @@
 # it. The picture is left for a person to look at.
 #   navhost_main_job.sh <navhost> <demo data folder> <png>
 set -u
+. "$(dirname "$0")/../../host/navhost_lib.sh"
 navhost=$1 data=$2 png=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,8 +18,10 @@ data=$work/demo-data
 fail() { echo "FAIL: $*"; exit 1; }
 
 # With a start position: without one the start asks for it through the main menu.
+# The legal warning the start shows first is accepted.
+legal_warning_accepted "$work/input"
 out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --start 742000,4373500 --frames 60 \
-      --png "$png" 2>"$work/err") ||
+      --input "$work/input" --png "$png" 2>"$work/err") ||
   fail "exit $? ($(tail -5 "$work/err"))"
 echo "$out"
 grep -qxF "Adding gadget CMovingMapGadget" "$work/err" || fail "the driving view was not built"

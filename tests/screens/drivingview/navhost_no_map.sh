@@ -25,6 +25,7 @@ cat >"$work/city.input" <<'INPUT'
 110 down 352 72
 111 up 352 72
 INPUT
+legal_warning_accepted "$work/city.input"
 "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/run" --start 743350,4374450 --frames 150 \
     --input "$work/city.input" --png-at 15 --png "$pictures/navhost-no-map-city.png" >"$work/out" 2>"$work/err" ||
   fail "exit $? ($(tail -3 "$work/err"))"

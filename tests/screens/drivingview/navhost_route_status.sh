@@ -8,6 +8,7 @@
 # look at.
 #   navhost_route_status.sh <navhost> <demo data folder> <picture folder>
 set -u
+. "$(dirname "$0")/../../host/navhost_lib.sh"
 navhost=$1 data=$2 pictures=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,6 +33,9 @@ run() {  # frames, picture, input file (or "")
 status=$pictures/navhost-route-status.png driving=$pictures/navhost-route-status-driving.png
 run 40 "$status" ""
 printf '40 key 13\n' >"$work/finish.input"
+# The legal warning the start stacks under the route status screen shows
+# once that screen is finished: it is accepted.
+legal_warning_accepted "$work/finish.input" 480x272 42
 run 70 "$driving" "$work/finish.input"
 PYTHONPATH="$(dirname "$0")/../../support" python3 - "$status" "$driving" <<'PY' || fail "the pictures do not show the route"
 import sys

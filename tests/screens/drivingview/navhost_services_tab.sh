@@ -25,6 +25,7 @@ run() {
   local name=$1 input=$2 frames=$3
   cp "$case/$name.ini" "$case/DebugSettings.ini"
   printf "$input" >"$case/$name.input"
+  legal_warning_accepted "$case/$name.input"
   "$navhost" --headless --virtual-time --data "$case/data" --workdir "$case" --start 742450,4373900 \
       --frames "$frames" --input "$case/$name.input" --png "$case/$name.png" \
       >"$case/$name.out" 2>"$case/$name.err" || fail "$name: exit $? ($(tail -5 "$case/$name.err"))"

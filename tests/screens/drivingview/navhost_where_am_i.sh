@@ -18,6 +18,7 @@ printf '[UserInterface]\nDescribeScreens=true\n' >"$work/run/DebugSettings.ini"
 # view again at 130; then 'E' and Back once more, so that the record is
 # reused for a second opening.
 printf '60 key 69\n100 key 27\n140 key 69\n170 key 27\n' >"$work/input"
+legal_warning_accepted "$work/input"
 "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/run" --start 742000,4373500 \
     --frames 200 --input "$work/input" --png "$work/run/shot.png" --png-at 50,90,130,160,199 \
     >"$work/run/out" 2>"$work/run/err" || fail "exit $? ($(tail -5 "$work/run/err"))"

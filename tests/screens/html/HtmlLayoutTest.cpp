@@ -4,6 +4,7 @@
 // lines, picture sizes and floats, table cells, paging, anchors and search.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int32_t KChar = 6, KFont = 10, KLine = KFont + 1;
+constexpr const char* KFolder = "pages/";
 
 class TFixedHost : public MHtmlLayoutHost {
 public:
@@ -30,7 +32,10 @@ public:
     CSprite* LoadPicture(const Tdes& aPath, TPoint* aSize) override {
         Tbuf<520> path(aPath);
         ++iLoads;
-        auto found = iPictures.find(path.CStr());
+        // Pictures are named as the page names them, inside its folder.
+        std::string name = path.CStr();
+        if (name.rfind(KFolder, 0) == 0) name.erase(0, std::strlen(KFolder));
+        auto found = iPictures.find(name);
         if (aSize) *aSize = found == iPictures.end() ? TPoint() : found->second;
         return nullptr;
     }
@@ -56,6 +61,7 @@ struct TPage {
         iLayout.SetPage(page);
         iLayout.SetArea(TRect(0, 0, aWidth, aHeight), 0);
         iLayout.SetZoomLevel(4);
+        iLayout.SetBaseFolder(Tptr(KFolder));
     }
     // The items of a block after measuring.
     std::vector<CHtmlLayout::TItem> Items(int32_t aBlock = 0) {

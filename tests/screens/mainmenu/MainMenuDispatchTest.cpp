@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "screens/html/HtmlBrowserGadget.h"
+#include "ui/factory/GadgetFactory.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/time/DateTime.h"
@@ -260,16 +262,17 @@ TEST(MainMenuDispatchTest, AFocusEntryGoesToTheFocusClientOnly) {
 }
 
 TEST(MainMenuDispatchTest, ScreensTheFactoryHasNotAreRefusedAndTheMenuStays) {
-    // The application's own screens: the about box, the document and
-    // image browsers are not on the unit yet and are refused with the
-    // factory's line (their items are greyed); the questions, choices and
-    // inputs open.
+    // The application's own screens: without the about box, the document
+    // and image browsers (taken away here, put back after) they are
+    // refused with the factory's line (their items are greyed); the
+    // questions, choices and inputs open.
     TMenuOptions options;
     options.iStandIns = false;
     options.iFeatures = {{163, 0}};
     TMenu menu(options);
     ASSERT_TRUE(menu.Started());
     CMainMenuGadget& m = *menu.Open(10);
+    for (int32_t n : {42, 156, 158}) AddScreenClass(n, nullptr);
     struct TCase {
         int32_t iCommand;
         int32_t iGadget;
@@ -284,6 +287,7 @@ TEST(MainMenuDispatchTest, ScreensTheFactoryHasNotAreRefusedAndTheMenuStays) {
         EXPECT_TRUE(menu.IsMenuOpen()) << c.iCommand;
         EXPECT_EQ(m.CurrentPage(), 10);
     }
+    AddHtmlScreenClasses();
     // The auto-zoom choice is the factory's single choice: it opens, and
     // its answer comes back.
     menu.Settings()[850] = 0;

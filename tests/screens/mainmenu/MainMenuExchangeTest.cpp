@@ -130,9 +130,10 @@ TEST(MainMenuExchange, TheFileChoosersPutThePathAndKindInTheSendRecord) {
     EXPECT_EQ(menu.LastOpened().iGadget, 13);
 }
 
-// The send list's choosers that other subsystems bring (music, pictures,
-// documents) are not on this device: their entries are greyed even where
-// the feature asks for them, while the choosers that are here are offered.
+// The send list's choosers that other subsystems bring: the music chooser
+// is not on this device, its entry is greyed even where the feature asks
+// for it, while the choosers that are here (pictures, documents) are
+// offered.
 TEST(MainMenuExchange, TheChoosersThatAreNotHereAreGreyed) {
     TMenuOptions options;
     options.iFeatures = {{42, 1}, {116, 1}};  // music and car symbols on
@@ -144,7 +145,8 @@ TEST(MainMenuExchange, TheChoosersThatAreNotHereAreGreyed) {
         int32_t iCommand;
         bool iGreyed;
     } rows[] = {
-        {43003, true},  {43004, true},  {43005, true},  {43008, true},  // no music, document or picture chooser
+        {43003, true},  // no music chooser
+        {43004, false}, {43005, false}, {43008, false},  // the document and picture choosers are here
         {43001, false}, {43002, false}, {43006, false}, {43007, false},
     };
     for (const auto& r : rows) {

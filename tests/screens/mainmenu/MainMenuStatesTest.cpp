@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/html/HtmlBrowserGadget.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "poi/PoiCategories.h"
@@ -186,23 +187,30 @@ TEST(MainMenuStatesTest, StatesOverSettingsFeaturesAndTheDevice) {
 TEST(MainMenuStatesTest, ItemsWhoseScreenIsNotOnTheUnitAreGreyed) {
     // Without the about box, the image and document browsers and the music
     // player's screens their items cannot be chosen; with them (the rules
-    // read as above) the items follow their own rules.
+    // read as above) the items follow their own rules. The browsers are on
+    // the unit: they are taken away for the first half and put back after.
     TMenu menu;
     ASSERT_TRUE(menu.Started());
     menu.Open(10);
+    EXPECT_EQ(menu.Menu().ItemState(19778), 0) << "the image library's screen is on the unit";
+    EXPECT_EQ(menu.Menu().ItemState(197782), 0) << "the document browser is on the unit";
+    for (int32_t n : {42, 156, 158}) AddScreenClass(n, nullptr);
     const std::vector<TCase> absent = {
         {19538, {}, {}, {}, 2}, {19712, {}, {}, {}, 2}, {19711, {}, {}, {}, 2}, {19778, {}, {}, {}, 2},
         {19517, {}, {}, {}, 2}, {195171, {}, {}, {}, 2}, {197782, {}, {}, {}, 2},
     };
     Check(menu, absent, "screens absent");
-    TOtherSubsystemScreens screens;
-    const std::vector<TCase> present = {
-        {19538, {}, {}, {}, 0}, {19712, {}, {}, {}, 0}, {19711, {}, {}, {}, 0}, {19778, {}, {}, {}, 0},
-        {19517, {}, {}, {}, 0}, {195171, {}, {}, {}, 0}, {197782, {}, {}, {}, 0},
-        // Always greyed by their own rule.
-        {19777, {}, {}, {}, 2}, {19781, {}, {}, {}, 2},
-    };
-    Check(menu, present, "screens present");
+    {
+        TOtherSubsystemScreens screens;
+        const std::vector<TCase> present = {
+            {19538, {}, {}, {}, 0}, {19712, {}, {}, {}, 0}, {19711, {}, {}, {}, 0}, {19778, {}, {}, {}, 0},
+            {19517, {}, {}, {}, 0}, {195171, {}, {}, {}, 0}, {197782, {}, {}, {}, 0},
+            // Always greyed by their own rule.
+            {19777, {}, {}, {}, 2}, {19781, {}, {}, {}, 2},
+        };
+        Check(menu, present, "screens present");
+    }
+    AddHtmlScreenClasses();
 }
 
 TEST(MainMenuStatesTest, UploadItemsLoseTheirLabelOnAChinaMap) {

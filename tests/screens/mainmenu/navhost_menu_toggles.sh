@@ -8,7 +8,7 @@
 # two bytes that hold settings word 804 (the word is written twice in the
 # file), the next start shows the clock switch on its other face, and
 # switching back writes the first file byte for byte. "4" is the version
-# information, greyed while its screen is not on the unit: nothing happens.
+# information: the about screen, which any key but its own closes again.
 #   navhost_menu_toggles.sh <navhost> <demo data folder> <output folder>
 set -u
 . "$(dirname "$0")/../../host/navhost_lib.sh"
@@ -60,13 +60,13 @@ run "$work/b" restarted 150
 run "$work/b" switched-back 200 "100 key 49" "150 key 51"
 cmp -s "$work/a/newsettings.dat" "$work/b/newsettings.dat" || fail "switching back did not restore the settings file"
 
-# The version screen is not on the unit: its item is greyed, choosing it
-# asks for nothing, and the menu stays (the clock switch there answers).
+# The version item opens the about screen; the next key closes it, and the
+# menu stays as it was (the clock switch unchanged).
 copy "$work/c"
-run "$work/c" refused 150 "100 key 52" "120 key 49"
+run "$work/c" about 150 "100 key 52" "120 key 49"
 awk '/^CMainMenuGadget: page 98/ { p = 1 } p && /^command=I=19538$/ { c = 1 } c && /^state=I=/ { print; exit }' \
-  "$work/c/refused.err" | grep -q '^state=I=2$' || fail "the version item is not greyed"
-! grep -q 'request for gadget with id 42' "$work/c/refused.err" || fail "the greyed version item asked for its screen"
-[ "$(clock_face "$work/c/refused.err")" = "Show clock 0" ] || fail "the menu did not stay after the greyed item"
-for f in exit-only switched restarted switched-back refused; do [ -s "$out/mainmenu-toggle-$f.png" ] || fail "no picture $f"; done
+  "$work/c/about.err" | grep -q '^state=I=0$' || fail "the version item is greyed"
+grep -qxF 'Adding gadget CAboutBox' "$work/c/about.err" || fail "the version item did not open the about screen"
+[ "$(clock_face "$work/c/about.err")" = "Hide clock 1" ] || fail "the menu did not stay as it was after the about screen"
+for f in exit-only switched restarted switched-back about; do [ -s "$out/mainmenu-toggle-$f.png" ] || fail "no picture $f"; done
 echo "clock switch saved, read back and restored; pictures in $out/mainmenu-toggle-*.png"

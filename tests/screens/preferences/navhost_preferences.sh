@@ -13,6 +13,7 @@
 # opened from the preference pages. The PNGs are left to look at.
 #   navhost_preferences.sh <navhost> <demo data folder> <input folder> <output folder>
 set -u
+. "$(dirname "$0")/../../host/navhost_lib.sh"
 navhost=$1 data=$2 inputs=$3 out=$4
 work=$(mktemp -d)
 mkdir -p "$out"
@@ -39,6 +40,8 @@ run() {  # <folder> <name> <frames> <png-at> <input files...>
   local folder=$1 name=$2 frames=$3 at=$4
   shift 4
   cat "$@" >"$folder/$name.input"
+  # A folder with settings starts with the legal warning, accepted first.
+  [ -f "$folder/newsettings.dat" ] && legal_warning_accepted "$folder/$name.input"
   "$navhost" --headless --virtual-time --data "$folder" --workdir "$folder" --start 742000,4373500 \
     --frames "$frames" --input "$folder/$name.input" --png "$out/preferences-$name.png" \
     ${at:+--png-at "$at"} >"$folder/$name.out" 2>"$folder/$name.err" ||
