@@ -1,5 +1,6 @@
 #include "DataCore/Database/spatial/RenderCache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
@@ -245,7 +246,29 @@ void CRenderCache::KeepFace(TKeptCell& aCell, int32_t aIndex, const TFaceRec& aF
     iKeptFacePoints += points;
 }
 
+int32_t CRenderCache::FetchPlainLines(int32_t aNode, TLineRec* aOut, int32_t aCapacity) const {
+    const auto found = iKeptPlain.find(aNode);
+    if (found == iKeptPlain.end() || found->second.iLineCount > aCapacity) return -1;
+    const TLineRec* first = iKeptPlainLines.data() + found->second.iFirstLine;
+    std::copy(first, first + found->second.iLineCount, aOut);
+    return found->second.iLineCount;
+}
+
+void CRenderCache::KeepPlainLines(int32_t aNode, const TLineRec* aLines, int32_t aCount) {
+    if (aCount < 0 || aCount > KMaxKeptLines) return;
+    for (int32_t k = 0; k < aCount; ++k)
+        if (aLines[k].iData || aLines[k].iPointAttrs) return;  // only records without buffers
+    if (int32_t(iKeptPlainLines.size()) + aCount > KMaxKeptLines) {
+        iKeptPlain.clear();
+        iKeptPlainLines.clear();
+    }
+    if (!iKeptPlain.emplace(aNode, TKeptNode{int32_t(iKeptPlainLines.size()), aCount, 0, 0}).second) return;
+    iKeptPlainLines.insert(iKeptPlainLines.end(), aLines, aLines + aCount);
+}
+
 void CRenderCache::ForgetKept() {
+    iKeptPlain.clear();
+    iKeptPlainLines.clear();
     iKeptFaces.clear();
     iKeptFacePoints = 0;
     iKeptNodes.clear();

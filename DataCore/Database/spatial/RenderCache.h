@@ -54,6 +54,11 @@ public:
     // Keeps the aCount lines aLines of node aNode as the decoder gave them.
     void KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t aCount);
     int32_t KeptNodes() const { return int32_t(iKept.size()); }
+    // The plain lines of one node (no buffers), as the route and ramp
+    // drawing ask for them node by node: -1 when the node is not kept.
+    int32_t FetchPlainLines(int32_t aNode, TLineRec* aOut, int32_t aCapacity) const;
+    void KeepPlainLines(int32_t aNode, const TLineRec* aLines, int32_t aCount);
+
     // Node records by number, kept the same way in a table of fixed size (a
     // node takes the place of another that falls on its slot).
     bool FetchNode(int32_t aId, TNodeRec& aOut) const;
@@ -110,6 +115,8 @@ private:
     std::vector<uint8_t> iKeptParts;
     std::vector<TPoint> iKeptPoints;
     std::vector<int8_t> iKeptAttrs;
+    std::unordered_map<int32_t, TKeptNode> iKeptPlain;  // iFirstLine, iLineCount into iKeptPlainLines
+    std::vector<TLineRec> iKeptPlainLines;
     std::vector<TNodeRec> iKeptNodes;  // by number modulo the slots; iId -1 empty
     std::unordered_map<const void*, std::unordered_map<int32_t, TKeptCell>> iKeptFaces;
     int32_t iKeptFacePoints = 0;
