@@ -9,6 +9,7 @@
 #include "DataCore/Database/DataRecords.h"
 #include "DataCore/Database/records/FaceLayers.h"
 #include "DataCore/Database/spatial/AreaResolver.h"
+#include "DataCore/Database/spatial/RenderCache.h"
 #include "foundation/active/Errors.h"
 #include "foundation/geometry/MapDistance.h"
 #include "DataCore/Database/names/StreetNames.h"
@@ -364,6 +365,7 @@ void CData::CloseMap() {
     iHasSeparateInfoFiles = false;
     // What was worked out about this map goes with it.
     ReleaseStreetCache();
+    if (CRenderCache* cache = iRenderCache.Peek()) cache->ForgetKept();
     if (iMajorPlaces) iMajorPlaces->Release();
     iDefaultPosition = TPoint();
     iRouteRegionCode = 0;

@@ -367,6 +367,7 @@ public:
     // Shape buffers from the shape pool (the heap when it is full); FreeBuffer
     // gives any pool or heap buffer back where it came from.
     TPoint* AllocShapeBuffer(int32_t aCount);
+    int8_t* AllocAttributeBuffer(int32_t aCount);  // released by ReleaseAttributeBuffer
     void FreeBuffer(void* aBuffer);
     void ReleaseShapeBuffer(TPoint* aBuffer) { ReleaseShapePoints(aBuffer); }
     // The corrected nodes of the map corrections (null: the map has none).
@@ -617,11 +618,15 @@ public:
     // A resolver made for this map's scans (RoadGraph.cpp).
     CAreaResolver* NewAreaResolver() override;
     TLineRec* NextLineOfCell(int32_t aReadType, CAreaResolver& aResolver);
-    int32_t ReadNodeRange(int32_t aCount, int32_t aFirst, TNodeRec* aOut);
+    // aKept: through the render cache's kept nodes (the renderer's scans).
+    int32_t ReadNodeRange(int32_t aCount, int32_t aFirst, TNodeRec* aOut, bool aKept = false);
+    TNodeRec* ReadNodeKept(int32_t aId, TNodeRec* aOut, bool aKept);
     int32_t ReadRawNodeRecords(int32_t aFirst, int32_t aCount, CAreaResolver& aResolver);
     // The line of aNode towards aOtherNode with its shape steps (read types 7
     // and 8): its index at aNode, -1 when none, -9000 when unreadable.
-    int32_t ReadLineToNodeWithShape(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, int32_t aReadType);
+    // aKept: through the render cache's kept node lines (the renderer's scans).
+    int32_t ReadLineToNodeWithShape(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, int32_t aReadType,
+                                    bool aKept = false);
     // Nearest searches.
     int32_t FindNearestNode(const TPoint& aPoint, TNodeRec* aOut, int32_t aRadius);
     int32_t FindNodesAtPoint(const TPoint& aPoint, CSimpleArray<TNodeRec>& aOut);
@@ -640,6 +645,9 @@ private:
     int32_t StartScan(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, int32_t aScale, int32_t aShapes,
                       int32_t aMode, int32_t aKind, CAreaResolver& aResolver, bool aLines);
     int32_t DecodeCellNodeLines(CAreaResolver& aResolver, const TNodeRec& aNode, int32_t aReadType);
+    // ReadNodeLinesWithShape, through the render cache's kept node lines for
+    // the renderer's read type when aKept.
+    int32_t ReadShapedNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity, bool aKept);
     TRenderCacheHolder iRenderCache;
     MFaceCellIndex* iFaceCellIndex = nullptr;
 

@@ -501,6 +501,11 @@ TPoint* CData::AllocShapeBuffer(int32_t aCount) {
     return iReaders->iLines.PointPool().Allocate(std::max(aCount, 1));
 }
 
+int8_t* CData::AllocAttributeBuffer(int32_t aCount) {
+    if (!iReaders) return static_cast<int8_t*>(SysAlloc(size_t(std::max(aCount, 1))));
+    return iReaders->iLines.AttrPool().Allocate(std::max(aCount, 1));
+}
+
 void CData::FreeBuffer(void* aBuffer) {
     if (!aBuffer) return;
     if (!iReaders) {

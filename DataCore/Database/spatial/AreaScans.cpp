@@ -33,10 +33,23 @@ CRenderCache* CData::RenderCache() { return iRenderCache.Get(); }
 
 
 
-int32_t CData::ReadLineToNodeWithShape(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, int32_t aReadType) {
+int32_t CData::ReadShapedNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity,
+                                   bool aKept) {
+    CRenderCache* cache = aKept && aReadType == KReadShapesAndAttrs && IsOpen() ? RenderCache() : nullptr;
+    if (cache) {
+        const int32_t n = cache->FetchNodeLines(aNode.iId, *this, aOut, aCapacity);
+        if (n >= 0) return n;
+    }
+    const int32_t n = ReadNodeLinesWithShape(aNode, nullptr, nullptr, aReadType, aOut, aCapacity);
+    if (cache && n >= 0) cache->KeepNodeLines(aNode.iId, aOut, n);
+    return n;
+}
+
+int32_t CData::ReadLineToNodeWithShape(TLineRec* aOut, const TNodeRec& aNode, int32_t aOtherNode, int32_t aReadType,
+                                       bool aKept) {
     if (!WantsShapes(uint32_t(aReadType))) return ReadLineToNode(aOut, aNode, aOtherNode, uint32_t(aReadType));
     TLineRec lines[KLineSlots];
-    const int32_t n = ReadNodeLinesWithShape(aNode, nullptr, nullptr, uint32_t(aReadType), lines, KLineSlots);
+    const int32_t n = ReadShapedNodeLines(aNode, uint32_t(aReadType), lines, KLineSlots, aKept);
     if (n < 0) return n;
     int32_t index = -1;
     for (int32_t k = 0; k < n; ++k)
@@ -50,8 +63,8 @@ int32_t CData::ReadLineToNodeWithShape(TLineRec* aOut, const TNodeRec& aNode, in
 int32_t CData::DecodeCellNodeLines(CAreaResolver& aResolver, const TNodeRec& aNode, int32_t aReadType) {
     aResolver.iLineCount = 0;
     const bool shapes = WantsShapes(uint32_t(aReadType));
-    const int32_t n = shapes ? ReadNodeLinesWithShape(aNode, nullptr, nullptr, uint32_t(aReadType),
-                                                      aResolver.iLineSlots, KLineSlots)
+    const int32_t n = shapes ? ReadShapedNodeLines(aNode, uint32_t(aReadType), aResolver.iLineSlots, KLineSlots,
+                                                   aResolver.iUseRenderCache != 0)
                              : ReadNodeLines(aNode, uint32_t(aReadType), aResolver.iLineSlots, KLineSlots);
     if (n < 0) return n;
     for (int32_t k = 0; k < n; ++k) {
@@ -146,7 +159,7 @@ void CAreaResolver::FillNextBlock(int32_t aWithLines) {
     CRenderCache* cache = iUseRenderCache ? iData->RenderCache() : nullptr;
     if (!cache || !cache->ReplayNodes(count, first, iCellNodes)) {
         for (int32_t i = 0; i < count; ++i) iCellNodes[i].iId = -1;  // a node that cannot be read is skipped
-        iData->ReadNodeRange(count, first, iCellNodes);
+        iData->ReadNodeRange(count, first, iCellNodes, iUseRenderCache != 0);
         if (cache && iCursor >= 0) cache->RecordNodes(iCellNodes, count);
     }
     iNodeNext = iCellNodes;
@@ -155,12 +168,20 @@ void CAreaResolver::FillNextBlock(int32_t aWithLines) {
     if (aWithLines) iData->BeginCellLines(iCellNodes, *this, count);
 }
 
-int32_t CData::ReadNodeRange(int32_t aCount, int32_t aFirst, TNodeRec* aOut) {
+int32_t CData::ReadNodeRange(int32_t aCount, int32_t aFirst, TNodeRec* aOut, bool aKept) {
     for (int32_t i = 0; i < aCount; ++i) {
         TNodeRec node;
-        if (ReadNode(aFirst + i, &node)) aOut[i] = node;
+        if (ReadNodeKept(aFirst + i, &node, aKept)) aOut[i] = node;
     }
     return 0;
+}
+
+TNodeRec* CData::ReadNodeKept(int32_t aId, TNodeRec* aOut, bool aKept) {
+    CRenderCache* cache = aKept && IsOpen() ? RenderCache() : nullptr;
+    if (cache && cache->FetchNode(aId, *aOut)) return aOut;
+    TNodeRec* node = ReadNode(aId, aOut);
+    if (cache && node) cache->KeepNode(*node);
+    return node;
 }
 
 int32_t CData::ReadRawNodeRecords(int32_t aFirst, int32_t aCount, CAreaResolver& aResolver) {
@@ -344,7 +365,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
             b = TPoint(far.iX, far.iY);
         } else if (aResolver.iVisited.IsSet(uint32_t(to))) {
             if (from.iId < to) continue;
-            if (!ReadNode(to, &far)) {
+            if (!ReadNodeKept(to, &far, aResolver.iUseRenderCache != 0)) {
                 ReleaseLineBuffers(*line);
                 continue;
             }
@@ -353,7 +374,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
             const bool accept = aResolver.iArea.Contains(a) ||
                                 (line->iLength >= aResolver.iEdgeMargin &&
                                  int64_t(line->iLength) >= int64_t(DistanceToRect(a, aResolver.iArea)) + aResolver.iEdgeMargin);
-            if (!accept || !ReadNode(to, &far)) {
+            if (!accept || !ReadNodeKept(to, &far, aResolver.iUseRenderCache != 0)) {
                 ReleaseLineBuffers(*line);
                 continue;
             }
@@ -362,7 +383,8 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
                 (aReadType & 0xF) != 0) {
                 // The shape is stored at the far end: read the line there.
                 TLineRec again;
-                const int32_t index = ReadLineToNodeWithShape(&again, far, from.iId, aReadType);
+                const int32_t index = ReadLineToNodeWithShape(&again, far, from.iId, aReadType,
+                                                                    aResolver.iUseRenderCache != 0);
                 ReleaseLineBuffers(*line);
                 if (index < 0) continue;
                 *line = again;

@@ -8,9 +8,12 @@
 // read so far and iLineWindowStart holds the bit position of the next one.
 // The walk over the leaves keeps its level in iMaxLevel and whether a level
 // is open in iFaceCount.
+#include <cstring>
+
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/records/FaceLayers.h"
 #include "DataCore/Database/spatial/AreaResolver.h"
+#include "DataCore/Database/spatial/RenderCache.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 
@@ -109,9 +112,17 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
     const int32_t detail = aResolver.iDetail;
     const int32_t lowest = aResolver.iMinLevel;
     TBitReader reader(aResolver.iLineWindow, uint32_t(aResolver.iLineWindowBytes), uint32_t(aResolver.iLineWindowStart));
+    // The renderer's scans keep what they decode: a face of a cell read
+    // before is taken from there, its bits skipped.
+    CRenderCache* cache = aResolver.iUseRenderCache && IsOpen() ? RenderCache() : nullptr;
+    CRenderCache::TKeptCell* keptCell = cache ? cache->FaceCell(layer, aResolver.iFaceFirst, true) : nullptr;
     while (aResolver.iCellNodeNext < aResolver.iFaceCount) {
+        const uint32_t at = reader.iBitPos;
+        const int32_t index = aResolver.iCellNodeNext;
+        const CRenderCache::TKeptFace* kept = CRenderCache::FaceAt(keptCell, index);
         TFaceRec face;
-        if (ReadFaceHead(reader, coding, face) != 0) break;
+        if (kept) face = kept->iFace;
+        else if (ReadFaceHead(reader, coding, face) != 0) break;
         // Faces follow in ascending kind index: past the highest wanted, the
         // rest of the cell is not wanted either.
         if (::FaceKindIndex(kinds, face.iKind) > aResolver.iTopLayer) break;
@@ -119,8 +130,24 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
         const bool wanted = ::IsFaceKindVisible(kinds, face.iKind, detail) &&
                             (lowest <= 0 || lowest > 6 || minLevel >= lowest);
         ++aResolver.iCellNodeNext;
+        if (kept && (!wanted || !kept->iPoints.empty())) {
+            reader.iBitPos = at + kept->iBits;
+            if (!wanted) continue;
+            face.iPoints = AllocShapeBuffer(face.iPointCount);
+            if (!face.iPoints) break;
+            std::memcpy(face.iPoints, kept->iPoints.data(), sizeof(TPoint) * size_t(face.iPointCount));
+            aResolver.iLineWindowStart = reader.iBitPos;
+            aOut = face;
+            return face.iKind;
+        }
+        if (kept) {
+            // Kept without its points: decoded again from its head.
+            reader.iBitPos = at;
+            if (ReadFaceHead(reader, coding, face) != 0) break;
+        }
         if (!wanted) {
             if (ReadFaceBody(reader, coding, face, nullptr) != 0) break;
+            if (keptCell) cache->KeepFace(*keptCell, index, face, reader.iBitPos - at);
             continue;
         }
         if (!FaceBodyFits(reader, coding, face.iPointCount)) break;
@@ -129,6 +156,7 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
             ReleaseFace(face);
             break;
         }
+        if (keptCell) cache->KeepFace(*keptCell, index, face, reader.iBitPos - at);
         aResolver.iLineWindowStart = reader.iBitPos;
         aOut = face;
         return face.iKind;

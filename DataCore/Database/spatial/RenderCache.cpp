@@ -1,5 +1,6 @@
 #include "DataCore/Database/spatial/RenderCache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DataCore/Database/Data.h"
@@ -162,6 +163,156 @@ void CRenderCache::RecordLines(CAreaResolver& aReader) {
             parts |= 2;
         }
         iLineParts[iLineCount++] = parts;
+    }
+}
+
+int32_t CRenderCache::FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut, int32_t aCapacity) {
+    const auto found = iKept.find(aNode);
+    if (found == iKept.end() || found->second.iLineCount > aCapacity) return -1;
+    const TKeptNode& kept = found->second;
+    int32_t point = kept.iFirstPoint, attr = kept.iFirstAttr;
+    for (int32_t k = 0; k < kept.iLineCount; ++k) {
+        const int32_t index = kept.iFirstLine + k;
+        TLineRec& line = aOut[k];
+        line = iKeptLines[size_t(index)];
+        const uint8_t parts = iKeptParts[size_t(index)];
+        if (parts & 1) {
+            auto* points = aData.AllocShapeBuffer(line.iCount);
+            if (points && line.iCount > 0)
+                std::memcpy(points, iKeptPoints.data() + point, sizeof(TPoint) * size_t(line.iCount));
+            point += line.iCount;
+            line.iData = points;
+            if (!points) line.iCount = 0;
+        }
+        if (parts & 2) {
+            const int32_t bytes = iKeptLines[size_t(index)].iCount + 2;
+            auto* attrs = aData.AllocAttributeBuffer(bytes);
+            if (attrs) std::memcpy(attrs, iKeptAttrs.data() + attr, size_t(bytes));
+            attr += bytes;
+            line.iPointAttrs = attrs;
+        }
+    }
+    return kept.iLineCount;
+}
+
+bool CRenderCache::FetchNode(int32_t aId, TNodeRec& aOut) const {
+    if (aId < 0 || iKeptNodes.empty()) return false;
+    const TNodeRec& slot = iKeptNodes[size_t(aId) & (KKeptNodeSlots - 1)];
+    if (slot.iId != aId) return false;
+    aOut = slot;
+    return true;
+}
+
+void CRenderCache::KeepNode(const TNodeRec& aNode) {
+    if (aNode.iId < 0) return;
+    if (iKeptNodes.empty()) {
+        TNodeRec empty;
+        empty.iId = -1;
+        iKeptNodes.assign(KKeptNodeSlots, empty);
+    }
+    iKeptNodes[size_t(aNode.iId) & (KKeptNodeSlots - 1)] = aNode;
+}
+
+CRenderCache::TKeptCell* CRenderCache::FaceCell(const void* aLayer, int32_t aCell, bool aCreate) {
+    if (!aCreate) {
+        const auto layer = iKeptFaces.find(aLayer);
+        if (layer == iKeptFaces.end()) return nullptr;
+        const auto found = layer->second.find(aCell);
+        return found == layer->second.end() ? nullptr : &found->second;
+    }
+    return &iKeptFaces[aLayer][aCell];
+}
+
+void CRenderCache::KeepFace(TKeptCell& aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits) {
+    const int32_t points = aFace.iPoints ? aFace.iPointCount : 0;
+    if (aIndex < 0 || points > KMaxKeptFacePoints) return;
+    if (iKeptFacePoints + points > KMaxKeptFacePoints) {
+        // Everything else kept goes; the cell being read stays (its
+        // vector is the caller's), emptied.
+        for (auto& layer : iKeptFaces)
+            for (auto& cell : layer.second)
+                if (&cell.second != &aCell) cell.second.clear();
+        aCell.clear();
+        iKeptFacePoints = 0;
+    }
+    if (size_t(aIndex) >= aCell.size()) aCell.resize(size_t(aIndex) + 1);
+    TKeptFace& kept = aCell[size_t(aIndex)];
+    iKeptFacePoints -= int32_t(kept.iPoints.size());
+    kept.iFace = aFace;
+    kept.iFace.iPoints = nullptr;
+    kept.iBits = aBits;
+    kept.iKnown = true;
+    kept.iPoints.assign(aFace.iPoints, aFace.iPoints + points);
+    iKeptFacePoints += points;
+}
+
+int32_t CRenderCache::FetchPlainLines(int32_t aNode, TLineRec* aOut, int32_t aCapacity) const {
+    const auto found = iKeptPlain.find(aNode);
+    if (found == iKeptPlain.end() || found->second.iLineCount > aCapacity) return -1;
+    const TLineRec* first = iKeptPlainLines.data() + found->second.iFirstLine;
+    std::copy(first, first + found->second.iLineCount, aOut);
+    return found->second.iLineCount;
+}
+
+void CRenderCache::KeepPlainLines(int32_t aNode, const TLineRec* aLines, int32_t aCount) {
+    if (aCount < 0 || aCount > KMaxKeptLines) return;
+    for (int32_t k = 0; k < aCount; ++k)
+        if (aLines[k].iData || aLines[k].iPointAttrs) return;  // only records without buffers
+    if (int32_t(iKeptPlainLines.size()) + aCount > KMaxKeptLines) {
+        iKeptPlain.clear();
+        iKeptPlainLines.clear();
+    }
+    if (!iKeptPlain.emplace(aNode, TKeptNode{int32_t(iKeptPlainLines.size()), aCount, 0, 0}).second) return;
+    iKeptPlainLines.insert(iKeptPlainLines.end(), aLines, aLines + aCount);
+}
+
+void CRenderCache::ForgetKept() {
+    iKeptPlain.clear();
+    iKeptPlainLines.clear();
+    iKeptFaces.clear();
+    iKeptFacePoints = 0;
+    iKeptNodes.clear();
+    iKept.clear();
+    iKeptLines.clear();
+    iKeptParts.clear();
+    iKeptPoints.clear();
+    iKeptAttrs.clear();
+}
+
+void CRenderCache::KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t aCount) {
+    if (aCount < 0 || iKept.count(aNode)) return;
+    int32_t points = 0, attrs = 0;
+    for (int32_t k = 0; k < aCount; ++k) {
+        if (aLines[k].iData) points += aLines[k].iCount;
+        if (aLines[k].iPointAttrs) attrs += aLines[k].iCount + 2;
+    }
+    if (aCount > KMaxKeptLines || points > KMaxKeptPoints || attrs > KMaxKeptAttrs) return;
+    if (int32_t(iKeptLines.size()) + aCount > KMaxKeptLines || int32_t(iKeptPoints.size()) + points > KMaxKeptPoints ||
+        int32_t(iKeptAttrs.size()) + attrs > KMaxKeptAttrs) {
+        ForgetKept();
+    }
+    TKeptNode& kept = iKept[aNode];
+    kept.iFirstLine = int32_t(iKeptLines.size());
+    kept.iLineCount = aCount;
+    kept.iFirstPoint = int32_t(iKeptPoints.size());
+    kept.iFirstAttr = int32_t(iKeptAttrs.size());
+    for (int32_t k = 0; k < aCount; ++k) {
+        const TLineRec& line = aLines[k];
+        TLineRec record = line;
+        record.iData = nullptr;
+        record.iPointAttrs = nullptr;
+        uint8_t parts = 0;
+        if (line.iData) {
+            const auto* shape = static_cast<const TPoint*>(line.iData);
+            iKeptPoints.insert(iKeptPoints.end(), shape, shape + line.iCount);
+            parts |= 1;
+        }
+        if (line.iPointAttrs) {
+            iKeptAttrs.insert(iKeptAttrs.end(), line.iPointAttrs, line.iPointAttrs + line.iCount + 2);
+            parts |= 2;
+        }
+        iKeptLines.push_back(record);
+        iKeptParts.push_back(parts);
     }
 }
 

@@ -8,14 +8,24 @@
 // mismatch cuts the record there and recording resumes. The records live in
 // fixed stores; replayed shapes and attribute bytes are copied into fresh
 // buffers that belong to the scan.
+//
+// Beside the record, the lines of single nodes as the renderer reads them
+// (shapes and attribute bytes) are kept by node across passes: a view that
+// moves a little from one frame to the next reads mostly the nodes of the
+// frame before, in another order. What is kept is what the decoder gives for
+// the node, so a kept node reads exactly as a decoded one.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
+#include "DataCore/Database/records/Faces.h"
 #include "foundation/stream/MapRecords.h"
 
 class CAreaResolver;
+class CData;
 
 class CRenderCache : public CBase {
 public:
@@ -38,6 +48,41 @@ public:
     int32_t ReplayLines(CAreaResolver& aReader);
     void RecordLines(CAreaResolver& aReader);
 
+    // The lines of node aNode as kept, with fresh buffers from aData's pools:
+    // their count, or -1 when the node is not kept (or aCapacity too small).
+    int32_t FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut, int32_t aCapacity);
+    // Keeps the aCount lines aLines of node aNode as the decoder gave them.
+    void KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t aCount);
+    int32_t KeptNodes() const { return int32_t(iKept.size()); }
+    // The plain lines of one node (no buffers), as the route and ramp
+    // drawing ask for them node by node: -1 when the node is not kept.
+    int32_t FetchPlainLines(int32_t aNode, TLineRec* aOut, int32_t aCapacity) const;
+    void KeepPlainLines(int32_t aNode, const TLineRec* aLines, int32_t aCount);
+
+    // Node records by number, kept the same way in a table of fixed size (a
+    // node takes the place of another that falls on its slot).
+    bool FetchNode(int32_t aId, TNodeRec& aOut) const;
+    void KeepNode(const TNodeRec& aNode);
+    // The faces of the face cells, kept by layer and cell, by place in the
+    // cell, with the bits each takes; the points only of faces that were drawn.
+    struct TKeptFace {
+        TFaceRec iFace;  // iPoints null
+        uint32_t iBits = 0;
+        bool iKnown = false;
+        std::vector<TPoint> iPoints;  // empty: not decoded
+    };
+    using TKeptCell = std::vector<TKeptFace>;
+    // The cell's faces as far as kept, created empty when asked to (null when
+    // there is none and it was not to be made).
+    TKeptCell* FaceCell(const void* aLayer, int32_t aCell, bool aCreate);
+    static const TKeptFace* FaceAt(const TKeptCell* aCell, int32_t aIndex) {
+        return aCell && aIndex >= 0 && size_t(aIndex) < aCell->size() && (*aCell)[size_t(aIndex)].iKnown
+                   ? &(*aCell)[size_t(aIndex)]
+                   : nullptr;
+    }
+    void KeepFace(TKeptCell& aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits);
+    void ForgetKept();  // when the map closes
+
     bool Enabled() const { return iEnabled; }
     bool NodesValid() const { return iNodesValid; }
     bool LinesValid() const { return iLinesValid; }
@@ -46,8 +91,35 @@ public:
     int32_t NodesReplayed() const { return iNodesReplayed; }  // for tests: since construction
     int32_t LinesReplayed() const { return iLinesReplayed; }
 
+    // The store's bounds: when a node does not fit, everything kept is
+    // dropped and keeping starts again.
+    static constexpr int32_t KMaxKeptLines = 1 << 15;
+    static constexpr int32_t KMaxKeptPoints = 1 << 18;
+    static constexpr int32_t KMaxKeptAttrs = 1 << 18;
+    static constexpr int32_t KKeptNodeSlots = 1 << 14;
+    static constexpr int32_t KMaxKeptFacePoints = 1 << 18;
+
 private:
     void CutLines();
+
+    struct TKeptNode {
+        int32_t iFirstLine = 0;
+        int32_t iLineCount = 0;
+        int32_t iFirstPoint = 0;
+        int32_t iFirstAttr = 0;
+    };
+    // Per kept line: 1 a shape buffer (of iCount points), 2 attribute bytes
+    // (iCount + 2).
+    std::unordered_map<int32_t, TKeptNode> iKept;
+    std::vector<TLineRec> iKeptLines;
+    std::vector<uint8_t> iKeptParts;
+    std::vector<TPoint> iKeptPoints;
+    std::vector<int8_t> iKeptAttrs;
+    std::unordered_map<int32_t, TKeptNode> iKeptPlain;  // iFirstLine, iLineCount into iKeptPlainLines
+    std::vector<TLineRec> iKeptPlainLines;
+    std::vector<TNodeRec> iKeptNodes;  // by number modulo the slots; iId -1 empty
+    std::unordered_map<const void*, std::unordered_map<int32_t, TKeptCell>> iKeptFaces;
+    int32_t iKeptFacePoints = 0;
 
     int32_t iReplayLine = 0, iReplayNode = 0, iReplayPoint = 0, iReplayAttr = 0;
     int32_t iLineCount = 0, iNodeCount = 0, iPointCount = 0, iAttrCount = 0;

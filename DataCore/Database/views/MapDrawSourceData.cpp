@@ -326,9 +326,16 @@ int32_t MDataDrawSource::GetPatchedNode(int32_t aNode, TPoint& aPosition, uint8_
 }
 
 int32_t MDataDrawSource::LinesAtNode(int32_t aNode, TLineRec* aOut, int32_t aCapacity) {
-    TNodeRec node;
+    // The route's and the ramps' walks ask for the same nodes frame after
+    // frame: the lines are kept in the render cache.
+    CRenderCache* cache = Map().IsOpen() ? Map().RenderCache() : nullptr;
     TLineRec lines[KMaxNodeLines];
-    const int32_t n = ReadNodeAndLines(Map(), aNode, node, lines);
+    int32_t n = cache && aNode >= 0 ? cache->FetchPlainLines(aNode, lines, KMaxNodeLines) : -1;
+    if (n < 0) {
+        TNodeRec node;
+        n = ReadNodeAndLines(Map(), aNode, node, lines);
+        if (cache && n >= 0) cache->KeepPlainLines(aNode, lines, n);
+    }
     if (n <= 0 || !aOut) return 0;
     const int32_t count = std::min(n, aCapacity);
     std::copy(lines, lines + count, aOut);

@@ -14,6 +14,8 @@
 #include "graphics/canvas/Palette.h"
 #include "graphics/horizon/HorizonShader.h"
 #include "view/TiltedProjection.h"
+#include "DataCore/Database/Data.h"
+#include "DataCore/Database/spatial/RenderCache.h"
 #include "render/renderer/MapRenderer.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 #include "tests/render/renderer/RendererTestSupport.h"
@@ -154,6 +156,44 @@ TEST_F(MonacoRender, SlicedPassesDrawTheSamePicture) {
         }
         EXPECT_GT(calls, 20);
         EXPECT_EQ(rendertest::Picture(iSession), whole);
+    }
+}
+
+// A view moving along, as the driving view's does, reads most of each
+// frame's lines, nodes and faces from what the frames before decoded: every
+// frame is the picture a map opened afresh draws, flat and in perspective,
+// near and far out, with a route (its walk node by node) and without.
+TEST_F(MonacoRender, AMovingViewDrawsWhatAFreshMapDraws) {
+    struct TCase {
+        int32_t iScale, iPerspective;
+        bool iRoute;
+    };
+    const TPoint from(741800, 4373300), to(742900, 4374200);
+    for (const TCase c : {TCase{512, 0, false}, TCase{16, 0, true}, TCase{128, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.iScale << " perspective " << c.iPerspective);
+        CMapRenderSession moving;
+        ASSERT_TRUE(moving.Open(NAV_DEMO_MAP_DIR, iError)) << iError;
+        if (c.iRoute) ASSERT_TRUE(moving.PlanRoute(from, to, iError)) << iError;
+        for (int32_t frame = 0; frame < 6; ++frame) {
+            TMapViewRequest request;
+            request.iCentre = TPoint(KCentre.x + frame * 90 * c.iScale / 16, KCentre.y + frame * 40 * c.iScale / 16);
+            request.iScale = c.iScale;
+            request.iRotation = frame * 1500;
+            request.iPerspective = c.iPerspective;
+            request.iWidth = 480;
+            request.iHeight = 272;
+            ASSERT_TRUE(moving.SetView(request));
+            ASSERT_EQ(moving.Render(), CMapRenderer::KPhaseComplete);
+            CMapRenderSession fresh;
+            ASSERT_TRUE(fresh.Open(NAV_DEMO_MAP_DIR, iError)) << iError;
+            if (c.iRoute) ASSERT_TRUE(fresh.PlanRoute(from, to, iError)) << iError;
+            ASSERT_TRUE(fresh.SetView(request));
+            ASSERT_EQ(fresh.Render(), CMapRenderer::KPhaseComplete);
+            ASSERT_EQ(rendertest::Picture(moving), rendertest::Picture(fresh)) << "frame " << frame;
+        }
+        CRenderCache* kept = moving.Map().RenderCache();
+        ASSERT_NE(kept, nullptr);
+        EXPECT_GT(kept->KeptNodes(), 100);
     }
 }
 
