@@ -174,8 +174,10 @@ public:
 
 // Runs poller passes until aDone holds or aMs of real time have passed
 // (the phone answers in real time); true when it held.
+// The limit is generous: the stand-in is a process of its own, which a
+// machine running the whole suite can keep waiting for seconds.
 inline bool PassUntil(bluetooth_interface::CBTPhoneComms& aPoller, const std::function<bool()>& aDone,
-                      int aMs = 5000) {
+                      int aMs = 20000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(aMs);
     while (std::chrono::steady_clock::now() < deadline) {
         aPoller.RunL();

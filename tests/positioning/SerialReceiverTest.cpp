@@ -107,7 +107,10 @@ TEST(SerialReceiver, LossReportedOnceWaitedForAndReopened) {
     // Fixes from the receiver while it is there.
     int second = 0;
     EXPECT_TRUE(WaitFor([&] { return run.Count(1, 2) >= 2; }, [&] { Send(*receiver, Epochs(second)); second += 3; }));
-    // Unplugged: one fix says there is no receiver.
+    // Unplugged: one fix says there is no receiver. The device's path goes
+    // with it, as a USB receiver's does; a closed terminal's own path could
+    // be handed at once to a terminal another program opens.
+    ASSERT_EQ(::unlink(link.c_str()), 0);
     receiver->Close();
     EXPECT_TRUE(WaitFor([&] { return run.Count(0, 0) >= 1; }, [] {}));
     // Waiting for it costs next to no processor time.

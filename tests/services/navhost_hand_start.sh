@@ -146,7 +146,10 @@ grep -qx '/svc/logon/logon record=ok' "$work/moved.paths" || fail "no logon on t
 printf 'OTHERKEY\nTOKENKEY\nPRELOGIN\n' >"$work/navdata/servicekey.txt"
 rm -f "$work/navdata/ruzevuerror.txt"
 stand_in "$moved" "$work/refused.log"
-start refused
+# The report is written when the refusal has come back over the socket,
+# which runs on the machine's clock while the frames run on the virtual
+# one: frames enough for a loaded machine.
+start refused '' 2000
 grep -q '"summary": "logon body does not decipher' "$work/refused.log" || fail "the wrong key was not refused: $(paths "$work/refused.log")"
 tr -d '\r' <"$work/navdata/ruzevuerror.txt" | grep -qx '403' || fail "the refused logon is not in the error report"
 echo "hand start: $(tr '\n' ' ' <"$work/first.paths" | cut -c1-200)"
