@@ -44,7 +44,10 @@ bool CGSM0707Handler::IsAppleIPhone() const {
     if (!iDevice) return false;
     const TPhoneMakerModel& made = iDevice->MakerModel();
     if (::strncmp(made.iMaker, " \"Apple Inc.\"", sizeof(made.iMaker)) != 0) return false;
-    return ::strstr(made.iModel, "iPhone") != nullptr;
+    if (::strstr(made.iModel, "iPhone") != nullptr) return true;
+    std::fprintf(stderr, "Detected an Apple Inc device that is not recognized as iPhone: [%s]/[%s].\n", made.iMaker,
+                 made.iModel);
+    return false;
 }
 
 // ---- set-up
@@ -125,9 +128,17 @@ int32_t CGSM0707Handler::RequestCharset(uint32_t aMask) {
         SelectCharset(aMask);
         return KErrNone;
     }
-    if (aMask == KCharsetAscii) iCommand.CopyZ("AT+CSCS=\"ASCII\"");
-    else if (aMask == KCharsetGsm) iCommand.CopyZ("AT+CSCS=\"GSM\"");
-    else {
+    if (aMask == KCharsetAscii) {
+        std::fprintf(stderr, "Requesting phone to use ASCII.\n");
+        iCommand.CopyZ("AT+CSCS=\"ASCII\"");
+    } else if (aMask == KCharsetGsm) {
+        std::fprintf(stderr, "Requesting phone to use GSM character set.\n");
+        iCommand.CopyZ("AT+CSCS=\"GSM\"");
+    } else {
+        Tbuf<8>& name = aMask == KCharsetUcs2 ? iUcs2Name : iUtf8Name;
+        std::fprintf(stderr, aMask == KCharsetUcs2 ? "Requesting phone to use unicode (%s).\n"
+                                                   : "Requesting phone to use UTF-8 (%s).\n",
+                     name.PtrZ());
         iCommand.CopyZ("AT+CSCS=\"");
         iCommand.Append(aMask == KCharsetUcs2 ? iUcs2Name : iUtf8Name);
         iCommand.AppendChar('"');
