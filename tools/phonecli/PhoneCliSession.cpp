@@ -151,8 +151,10 @@ int32_t TPhoneCliSession::Execute(const std::string& aLine) {
     std::string verb;
     in >> verb;
     if (verb.empty() || verb[0] == '#') return 0;
+    // A wait looks at everything printed since the last command that was
+    // not a wait, so that several waits can follow one command.
+    if (verb != "wait") iMark = iHost.iLines.size();
     const size_t mark = iMark;
-    iMark = iHost.iLines.size();
     bluetooth_interface::CPhoneHandler& phone = iPhone;
     if (verb == "connect") {
         const int32_t result = phone.StartLink();
@@ -170,7 +172,6 @@ int32_t TPhoneCliSession::Execute(const std::string& aLine) {
             text = rest.substr(0, space);
             ms = std::stoi(rest.substr(space + 1));
         }
-        // A wait sees what the command before it printed too.
         if (WaitFor(text, ms, mark)) return 0;
         iHost.Note("timeout waiting for: " + text);
         return 1;
