@@ -9,6 +9,7 @@
 
 #include "device/files/FileManager.h"
 #include "foundation/active/Errors.h"
+#include "foundation/files/FileHelpers.h"
 #include "foundation/files/OsPath.h"
 #include "foundation/text/Collation.h"
 #include "phone/bluetooth/DeviceInfo.h"
@@ -400,6 +401,22 @@ Tdes& CPhoneBook::FilePath(Tdes& aOut, int32_t aList, const IDeviceInfo& aPhone)
         aOut.AppendBytes(KNames[aList], Length(KNames[aList]));
     }
     return aOut;
+}
+
+int32_t CPhoneBook::MakePhoneFolder(const IDeviceInfo& aPhone) {
+    Tbuf<512> folder;
+    (void)CFileManager::CreateDirectoryOfKind(KPhoneFolderKind, folder);
+    CFileManager::GetDirectoryPath(KPhoneFolderKind, &folder);
+    const int32_t base = folder.ByteLength();
+    (void)aPhone.AppendAddressAsName(folder);
+    // Only an address of hex digits names a phone's folder (a damaged record
+    // must not name another folder).
+    if (folder.ByteLength() == base) return KErrNotFound;
+    for (int32_t i = base; i < folder.ByteLength(); ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(folder.Ptr()[i]))) return KErrNotFound;
+    }
+    if (DirectoryExists(folder)) return KErrNone;
+    return MakeDirectory(folder) == 0 ? KErrNone : KErrNotFound;
 }
 
 } // namespace bluetooth_interface

@@ -79,6 +79,9 @@ public:
     // The phone's folder (the folder of kind 8 and its address without
     // colons), and with aList 0..2 the book's file in it.
     static Tdes& FilePath(Tdes& aOut, int32_t aList, const IDeviceInfo& aPhone);
+    // Makes the phone's folder (and the folder of kind 8) when missing: 0,
+    // or KErrNotFound when it cannot be made or the phone has no address.
+    static int32_t MakePhoneFolder(const IDeviceInfo& aPhone);
     // A number type from a type text ("CELL" ...), ignoring case.
     static int32_t TypeOfText(const char* aText);
     static const char* TextOfType(int32_t aType);

@@ -446,6 +446,7 @@ void CPhoneGSM0707Delegate::FinishPhoneBook() {
     iHost->ScheduleSave(0);
     Tbuf<512> path;
     if (iHost->HasDeviceFeature(KFeaturePhoneManagement)) {
+        (void)CPhoneBook::MakePhoneFolder(iOwner->CurrentPhone());
         CPhoneBook::FilePath(path, CPhoneBook::KFileContacts, iOwner->CurrentPhone());
         (void)iHost->PhoneBook(KBookContacts).Save(path);
         iOwner->ShowMessage(CPhoneHandler::StringOf("StrPhoneBookCompleted"), 5000, 0, nullptr);

@@ -320,9 +320,7 @@ void CPhoneHandler::LoadPhoneBooks() {
     ResetBooks();
     iHost->ClearMessages(MPhoneHost::KInbox);
     iHost->ClearMessages(MPhoneHost::KSentBox);
-    Tbuf<512> folder;
-    CPhoneBook::FilePath(folder, -1, CurrentPhone());
-    if (!DirectoryExists(folder)) (void)MakeDirectory(folder);
+    (void)CPhoneBook::MakePhoneFolder(CurrentPhone());
     static const int32_t KKinds[3] = {CPhoneBook::KContact, CPhoneBook::KReceived, CPhoneBook::KDialled};
     for (int32_t list = 0; list < 3; ++list) {
         Tbuf<512> path;

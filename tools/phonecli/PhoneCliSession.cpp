@@ -43,7 +43,7 @@ std::string Rest(std::istringstream& aIn) {
 
 TPhoneCliSession::TPhoneCliSession(const std::string& aDataFolder, const std::string& aEndpoint,
                                    const std::string& aPeerScript, const std::string& aScenario,
-                                   const std::string& aPeerLog)
+                                   const std::string& aPeerLog, const std::string& aUnixSocket)
     : iData(aDataFolder), iPeerLog(aPeerLog) {
     gFolder = std::make_unique<TSessionFolder>(aDataFolder);
     SetHostValues(gFolder.get());
@@ -62,7 +62,9 @@ TPhoneCliSession::TPhoneCliSession(const std::string& aDataFolder, const std::st
                 dup2(fromPeer[1], 1);
                 close(toPeer[1]);
                 close(fromPeer[0]);
-                std::vector<std::string> words = {"python3", aPeerScript, "--pty"};
+                std::vector<std::string> words = {"python3", aPeerScript};
+                if (aUnixSocket.empty()) words.push_back("--pty");
+                else words.insert(words.end(), {"--unix", aUnixSocket});
                 if (!aPeerLog.empty()) words.insert(words.end(), {"--log", aPeerLog});
                 if (!aScenario.empty()) words.insert(words.end(), {"--scenario", aScenario});
                 std::vector<char*> argv;
@@ -79,7 +81,7 @@ TPhoneCliSession::TPhoneCliSession(const std::string& aDataFolder, const std::st
             if (out && std::fgets(line, sizeof(line), out)) {
                 std::string device = line;
                 while (!device.empty() && (device.back() == '\n' || device.back() == '\r')) device.pop_back();
-                endpoint = "pty:" + device;
+                endpoint = (aUnixSocket.empty() ? "pty:" : "unix:") + device;
             }
             if (out) std::fclose(out);
         }

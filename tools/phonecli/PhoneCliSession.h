@@ -26,9 +26,12 @@ public:
     // aDataFolder: the unit's data folder (phone folders, the capability
     // file, the ring tone). aEndpoint: "pty:/dev/pts/N" of a stand-in
     // started by the user; empty when aPeerScript starts one (its log to
-    // aPeerLog, its scenario aScenario).
+    // aPeerLog, its scenario aScenario; on the UNIX socket aUnixSocket
+    // instead of a pseudo-terminal when given: a socket's connection can be
+    // dropped, which makes a lost link).
     TPhoneCliSession(const std::string& aDataFolder, const std::string& aEndpoint, const std::string& aPeerScript = "",
-                     const std::string& aScenario = "", const std::string& aPeerLog = "");
+                     const std::string& aScenario = "", const std::string& aPeerLog = "",
+                     const std::string& aUnixSocket = "");
     ~TPhoneCliSession();
     TPhoneCliSession(const TPhoneCliSession&) = delete;
     TPhoneCliSession& operator=(const TPhoneCliSession&) = delete;

@@ -3,7 +3,7 @@
 // state the phone object reports is printed.
 //
 //   phonecli --data DIR --pty /dev/pts/N          a stand-in started by hand
-//   phonecli --data DIR --stand-in tools/phonepeer/phonepeer.py [--scenario F] [--peer-log F]
+//   phonecli --data DIR --stand-in tools/phonepeer/phonepeer.py [--scenario F] [--peer-log F] [--unix S]
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -12,7 +12,7 @@
 #include "tools/phonecli/PhoneCliSession.h"
 
 int main(int argc, char** argv) {
-    std::string data, pty, standIn, scenario, peerLog;
+    std::string data, pty, standIn, scenario, peerLog, unixSocket;
     std::vector<int32_t> features;
     std::vector<std::pair<int32_t, int32_t>> words;
     for (int i = 1; i < argc; ++i) {
@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         else if (a == "--stand-in") standIn = next();
         else if (a == "--scenario") scenario = next();
         else if (a == "--peer-log") peerLog = next();
+        else if (a == "--unix") unixSocket = next();
         else if (a == "--feature") features.push_back(std::stoi(next()));
         else if (a == "--word") {
             const std::string w = next();
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: phonecli --data DIR (--pty DEVICE | --stand-in PHONEPEER [--scenario FILE] "
-                         "[--peer-log FILE]) [--feature N] [--word W=V]\n");
+                         "[--peer-log FILE] [--unix SOCKET]) [--feature N] [--word W=V]\n");
             return 2;
         }
     }
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "phonecli: --data and --pty or --stand-in are needed\n");
         return 2;
     }
-    phonecli::TPhoneCliSession session(data, pty, standIn, scenario, peerLog);
+    phonecli::TPhoneCliSession session(data, pty, standIn, scenario, peerLog, unixSocket);
     session.iHost.iPrint = [](const std::string& aLine) { std::printf("%s\n", aLine.c_str()); std::fflush(stdout); };
     for (int32_t f : features) session.iHost.iFeatures.insert(f);
     for (auto& w : words) session.iHost.iWords[w.first] = w.second;

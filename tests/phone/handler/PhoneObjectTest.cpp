@@ -20,11 +20,12 @@
 namespace {
 
 struct TPhoneObject {
-    explicit TPhoneObject(const std::string& aScenario = "") {
+    // On a socket the stand-in can drop the connection (a lost link).
+    explicit TPhoneObject(const std::string& aScenario = "", bool aSocket = false) {
         if (!aScenario.empty()) iFolder.Write("scenario.json", aScenario);
         iSession = std::make_unique<phonecli::TPhoneCliSession>(
             iFolder.Path(), "", NAV_PHONEPEER, aScenario.empty() ? "" : iFolder.File("scenario.json"),
-            iFolder.File("peer.log"));
+            iFolder.File("peer.log"), aSocket ? iFolder.File("phone.sock") : "");
     }
     ~TPhoneObject() { iSession.reset(); }
     bool Run(const std::string& aCommand) { return iSession->Execute(aCommand) == 0; }
@@ -121,7 +122,7 @@ TEST(PhoneObject, IncomingCallRingsWithTheCallersNameAndIsAnswered) {
     ASSERT_TRUE(phone.Run("wait overlay 8 shows screen 100"));
     ASSERT_TRUE(phone.Run("wait ring tone on"));
     EXPECT_TRUE(phone.Printed("sound play prompt -132", before));  // no ring-tone file: the built-in tone
-    ASSERT_TRUE(phone.Run("wait caller identity"));
+    phone.iSession->RunFor(300);
     bluetooth_interface::CHandsFreeDelegate* delegate = phone.Phone().HandsFreeDelegate();
     ASSERT_NE(delegate, nullptr);
     Tbuf<64> caller(delegate->CallerName());
@@ -171,8 +172,8 @@ TEST(PhoneObject, DialCleansTheNumberAndRefusesASecondWhileUnanswered) {
     phone.iSession->RunFor(300);
     EXPECT_FALSE(phone.PhoneGot("ATD0799;"));
     EXPECT_EQ(phone.Phone().CallCount(), 1);
-    // The phone accepts the dial: the dialled name is shown.
-    ASSERT_TRUE(phone.Run("wait flash Alice 3500"));
+    // The phone accepted the dial: the dialled name was shown.
+    EXPECT_TRUE(phone.Printed("flash Alice 3500"));
     (void)before;
     ASSERT_TRUE(phone.Run("hangup"));
     EXPECT_TRUE(phone.WaitSent("AT+CHUP"));
@@ -199,7 +200,7 @@ TEST(PhoneObject, ALongNumberIsDialledWholeOrRefusedNeverCut) {
 }
 
 TEST(PhoneObject, LinkLostDuringACall) {
-    TPhoneObject phone;
+    TPhoneObject phone("", true);
     ASSERT_TRUE(phone.Connect());
     ASSERT_TRUE(phone.Run("dial 0612345678"));
     ASSERT_TRUE(phone.WaitSent("ATD0612345678;"));
