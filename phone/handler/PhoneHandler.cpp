@@ -94,7 +94,8 @@ int32_t CPhoneHandler::HasFeature(int32_t aFeature) { return iHost ? iHost->HasD
 // ------------------------------------------------------------ the link poller
 
 int32_t CPhoneHandler::StartLink() {
-    if (!IsPhoneValid()) return KErrNoPhone;
+    // A record without an address (no phone paired) names no phone to link.
+    if (!IsPhoneValid() || !CurrentPhone().HasAddress()) return KErrNoPhone;
     StopLink();
     iComms = new CBTPhoneComms(iHost, this);
     if (!iComms) return KErrNoPoller;
@@ -466,6 +467,9 @@ int32_t CPhoneHandler::CanUseProfile(int32_t aProfile, uint32_t aMask, int32_t a
     Tbuf<64> bluetoothText;
     const int32_t notSupported = StringOf("StrFeatureNotSupported");
     bool showAtOnce = false;
+    // No phone, flight mode, Bluetooth or hands-free off: these say why more
+    // than a link that is down, so the link check leaves them.
+    bool fundamental = true;
     if (!IsPhoneValid() || (!CurrentPhone().HasAddress() && iMode != KModeRemoteCallControl)) {
         reason = iHost && iHost->PairedPhones().Count() == 0 ? StringOf("StrNoPhoneDiscovered")
                                                               : StringOf("StrNoPairedPhoneActive");
@@ -479,6 +483,7 @@ int32_t CPhoneHandler::CanUseProfile(int32_t aProfile, uint32_t aMask, int32_t a
                !iHost->SettingsWord(KWordHandsFreeOn) && iMode != KModeRemoteCallControl) {
         reason = StringOf("StrBTHFDisabled");
     } else {
+        fundamental = false;
         switch (aProfile) {
             case KProfileHandsFree:
                 if (!HasHandsFreeFeature(aMask)) reason = notSupported;
@@ -506,7 +511,7 @@ int32_t CPhoneHandler::CanUseProfile(int32_t aProfile, uint32_t aMask, int32_t a
         }
     }
     showAtOnce = aProfile == KProfileDialUp || reason == notSupported;
-    if (!showAtOnce && !IsLinkUp() && HasHandsFree() && reason != StringOf("StrBTDisabled")) {
+    if (!showAtOnce && !fundamental && !IsLinkUp() && HasHandsFree()) {
         reason = StringOf("StrPhoneMsgDisconnected2");
     }
     if (reason != -1 && aShow) ShowMessage(reason, 5000, 0, argument);

@@ -155,7 +155,7 @@ int32_t TPhoneCliSession::Execute(const std::string& aLine) {
     if (verb.empty() || verb[0] == '#') return 0;
     // A wait looks at everything printed since the last command that was
     // not a wait, so that several waits can follow one command.
-    if (verb != "wait") iMark = iHost.iLines.size();
+    if (verb != "wait" && verb != "wait-ms") iMark = iHost.iLines.size();
     const size_t mark = iMark;
     bluetooth_interface::CPhoneHandler& phone = iPhone;
     if (verb == "connect") {
@@ -163,17 +163,10 @@ int32_t TPhoneCliSession::Execute(const std::string& aLine) {
         iHost.Note("connect: " + std::to_string(result));
         return result == 0 ? 0 : 1;
     }
-    if (verb == "wait") {
-        std::string text;
+    if (verb == "wait" || verb == "wait-ms") {
         int32_t ms = 20000;
-        const std::string rest = Rest(in);
-        const size_t space = rest.rfind(' ');
-        text = rest;
-        if (space != std::string::npos && rest.find_first_not_of("0123456789", space + 1) == std::string::npos &&
-            space + 1 < rest.size()) {
-            text = rest.substr(0, space);
-            ms = std::stoi(rest.substr(space + 1));
-        }
+        if (verb == "wait-ms") in >> ms;
+        const std::string text = Rest(in);
         if (WaitFor(text, ms, mark)) return 0;
         iHost.Note("timeout waiting for: " + text);
         return 1;

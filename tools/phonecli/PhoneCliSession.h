@@ -2,7 +2,8 @@
 // reads them from its input, the phone object's tests give them one by one.
 //
 //   connect                     start the link and open the command sets
-//   wait TEXT [MS]              run until a printed line holds TEXT
+//   wait TEXT                   run until a printed line holds TEXT (20 s at most)
+//   wait-ms MS TEXT             the same, MS milliseconds at most
 //   run MS                      run for MS milliseconds
 //   state                       the phone state, calls and flags
 //   status [MASK]               register for status events (default 31)

@@ -226,7 +226,7 @@ TEST(PhoneObject, PhoneBookDownloadIntoThePhonesOwnFiles) {
     phone.iSession->RunFor(200);
     ASSERT_TRUE(phone.Run("pb-download"));
     EXPECT_EQ(phone.Phone().IsPhoneBookBusy(), 1);
-    ASSERT_TRUE(phone.Run("wait phone-book download finished 30000"));
+    ASSERT_TRUE(phone.Run("wait-ms 30000 phone-book download finished"));
     EXPECT_TRUE(phone.Printed("flash StrPhoneBookCompleted 5000"));
     EXPECT_TRUE(phone.Printed("save 0"));
     EXPECT_EQ(phone.Phone().IsPhoneBookBusy(), 0);
