@@ -107,9 +107,9 @@ void CHandsFreeDelegate::StartRingTone(int32_t aFile) {
     if (aFile) {
         Tbuf<512> path;
         path.Copy(CFileManager::GetFilePath(KRingToneFile));
-        played = player->PlayFile(path, 0, 0, 1, 0) == KErrNone ? 1 : 0;
+        played = player->PlayFile(path, 0, 0, 1, 0) >= 0 ? 1 : 0;
     }
-    if (!played) played = player->PlayPrompts(KRingPrompt, 0, 0, 1, 0) == KErrNone ? 1 : 0;
+    if (!played) played = player->PlayPrompts(KRingPrompt, 0, 0, 1, 0) >= 0 ? 1 : 0;
     iRinging = played;
     if (iOwner) iOwner->Host()->PhoneDiagnostic(played ? "ring tone on" : "ring tone failed");
 }
@@ -577,7 +577,7 @@ void CPhoneGSM0705Delegate::PlayMessageSound() {
         player->Stop();
         Tbuf<512> path;
         path.Copy(CFileManager::GetFilePath(KMessageSoundFile));
-        if (player->PlayFile(path, 0, 0, 0, 0) == KErrNone) return;
+        if (player->PlayFile(path, 0, 0, 0, 0) >= 0) return;
     }
     const int32_t model = iHost->DeviceModel();
     (void)player->PlayPrompts(model == 9 || model == 20 ? -133 : -83, 0, 1, 0, 0);

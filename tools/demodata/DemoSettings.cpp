@@ -5,8 +5,9 @@
 // that map gives, for the default device model, with the units of the map's
 // country (the set-up that would have asked for them is skipped). Further
 // arguments set settings words before the save (runs that need a preference
-// on).
-//   demosettings <demo data folder> [WORD=VALUE ...]
+// on), or pair a phone and make it the current one (a hands-free service on
+// the channel: the phone tests' stand-in).
+//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [WORD=VALUE ...]
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
@@ -59,7 +60,15 @@ bool UsesMiles(const std::string& aCountry) {
 
 int main(int aArgc, char** aArgv) {
     std::vector<std::pair<int32_t, int32_t>> words;
+    std::string phoneAddress;
+    int32_t phoneChannel = -1;
     for (int32_t i = 2; i < aArgc; ++i) {
+        if (std::strcmp(aArgv[i], "--phone") == 0 && i + 2 < aArgc) {
+            phoneAddress = aArgv[i + 1];
+            phoneChannel = int32_t(std::strtol(aArgv[i + 2], nullptr, 10));
+            i += 2;
+            continue;
+        }
         char* end = nullptr;
         const long word = std::strtol(aArgv[i], &end, 10);
         char* valueEnd = nullptr;
@@ -96,6 +105,19 @@ int main(int aArgc, char** aArgv) {
             for (const auto& [word, value] : words) {
                 if (word == KWordMetric) settings->SetMetricUnits(value);
                 else (*settings)[word] = value;
+            }
+            if (!phoneAddress.empty()) {
+                bluetooth_interface::CDeviceInfo& phone = settings->iPhoneDevice;
+                phone.Clear();
+                std::snprintf(phone.iDevice.iAddress, sizeof(phone.iDevice.iAddress), "%s", phoneAddress.c_str());
+                std::snprintf(phone.iDevice.iName, sizeof(phone.iDevice.iName), "%s", "Stand-in phone");
+                std::snprintf(phone.iAlias, sizeof(phone.iAlias), "%s", "Navigator");
+                bluetooth_interface::TPhoneProfileInfo profile;
+                profile.Reset();
+                profile.iServiceClass = bluetooth_interface::KServiceHandsFreeGateway;
+                profile.iChannel = phoneChannel;
+                phone.AddProfile(profile);
+                (void)settings->iPairedPhones.Add(phone);
             }
             environment->SettingsService()->SaveSettings(0);
             status = 0;
