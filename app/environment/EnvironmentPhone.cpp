@@ -167,8 +167,17 @@ int32_t TEnvironmentPhoneLink::SoundOnHiFi() {
     return settings && (settings->GetMusicSpeaker() || settings->GetVoiceSpeaker()) ? 1 : 0;
 }
 
-// What the phone object did, on the diagnostic stream.
-void TEnvironmentPhoneLink::PhoneDiagnostic(const char* aLine) { std::fprintf(stderr, "phone: %s\n", aLine); }
+// What the phone object did, on the diagnostic stream, and the phone's
+// state and calls whenever they changed.
+void TEnvironmentPhoneLink::PhoneDiagnostic(const char* aLine) {
+    std::fprintf(stderr, "phone: %s\n", aLine);
+    if (!iPhone) return;
+    const int32_t state = iPhone->PhoneState(), calls = iPhone->CallCount();
+    if (state == iPrintedState && calls == iPrintedCalls) return;
+    iPrintedState = state;
+    iPrintedCalls = calls;
+    std::fprintf(stderr, "phone: state %d calls %d\n", int(state), int(calls));
+}
 
 // ------------------------------------------------------------ the headset link's view
 
@@ -210,8 +219,13 @@ CEnvironmentPhone::~CEnvironmentPhone() {
     delete iHeadSet;
     iHeadSet = nullptr;
     if (iPhone) iPhone->ClearStatusCallback();
-    delete iPhone;
+    iPhoneLink.SetHeadSet(nullptr);
+    iHeadSetLink.SetPhone(nullptr);
+    // The phone object closes its links without a phone object to ask.
+    bluetooth_interface::CPhoneHandler* phone = iPhone;
     iPhone = nullptr;
+    iPhoneLink.SetPhone(nullptr);
+    delete phone;
 }
 
 int32_t CEnvironmentPhone::Construct() {

@@ -77,6 +77,7 @@ private:
     uint32_t iCharacterSet = 0;
     int32_t iCallVolume = 70;
     int32_t iMusicPausedForCall = 0;
+    int32_t iPrintedState = -1, iPrintedCalls = -1;
 
     friend class CEnvironmentPhone;
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/active/Base.h"
+#include "foundation/active/Errors.h"
 #include "foundation/text/Tdes.h"
 #include "phone/at/BTPhoneComms.h"
 #include "phone/at/DUNHandler.h"
@@ -234,8 +235,8 @@ public:
     // Modes.
     enum { KModeHandsFree = 0, KModeRemoteCallControl = 1, KModeNone = 2 };
     // Errors of the set-up operations.
-    static constexpr int32_t KErrNoPhone = -2;
-    static constexpr int32_t KErrNoPoller = -4;
+    static constexpr int32_t KErrNoPhone = KErrBadInput;
+    static constexpr int32_t KErrNoPoller = KErrNoMemory;
     static constexpr int32_t KErrSetCreation = -8;
 
     ~IBtPhone() override = default;

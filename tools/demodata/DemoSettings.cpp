@@ -7,7 +7,8 @@
 // arguments set settings words before the save (runs that need a preference
 // on), or pair a phone and make it the current one (a hands-free service on
 // the channel: the phone tests' stand-in).
-//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [WORD=VALUE ...]
+// A headset can be paired the same way (its headset service on the channel).
+//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--headset ADDRESS CHANNEL] [WORD=VALUE ...]
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
@@ -60,12 +61,13 @@ bool UsesMiles(const std::string& aCountry) {
 
 int main(int aArgc, char** aArgv) {
     std::vector<std::pair<int32_t, int32_t>> words;
-    std::string phoneAddress;
-    int32_t phoneChannel = -1;
+    std::string phoneAddress, headsetAddress;
+    int32_t phoneChannel = -1, headsetChannel = -1;
     for (int32_t i = 2; i < aArgc; ++i) {
-        if (std::strcmp(aArgv[i], "--phone") == 0 && i + 2 < aArgc) {
-            phoneAddress = aArgv[i + 1];
-            phoneChannel = int32_t(std::strtol(aArgv[i + 2], nullptr, 10));
+        const bool phone = std::strcmp(aArgv[i], "--phone") == 0, headset = std::strcmp(aArgv[i], "--headset") == 0;
+        if ((phone || headset) && i + 2 < aArgc) {
+            (phone ? phoneAddress : headsetAddress) = aArgv[i + 1];
+            (phone ? phoneChannel : headsetChannel) = int32_t(std::strtol(aArgv[i + 2], nullptr, 10));
             i += 2;
             continue;
         }
@@ -106,19 +108,26 @@ int main(int aArgc, char** aArgv) {
                 if (word == KWordMetric) settings->SetMetricUnits(value);
                 else (*settings)[word] = value;
             }
-            if (!phoneAddress.empty()) {
-                bluetooth_interface::CDeviceInfo& phone = settings->iPhoneDevice;
-                phone.Clear();
-                std::snprintf(phone.iDevice.iAddress, sizeof(phone.iDevice.iAddress), "%s", phoneAddress.c_str());
-                std::snprintf(phone.iDevice.iName, sizeof(phone.iDevice.iName), "%s", "Stand-in phone");
-                std::snprintf(phone.iAlias, sizeof(phone.iAlias), "%s", "Navigator");
+            // A device record with one service on the channel.
+            const auto pair = [](bluetooth_interface::CDeviceInfo& aRecord, const std::string& aAddress,
+                                 const char* aName, int32_t aService, int32_t aChannel) {
+                aRecord.Clear();
+                std::snprintf(aRecord.iDevice.iAddress, sizeof(aRecord.iDevice.iAddress), "%s", aAddress.c_str());
+                std::snprintf(aRecord.iDevice.iName, sizeof(aRecord.iDevice.iName), "%s", aName);
+                std::snprintf(aRecord.iAlias, sizeof(aRecord.iAlias), "%s", "Navigator");
                 bluetooth_interface::TPhoneProfileInfo profile;
                 profile.Reset();
-                profile.iServiceClass = bluetooth_interface::KServiceHandsFreeGateway;
-                profile.iChannel = phoneChannel;
-                phone.AddProfile(profile);
-                (void)settings->iPairedPhones.Add(phone);
+                profile.iServiceClass = aService;
+                profile.iChannel = aChannel;
+                aRecord.AddProfile(profile);
+            };
+            if (!phoneAddress.empty()) {
+                pair(settings->iPhoneDevice, phoneAddress, "Stand-in phone", bluetooth_interface::KServiceHandsFreeGateway,
+                     phoneChannel);
+                (void)settings->iPairedPhones.Add(settings->iPhoneDevice);
             }
+            // The headset's record of the global settings.
+            if (!headsetAddress.empty()) pair(settings->iDevices[2], headsetAddress, "Stand-in headset", 0x1108, headsetChannel);
             environment->SettingsService()->SaveSettings(0);
             status = 0;
         }
