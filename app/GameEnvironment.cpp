@@ -471,6 +471,11 @@ void CGameEnvironment::StartUp() {
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 
+int32_t CGameEnvironment::IsPhoneConnectedWith(int32_t) {
+    bluetooth_interface::CPhoneHandler* phone = iPhone ? iPhone->Phone() : nullptr;
+    return phone && phone->IsLinkUp() ? 1 : 0;
+}
+
 void CGameEnvironment::SetStatusBarComponent(CBase* aComponent) {
     if (aComponent == iStatusBarComponent) return;
     delete iStatusBarComponent;

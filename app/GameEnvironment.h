@@ -583,7 +583,7 @@ public:
     int32_t IsIpodConnected() override;
     // A map is open and it keeps a correction store.
     int32_t MapTakesCorrections() override { return HasMap() && MapCorrections() ? 1 : 0; }
-    int32_t IsPhoneConnectedWith(int32_t) override { return 0; }
+    int32_t IsPhoneConnectedWith(int32_t aFeature) override;  // the phone's link is up
     int32_t IsMapOpen() override { return HasMap() ? 1 : 0; }
     int32_t IsChinaMap() override;
     int32_t FleetMode() override { return 0; }

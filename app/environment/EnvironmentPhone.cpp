@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int32_t KFeatureHandsFree = 66;
+constexpr int32_t KFeatureDialUp = 68;
 constexpr int32_t KFeaturePhoneManagement = 71;
 constexpr int32_t KWordBluetoothOn = 388;
 constexpr int32_t KWordFlightMode = 390;
@@ -25,8 +26,20 @@ constexpr int32_t KWordFlightMode = 390;
 
 // ------------------------------------------------------------ the phone object's view
 
+// The hands-free and dial-up features are enabled, for the rest of the
+// system, only while the phone's link is up; the phone object that brings
+// the link up asks whether the unit has them.
 int32_t TEnvironmentPhoneLink::HasDeviceFeature(int32_t aFeature) {
+    if (aFeature == KFeatureHandsFree || aFeature == KFeatureDialUp) return iEnvironment.Features().Value(aFeature) ? 1 : 0;
     return iEnvironment.Features().IsEnabled(aFeature) ? 1 : 0;
+}
+
+void TEnvironmentPhoneLink::AttachFeatureObserver(CFeatureObserver* aObserver) {
+    (void)iEnvironment.Features().Attach(aObserver);
+}
+
+void TEnvironmentPhoneLink::DetachFeatureObserver(CFeatureObserver* aObserver) {
+    iEnvironment.Features().Detach(aObserver);
 }
 
 int32_t TEnvironmentPhoneLink::SettingsWord(int32_t aWord) {
@@ -262,13 +275,23 @@ int32_t CEnvironmentPhone::Construct() {
 void CEnvironmentPhone::Start() {
     if (!iPhone) return;
     const bool usable = iPhoneLink.SettingsWord(KWordBluetoothOn) != 0 && iPhoneLink.SettingsWord(KWordFlightMode) == 0;
-    if (!usable || !iPhoneLink.HasDeviceFeature(KFeatureHandsFree)) return;
-    if (iPhoneLink.CurrentPhone().HasAddress()) {
+    if (!usable) {
+        iPhoneLink.PhoneDiagnostic("Bluetooth is not usable");
+        return;
+    }
+    if (!iPhoneLink.HasDeviceFeature(KFeatureHandsFree)) {
+        iPhoneLink.PhoneDiagnostic("no hands-free feature: no phone is connected");
+    } else if (!iPhoneLink.CurrentPhone().HasAddress()) {
+        iPhoneLink.PhoneDiagnostic("no current phone");
+    } else {
         iPhoneLink.PhoneDiagnostic("connecting the current phone");
         if (iPhone->PrepareConnection(0) == KErrNone) {
             (void)iPhone->StartLink();
             if (iPhone->CurrentPhone().PhoneOption1() != 0) (void)iPhone->UpdateDataConnection(2);
         }
     }
-    if (iHeadSet && iHeadSetLink.PairedHeadset()) (void)iHeadSet->Connect();
+    if (iHeadSet && iHeadSetLink.PairedHeadset()) {
+        iPhoneLink.PhoneDiagnostic("starting the headset link");
+        (void)iHeadSet->Restart(0);
+    }
 }

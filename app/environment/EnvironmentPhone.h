@@ -61,6 +61,8 @@ public:
     int32_t DeviceModel() override;
     int32_t IsRunning() override;
     COSALActiveScheduler* Scheduler() override;
+    void AttachFeatureObserver(CFeatureObserver* aObserver) override;
+    void DetachFeatureObserver(CFeatureObserver* aObserver) override;
     bluetooth_interface::IHeadSet* HeadSet() override { return iHeadSet; }
     int32_t SoundOnHiFi() override;
     void PhoneDiagnostic(const char* aLine) override;

@@ -50,6 +50,7 @@ int32_t CPhoneHandler::StringOf(const char* aName) { return StringNumberOfName(a
 CPhoneHandler::CPhoneHandler() { iOperatorName.CopyZ("Not available"); }
 
 CPhoneHandler::~CPhoneHandler() {
+    if (iHost) iHost->DetachFeatureObserver(this);
     CloseHFHandler();
     CloseGSM0707Handler();
     CloseGSM0705Handler();
@@ -68,8 +69,10 @@ void CPhoneHandler::Diagnostic(const char* aFormat, ...) {
 }
 
 int32_t CPhoneHandler::SetEnvironment(MPhoneHost* aHost) {
+    if (iHost) iHost->DetachFeatureObserver(this);
     iHost = aHost;
     if (iHost) {
+        iHost->AttachFeatureObserver(this);
         Tbuf<512> path;
         path.Copy(CFileManager::GetFilePath(KCapabilityFile));
         (void)iCaps.Load(path);

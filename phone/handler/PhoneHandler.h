@@ -12,6 +12,7 @@
 #include "foundation/active/Base.h"
 #include "foundation/active/Errors.h"
 #include "foundation/text/Tdes.h"
+#include "device/Features.h"
 #include "phone/at/BTPhoneComms.h"
 #include "phone/at/DUNHandler.h"
 #include "phone/at/GSM0705Handler.h"
@@ -47,12 +48,6 @@ public:
     enum { KIncoming = 0, KOutgoing = 1, KActive = 2, KHeld = 3, KEnded = 4 };
     virtual void OnCallEvent(int32_t aLine, int32_t aEvent, const char* const* aParty) = 0;
     virtual ~IBtPhonecallCallback() = default;
-};
-
-class CFeatureObserver {
-public:
-    virtual ~CFeatureObserver() = default;
-    virtual void OnFeatureChanged(int32_t aFeature, int32_t aEnabled) = 0;
 };
 
 // ---- the delegates
@@ -349,7 +344,7 @@ public:
     virtual int32_t OnPhoneBookError(int32_t aKind) = 0;
 };
 
-class CPhoneHandler : public IBtPhone, public CFeatureObserver, public IHandlerCallback {
+class CPhoneHandler : public IBtPhone, public ::CFeatureObserver, public IHandlerCallback {
 public:
     static constexpr int32_t KCapabilityFile = 34;
     static constexpr int32_t KContactsFile = 29;

@@ -13,6 +13,7 @@
 #include "phone/PhoneStackHost.h"
 
 class COSALActiveScheduler;
+class CFeatureObserver;
 
 namespace Audio {
 class ISoundPromptPlayer;
@@ -124,6 +125,9 @@ public:
     virtual int32_t DeviceModel() = 0;
     virtual int32_t IsRunning() { return 1; }
     virtual COSALActiveScheduler* Scheduler() = 0;
+    // The device features tell the observer of their changes.
+    virtual void AttachFeatureObserver(CFeatureObserver* aObserver) {}
+    virtual void DetachFeatureObserver(CFeatureObserver* aObserver) {}
 
     // ---- neighbours that may not exist
     virtual MPhonecallEvents* Phonecall() { return nullptr; }

@@ -19,9 +19,9 @@ demo_data_copy "$data" "$work/data"
 sox -n -r 22050 -c 1 -b 16 "$work/ring.wav" synth 2 sine 440 vol 0.7 || fail "sox"
 oggenc -Q -o "$work/data/ringtone.ogg" "$work/ring.wav" || fail "oggenc"
 
-# The phone rings a second after its message set-up has ended.
+# The phone rings a moment after its message set-up has ended.
 cat >"$work/phone.json" <<'JSON'
-{"after": [{"command": "AT+CNMI=2", "delay": 1.0,
+{"after": [{"command": "AT+CNMI=2", "delay": 0.2,
             "send": ["+CIEV: 3,1", "RING", "+CLIP: \"+4930123456\",145"]}]}
 JSON
 python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario "$work/phone.json" --log "$work/phone.log" \
@@ -38,12 +38,12 @@ phone_pty=$(head -1 "$work/phone.out") headset_pty=$(head -1 "$work/headset.out"
     388=1 390=0 391=1 800=70 >"$work/settings.out" 2>&1) || fail "demosettings ($(tail -3 "$work/settings.out"))"
 mkdir -p "$work/data/var/run"
 printf '1' >"$work/data/var/run/bluetooth_enabled"
-printf '[Features]\nBluetooth=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n000D3C112233_2="pty:%s"\n' \
+printf '[Features]\nBluetooth=true\nHandsfree=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n000D3C112233_2="pty:%s"\n' \
     "$phone_pty" "$headset_pty" >"$work/run/DebugSettings.ini"
 printf '0 down 460 260\n0 up 460 260\n' >"$work/input"
 
-NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/sound.wav" timeout 600 "$navhost" --headless --virtual-time \
-    --data "$work/data" --workdir "$work/run" --frames 900 --input "$work/input" --png "$out/phone-incoming.png" \
+NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/sound.wav" timeout 600 "$navhost" --headless \
+    --data "$work/data" --workdir "$work/run" --frames 250 --input "$work/input" --png "$out/phone-incoming.png" \
     >"$work/out" 2>"$work/err" || fail "navhost: exit $? ($(tail -5 "$work/err"))"
 
 err=$work/err
