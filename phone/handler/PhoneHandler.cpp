@@ -56,6 +56,7 @@ CPhoneHandler::~CPhoneHandler() {
     CloseGSM0705Handler();
     CloseDUNHandler();
     StopLink();
+    delete iImport;
 }
 
 void CPhoneHandler::Diagnostic(const char* aFormat, ...) {
@@ -950,10 +951,28 @@ void CPhoneHandler::ShowAutoAnswer() {
 void CPhoneHandler::DownloadPhoneBook() {
     if (!IsBluetoothUsable() || !iPhoneBook) return;
     const int32_t method = PhoneBookMethod();
-    if (method != 1) {
-        // An import through the phone's synchronisation service needs the
-        // device layer's phone-book data object.
-        if (method == 2 || method == 3) ShowMessage(StringOf("StrPhoneBookFailed"), 1502, 0, nullptr);
+    if (method == 0) return;
+    if (method == 2 || method == 3) {
+        // The phone hands its phone book over as vCards through its
+        // synchronisation service (IrMC) or the import service.
+        (void)UpdateDataConnection(2);
+        ClearPhoneBookComplete();
+        BeginPhoneBookDownload();
+        const int32_t service = method == 2 ? KServiceIrmcSync : 2;
+        const int32_t index = CurrentPhone().FindProfile(service, -1);
+        if (!iImport) iImport = new CPhoneBookDownloadManager;
+        int32_t result = KErrNoMemory;
+        if (iImport && index >= 0 && iImport->Open(0) == KErrNone) {
+            result = iImport->StartImport(CurrentPhone().Address(), CurrentPhone().Profile(index).iChannel, service,
+                                          method == 2 ? 1 : iImportOption);
+        }
+        if (result != KErrNone) {
+            EndPhoneBookDownload();
+            ShowMessage(StringOf("StrPhoneBookFailed"), 1502, 0, nullptr);
+            return;
+        }
+        if (!HasFeature(KFeaturePhoneManagement)) iHost->PhoneBook(0).Reset();
+        Diagnostic("phone-book import (method %d)", method);
         return;
     }
     if (!IsLinkUp()) {
@@ -989,6 +1008,7 @@ int32_t CPhoneHandler::CancelPhoneBookDownload() {
     if (!IsBluetoothUsable() || PhoneBookMethod() == 0) return 0;
     iPhoneBookBusy = 0;
     ClearTimedOut();
+    if (iImport) iImport->Close();
     if (iPhoneBook) (void)iPhoneBook->CancelPhoneBook();
     (void)UpdateDataConnection(3);
     return 1;
@@ -1305,7 +1325,28 @@ void CPhoneHandler::ArmProfileTimer(int32_t aConnected) {
     }
 }
 
+// An import that ended hands its entries to the phone-book delegate, as
+// the phone-book set does with the entries it reads.
+void CPhoneHandler::PollImport() {
+    if (!iImport || !iImport->IsBusy()) return;
+    const int32_t state = iImport->Poll();
+    if (state == MPhoneBookData::KBusy) return;
+    iImport->Close();
+    const bool ok = state == MPhoneBookData::KDone;
+    if (ok && iPhoneBookDelegate) {
+        int32_t key = 1;
+        for (const TImportedEntry& entry : iImport->Entries()) {
+            Tptr name(entry.iName.c_str()), number(entry.iNumber.c_str());
+            iPhoneBookDelegate->OnPhoneBookEntry(key++, CGSM0707Handler::KListContacts, name, number,
+                                                 entry.iType.c_str(), 0);
+        }
+    }
+    if (iPhoneBookDelegate) iPhoneBookDelegate->OnPhoneBookDone(CGSM0707Handler::KListContacts, ok ? 1 : 0, 1, 0);
+    else EndPhoneBookDownload();
+}
+
 void CPhoneHandler::OnPollPass(int32_t aCommandInFlight) {
+    PollImport();
     if (aCommandInFlight || !iProfileTimerArmed || !iLinkUpFlag) return;
     const int64_t now = TickCountMs();
     if (now < iProfileTimerStart) iProfileTimerStart = now;

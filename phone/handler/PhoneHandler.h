@@ -18,6 +18,7 @@
 #include "phone/at/GSM0705Handler.h"
 #include "phone/at/GSM0707Handler.h"
 #include "phone/at/HFHandler.h"
+#include "phone/book/PhoneBookDownloadManager.h"
 #include "phone/caps/PhoneCaps.h"
 #include "phone/handler/PhoneHost.h"
 
@@ -533,6 +534,7 @@ private:
     void CloseCommandSet(int32_t aKind);
     void Diagnostic(const char* aFormat, ...) __attribute__((format(printf, 2, 3)));
     void DeleteDataFile(int32_t aNumber);
+    void PollImport();
 
     CHFHandler* iHandsFree = nullptr;
     CHandsFreeDelegate* iHandsFreeDelegate = nullptr;
@@ -577,6 +579,8 @@ private:
     int32_t iSignalFromHandsFree = 0;
     int32_t iMode = KModeNone;
     CPhoneCaps iCaps;
+    // The import of a phone book the phone hands over as vCards.
+    CPhoneBookDownloadManager* iImport = nullptr;
     IPhoneStatusCallback* iStatusCallback = nullptr;
     uint32_t iStatusMask = 0;
 };

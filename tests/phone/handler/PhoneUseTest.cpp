@@ -14,6 +14,7 @@
 #include "foundation/files/OsPath.h"
 #include "foundation/active/Errors.h"
 #include "phone/book/PhoneBook.h"
+#include "phone/book/PhoneBookDownloadManager.h"
 #include "tests/phone/PhoneTestSupport.h"
 #include "tools/phonecli/PhoneCliSession.h"
 
@@ -293,4 +294,64 @@ TEST(PhoneUse, VolumeStepsAndTheCallVolume) {
     bare.iPhone.SetCallCount(1);
     EXPECT_EQ(bare.iPhone.SetCallVolume(5), 1);
     EXPECT_EQ(bare.iHost.iCallVolume, 10);
+}
+
+// ---------------------------------------------------------------- vCards
+
+TEST(PhoneUse, VCardsGiveEveryNumberOfEveryCard) {
+    const std::string text = phonetest::ReadWhole(std::string(NAV_SOURCE_DIR) + "/tests/phone/handler/vcards/01-phone.vcf") +
+                             phonetest::ReadWhole(std::string(NAV_SOURCE_DIR) + "/tests/phone/handler/vcards/02-sim.vcf");
+    std::vector<bluetooth_interface::TImportedEntry> entries;
+    EXPECT_EQ(bluetooth_interface::ReadVCards(text.data(), int32_t(text.size()), entries), 4);
+    std::vector<std::string> got;
+    for (const auto& e : entries) got.push_back(e.iName + "|" + e.iNumber + "|" + e.iType);
+    EXPECT_EQ(got, (std::vector<std::string>{"Alice Example|+49 170 1234567|CELL", "Alice Example|030 1234567|HOME",
+                                             "Bob Builder|0301112223|WORK", "Carol , the Second|0612345678|DEFAULT"}));
+    // A card without an end gives nothing; neither does text that holds no card.
+    entries.clear();
+    EXPECT_EQ(bluetooth_interface::ReadVCards("TEL:0612\nEND:VCARD\n", 19, entries), 0);
+}
+
+TEST(PhoneUse, PhoneBookImportedFromTheVCardsThePhoneHandsOver) {
+    TPhoneUse phone;
+    phone.Host().iFeatures.insert(71);
+    bluetooth_interface::CPhoneBookDownloadManager::SetFolder(
+        (std::string(NAV_SOURCE_DIR) + "/tests/phone/handler/vcards").c_str());
+    // A phone whose phone book is not read with AT commands (its row denies
+    // it) but that offers the phone-book import service.
+    bluetooth_interface::CDeviceInfo& record = phone.Host().CurrentPhone();
+    std::snprintf(record.MakerModel().iMaker, 64, "%s", "Examplephone");
+    std::snprintf(record.MakerModel().iModel, 64, "%s", "Model One");
+    bluetooth_interface::TPhoneProfileInfo import;
+    import.Reset();
+    import.iServiceClass = 2;
+    import.iChannel = 0;
+    record.AddProfile(import);
+    Tbuf<512> path;
+    path.Copy(CFileManager::GetFilePath(34));
+    Tbuf<512> folder;
+    (void)CFileManager::CreateDirectoryOfKind(CFileManager::DirectoryKindOfFile(34), folder);
+    {
+        std::ofstream out(TOsPath(path).Get());
+        out << "PHNCPS000100020\n\"Examplephone\",\"Model One\",4294967263\n";  // all but 0x20
+    }
+    (void)phone.Phone().SetEnvironment(&phone.Host());
+    ASSERT_TRUE(phone.Connect());
+    EXPECT_EQ(phone.Phone().PhoneBookMethod(), 3);
+    EXPECT_EQ(phone.Phone().HasObexPhoneBook(), 1);
+    ASSERT_TRUE(phone.Run("pb-download"));
+    ASSERT_TRUE(phone.Run("wait phone-book download finished"));
+    EXPECT_TRUE(phone.Printed("flash StrPhoneBookCompleted 5000"));
+    EXPECT_EQ(phone.Phone().IsPhoneBookBusy(), 0);
+    EXPECT_EQ(phone.Host().PhoneBook(0).Count(), 4);
+    for (const std::string& s : phone.Sent()) EXPECT_NE(s.rfind("AT+CPBR=", 0), 0u) << s;  // nothing read with AT
+    EXPECT_EQ(phonetest::ReadWhole(phone.iFolder.File("contacts/001A2B3C4D5E/Contacts")),
+              "\"Alice Example\",\"+49 170 1234567\",\"CELL\"\r\n\"Alice Example\",\"030 1234567\",\"HOME\"\r\n"
+              "\"Bob Builder\",\"0301112223\",\"WORK\"\r\n\"Carol , the Second\",\"0612345678\",\"DEFAULT\"\r\n");
+    // An import that cannot start (no vCards to read) says so and ends.
+    bluetooth_interface::CPhoneBookDownloadManager::SetFolder(phone.iFolder.File("none").c_str());
+    ASSERT_TRUE(phone.Run("pb-download"));
+    EXPECT_TRUE(phone.Printed("flash StrPhoneBookFailed 1502"));
+    EXPECT_EQ(phone.Phone().IsPhoneBookBusy(), 0);
+    bluetooth_interface::CPhoneBookDownloadManager::SetFolder(nullptr);
 }
