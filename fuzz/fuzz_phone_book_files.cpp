@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"
 #include "phone/book/PhoneBook.h"
 
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     struct TShape {
         int32_t iCapacity, iGrowable, iSorted, iKind;
     } shapes[] = {{200, 1, 1, CPhoneBook::KContact}, {10, 0, 0, CPhoneBook::KReceived}, {10, 0, 0, CPhoneBook::KDialled}};
-    Tbuf<512> in(path.c_str()), out(saved.c_str());
+    Tbuf<512> in, out;
+    in.CopyZ(path.c_str());
+    out.CopyZ(saved.c_str());
     for (const TShape& shape : shapes) {
         CPhoneBook book;
         if (book.Init(shape.iCapacity, shape.iGrowable, shape.iSorted) != 0) return 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/text/Tdes.h"
 #include "fuzz/FuzzFiles.h"
 #include "phone/caps/PhoneCaps.h"
 
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     std::fwrite(aData, 1, aSize, f);
     std::fclose(f);
     bluetooth_interface::CPhoneCaps caps;
-    Tbuf<512> name(path.c_str());
+    Tbuf<512> name;
+    name.CopyZ(path.c_str());
     if (caps.Load(name) != 0 && caps.RowCount() == 0) std::abort();  // no table at all
     if (caps.RowCount() == 0) std::abort();
     bluetooth_interface::TPhoneMakerModel phone = {};
