@@ -107,10 +107,13 @@ public:
     int32_t HasHandsFreeAudio() override { return 1; }
     int32_t DeviceModel() override { return iModel; }
     COSALActiveScheduler* Scheduler() override { return nullptr; }
+    bluetooth_interface::MPhoneDataLink* DataLink() override { return iDataLink; }
     void PhoneDiagnostic(const char* aLine) override { Note(std::string("phone: ") + aLine); }
     // ---- IPhoneStatusCallback
     void OnPhoneStatus(int32_t aEvent, const void* aValue) override;
 
+    // The data connection through the phone, when a test gives one.
+    bluetooth_interface::MPhoneDataLink* iDataLink = nullptr;
     // The phone object it serves (for ProfilesSuspended).
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;
     std::map<int32_t, int32_t> iWords;

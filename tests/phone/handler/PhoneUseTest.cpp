@@ -355,3 +355,91 @@ TEST(PhoneUse, PhoneBookImportedFromTheVCardsThePhoneHandsOver) {
     EXPECT_EQ(phone.Phone().IsPhoneBookBusy(), 0);
     bluetooth_interface::CPhoneBookDownloadManager::SetFolder(nullptr);
 }
+
+// ---------------------------------------------------------------- dial-up and voice
+
+namespace {
+
+// The data connection through the phone: what it was told, in order.
+struct TNotedDataLink : public bluetooth_interface::MPhoneDataLink {
+    int32_t IsAttached() override { return iAttached; }
+    int32_t State() override { return iState; }
+    void Detach() override { iCalls.push_back("detach"); }
+    void OnPhoneLinkUp() override { iCalls.push_back("link up"); }
+    void ResumeDataLink() override { iCalls.push_back("resume"); }
+    void StartRetryTimer() override { iCalls.push_back("retry timer"); }
+    void ClearRetryTimer() override { iCalls.push_back("clear retry timer"); }
+    void YieldToPhone() override { iCalls.push_back("yield"); }
+    int32_t iAttached = 0, iState = 2;
+    std::vector<std::string> iCalls;
+};
+
+} // namespace
+
+TEST(PhoneUse, VoiceAndDataShareThePhoneByItsClass) {
+    TBarePhone bare;
+    bare.iHost.UseStandIn();
+    TNotedDataLink data;
+    bare.iHost.iDataLink = &data;
+    bluetooth_interface::CPhoneHandler& phone = bare.iPhone;
+    phone.SetPhoneModeActive(1);
+    struct TCase {
+        int32_t iClass, iReason;
+        std::vector<std::string> iCalls;
+    } cases[] = {
+        {0, 0, {}},  {0, 3, {}},                                            // a phone for voice only
+        {1, 3, {}},  {1, 0, {"resume"}},   {1, 1, {"retry timer"}},  {1, 2, {"yield"}},
+        {2, 3, {"resume"}}, {2, 0, {"resume"}}, {2, 1, {}}, {2, 2, {"retry timer"}},
+    };
+    for (const TCase& c : cases) {
+        phone.CurrentPhone().SetPhoneOption1(&c.iClass);
+        data.iCalls.clear();
+        EXPECT_EQ(phone.UpdateDataConnection(c.iReason), 1) << c.iClass << " " << c.iReason;
+        EXPECT_EQ(data.iCalls, c.iCalls) << c.iClass << " " << c.iReason;
+    }
+    // Class 1 with hands-free off counts as class 2.
+    bare.iHost.iWords[391] = 0;
+    const int32_t one = 1;
+    phone.CurrentPhone().SetPhoneOption1(&one);
+    data.iCalls.clear();
+    (void)phone.UpdateDataConnection(3);
+    EXPECT_EQ(data.iCalls, (std::vector<std::string>{"resume"}));
+    // Link flags by class, with the headset carrying the sound.
+    const int32_t zero = 0;
+    phone.CurrentPhone().SetPhoneOption1(&zero);
+    EXPECT_EQ(phone.LinkFlags(), 0x7);
+    const int32_t two = 2;
+    phone.CurrentPhone().SetPhoneOption1(&two);
+    EXPECT_EQ(phone.LinkFlags(), 0x1);
+    // No dial-up service: the phone's other sets are closed and -8 given.
+    EXPECT_EQ(phone.InitDUNHandler(nullptr, 1), bluetooth_interface::IBtPhone::KErrSetCreation);
+    EXPECT_EQ(phone.DialUpChannel(), -1);
+    EXPECT_EQ(phone.SendDialUpCommand("ATD*99#"), 0);
+}
+
+TEST(PhoneUse, ClearStoredDataDeletesTheFilesAndEmptiesTheBooks) {
+    TBarePhone bare;
+    bare.iHost.UseStandIn();
+    bare.iHost.iFeatures.insert(71);
+    bluetooth_interface::CPhoneHandler& phone = bare.iPhone;
+    ASSERT_EQ(bluetooth_interface::CPhoneBook::MakePhoneFolder(phone.CurrentPhone()), KErrNone);
+    for (int32_t list = 0; list < 3; ++list) {
+        Tbuf<512> path;
+        bluetooth_interface::CPhoneBook::FilePath(path, list, phone.CurrentPhone());
+        std::ofstream(TOsPath(path).Get()) << "\"A\",\"0612\",\"DEFAULT\"\r\n";
+        ASSERT_EQ(bare.iHost.PhoneBook(list).Load(path, list == 0 ? 0 : list == 1 ? 2 : 1), KErrNone);
+    }
+    Tptr name("Bea"), number("0611"), text("hi"), time("now");
+    bare.iHost.AddMessage(0, 1, 0, name, number, text, time);
+    bare.iHost.AddMessage(0, 2, 1, name, number, text, time);
+    EXPECT_EQ(phone.ClearStoredData(1 | 4 | 0x10), 1);  // contacts, callees, the read messages
+    EXPECT_EQ(bare.iHost.PhoneBook(0).Count(), 0);
+    EXPECT_EQ(bare.iHost.PhoneBook(1).Count(), 1);
+    EXPECT_EQ(bare.iHost.PhoneBook(2).Count(), 0);
+    const std::string folder = bare.iFolder.File("contacts/001A2B3C4D5E/");
+    EXPECT_FALSE(std::filesystem::exists(folder + "Contacts"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "Callers"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "Callees"));
+    ASSERT_EQ(bare.iHost.iBoxes[0].size(), 1u);
+    EXPECT_EQ(bare.iHost.iBoxes[0][0].iState, 1);  // the unread one stays
+}
