@@ -184,7 +184,7 @@ int32_t TEnvironmentPhoneLink::SoundOnHiFi() {
 // state and calls whenever they changed.
 void TEnvironmentPhoneLink::PhoneDiagnostic(const char* aLine) {
     std::fprintf(stderr, "phone: %s\n", aLine);
-    if (!iPhone) return;
+    if (!iPhone || !iPhone->Comms()) return;
     const int32_t state = iPhone->PhoneState(), calls = iPhone->CallCount();
     if (state == iPrintedState && calls == iPrintedCalls) return;
     iPrintedState = state;
@@ -275,14 +275,15 @@ int32_t CEnvironmentPhone::Construct() {
 void CEnvironmentPhone::Start() {
     if (!iPhone) return;
     const bool usable = iPhoneLink.SettingsWord(KWordBluetoothOn) != 0 && iPhoneLink.SettingsWord(KWordFlightMode) == 0;
+    const bool paired = iPhoneLink.CurrentPhone().HasAddress() != 0;
     if (!usable) {
-        iPhoneLink.PhoneDiagnostic("Bluetooth is not usable");
+        if (paired) iPhoneLink.PhoneDiagnostic("Bluetooth is not usable: the phone is not connected");
         return;
     }
-    if (!iPhoneLink.HasDeviceFeature(KFeatureHandsFree)) {
-        iPhoneLink.PhoneDiagnostic("no hands-free feature: no phone is connected");
-    } else if (!iPhoneLink.CurrentPhone().HasAddress()) {
-        iPhoneLink.PhoneDiagnostic("no current phone");
+    if (!paired) {
+        // No phone to connect.
+    } else if (!iPhoneLink.HasDeviceFeature(KFeatureHandsFree)) {
+        iPhoneLink.PhoneDiagnostic("no hands-free feature: the phone is not connected");
     } else {
         iPhoneLink.PhoneDiagnostic("connecting the current phone");
         if (iPhone->PrepareConnection(0) == KErrNone) {

@@ -77,7 +77,6 @@ int32_t CPhoneHandler::SetEnvironment(MPhoneHost* aHost) {
         Tbuf<512> path;
         path.Copy(CFileManager::GetFilePath(KCapabilityFile));
         (void)iCaps.Load(path);
-        Diagnostic("capabilities: %d rows", iCaps.RowCount());
     }
     return KErrNone;
 }

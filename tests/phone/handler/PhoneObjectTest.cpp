@@ -15,60 +15,10 @@
 #include "foundation/active/Errors.h"
 #include "phone/book/PhoneBook.h"
 #include "tests/phone/PhoneTestSupport.h"
+#include "tests/phone/handler/PhoneOnStandIn.h"
 #include "tools/phonecli/PhoneCliSession.h"
 
-namespace {
-
-struct TPhoneObject {
-    // On a socket the stand-in can drop the connection (a lost link).
-    explicit TPhoneObject(const std::string& aScenario = "", bool aSocket = false) {
-        if (!aScenario.empty()) iFolder.Write("scenario.json", aScenario);
-        iSession = std::make_unique<phonecli::TPhoneCliSession>(
-            iFolder.Path(), "", NAV_PHONEPEER, aScenario.empty() ? "" : iFolder.File("scenario.json"),
-            iFolder.File("peer.log"), aSocket ? iFolder.File("phone.sock") : "");
-    }
-    ~TPhoneObject() { iSession.reset(); }
-    bool Run(const std::string& aCommand) { return iSession->Execute(aCommand) == 0; }
-    // Connects and waits until both later sets finished their set-up.
-    bool Connect() {
-        return Run("connect") && Run("wait phone-book set ready") && Run("wait message set ready");
-    }
-    const std::vector<std::string>& Lines() const { return iSession->iHost.iLines; }
-    bool Printed(const std::string& aText, size_t aFrom = 0) const {
-        for (size_t i = aFrom; i < Lines().size(); ++i) {
-            if (Lines()[i].find(aText) != std::string::npos) return true;
-        }
-        return false;
-    }
-    // The commands the phone received, from the stand-in's log.
-    std::vector<std::string> Sent() const {
-        std::vector<std::string> sent;
-        std::istringstream log(iSession->PeerLog());
-        for (std::string line; std::getline(log, line);) {
-            if (line.rfind("<< ", 0) == 0) sent.push_back(line.substr(3));
-        }
-        return sent;
-    }
-    bool PhoneGot(const std::string& aCommand) const {
-        const std::vector<std::string> sent = Sent();
-        return std::find(sent.begin(), sent.end(), aCommand) != sent.end();
-    }
-    bool WaitSent(const std::string& aCommand, int aMs = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(aMs);
-        while (std::chrono::steady_clock::now() < end) {
-            if (PhoneGot(aCommand)) return true;
-            iSession->RunFor(20);
-        }
-        return false;
-    }
-    bluetooth_interface::CPhoneHandler& Phone() { return iSession->iPhone; }
-    phonecli::TPhoneCliHost& Host() { return iSession->iHost; }
-
-    phonetest::TScratchFolder iFolder;
-    std::unique_ptr<phonecli::TPhoneCliSession> iSession;
-};
-
-} // namespace
+using TPhoneObject = phonetest::TPhoneOnStandIn;
 
 TEST(PhoneObject, ConnectSetsUpTheProfilesAndReportsTheLink) {
     TPhoneObject phone;

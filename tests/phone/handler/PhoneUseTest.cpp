@@ -16,57 +16,10 @@
 #include "phone/book/PhoneBook.h"
 #include "phone/book/PhoneBookDownloadManager.h"
 #include "tests/phone/PhoneTestSupport.h"
+#include "tests/phone/handler/PhoneOnStandIn.h"
 #include "tools/phonecli/PhoneCliSession.h"
 
-namespace {
-
-struct TPhoneUse {
-    explicit TPhoneUse(const std::string& aScenario = "", bool aSocket = false) {
-        if (!aScenario.empty()) iFolder.Write("scenario.json", aScenario);
-        iSession = std::make_unique<phonecli::TPhoneCliSession>(
-            iFolder.Path(), "", NAV_PHONEPEER, aScenario.empty() ? "" : iFolder.File("scenario.json"),
-            iFolder.File("peer.log"), aSocket ? iFolder.File("phone.sock") : "");
-    }
-    bool Run(const std::string& aCommand) { return iSession->Execute(aCommand) == 0; }
-    bool Connect() { return Run("connect") && Run("wait phone-book set ready") && Run("wait message set ready"); }
-    bool Printed(const std::string& aText, size_t aFrom = 0) const {
-        const std::vector<std::string>& lines = iSession->iHost.iLines;
-        for (size_t i = aFrom; i < lines.size(); ++i) {
-            if (lines[i].find(aText) != std::string::npos) return true;
-        }
-        return false;
-    }
-    size_t Count(const std::string& aPrefix) const {
-        const std::vector<std::string>& lines = iSession->iHost.iLines;
-        return size_t(std::count_if(lines.begin(), lines.end(),
-                                    [&](const std::string& l) { return l.rfind(aPrefix, 0) == 0; }));
-    }
-    std::vector<std::string> Sent() const {
-        std::vector<std::string> sent;
-        std::istringstream log(iSession->PeerLog());
-        for (std::string line; std::getline(log, line);) {
-            if (line.rfind("<< ", 0) == 0) sent.push_back(line.substr(3));
-        }
-        return sent;
-    }
-    bool WaitSent(const std::string& aPrefix, int aMs = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(aMs);
-        while (std::chrono::steady_clock::now() < end) {
-            for (const std::string& s : Sent()) {
-                if (s.rfind(aPrefix, 0) == 0) return true;
-            }
-            iSession->RunFor(20);
-        }
-        return false;
-    }
-    bluetooth_interface::CPhoneHandler& Phone() { return iSession->iPhone; }
-    phonecli::TPhoneCliHost& Host() { return iSession->iHost; }
-
-    phonetest::TScratchFolder iFolder;
-    std::unique_ptr<phonecli::TPhoneCliSession> iSession;
-};
-
-} // namespace
+using TPhoneUse = phonetest::TPhoneOnStandIn;
 
 TEST(PhoneUse, SendAndReceiveMessages) {
     TPhoneUse phone;
