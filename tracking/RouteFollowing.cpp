@@ -569,6 +569,11 @@ int32_t CGpsTracker::GetRemainingSlowedLength() {
     return std::max(d, 0);
 }
 
+bool CGpsTracker::IsAwayFromRouteStart(const CRouteBase& aRoute, const TPoint& aAt) const {
+    const TPoint start = aRoute.DeparturePointOnRoad();
+    return aAt != start && (iSpeed > 2 || MapDistance(aAt, start) > 50);
+}
+
 int32_t CGpsTracker::GetRoutePosition(int32_t& aNode, int32_t& aOffset) {
     aNode = aOffset = 0;
     CRouteBase* route = Route();
@@ -579,15 +584,13 @@ int32_t CGpsTracker::GetRoutePosition(int32_t& aNode, int32_t& aOffset) {
         aNode = a;
         return 1;
     }
-    const TPoint start = route->DeparturePointOnRoad();
-    const bool away = iDisplayPosition != start && (iSpeed > 2 || MapDistance(iDisplayPosition, start) > 50);
     int32_t toEnd = 0;
-    if (away) {
+    if (IsAwayFromRouteStart(*route, iDisplayPosition)) {
         aNode = a + 1;
         RouteLineShapeDistance(*route, a, iDisplayPosition, toEnd, nullptr);
     } else {
         aNode = 1;
-        RouteLineShapeDistance(*route, 0, start, toEnd, nullptr);
+        RouteLineShapeDistance(*route, 0, route->DeparturePointOnRoad(), toEnd, nullptr);
     }
     aOffset = toEnd;
     return 1;

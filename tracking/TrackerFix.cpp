@@ -700,6 +700,11 @@ void CGpsTracker::OffRouteDecision() {
         return;
     MRoadMatcher* map = iMatcher->Map();
     if (!map || !map->IsOpen()) return;
+    // A car that stands at the start of its route has not left it. Its
+    // heading tells no direction: matched on the route's first line the
+    // other way, it was planned again and again, every new route leaving
+    // the same way. It leaves the route once it moves off the start.
+    if (CRouteBase* route = Route(); !fresh && route && !IsAwayFromRouteStart(*route, iMatchedPosition)) return;
     if (iOnRoad) {
         if (iCachedLocation.IsOnLine() && map->IsConnectorLine(iCachedLocation.iLine) == 1) return;
         if (!fresh && (iSinceLeftRoute.ElapsedMs() < 4000 || iOnRoadSince.ElapsedMs() < 4000)) return;
