@@ -19,6 +19,7 @@ namespace {
 
 using folders::EndsWithSeparator;
 using folders::FileThere;
+using folders::FreeFolderList;
 using folders::IsSeparator;
 using folders::ListFolder;
 using folders::WithSeparator;
@@ -91,11 +92,7 @@ void CDocBrowser::TopFolder(int32_t aKind, Tdes& aOut) const {
 }
 
 void CDocBrowser::ReleaseLists() {
-    if (iFolders) {
-        for (int32_t i = 0; i < iFolderCount; ++i) DeleteHeapDes(iFolders[i]);
-        delete[] iFolders;
-    }
-    iFolders = nullptr;
+    FreeFolderList(iFolders, iFolderCount);
     delete[] iDocuments;
     iDocuments = nullptr;
     delete[] iRecordBlock;

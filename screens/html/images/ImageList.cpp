@@ -24,6 +24,7 @@ namespace {
 
 using folders::EndsWithSeparator;
 using folders::FileThere;
+using folders::FreeFolderList;
 using folders::IsSeparator;
 using folders::ListFolder;
 using folders::WithSeparator;
@@ -41,11 +42,7 @@ bool IsPictureName(const Tdes& aName) {
 }  // namespace
 
 void CImgBrowser::ReleaseLists() {
-    if (iFolderPaths) {
-        for (int32_t i = 0; i < iFolderCount; ++i) DeleteHeapDes(iFolderPaths[i]);
-        delete[] iFolderPaths;
-    }
-    iFolderPaths = nullptr;
+    FreeFolderList(iFolderPaths, iFolderCount);
     delete[] iRecords;
     iRecords = nullptr;
     delete[] iOrder;
