@@ -304,6 +304,9 @@ void CGpsTracker::FollowRoute() {
             iRouteSearchHint = mark;
         }
     }
+    // A car standing at the route's start, matched on no line of it, is at
+    // its first node.
+    if (iRouteNode < 0 && !IsAwayFromRouteStart(*route, iMatchedPosition)) iRouteNode = 0;
     if (iRouteNode < 0) {
         UpdateDisplayPosition(0);
         return;
