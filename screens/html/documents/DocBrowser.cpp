@@ -17,12 +17,7 @@
 
 namespace {
 
-using folders::EndsWithSeparator;
-using folders::FileThere;
-using folders::FreeFolderList;
-using folders::IsSeparator;
-using folders::ListFolder;
-using folders::WithSeparator;
+using namespace folders;
 
 enum : int32_t {
     KTextFinished = 9, KTextErrReadFile = 116, KTextMedical = 3687, KTextOther = 3688, KTextNoDocuments = 4000

@@ -22,12 +22,7 @@
 
 namespace {
 
-using folders::EndsWithSeparator;
-using folders::FileThere;
-using folders::FreeFolderList;
-using folders::IsSeparator;
-using folders::ListFolder;
-using folders::WithSeparator;
+using namespace folders;
 
 constexpr int32_t KTextGenericError = 1613;
 constexpr int32_t KFlashMs = 1500;
