@@ -66,6 +66,7 @@ private:
     TParamsMusicMenu iOwnParams;
     int32_t iProgress = 0;
     int32_t iShownButton = -2;
+    int32_t iBuiltEmpty = 0;  // laid out while the library had no songs
     TMusicBrowseRequest iBrowse;
     TMusicPlayRequest iPlay;
     Tbuf<400> iProgressText;
@@ -128,7 +129,8 @@ class CMp3Slider : public CGenericSliderGadget, public MMusicEngineObserver {
 public:
     static constexpr int32_t KGadgetNumber = 149;
     // The playback buttons take the hotspots between the slider's header and its first row.
-    enum : int32_t { KPrevious = 12, KPause = 13, KNext = 14 };
+    enum : int32_t { KPrevious = 12, KPause = 13, KNext = 14, KNextChapter = 16, KPreviousChapter = 17 };
+    enum : int32_t { KCommandNextChapter = 110, KCommandPreviousChapter = 112 };
     static constexpr int32_t KLongPressMs = 1500;
 
     explicit CMp3Slider(CGameEnvironment* aEnvironment);
@@ -149,10 +151,15 @@ public:
     void OnError(int32_t aCode) override;
     void OnTrackChanged() override { Invalidate(); }
     void OnQueueEnded() override { Close(); }
+    void OnAudioBookMode(int32_t aFlag) override;
 
 private:
     CMusicEngine* Engine() const;
     void Skip(int32_t aNext);
+    void TogglePause();
+    void StepChapter(int32_t aNext);
+    void DrawChapterMarks(const TRect& aBar, int32_t aIpod);
+    int32_t ShowsChapterButtons() const;
 
     TMusicPlayRequest* iRequest = nullptr;
     TMusicPlayRequest iOwnRequest;
