@@ -116,6 +116,8 @@ class Peer:
         self.width, self.height = 300, 64
         self.image_rows = 0
         self.extended = False
+        self.book = None  # the audio book playing (its number), or None
+        self.chapter = 0
 
     # ---- output
     def note(self, text):
@@ -181,7 +183,21 @@ class Peer:
     def track_length(self):
         if not self.playing:
             return 0
+        if self.book is not None:
+            return sum(self.lib.audiobooks[self.book]["chapters"])
         return self.lib.tracks[self.playing[self.current]]["length"]
+
+    def chapters(self):
+        return self.lib.audiobooks[self.book]["chapters"] if self.book is not None else []
+
+    def change_chapter(self, step):
+        chapters = self.chapters()
+        if not chapters or not 0 <= self.chapter + step < len(chapters):
+            return
+        self.chapter += step
+        self.position, self.started = sum(chapters[:self.chapter]), time.monotonic()
+        if self.notify:
+            self.reply(EXTENDED, 0x27, bytes([5]) + u32(self.chapter))
 
     def change_track(self, step):
         if not self.playing:
@@ -243,6 +259,8 @@ class Peer:
                     self.sel.pop(PLAYLIST, None)
             if category == AUDIOBOOK:
                 self.playing, self.current, self.state = [0], 0, 1
+                self.book, self.chapter = min(record, len(self.lib.audiobooks) - 1), 0
+                self.position, self.started = 0, time.monotonic()
             self.ack(command)
         elif command == 0x18:
             self.reply(EXTENDED, 0x19, u32(len(self.records(p[0]))))
@@ -259,13 +277,16 @@ class Peer:
             index = int.from_bytes(p[0:4], "big")
             key = {0x20: "title", 0x22: "artist", 0x24: "album"}[command]
             text = ""
-            if 0 <= index < len(self.playing):
+            if self.book is not None and index == 0:
+                text = {"title": self.lib.audiobooks[self.book]["title"], "artist": "Reader", "album": "Audio Books"}[key]
+            elif 0 <= index < len(self.playing):
                 text = self.lib.tracks[self.playing[index]][key]
             self.reply(EXTENDED, command + 1, text.encode() + b"\0")
         elif command == 0x26:
             self.notify = bool(p[0]) if p else False
             self.ack(command)
         elif command == 0x28:
+            self.book = None
             self.playing = self.selected_tracks()
             self.current = min(int.from_bytes(p[0:4], "big"), max(0, len(self.playing) - 1))
             self.state, self.position, self.started = 1, 0, time.monotonic()
@@ -282,6 +303,8 @@ class Peer:
                 self.seek = code
             elif code == 0x07:
                 self.seek = 0
+            elif code in (0x08, 0x09):
+                self.change_chapter(1 if code == 0x08 else -1)
             self.note("-- control %02x state %d seek %d" % (code, self.state, self.seek))
             self.ack(command)
         elif command == 0x2E:
@@ -303,9 +326,12 @@ class Peer:
         elif command == 0x0B:
             self.ack(command)
         elif command == 0x02:
-            self.reply(EXTENDED, 0x03, u32(0) + u32(3))
+            self.reply(EXTENDED, 0x03, u32(self.chapter) + u32(len(self.chapters())))
         elif command == 0x05:
-            self.reply(EXTENDED, 0x06, u32(600000) + u32(self.elapsed()))
+            chapters, chapter = self.chapters(), int.from_bytes(p[0:4], "big")
+            length = chapters[chapter] if 0 <= chapter < len(chapters) else 0
+            into = self.elapsed() - sum(chapters[:chapter]) if chapter == self.chapter else 0
+            self.reply(EXTENDED, 0x06, u32(length) + u32(max(0, into)))
         elif command == 0x07:
             self.reply(EXTENDED, 0x08, b"Chapter %d\0" % (int.from_bytes(p[0:4], "big") + 1))
         else:

@@ -126,6 +126,26 @@ print("captured %d samples, %d loud" % (len(samples), loud))
 sys.exit(0 if loud > 1000 else 1)
 EOF
 cp "$work/playing/capture.wav" "$out/music-playing.wav"
+# The progress bar follows the song: ten seconds more of the captured sound
+# (200 frames later, nothing touched) fill half of the twenty-second song's
+# bar more.
+progress() { last "$1" | awk -F= '/^progress=I=/ { print $3 }'; }
+run progress-early "$settings_mp3" 250 "${start[@]}"
+run progress-late "$settings_mp3" 450 "${start[@]}"
+python3 - "$work/progress-early/capture.wav" "$(progress "$work/progress-early/err")" \
+  "$work/progress-late/capture.wav" "$(progress "$work/progress-late/err")" <<'EOF' || fail "progress: the bar does not follow the sound"
+import sys, wave
+def seconds(path):
+    with wave.open(path) as w:
+        return w.getnframes() / w.getframerate()
+early, late = seconds(sys.argv[1]), seconds(sys.argv[3])
+p_early, p_late = int(sys.argv[2] or -1), int(sys.argv[4] or -1)
+expected = (late - early) * 100 / 20
+print("progress %d%% after %.1f s captured, %d%% after %.1f s (%.0f%% more expected)" % (p_early, early, p_late, late, expected))
+# What was heard is at most what was handed to the sound output.
+sys.exit(0 if 0 < p_early < p_late < 100 and abs(p_late - p_early - expected) <= 3
+         and p_early <= early * 100 / 20 and p_late <= late * 100 / 20 else 1)
+EOF
 nexthot() { last "$1" | awk '/=T=id=S=NEXT$/ { on = 1 } on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
                               on && /^height=I=/ { print x + 10, y + 10; exit }'; }
 read -r nx ny <<<"$(nexthot "$work/playing/err")"
@@ -147,8 +167,22 @@ grep -aq '^seek=I=1$' "$work/hold/err" || fail "hold: never seeking"
 # Pause.
 read -r px py <<<"$(last "$work/playing/err" | awk '/=T=id=S=PAUSE$/ { on = 1 } on && /^x=I=/ { x = substr($0, 5) }
                      on && /^y=I=/ { y = substr($0, 5) } on && /^height=I=/ { print x + 10, y + 10; exit }')"
+# Pause: the demo's settings go back to the map after a pause too; the
+# sound stops where the pause came (two seconds before the still run's end).
 run pause "$settings_mp3" 240 "${start[@]}" "200 down $px $py" "201 up $px $py"
-last "$work/pause/err" | grep -aq '^paused=I=1$' || fail "pause: not paused"
+last "$work/pause/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' || fail "pause: not back on the map"
+python3 - "$work/pause/capture.wav" "$work/still/capture.wav" <<'EOF' || fail "pause: the music went on"
+import struct, sys, wave
+def seconds(path):  # of tone: the capture is silent while paused
+    with wave.open(path) as w:
+        data = w.readframes(w.getnframes())
+        rate, channels = w.getframerate(), w.getnchannels()
+    samples = struct.unpack("<%dh" % (len(data) // 2), data)[::channels]
+    return sum(1 for s in samples if abs(s) > 1000) / rate
+paused, still = seconds(sys.argv[1]), seconds(sys.argv[2])
+print("%.1f s of tone with the pause, %.1f s without" % (paused, still))
+sys.exit(0 if paused + 1.5 < still else 1)
+EOF
 
 # The stand-in iPod: the main menu's iPod item waits for the link, then the music menu shows its library.
 python3 "$src/tools/ipodpeer/ipodpeer.py" --log "$work/ipodpeer.log" >"$work/ipodpeer.out" </dev/null &
