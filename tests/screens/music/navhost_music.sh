@@ -200,6 +200,26 @@ run ipod-browse "$settings_ipod" 460 "0 mainmenu" "400 key 52"
 # iPod tells it.
 run ipod-playing "$settings_ipod" 660 "0 mainmenu" "400 key 52" "440 key 13" "480 mainmenu" \
   "580 down 80 250" "581 up 80 250"
+# An audio book of the iPod: chosen from the audio books, then Now playing
+# from the music menu: the chapter buttons at both ends of the row, the
+# book's three chapters asked for one by one, and NEXTCHAP moving on to the
+# second (the iPod tells the change).
+book=("0 mainmenu" "400 key 54" "440 key 13" "480 mainmenu" "580 down 80 250" "581 up 80 250")
+run ipod-book "$settings_ipod" 680 "${book[@]}"
+chaphot() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") }
+                                       on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
+                                       on && /^height=I=/ { print x + 10, y + 10; exit }'; }
+read -r cx cy <<<"$(chaphot "$work/ipod-book/err" NEXTCHAP)"
+[ -n "${cx:-}" ] || fail "ipod book: no NEXTCHAP button"
+[ -n "$(chaphot "$work/ipod-book/err" PREVCHAP)" ] || fail "ipod book: no PREVCHAP button"
+bookstate() { last "$1" | grep -a '^song=S=\|^chapter=I=\|^chapters=I=' | tr '\n' ' '; }
+[ "$(bookstate "$work/ipod-book/err")" = "song=S=Book of Tides chapter=I=1 chapters=I=3 " ] ||
+  fail "ipod book: $(bookstate "$work/ipod-book/err")"
+run ipod-chapter "$settings_ipod" 740 "${book[@]}" "690 down $cx $cy" "691 up $cx $cy"
+[ "$(bookstate "$work/ipod-chapter/err")" = "song=S=Book of Tides chapter=I=2 chapters=I=3 " ] ||
+  fail "ipod chapter: $(bookstate "$work/ipod-chapter/err")"
+grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod chapter: no message"
+grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log" || fail "ipod chapter: no next-chapter command"
 unset NAV_IPOD_DEVICE
 grep -aq '^<< ff 55 07 04 00 28 00 00 00 00 cd$' "$work/ipodpeer.log" || fail "ipod playing: the first track was not played"
 playing=$(last "$work/ipod-playing/err")
