@@ -15,7 +15,11 @@ standard output), keeps a library of a few hundred records, logs every packet
 it receives ("<< " and the bytes in hex) and sends (">> "), and takes
 commands on its standard input:
 
-    ipodpeer [--log FILE] [--tracks N] [--silent] [--name NAME] [--minor N]
+    ipodpeer [--log FILE] [--tracks N] [--silent] [--name NAME] [--minor N] [--quit-on HEX]
+
+With --quit-on it ends (its side of the link hangs up, as an iPod pulled
+out) once it has received a packet whose body (lingo on) begins with the
+bytes HEX, such as "04 00 1a 05" for a page of songs.
 
     silent on|off      answer nothing from now on (or again)
     badsum             the next reply goes out with a wrong checksum first
@@ -116,6 +120,8 @@ class Peer:
         self.width, self.height = 300, 64
         self.image_rows = 0
         self.extended = False
+        self.quit_on = bytes.fromhex(args.quit_on) if args.quit_on else None
+        self.quitting = False
         self.book = None  # the audio book playing (its number), or None
         self.chapter = 0
 
@@ -219,6 +225,10 @@ class Peer:
             payload = frame[5:-1]
         else:
             payload = frame[3:-1]
+        if self.quit_on and payload.startswith(self.quit_on):
+            self.note("-- hanging up")
+            self.quitting = True
+            return
         lingo = payload[0]
         if lingo == GENERAL:
             self.general(payload[1], payload[2:])
@@ -406,6 +416,8 @@ class Peer:
                     data = b""
                 if data:
                     self.feed(data)
+                if self.quitting:
+                    return
             if sys.stdin.fileno() in ready:
                 # Read the descriptor itself: a buffered reader would keep
                 # further lines where select cannot see them.
@@ -426,6 +438,7 @@ def main():
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--name", default="Stand-in Player")
     parser.add_argument("--minor", type=int, default=12, help="extended interface protocol minor version")
+    parser.add_argument("--quit-on", help="end once a packet whose body begins with these hex bytes arrives")
     Peer(parser.parse_args()).run()
 
 
