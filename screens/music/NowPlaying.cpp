@@ -8,6 +8,7 @@
 #include "app/settings/GameSettings.h"
 #include "music/MusicServer.h"
 #include "music/ipod/IPODEngine.h"
+#include "ui/factory/GadgetFactory.h"
 #include "screens/music/MusicScreens.h"
 
 using music_screens::IsIpodSource;
@@ -26,6 +27,8 @@ constexpr int32_t KFlashChapter = 2500;
 constexpr int32_t KFlashCall = 1502;
 constexpr int32_t KChapterBackMs = 15000;
 constexpr int32_t KNoChapters = 0xFFFF;
+constexpr int32_t KWordPictures = 682;
+constexpr int32_t KWordMusicButton = 683;
 
 // A triangle pointing right (aRight) or left, filling aRect's height.
 void FillTriangle(CCanvas& aCanvas, const TRect& aRect, bool aRight, int32_t aColour) {
@@ -59,6 +62,7 @@ void CMp3Slider::Start(void* aParameters) {
     SetTitleText(GetText(TextOf("StrJukebox")));
     iPressTime[0] = iPressTime[1] = -1;
     iSeeking = iSeekHappened = 0;
+    iHideDeadline = TickCountMs() + KFirstHideMs;
     CMusicServer* server = Server(*this);
     if (server) {
         server->SetObserver(this);
@@ -101,6 +105,59 @@ void CMp3Slider::OnAudioBookMode(int32_t aFlag) {
     if (!iRequest || (iRequest->iAudioBook != 0) == (aFlag != 0)) return;
     iRequest->iAudioBook = aFlag ? 1 : 0;
     Layout();
+    Invalidate();
+}
+
+int32_t CMp3Slider::SourceBit() const { return IsIpodSource(*this) ? 2 : 1; }
+
+void CMp3Slider::OpenOptions() {
+    if (!HasScreenClass(KOptionsScreen)) return;
+    iMusicButtonWasOff = SettingsWord(KWordMusicButton) == 0;
+    OpenGadget(KOptionsScreen, nullptr, KOptionsClosed);
+}
+
+void CMp3Slider::ChildResult(int32_t aCode) {
+    CMusicServer* server = Server(*this);
+    const int32_t ipodBook = iRequest && iRequest->iAudioBook && IsIpodSource(*this);
+    if (!ipodBook) {
+        Layout();
+        iHideDeadline = TickCountMs() + KHideMs;
+    }
+    switch (aCode) {
+        case KOptionsClosed:
+            if (ipodBook && server && HasScreenClass(KSpeedScreen)) {
+                const int32_t speed = server->AudioBookSpeed();
+                iSpeedChoice = speed == 1 ? 2 : speed == 2 ? 0 : 1;
+                OpenGadget(KSpeedScreen, &iSpeedChoice, KSpeedChosen);
+                return;
+            }
+            [[fallthrough]];
+        case KSpeedChosen:
+            if (server) {
+                server->RefreshRepeat();
+                if (iRequest && iRequest->iAudioBook)
+                    server->SetAudioBookSpeed(iSpeedChoice == 0 ? 2 : iSpeedChoice == 2 ? 1 : 0);
+            }
+            Layout();
+            if (iMusicButtonWasOff && SettingsWord(KWordMusicButton) && GetSettings() &&
+                GetSettings()->HasSeveralQuickMenuItems()) {
+                iMusicButtonWasOff = 0;
+                iNotice = TParamsQueryGadget();
+                iNotice.Set(TParamsQueryGadget::KSingleContinue, TextOf("StrQuickMenuInfo"), TextOf("StrPLEASENOTE"),
+                            nullptr, nullptr);
+                OpenGadget(KNoticeScreen, &iNotice, KNoticeClosed);
+                return;
+            }
+            [[fallthrough]];
+        case KNoticeClosed:
+            iHideDeadline = TickCountMs();
+            break;
+        case KPicturesClosed:
+            iHideDeadline = TickCountMs() + KHideMs;
+            break;
+        default:
+            break;
+    }
     Invalidate();
 }
 
@@ -211,8 +268,12 @@ void CMp3Slider::Draw() {
 void CMp3Slider::Skip(int32_t aNext) {
     CMusicServer* server = Server(*this);
     if (!server || server->QueueCount() == 0) return;
-    const int32_t bit = IsIpodSource(*this) ? 2 : 1;
-    if (SettingsWord(KWordRepeat) & bit) FlashTextById(TextOf("StrRepeatTrackEnabled"), KFlashShort);
+    if (SettingsWord(KWordRepeat) & SourceBit()) FlashTextById(TextOf("StrRepeatTrackEnabled"), KFlashShort);
+    if (iPressTime[0] >= 0 || iPressTime[1] >= 0) {
+        // A press that was being held ends without a skip.
+        iPressTime[0] = iPressTime[1] = -1;
+        return;
+    }
     if (aNext) server->Next(1, 0);
     else server->Previous(1, 0);
     if (server->QueueCount() == 0) Close();
@@ -264,6 +325,15 @@ void CMp3Slider::PointerDown(const TPoint& aPoint) {
 void CMp3Slider::Update() {
     CGenericSliderGadget::Update();
     CMusicServer* server = Server(*this);
+    // The pictures take over a while after the last touch, while music plays.
+    if (server && (SettingsWord(KWordPictures) & SourceBit()) && !iDragging && TickCountMs() >= iHideDeadline &&
+        server->IsActive() && !server->IsPaused() && server->SeekState() == 0 && HasScreenClass(TParamsImgBrowser::KGadgetNumber)) {
+        iPictures.Reset();
+        iPictures.iSlideShow = 1;
+        iHideDeadline = TickCountMs() + KHideMs;
+        OpenGadget(TParamsImgBrowser::KGadgetNumber, &iPictures, KPicturesClosed);
+        return;
+    }
     // A press held for more than 1.5 s seeks until it is released.
     for (int32_t i = 0; i < 2 && server; ++i) {
         if (iPressTime[i] >= 0 && HasTimeElapsed(iPressTime[i], KLongPressMs)) {
@@ -277,6 +347,7 @@ void CMp3Slider::Update() {
 }
 
 int32_t CMp3Slider::PointerUp(const TPoint& aPoint) {
+    iHideDeadline = TickCountMs() + KHideMs;
     const int32_t pressed = iPressedHotspot;
     if (iSeeking && (pressed == KPrevious || pressed == KNext)) {
         // Released after seeking: the seek ends, and the song does not change.
@@ -295,13 +366,19 @@ int32_t CMp3Slider::PointerUp(const TPoint& aPoint) {
 void CMp3Slider::OnSliderButton(int32_t aHotspot) { HandleCommand(aHotspot); }
 
 int32_t CMp3Slider::HandleCommand(int32_t aCode) {
+    iHideDeadline = TickCountMs() + KHideMs;
     switch (aCode) {
+        case KCommandOptions:
+            OpenOptions();
+            return 1;
         case KPrevious:
         case KKeyLeft:
+        case KKeyDown:
             Skip(0);
             return 1;
         case KNext:
         case KKeyRight:
+        case KKeyUp:
             Skip(1);
             return 1;
         case KPause:
