@@ -89,6 +89,17 @@ struct TEngineFixture {
         }
         return aDone();
     }
+    // Song aIndex of all songs started: 1 once the iPod plays it and its
+    // title is known.
+    bool PlaySong(int32_t aIndex) {
+        iEngine.SetPageSize(5);
+        iEngine.ListAllSongs();
+        iEngine.QueueList();
+        iEngine.SelectIndex(aIndex, 0);
+        iEngine.Play(1);
+        return RunUntil([&] { return iEngine.IsActive() && iEngine.CurrentIndex() == aIndex && iEngine.QueueItem(aIndex) &&
+                                     iEngine.QueueItem(aIndex)->iTitle[0]; }, 10000);
+    }
     bool Loaded() {
         return RunUntil([&] { return !iEngine.iProgress.empty() && iEngine.iProgress.back() == 100; }, 60000);
     }
@@ -171,13 +182,7 @@ TEST(IpodEngine, TheLibraryLoadsInOrderAndListsComeAPageAtATime) {
 TEST(IpodEngine, TwoQuickNextsSkipOnce) {
     TEngineFixture f;
     ASSERT_TRUE(f.Loaded());
-    f.iEngine.SetPageSize(5);
-    f.iEngine.ListAllSongs();
-    f.iEngine.QueueList();
-    f.iEngine.SelectIndex(4, 0);
-    f.iEngine.Play(1);
-    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.CurrentIndex() == 4 && f.iEngine.QueueItem(4) &&
-                                        f.iEngine.QueueItem(4)->iTitle[0]; }, 10000));
+    ASSERT_TRUE(f.PlaySong(4));
     EXPECT_EQ(f.iEngine.IsActive(), 1);
     EXPECT_STREQ(f.iEngine.QueueItem(4)->iTitle, "Echo Night 005");
     f.iEngine.Next(1, 0);
@@ -273,12 +278,7 @@ TEST(IpodEngine, AnIpodThatGoesAwayBacksOutOfTheMusicScreens) {
 TEST(IpodEngine, AResumeAfterAPromptWaitsForThePromptAndTheInstruction) {
     TEngineFixture f;
     ASSERT_TRUE(f.Loaded());
-    f.iEngine.SetPageSize(5);
-    f.iEngine.ListAllSongs();
-    f.iEngine.QueueList();
-    f.iEngine.SelectIndex(2, 0);
-    f.iEngine.Play(1);
-    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.IsActive() && f.iEngine.CurrentIndex() == 2; }, 10000));
+    ASSERT_TRUE(f.PlaySong(2));
     const std::string toggle = test::Hex(test::Extended(0x29, {0x01}));
     auto toggles = [&] {
         const std::vector<std::string> got = f.iPeer.Received();
