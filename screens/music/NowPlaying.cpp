@@ -66,11 +66,22 @@ void CMp3Slider::Start(void* aParameters) {
     CMusicServer* server = Server(*this);
     if (server) {
         server->SetObserver(this);
+        int32_t resumed = 0;
         if (iRequest->iMode == 1 || iRequest->iMode == 2) {
             if (server->IsActive()) server->Stop();
             server->Play(1);
+            // Started while a prompt holds the shared output: the new song
+            // pauses at once until the prompt is over.
+            if (iRequest->iMode == 2 && server->SharesOutputWithVoice() && Environment())
+                Environment()->OnSoundPrompt(-1);
         } else if (server->IsActive() && server->IsPaused() && !server->Interruption()) {
             server->TogglePause(1);
+            resumed = 1;
+        }
+        if (resumed && SettingsWord(KWordMapAfterStart) && Controller()) {
+            Prepare();
+            Controller()->CloseAll();
+            return;
         }
     }
     Prepare();

@@ -143,4 +143,22 @@ TEST(NowPlaying, ThePicturesFollowTheLastTouchWhileMusicPlays) {
     EXPECT_EQ(p.Current(), CMp3Slider::KGadgetNumber);
 }
 
+// Opened over music the user paused, the screen resumes it; with the
+// setting that goes back to the map once music starts, every screen closes.
+TEST(NowPlaying, OpeningOverPausedMusicResumesIt) {
+    TPlaying p;
+    ASSERT_TRUE(p.Start());
+    p.iMusic->TogglePause(1);
+    ASSERT_EQ(p.iMusic->IsPausedByUser(), 1);
+    p.iUi.Controller().PopGadget();
+    p.iUi.Frames(20);  // the guard time of user commands
+    (*p.iUi.Environment().GetSettings())[KWordMapAfterStart] = 1;
+    const int32_t below = p.Current();
+    p.iUi.Controller().PushGadget(CMp3Slider::KGadgetNumber, &p.iRequest, 1, 0);
+    p.iUi.Frames(2);
+    EXPECT_EQ(p.iMusic->IsPaused(), 0);
+    EXPECT_NE(p.Current(), CMp3Slider::KGadgetNumber);
+    EXPECT_EQ(p.iUi.Controller().StackDepth(), 0) << "below it was " << below;
+}
+
 }  // namespace
