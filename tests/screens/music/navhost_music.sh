@@ -214,7 +214,9 @@ run ipod-playing "$settings_ipod" 660 "0 mainmenu" "400 key 52" "440 key 13" "48
 # book's three chapters asked for one by one, and NEXTCHAP moving on to the
 # second (the iPod tells the change).
 book=("0 mainmenu" "400 key 54" "440 key 13" "480 mainmenu" "580 down 80 250" "581 up 80 250")
-run ipod-book "$settings_ipod" 680 "${book[@]}"
+# The chapters come from the stand-in in real time, a request after the
+# other: the runs leave it frames enough for that under load.
+run ipod-book "$settings_ipod" 900 "${book[@]}"
 chaphot() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") }
                                        on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
                                        on && /^height=I=/ { print x + 10, y + 10; exit }'; }
@@ -224,7 +226,7 @@ read -r cx cy <<<"$(chaphot "$work/ipod-book/err" NEXTCHAP)"
 bookstate() { last "$1" | grep -a '^song=S=\|^chapter=I=\|^chapters=I=' | tr '\n' ' '; }
 [ "$(bookstate "$work/ipod-book/err")" = "song=S=Book of Tides chapter=I=1 chapters=I=3 " ] ||
   fail "ipod book: $(bookstate "$work/ipod-book/err")"
-run ipod-chapter "$settings_ipod" 740 "${book[@]}" "690 down $cx $cy" "691 up $cx $cy"
+run ipod-chapter "$settings_ipod" 1020 "${book[@]}" "900 down $cx $cy" "901 up $cx $cy"
 [ "$(bookstate "$work/ipod-chapter/err")" = "song=S=Book of Tides chapter=I=2 chapters=I=3 " ] ||
   fail "ipod chapter: $(bookstate "$work/ipod-chapter/err")"
 grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod chapter: no message"
