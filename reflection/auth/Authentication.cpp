@@ -40,7 +40,7 @@ bool SameBytes(const std::string& aOne, const std::string& aOther) {
 TValue AttributesValue(const TIdentityAttributes& aAttributes) {
     std::vector<TValue> entries;
     for (const TIdentityAttribute& attribute : aAttributes)
-        entries.push_back(TValue::Of({TValue::Text(attribute.iName), TValue::Text(attribute.iValue)}));
+        entries.push_back(TValue::Record({TValue::Text(attribute.iName), TValue::Text(attribute.iValue)}));
     return TValue::Of(std::move(entries));
 }
 

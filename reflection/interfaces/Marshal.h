@@ -22,7 +22,9 @@ struct TValue {
     static TValue Int(uint64_t aValue) { TValue v; v.iInt = aValue; return v; }
     static TValue Text(const std::string& aText) { TValue v; v.iBytes = aText; return v; }
     static TValue Absent() { TValue v; v.iPresent = false; return v; }
+    // A list: its entries, the count in iInt.
     static TValue Of(std::vector<TValue> aItems) { TValue v; v.iItems = std::move(aItems); v.iInt = v.iItems.size(); return v; }
+    static TValue Record(std::vector<TValue> aFields) { TValue v; v.iItems = std::move(aFields); return v; }
     static TValue Optional(TValue aValue) { TValue v; v.iItems.push_back(std::move(aValue)); return v; }
     static TValue Variant(uint64_t aKind, std::vector<TValue> aFields) { TValue v; v.iInt = aKind; v.iItems = std::move(aFields); return v; }
     bool operator==(const TValue& aOther) const = default;
@@ -51,6 +53,8 @@ constexpr uint32_t KMaxListEntries8 = 255;
 const std::vector<TType>& ArgumentTypes(const TMethodRow& aRow);
 // The largest coded message of the method, header included, from its types.
 uint64_t LargestMessage(const TMethodRow& aRow);
+// The largest coding of one value of the type.
+uint64_t LargestValue(const TType& aType);
 
 // Header and arguments into a writer of the method's limit: KReflectionOk,
 // or KReflectionCoding when a value does not fit its type (absent text or
