@@ -8,14 +8,23 @@ namespace TLV {
 
 uint32_t buffer::ReadVarint() {
     uint32_t value = 0;
+    return ReadVarint(value) ? value : 0;
+}
+
+bool buffer::ReadVarint(uint32_t& aValue) {
+    uint32_t value = 0;
     uint32_t shift = 0;
     while (iCursor < Size()) {
         const uint8_t byte = iBytes[iCursor++];
         if (shift < 32) value |= uint32_t(byte & 0x7F) << shift;
         shift += 7;
-        if (byte < 0x80) return value;
+        if (byte < 0x80) {
+            aValue = value;
+            return true;
+        }
     }
-    return 0;  // the data ended before the number's last byte
+    aValue = 0;
+    return false;
 }
 
 std::string buffer::ReadString() {
@@ -144,10 +153,12 @@ bool parser::Parse() {
 
 bool parser::ParseContainer(uint32_t aStart, const TSchemaEntry& aEntry, uint32_t aLimit, int32_t aDepth) {
     ContainerStart(aStart, aEntry);
-    const uint32_t length = iBuffer.ReadVarint();
-    // A content that runs past the data, or past the container that holds
-    // it, or a tree deeper than the reader follows, ends this container.
-    if (length > iBuffer.Left() || iBuffer.Cursor() + length > aLimit || aDepth >= KMaxDepth) {
+    uint32_t length = 0;
+    const bool read = iBuffer.ReadVarint(length);
+    // A length cut off, a content that runs past the data or past the
+    // container that holds it, or a tree deeper than the reader follows,
+    // ends this container.
+    if (!read || length > iBuffer.Left() || iBuffer.Cursor() + length > aLimit || aDepth >= KMaxDepth) {
         Unknown(aStart);
         return false;
     }

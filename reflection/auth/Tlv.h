@@ -20,6 +20,8 @@ public:
 
     // The next number; 0 at the end, or when the data ends inside it.
     uint32_t ReadVarint();
+    // The same, false when the data ended before the number's last byte.
+    bool ReadVarint(uint32_t& aValue);
     // A length (cut to the bytes left), then that many bytes.
     std::string ReadString();
     // A length, then the cursor moves that far, never past the end.
