@@ -131,19 +131,16 @@ try:
     check(message == FIRST[1:-1], "the first publication: %r" % message)
     check(bytes(first.raw) == FIRST, "the publication's frame as it came: %s" % first.raw.hex(" "))
 
-    # Two peers, two instances: a request no service answers yet shows the
-    # instance of the peer's end in the navigator's diagnostics.
-    second = ipc.Client("127.0.0.1", port)
-    check(second.read_message(30) == FIRST[1:-1], "the second peer's publication")
+    # Two peers, two instances: an authentication message of a method that
+    # no end delivers shows the instance of the peer's end in the
+    # navigator's diagnostics.
+    pattern = r"illegal activation!\n Connection with key: Iid: 67, InstanceId: (\d+), Role: "
     instances = []
     for client in (first, second):
-        before = len(re.findall(r"NO Callback set for OnUnmarshall with key: Iid: 67, InstanceId: (\d+), Role: EMale",
-                                output()))
-        client.send_message(bytes.fromhex("43 00 01 00"))
-        wait_for(lambda: len(re.findall(r"NO Callback set for OnUnmarshall with key: Iid: 67, InstanceId: \d+, "
-                                        r"Role: EMale", output())) > before, 30)
-        found = re.findall(r"NO Callback set for OnUnmarshall with key: Iid: 67, InstanceId: (\d+), Role: EMale",
-                           output())
+        before = len(re.findall(pattern, output()))
+        client.send_message(bytes.fromhex("43 00 07"))
+        wait_for(lambda: len(re.findall(pattern, output())) > before, 30)
+        found = re.findall(pattern, output())
         instances.append(found[-1] if len(found) > before else None)
     check(None not in instances and instances[0] != instances[1], "two peers' instances: %s" % instances)
     pid = host.pid
