@@ -60,7 +60,8 @@ host = None
 try:
     data = os.path.join(work, "data")
     data_copy(demo, data)
-    with open(os.path.join(data, "pxn_config.tlv"), "wb") as f:
+    os.makedirs(os.path.join(data, "reflection"), exist_ok=True)
+    with open(os.path.join(data, "reflection", "pxn_config.tlv"), "wb") as f:
         f.write(pxnconfig.encode(NAVIGATOR, [(KEY, CLIENT), (b"another peer's key", [("root", "other")])]))
     port = free_port()
     with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
@@ -240,7 +241,7 @@ try:
     run = subprocess.run([sys.executable, client_path, "--port", str(port), "--identity", identity,
                           "--count", "1", "--seconds", "30"], capture_output=True, text=True, timeout=90)
     check(run.returncode == 0 and "authenticated in both directions\n" in run.stdout
-          and "females [67, 80, 40, 77, 68, 69, 71, 73, 72, 74, 78, 75, 1]" in run.stdout,
+          and "males [67, 70] females [67, 70, 80, 40, 77, 68, 69, 71, 73, 72, 74, 78, 75, 1]" in run.stdout,
           "ipcclient --identity printed %r %r" % (run.stdout, run.stderr))
     with open(identity, "w") as f:
         f.write("[own]\nroot = tester\napp = e2e\n[peer navigator]\nkey = not the key\nroot = navigator\n")
