@@ -134,6 +134,8 @@ try:
     # Two peers, two instances: an authentication message of a method that
     # no end delivers shows the instance of the peer's end in the
     # navigator's diagnostics.
+    second = ipc.Client("127.0.0.1", port)
+    check(second.read_message(30) == FIRST[1:-1], "the second peer's publication")
     pattern = r"illegal activation!\n Connection with key: Iid: 67, InstanceId: (\d+), Role: "
     instances = []
     for client in (first, second):
