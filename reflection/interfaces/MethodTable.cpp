@@ -31,6 +31,12 @@ constexpr int32_t M = EMale;
 #define SENSOR_SAMPLE "{u64 [i16]}"
 #define FOCUS_VALUE "<1: bool | 2: i8 | 3: u8 | 4: i16 | 5: u16 | 6: i32 | 7: u32 | 8: text>"
 
+#define SETTINGS_METHODS(N)                                                 \
+    {N, 5, F, "SetSetting", "u8 u32 " SETTING_VALUE, 265},                 \
+    {N, 6, F, "GetSetting", "u8 u32", 8},                                  \
+    {N, 7, M, "SettingValue", "u8 u32 " SETTING_VALUE, 265},               \
+    {N, 4, M, "SettingsChanged", "", 3},
+
 const TInterfaceRow KInterfaces[] = {
     {34, "PositioningSensor"}, {40, "Settings"},     {67, "Authentication"},   {68, "Feature"},
     {69, "CallControl"},       {70, "Focus"},        {71, "Location"},         {72, "LocationCategory"},
@@ -96,14 +102,8 @@ const TMethodRow KMethods[] = {
     {73, 5, M, "LocationDetails", "u32 ?" DETAILS, 2057},
     {73, 6, M, "LocationDescription", "u32 ltext", 262151},
     // Settings and Setting: one table, two interfaces
-    {40, 5, F, "SetSetting", "u8 u32 " SETTING_VALUE, 265},
-    {40, 6, F, "GetSetting", "u8 u32", 8},
-    {40, 7, M, "SettingValue", "u8 u32 " SETTING_VALUE, 265},
-    {40, 4, M, "SettingsChanged", "", 3},
-    {80, 5, F, "SetSetting", "u8 u32 " SETTING_VALUE, 265},
-    {80, 6, F, "GetSetting", "u8 u32", 8},
-    {80, 7, M, "SettingValue", "u8 u32 " SETTING_VALUE, 265},
-    {80, 4, M, "SettingsChanged", "", 3},
+    SETTINGS_METHODS(40)
+    SETTINGS_METHODS(80)
     // Feature
     {68, 1, F, "SetFeatureState", "u32 u8", 8},
     {68, 0, M, "FeatureState", "u32 u8", 8},

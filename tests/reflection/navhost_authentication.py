@@ -9,7 +9,6 @@ directions, or fail to in every way the exchange knows.
 
 import os
 import shutil
-import socket
 import struct
 import subprocess
 import sys
@@ -20,40 +19,15 @@ navhost, demo, client_path, writer_path = sys.argv[1:5]
 for path in (client_path, writer_path):
     sys.path.insert(0, os.path.dirname(os.path.abspath(path)))
 import ipcclient as ipc  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from navhost_support import check, data_copy, failures, free_port  # noqa: E402
 import pxnconfig  # noqa: E402
 
 FIRST = bytes.fromhex("01 00 01 01 43 00 02 43 00 01 00")
 KEY = b"a key of the test, \x00 and bytes \xff\xfe"
 NAVIGATOR = [("root", "navigator"), ("model", "bench")]
 CLIENT = [("root", "tester"), ("app", "e2e")]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
-
-
-def free_port():
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    return port
-
-
-def data_copy(src, dest):
-    os.makedirs(dest)
-    for name in os.listdir(src):
-        path = os.path.join(src, name)
-        if name.endswith((".chk", ".ttf")):
-            os.symlink(os.path.realpath(path), os.path.join(dest, name))
-        elif os.path.isdir(path):
-            shutil.copytree(path, os.path.join(dest, name))
-        else:
-            shutil.copy(path, dest)
-
 
 work = tempfile.mkdtemp()
 host = None

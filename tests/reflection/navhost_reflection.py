@@ -19,35 +19,10 @@ navhost, demo, client_path = sys.argv[1:4]
 sys.path.insert(0, os.path.dirname(os.path.abspath(client_path)))
 import ipcclient as ipc  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from navhost_support import check, data_copy, failures, free_port  # noqa: E402
+
 FIRST = bytes.fromhex("c0 01 00 01 01 43 00 02 43 00 01 00 c0")
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
-
-
-def free_port():
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    return port
-
-
-def data_copy(src, dest):
-    """The demo data, the large packs and fonts linked, the rest copied."""
-    os.makedirs(dest)
-    for name in os.listdir(src):
-        path = os.path.join(src, name)
-        if name.endswith((".chk", ".ttf")):
-            os.symlink(os.path.realpath(path), os.path.join(dest, name))
-        elif os.path.isdir(path):
-            shutil.copytree(path, os.path.join(dest, name))
-        else:
-            shutil.copy(path, dest)
 
 
 def rss_kb(pid):
