@@ -175,6 +175,49 @@ try:
         check(expect(c, 5, "refused female") == ipc.abort(0), "a Female the navigator does not know: abort 0")
         check(full_publication(c, 2) is None, "no services for a connection authenticated one way only")
 
+    # The navigator's Male: a challenge it did not ask for is ignored; one
+    # after its response is out of turn (abort 1); a result above 4 changes
+    # nothing; 0 then completes the connection; a later 2 takes the
+    # authentication away (a Male published then is no longer paired).
+    f = connect()
+    f.publications = []
+    f.send_message(ipc.publication([67], [67]))
+    f.send_message(ipc.challenge(NAVIGATOR, os.urandom(8)))
+    check(f.read_message(1.0) is None, "a challenge the navigator did not ask for is ignored")
+    f.send_message(ipc.request_authentication(CLIENT))
+    chal = expect(f, 2, "challenge to f")
+    if chal:
+        _, at = ipc.parse_attributes(chal, 3)
+        nonce = os.urandom(8)
+        f.send_message(ipc.response(nonce, ipc.digest(KEY, chal[at:at + 8], nonce)))
+        check(expect(f, 4, "f accepted") == ipc.result(0), "the navigator accepts f")
+        request = expect(f, 1, "the navigator asks f")
+        ours = os.urandom(8)
+        f.send_message(ipc.challenge(CLIENT, ours))
+        answer = expect(f, 3, "the navigator's response")
+        if answer:
+            check(answer[3:11] != ours and len(answer) == 21, "the navigator's response: its own nonce and 10 bytes")
+            check(answer[11:21] == ipc.digest(KEY, ours, answer[3:11]), "the navigator's digest is HMAC-SHA-1 of both nonces")
+        f.send_message(ipc.result(5))
+        check(full_publication(f, 1) is None, "a result above 4 changes nothing")
+        f.send_message(ipc.result(0))
+        check(full_publication(f) is not None, "result 0 completes the connection")
+        before = output().count("The EMale peer: Iid: 40")
+        f.send_message(ipc.result(2))
+        time.sleep(0.5)
+        f.send_message(ipc.publication([67, 40], [67]))
+        time.sleep(1.0)
+        check(output().count("The EMale peer: Iid: 40") == before, "after a result 2 nothing new is paired")
+        f.send_message(ipc.challenge(CLIENT, ours))
+        check(f.read_message(1.0) is None, "a challenge to an idle Male is ignored again")
+    g = connect()
+    g.publications = []
+    auth, ok, _ = authenticated(g)
+    check(ok, "g authenticated")
+    g.send_message(ipc.challenge(CLIENT, os.urandom(8)))
+    check(expect(g, 5, "a challenge after the navigator's response") == ipc.abort(1),
+          "a challenge after the navigator was accepted: abort 1")
+
     # Withdrawing: after success, a publication without authentication, or
     # without the peer's Male alone, takes the authentication away: a new
     # request then gets a challenge, where on an authenticated connection
@@ -223,7 +266,7 @@ try:
                           "--seconds", "30"], capture_output=True, text=True, timeout=90)
     check(run.returncode == 3 and "authentication failed: the navigator answered 3" in run.stdout,
           "ipcclient with a wrong key printed %r" % run.stdout)
-    for client in (a, b, c, e):
+    for client in (a, b, c, e, f, g):
         client.close()
 finally:
     if host:
