@@ -117,10 +117,13 @@ CIdentityStore* CIdentityStore::Parse(const uint8_t* aBytes, uint32_t aLength, i
 
 CIdentityStore* CIdentityStore::Load(const char* aOsPath, int32_t* aError) {
     TLV::CFileBuffer file;
-    switch (file.Load(aOsPath)) {
+    switch (file.Load(aOsPath, true)) {
     case TLV::CFileBuffer::ELoaded: return ParseBuffer(file, aError);
     case TLV::CFileBuffer::ETooLarge:
         if (aError) *aError = ETooLarge;
+        return nullptr;
+    case TLV::CFileBuffer::EWritableByOthers:
+        if (aError) *aError = EWritableByOthers;
         return nullptr;
     default:
         if (aError) *aError = ENoFile;

@@ -35,10 +35,12 @@ class CIdentityStore {
 public:
     // Why a file gave no store.
     enum TError { ENone = 0, EStructure = 1, EVersion = 2, EPairIncomplete = 4, ETooLong = 5, EUndefinedPair = 6,
-                  ENoFile = 7, ETooLarge = 8 };
+                  ENoFile = 7, ETooLarge = 8, EWritableByOthers = 9 };
     static constexpr uint32_t KMaxString = 256;
 
     // The store read from the file at aOsPath, or null (aError says why).
+    // A file that other users may write gives none: it decides who may
+    // authenticate.
     static CIdentityStore* Load(const char* aOsPath, int32_t* aError = nullptr);
     // The same over bytes in memory (tests, the fuzz target).
     static CIdentityStore* Parse(const uint8_t* aBytes, uint32_t aLength, int32_t* aError = nullptr);

@@ -58,7 +58,7 @@ bool buffer::ReadWords(uint32_t* aWords, uint32_t aCount) {
     return true;
 }
 
-CFileBuffer::TLoad CFileBuffer::Load(const char* aOsPath) {
+CFileBuffer::TLoad CFileBuffer::Load(const char* aOsPath, bool aPrivate) {
     iBytes.clear();
     iCursor = 0;
     FILE* file = aOsPath ? std::fopen(aOsPath, "rb") : nullptr;
@@ -71,6 +71,10 @@ CFileBuffer::TLoad CFileBuffer::Load(const char* aOsPath) {
     if (uint64_t(info.st_size) > KMaxFileSize) {
         std::fclose(file);
         return ETooLarge;
+    }
+    if (aPrivate && (info.st_mode & (S_IWGRP | S_IWOTH))) {
+        std::fclose(file);
+        return EWritableByOthers;
     }
     iBytes.resize(size_t(info.st_size));
     const size_t got = iBytes.empty() ? 0 : std::fread(iBytes.data(), 1, iBytes.size(), file);

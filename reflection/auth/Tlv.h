@@ -52,8 +52,10 @@ private:
 class CFileBuffer : public buffer {
 public:
     static constexpr uint32_t KMaxFileSize = 1u << 20;
-    enum TLoad { ELoaded, ENoFile, ETooLarge, EReadFailed };
-    TLoad Load(const char* aOsPath);
+    enum TLoad { ELoaded, ENoFile, ETooLarge, EReadFailed, EWritableByOthers };
+    // With aPrivate, a file that other users may write is not read either:
+    // whoever can write it decides what it says.
+    TLoad Load(const char* aOsPath, bool aPrivate = false);
 };
 
 enum TElementKind : uint8_t { ERaw = 0, EValue = 1, EContainer = 2, ETyped = 3 };

@@ -318,6 +318,14 @@ TEST(ReflectionIdentityStore, LoadedStoreAndOwnAttributes) {
     ASSERT_NE(out, nullptr);
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
+    // A file others may write is not taken; the owner's alone is.
+    for (const auto mode : {0666, 0620, 0602}) {
+        std::filesystem::permissions(path, std::filesystem::perms(mode));
+        int32_t refused = 0;
+        EXPECT_EQ(CIdentityStore::Load(path.c_str(), &refused), nullptr) << mode;
+        EXPECT_EQ(refused, CIdentityStore::EWritableByOthers);
+    }
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
 
     SetUniqueIdQuery(FixedId);
     SetIdentityStorePath(path);

@@ -35,8 +35,10 @@ try:
     data = os.path.join(work, "data")
     data_copy(demo, data)
     os.makedirs(os.path.join(data, "reflection"), exist_ok=True)
-    with open(os.path.join(data, "reflection", "pxn_config.tlv"), "wb") as f:
+    config = os.path.join(data, "reflection", "pxn_config.tlv")
+    with open(config, "wb") as f:
         f.write(pxnconfig.encode(NAVIGATOR, [(KEY, CLIENT), (b"another peer's key", [("root", "other")])]))
+    os.chmod(config, 0o600)
     port = free_port()
     with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
         f.write("[Features]\nReflection=1\n[Reflection]\nPort=%d\n" % port)

@@ -22,6 +22,7 @@ identities element (11) holding identity pairs (15: id 13, name 20, value
 ids of its pairs 22). Usable as a module too: encode(own, peers).
 """
 
+import os
 import sys
 
 IDENTITIES, IDENTITY, ID, PAIR, NAME, VALUE, PAIRS, KEY = 11, 12, 13, 15, 20, 21, 22, 23
@@ -130,8 +131,16 @@ def main(argv):
     except (OSError, ValueError) as error:
         print("pxnconfig: %s" % error, file=sys.stderr)
         return 1
-    with open(argv[1], "wb") as f:
-        f.write(data)
+    # The keys are in the file as they are: readable by its owner only, and
+    # the navigator refuses a file that others may write.
+    try:
+        descriptor = os.open(argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        os.fchmod(descriptor, 0o600)
+        with os.fdopen(descriptor, "wb") as f:
+            f.write(data)
+    except OSError as error:
+        print("pxnconfig: %s" % error, file=sys.stderr)
+        return 1
     return 0
 
 
