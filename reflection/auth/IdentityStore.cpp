@@ -18,7 +18,19 @@ public:
     int32_t Error() const { return iError; }
     void SetError(int32_t aError) { if (iError == CIdentityStore::ENone) iError = aError; }
 
-    void ContainerStart(uint32_t, const TLV::TSchemaEntry& aEntry) override { iOpen.push_back(aEntry.iTag); }
+    void ContainerStart(uint32_t aOffset, const TLV::TSchemaEntry& aEntry) override {
+        iOpen.push_back({aEntry.iTag, aOffset});
+    }
+    // The reader reports a container it could not read (cut off, past its
+    // parent, too deep) at the container's own offset, and never ends it:
+    // what follows would be taken for its content. Such a file gives no
+    // identities.
+    void Unknown(uint32_t aOffset) override {
+        if (!iOpen.empty() && iOpen.back().iOffset == aOffset) {
+            iOpen.pop_back();
+            SetError(CIdentityStore::EStructure);
+        }
+    }
     void ContainerEnd(uint32_t, uint32_t, const TLV::TSchemaEntry& aEntry) override {
         if (aEntry.iTag == 12) {
             if (iHaveKey && iCurrent) iCurrent->iKey = iKey;
@@ -52,7 +64,7 @@ public:
 
     void Unsigned(uint32_t, const TLV::TSchemaEntry& aEntry, uint32_t aValue) override {
         if (iError) return;
-        const uint32_t top = iOpen.empty() ? 0 : iOpen.back();
+        const uint32_t top = iOpen.empty() ? 0 : iOpen.back().iTag;
         switch (aEntry.iTag) {
         case 13:
             if (top == 12) {
@@ -99,7 +111,11 @@ private:
     std::string iValue;
     bool iHaveName = false;
     bool iHaveValue = false;
-    std::vector<uint32_t> iOpen;
+    struct TOpen {
+        uint32_t iTag;
+        uint32_t iOffset;
+    };
+    std::vector<TOpen> iOpen;
     CIdentity* iCurrent = nullptr;
     int32_t iCurrentIndex = -1;
 };

@@ -75,6 +75,7 @@ CReflectionEndpoint::~CReflectionEndpoint() {
     delete iFemale;  // releases the identity store
     delete iMale;
     delete iPeers;
+    SetIdentityStorePath("");
 }
 
 CReflectionCommunicator& CReflectionEndpoint::Communicator() { return iRegistry->Communicator(); }

@@ -203,6 +203,8 @@ TEST(ReflectionTlv, Trees) {
          "start 11@0;eight 1,2;end 11@0;"},
         {"a bool of 2", Root({Cat({Number(105), Number(1), Number(2)})}), false, "start 11@0;"},
         {"a bool", Root({Cat({Number(105), Number(1), Number(1)})}), true, "start 11@0;true;end 11@0;"},
+        {"the largest string length", Cat({Number(20), Number(3), Number(100), Number(0xFFFFFFFFu)}), true,
+         "start 20@0;string 20 '';end 20@0;"},
         {"numbers past their value", Root({Cat({Number(101), Number(1), TBytes{0x81, 0x01}})}), false,
          "start 11@0;unsigned 11=129;"},
     };
@@ -246,6 +248,11 @@ TEST(ReflectionIdentityStore, FilesAndRefusals) {
         int32_t iError;
     } KRefused[] = {
         {"a root past its end", TBytes(good.begin(), good.end() - 1), CIdentityStore::EStructure},
+        {"a pair nested beyond its parent",
+         Cat({Root({Pair(1, "root", "x"), Cat({Number(15), Number(40)})}), Container(21, {Text("y")}),
+              TBytes(30, 0)}),
+         CIdentityStore::EStructure},
+        {"the largest length", Cat({Number(11), Number(0xFFFFFFFFu), Pair(1, "root", "x")}), CIdentityStore::EStructure},
         {"minimum version 2", Root({Value(18, 2), Pair(1, "root", "x")}), CIdentityStore::EVersion},
         {"maximum version 0", Root({Value(19, 0), Pair(1, "root", "x")}), CIdentityStore::EVersion},
         {"a pair without a value", Root({Container(15, {Value(13, 1), Container(20, {Text("root")})})}),
