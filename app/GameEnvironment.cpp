@@ -39,6 +39,7 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
 #include "graphics/fonts/TrueTypeFont.h"
+#include "app/environment/EnvironmentPhone.h"
 #include "phone/bluetooth/BluetoothEnableDisable.h"
 
 namespace {
@@ -193,6 +194,9 @@ CGameEnvironment::~CGameEnvironment() {
     // way) lets go of its request handlers while their owners exist.
     delete iGadgetController;
     iGadgetController = nullptr;
+    // The phone object and the headset link close their links first.
+    delete iPhone;
+    iPhone = nullptr;
     // The Bluetooth stack off, waiting for it (no screen is left to tell).
     if (iBluetoothSwitch) {
         iBluetoothSwitch->StopService(0, 0, 0);
@@ -423,6 +427,14 @@ void CGameEnvironment::StartUp() {
     if (!iBluetoothSwitch && (!IsSingleDevice() || iFeatures.IsEnabled(KFeaturePhoneFeatures))) {
         iBluetoothSwitch = new bluetooth_interface::CBluetoothEnableDisable(&iDeviceLinks);  // CBase: null when memory runs out
     }
+    // The one phone object of the run, before anything that hands it out.
+    if (!iPhone) {
+        iPhone = new CEnvironmentPhone(*this);
+        if (iPhone && iPhone->Construct() != KErrNone) {
+            delete iPhone;
+            iPhone = nullptr;
+        }
+    }
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
         iSoundManager->SetObserver(this);
@@ -454,7 +466,14 @@ void CGameEnvironment::StartUp() {
         if (SettingsWord(KWordBluetoothOn) && !flight) iBluetoothSwitch->StartService(1, 0, 1);
         else iBluetoothSwitch->StopService(1, 0, flight ? 0 : 1);
     }
+    // The current phone and a paired headset are connected.
+    if (iPhone) iPhone->Start();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
+}
+
+int32_t CGameEnvironment::IsPhoneConnectedWith(int32_t) {
+    bluetooth_interface::CPhoneHandler* phone = iPhone ? iPhone->Phone() : nullptr;
+    return phone && phone->IsLinkUp() ? 1 : 0;
 }
 
 void CGameEnvironment::SetStatusBarComponent(CBase* aComponent) {

@@ -97,6 +97,7 @@ public:
 
 class CMusicServer;
 
+class CEnvironmentPhone;
 class CGameEnvironment : public CBaseEnvironment,
                          public MSoundManagerObserver,
                          public MFeatureEnvironment,
@@ -244,6 +245,9 @@ public:
     // is a single device without the phone features); null before and
     // without it.
     bluetooth_interface::CBluetoothEnableDisable* BluetoothSwitch() const { return iBluetoothSwitch; }
+    // The phone object and the headset link, made at start-up and kept for
+    // the whole run; null before.
+    CEnvironmentPhone* Phone() const { return iPhone; }
     CEnvironmentUnits& Units() { return iUnits; }
     TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
     CEnvironmentServices& Services() { return iServices; }
@@ -579,7 +583,7 @@ public:
     int32_t IsIpodConnected() override;
     // A map is open and it keeps a correction store.
     int32_t MapTakesCorrections() override { return HasMap() && MapCorrections() ? 1 : 0; }
-    int32_t IsPhoneConnectedWith(int32_t) override { return 0; }
+    int32_t IsPhoneConnectedWith(int32_t aFeature) override;  // the phone's link is up
     int32_t IsMapOpen() override { return HasMap() ? 1 : 0; }
     int32_t IsChinaMap() override;
     int32_t FleetMode() override { return 0; }
@@ -655,6 +659,7 @@ private:
     // The inter-process port on the loopback address, with device feature 222.
     reflection::CReflectionEndpoint* iReflection = nullptr;
     bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
+    CEnvironmentPhone* iPhone = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
     CResourceHandler* iScriptPack = nullptr;  // the running service script's pack

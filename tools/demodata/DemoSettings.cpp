@@ -5,8 +5,10 @@
 // that map gives, for the default device model, with the units of the map's
 // country (the set-up that would have asked for them is skipped). Further
 // arguments set settings words before the save (runs that need a preference
-// on).
-//   demosettings <demo data folder> [WORD=VALUE ...]
+// on), or pair a phone and make it the current one (a hands-free service on
+// the channel: the phone tests' stand-in).
+// A headset can be paired the same way (its headset service on the channel).
+//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--headset ADDRESS CHANNEL] [WORD=VALUE ...]
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
@@ -59,7 +61,16 @@ bool UsesMiles(const std::string& aCountry) {
 
 int main(int aArgc, char** aArgv) {
     std::vector<std::pair<int32_t, int32_t>> words;
+    std::string phoneAddress, headsetAddress;
+    int32_t phoneChannel = -1, headsetChannel = -1;
     for (int32_t i = 2; i < aArgc; ++i) {
+        const bool phone = std::strcmp(aArgv[i], "--phone") == 0, headset = std::strcmp(aArgv[i], "--headset") == 0;
+        if ((phone || headset) && i + 2 < aArgc) {
+            (phone ? phoneAddress : headsetAddress) = aArgv[i + 1];
+            (phone ? phoneChannel : headsetChannel) = int32_t(std::strtol(aArgv[i + 2], nullptr, 10));
+            i += 2;
+            continue;
+        }
         char* end = nullptr;
         const long word = std::strtol(aArgv[i], &end, 10);
         char* valueEnd = nullptr;
@@ -97,6 +108,26 @@ int main(int aArgc, char** aArgv) {
                 if (word == KWordMetric) settings->SetMetricUnits(value);
                 else (*settings)[word] = value;
             }
+            // A device record with one service on the channel.
+            const auto pair = [](bluetooth_interface::CDeviceInfo& aRecord, const std::string& aAddress,
+                                 const char* aName, int32_t aService, int32_t aChannel) {
+                aRecord.Clear();
+                std::snprintf(aRecord.iDevice.iAddress, sizeof(aRecord.iDevice.iAddress), "%s", aAddress.c_str());
+                std::snprintf(aRecord.iDevice.iName, sizeof(aRecord.iDevice.iName), "%s", aName);
+                std::snprintf(aRecord.iAlias, sizeof(aRecord.iAlias), "%s", "Navigator");
+                bluetooth_interface::TPhoneProfileInfo profile;
+                profile.Reset();
+                profile.iServiceClass = aService;
+                profile.iChannel = aChannel;
+                aRecord.AddProfile(profile);
+            };
+            if (!phoneAddress.empty()) {
+                pair(settings->iPhoneDevice, phoneAddress, "Stand-in phone", bluetooth_interface::KServiceHandsFreeGateway,
+                     phoneChannel);
+                (void)settings->iPairedPhones.Add(settings->iPhoneDevice);
+            }
+            // The headset's record of the global settings.
+            if (!headsetAddress.empty()) pair(settings->iDevices[2], headsetAddress, "Stand-in headset", 0x1108, headsetChannel);
             environment->SettingsService()->SaveSettings(0);
             status = 0;
         }

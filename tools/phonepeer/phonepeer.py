@@ -27,6 +27,9 @@ Commands on standard input (one per line):
                      the navigator, its audio gateway ("hs AT+VGS=7")
     button           as a headset: the button (AT+CKPD=200)
     disconnect       closes the channel (a socket's connection)
+
+A scenario's "drop_on" list names commands ("AT+CIND=?", "AT+CPBR*") on
+whose first arrival the phone drops a socket's connection unanswered.
     quit
 
 Extending it: every command family is a class whose methods carry an
@@ -513,8 +516,15 @@ class Messages(Family):
 
     @command(r'AT\+CMGL(?:=("?[A-Z0-9 ]+"?))?$')
     def list(self, m):
+        # The status asked for: a number in PDU mode, a name in text mode;
+        # 4 and "ALL" (or none) list every message.
+        wanted = (m.group(1) or "4").strip('"').upper()
+        names = {"REC UNREAD": 0, "REC READ": 1, "STO UNSENT": 2, "STO SENT": 3, "ALL": 4}
+        stat = names.get(wanted, int(wanted) if wanted.isdigit() else 4)
         lines = []
         for message in self.store():
+            if stat != 4 and message.get("stat", 1) != stat:
+                continue
             head, body = self.listed(message)
             lines += ["+CMGL: %d,%s" % (message["index"], head), body]
         return lines + ["OK"]
@@ -592,6 +602,9 @@ class Phone:
         self.triggers = scenario.get("after", [])
         self.timeline = sorted(scenario.get("at", []), key=lambda e: e.get("time", 0))
         self.echo = bool(scenario.get("echo", False))
+        self.drop_on = [d.upper() for d in scenario.get("drop_on", [])]
+        self.dropped = set()
+        self.drop_requested = False
         # As a headset the peer sends the commands and the navigator answers.
         self.headset = bool(scenario.get("headset", False))
         self.gains = {}
@@ -668,6 +681,15 @@ class Phone:
         if self.echo:
             self.send_bytes(text.encode("latin-1", "replace") + b"\r")
         upper = text.upper()
+        # A phone that goes away in the middle of a dialogue: the first time
+        # it receives a command of "drop_on" it drops the connection (on a
+        # socket) without answering.
+        for d in self.drop_on:
+            if d not in self.dropped and (upper == d or (d.endswith("*") and upper.startswith(d[:-1]))):
+                self.dropped.add(d)
+                self.drop_requested = True
+                self.note("dropping the connection")
+                return
         if self.all_silent or any(upper == s or (s.endswith("*") and upper.startswith(s[:-1])) for s in self.silent):
             self.note("no answer")
             return
@@ -956,6 +978,9 @@ def main():
                     drop_connection()
                     continue
                 channel.feed(data)
+                if phone.drop_requested:
+                    phone.drop_requested = False
+                    drop_connection()
             elif key.data == "user":
                 # Read the descriptor itself: a buffered readline would keep
                 # later commands where the selector no longer sees them.

@@ -1,0 +1,298 @@
+#include "app/environment/EnvironmentPhone.h"
+
+#include <cstdio>
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "device/HardwareParts.h"
+#include "device/PDDevice.h"
+#include "device/files/FileManager.h"
+#include "device/language/StringNames.h"
+#include "device/sound/SoundManager.h"
+#include "foundation/active/Active.h"
+#include "foundation/active/Errors.h"
+#include "music/MusicServer.h"
+#include "phone/bluetooth/DeviceInfo.h"
+
+namespace {
+
+constexpr int32_t KFeatureHandsFree = 66;
+constexpr int32_t KFeatureDialUp = 68;
+constexpr int32_t KFeaturePhoneManagement = 71;
+constexpr int32_t KWordBluetoothOn = 388;
+constexpr int32_t KWordFlightMode = 390;
+
+} // namespace
+
+// ------------------------------------------------------------ the phone object's view
+
+// The hands-free and dial-up features are enabled, for the rest of the
+// system, only while the phone's link is up; the phone object that brings
+// the link up asks whether the unit has them.
+int32_t TEnvironmentPhoneLink::HasDeviceFeature(int32_t aFeature) {
+    if (aFeature == KFeatureHandsFree || aFeature == KFeatureDialUp) return iEnvironment.Features().Value(aFeature) ? 1 : 0;
+    return iEnvironment.Features().IsEnabled(aFeature) ? 1 : 0;
+}
+
+void TEnvironmentPhoneLink::AttachFeatureObserver(CFeatureObserver* aObserver) {
+    (void)iEnvironment.Features().Attach(aObserver);
+}
+
+void TEnvironmentPhoneLink::DetachFeatureObserver(CFeatureObserver* aObserver) {
+    iEnvironment.Features().Detach(aObserver);
+}
+
+int32_t TEnvironmentPhoneLink::SettingsWord(int32_t aWord) {
+    CGameSettings* settings = iEnvironment.GetSettings();
+    return settings ? (*settings)[aWord] : 0;
+}
+
+void TEnvironmentPhoneLink::SetSettingsWord(int32_t aWord, int32_t aValue) {
+    if (CGameSettings* settings = iEnvironment.GetSettings()) (*settings)[aWord] = aValue;
+}
+
+bluetooth_interface::CDeviceInfo& TEnvironmentPhoneLink::CurrentPhone() {
+    CGameSettings* settings = iEnvironment.GetSettings();
+    return settings ? settings->iPhoneDevice : iNoPhone;
+}
+
+bluetooth_interface::CPairedPhones& TEnvironmentPhoneLink::PairedPhones() {
+    CGameSettings* settings = iEnvironment.GetSettings();
+    return settings ? settings->iPairedPhones : iNoPairedPhones;
+}
+
+void TEnvironmentPhoneLink::ScheduleSave(int32_t aMinutes) { iEnvironment.ScheduleSettingsSave(aMinutes); }
+
+void TEnvironmentPhoneLink::AddMessage(int32_t aBox, int32_t aIndex, int32_t aState, const Tdes& aName,
+                                       const Tdes& aNumber, const Tdes& aText, const Tdes& aTime) {
+    (void)Box(aBox).AddMessage(aIndex, aState, aNumber, aName, aText, aTime);
+    Tbuf<64> number(aNumber);
+    char line[160];
+    std::snprintf(line, sizeof(line), "%s %d from %s", aBox == KSentBox ? "sent box" : "inbox", aIndex,
+                  number.PtrZ());
+    PhoneDiagnostic(line);
+}
+
+void TEnvironmentPhoneLink::ClearMessages(int32_t aBox) {
+    CMessageBox& box = Box(aBox);
+    while (box.Count() > 0) box.Remove(box.Count() - 1);
+}
+
+void TEnvironmentPhoneLink::RemoveInboxMessages(int32_t aState) {
+    for (int32_t i = iInbox.Count(); i-- > 0;) {
+        if (iInbox.At(i).iState == aState) iInbox.Remove(i);
+    }
+}
+
+void TEnvironmentPhoneLink::NotifyNewMessage() {
+    iEnvironment.InvalidateCurrentGadget();
+    PhoneDiagnostic("new message");
+}
+
+void TEnvironmentPhoneLink::UiText(int32_t aStringNumber, Tdes& aOut) {
+    const char* text = iEnvironment.GetLanguageHandler()->String(aStringNumber);
+    aOut.CopyZ(text ? text : "");
+}
+
+void TEnvironmentPhoneLink::ShowPhoneFlash(const Tdes& aText, int32_t aDisplay, int32_t aImage, int32_t aKind,
+                                           int32_t aHighlight) {
+    // A highlighted message takes the highlight colours (125 on 120).
+    iEnvironment.ShowFlashMessage(aText, aDisplay, aImage, aKind, aHighlight ? 1 : 0);
+    Tbuf<256> text(aText);
+    char line[320];
+    std::snprintf(line, sizeof(line), "flash \"%s\" %d%s", text.PtrZ(), aDisplay, aHighlight ? " highlighted" : "");
+    PhoneDiagnostic(line);
+}
+
+int32_t TEnvironmentPhoneLink::CurrentScreen() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    return controller ? controller->CurrentGadgetId() : -1;
+}
+
+void TEnvironmentPhoneLink::LayOutCurrentScreen() {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) controller->RelayoutCurrentIfLocked();
+}
+
+// The phone screens that answer the close command come with the phone's
+// screens; until then no current screen takes it.
+void TEnvironmentPhoneLink::CommandToCurrentScreen(int32_t aCommand) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "command %d to screen %d", aCommand, CurrentScreen());
+    PhoneDiagnostic(line);
+}
+
+int32_t TEnvironmentPhoneLink::IsOverlayShown(int32_t aMaskBit) {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    if (!controller) return 0;
+    const int32_t mask = controller->OverlayMask();
+    return aMaskBit ? ((mask & aMaskBit) ? 1 : 0) : (mask != 0 ? 1 : 0);
+}
+
+void TEnvironmentPhoneLink::ShowOverlay(int32_t aMaskBit, int32_t aGadget) {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    char line[96];
+    if (controller && controller->HasGadget(aGadget)) {
+        (void)controller->ShowOverlay(aMaskBit, aGadget, 0);
+        std::snprintf(line, sizeof(line), "overlay %d shows screen %d", aMaskBit, aGadget);
+    } else {
+        std::snprintf(line, sizeof(line), "overlay %d: screen %d is not on this unit", aMaskBit, aGadget);
+    }
+    PhoneDiagnostic(line);
+}
+
+void TEnvironmentPhoneLink::EndOverlay(int32_t aMaskBit) {
+    if (!IsOverlayShown(aMaskBit)) return;
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) (void)controller->EndOverlay(aMaskBit);
+}
+
+void TEnvironmentPhoneLink::NoteUserActivity() {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) {
+        controller->SetLastUserInputTime(TickCountMs());
+    }
+}
+
+Audio::ISoundPromptPlayer* TEnvironmentPhoneLink::PromptPlayer() { return iEnvironment.GetSoundPlayer(); }
+
+Audio::IAudioPreferences* TEnvironmentPhoneLink::AudioPreferences() { return iEnvironment.GetAudioPreferences(); }
+
+void TEnvironmentPhoneLink::PauseMusicForCall(int32_t aPause) {
+    CMusicServer* music = iEnvironment.MusicServer();
+    if (!music) return;
+    if (aPause && !music->IsPaused()) {
+        music->TogglePause(0);
+        iMusicPausedForCall = 1;
+    } else if (!aPause && iMusicPausedForCall) {
+        if (music->IsPaused()) music->TogglePause(0);
+        iMusicPausedForCall = 0;
+    }
+}
+
+int32_t TEnvironmentPhoneLink::HasHandsFreeAudio() { return bluetooth_interface::UnitHasHandsFreeAudio(); }
+
+int32_t TEnvironmentPhoneLink::DeviceModel() { return CPDDevice::Instance().ModelId(); }
+
+int32_t TEnvironmentPhoneLink::IsRunning() { return iEnvironment.GetSettings() ? 1 : 0; }
+
+COSALActiveScheduler* TEnvironmentPhoneLink::Scheduler() { return ActiveScheduler(); }
+
+int32_t TEnvironmentPhoneLink::SoundOnHiFi() {
+    CGameSettings* settings = iEnvironment.GetSettings();
+    return settings && (settings->GetMusicSpeaker() || settings->GetVoiceSpeaker()) ? 1 : 0;
+}
+
+// What the phone object did, on the diagnostic stream, and the phone's
+// state and calls whenever they changed.
+void TEnvironmentPhoneLink::PhoneDiagnostic(const char* aLine) {
+    std::fprintf(stderr, "phone: %s\n", aLine);
+    if (!iPhone || !iPhone->Comms()) return;
+    const int32_t state = iPhone->PhoneState(), calls = iPhone->CallCount();
+    if (state == iPrintedState && calls == iPrintedCalls) return;
+    iPrintedState = state;
+    iPrintedCalls = calls;
+    std::fprintf(stderr, "phone: state %d calls %d\n", int(state), int(calls));
+}
+
+// ------------------------------------------------------------ the headset link's view
+
+bluetooth_interface::CDeviceInfo* TEnvironmentHeadSetLink::PairedHeadset() {
+    CGameSettings* settings = iEnvironment.GetSettings();
+    if (!settings) return nullptr;
+    bluetooth_interface::CDeviceInfo& headset = settings->iDevices[2];
+    return headset.HasAddress() ? &headset : nullptr;
+}
+
+void TEnvironmentHeadSetLink::SetVolume(int32_t aPercent) { iPhoneLink.SetSettingsWord(KWordVolume, aPercent); }
+
+void TEnvironmentHeadSetLink::ApplyVolume(int32_t aPercent) {
+    if (Audio::IAudioPreferences* audio = iPhoneLink.AudioPreferences()) (void)audio->SetVolumeLevel(aPercent);
+}
+
+void TEnvironmentHeadSetLink::AnswerCall() {
+    if (iPhone) (void)iPhone->Answer();
+}
+
+void TEnvironmentHeadSetLink::HangUpCall() {
+    if (iPhone) (void)iPhone->HangUp(0);
+}
+
+void TEnvironmentHeadSetLink::FlashAndClose(const char* aTextName, int32_t aMs) {
+    Tbuf<256> text;
+    iPhoneLink.UiText(StringNumberOfName(aTextName), text);
+    iPhoneLink.ShowPhoneFlash(text, aMs, 496, 25, 0);
+}
+
+void TEnvironmentHeadSetLink::ShowFlashMessage(const Tdes& aText, int32_t aA, int32_t aB, int32_t aC) {
+    iPhoneLink.ShowPhoneFlash(aText, aA, aB, aC, 0);
+}
+
+// ------------------------------------------------------------ the pair
+
+CEnvironmentPhone::~CEnvironmentPhone() {
+    if (iHeadSet) iHeadSet->Stop();
+    delete iHeadSet;
+    iHeadSet = nullptr;
+    if (iPhone) iPhone->ClearStatusCallback();
+    iPhoneLink.SetHeadSet(nullptr);
+    iHeadSetLink.SetPhone(nullptr);
+    // The phone object closes its links without a phone object to ask.
+    bluetooth_interface::CPhoneHandler* phone = iPhone;
+    iPhone = nullptr;
+    iPhoneLink.SetPhone(nullptr);
+    delete phone;
+}
+
+int32_t CEnvironmentPhone::Construct() {
+    if (iPhoneLink.iBooks[0].Init(200, 1, 1) || iPhoneLink.iBooks[1].Init(10, 0, 0) ||
+        iPhoneLink.iBooks[2].Init(10, 0, 0)) {
+        return KErrNoMemory;
+    }
+    const int32_t managed = iPhoneLink.HasDeviceFeature(KFeaturePhoneManagement);
+    for (bluetooth_interface::CPhoneBook& book : iPhoneLink.iBooks) book.SetPhoneManagement(managed);
+    // Without phone management the books live in the data files of the unit.
+    if (!managed) {
+        static const int32_t KFiles[3] = {bluetooth_interface::CPhoneHandler::KContactsFile,
+                                          bluetooth_interface::CPhoneHandler::KCallersFile,
+                                          bluetooth_interface::CPhoneHandler::KCalleesFile};
+        static const int32_t KKinds[3] = {0, 2, 1};
+        for (int32_t i = 0; i < 3; ++i) {
+            Tbuf<512> path;
+            path.Copy(CFileManager::GetFilePath(KFiles[i]));
+            (void)iPhoneLink.iBooks[i].Load(path, KKinds[i]);
+        }
+    }
+    iPhone = new bluetooth_interface::CPhoneHandler;
+    if (!iPhone) return KErrNoMemory;
+    iPhoneLink.SetPhone(iPhone);
+    iHeadSetLink.SetPhone(iPhone);
+    (void)iPhone->SetEnvironment(&iPhoneLink);
+    iHeadSet = new bluetooth_interface::CHeadSetHandler;
+    if (!iHeadSet) return KErrNoMemory;
+    iHeadSet->SetEnvironment(&iHeadSetLink);
+    iPhoneLink.SetHeadSet(iHeadSet);
+    return KErrNone;
+}
+
+void CEnvironmentPhone::Start() {
+    if (!iPhone) return;
+    const bool usable = iPhoneLink.SettingsWord(KWordBluetoothOn) != 0 && iPhoneLink.SettingsWord(KWordFlightMode) == 0;
+    const bool paired = iPhoneLink.CurrentPhone().HasAddress() != 0;
+    if (!usable) {
+        if (paired) iPhoneLink.PhoneDiagnostic("Bluetooth is not usable: the phone is not connected");
+        return;
+    }
+    if (!paired) {
+        // No phone to connect.
+    } else if (!iPhoneLink.HasDeviceFeature(KFeatureHandsFree)) {
+        iPhoneLink.PhoneDiagnostic("no hands-free feature: the phone is not connected");
+    } else {
+        iPhoneLink.PhoneDiagnostic("connecting the current phone");
+        if (iPhone->PrepareConnection(0) == KErrNone) {
+            (void)iPhone->StartLink();
+            if (iPhone->CurrentPhone().PhoneOption1() != 0) (void)iPhone->UpdateDataConnection(2);
+        }
+    }
+    if (iHeadSet && iHeadSetLink.PairedHeadset()) {
+        iPhoneLink.PhoneDiagnostic("starting the headset link");
+        (void)iHeadSet->Restart(0);
+    }
+}

@@ -1,0 +1,142 @@
+// The phone object and the headset link of the run, and what they read of
+// the environment: made at start-up (the phone object before anything that
+// hands it out), kept for the whole run, ended at shut-down. The phone
+// object reads the settings' current and paired phones, the three phone
+// books and the two message boxes kept here, and shows its messages and
+// overlays through the environment; the headset link reads the volume and
+// the paired headset.
+#pragma once
+#include <cstdint>
+
+#include "foundation/active/Base.h"
+#include "phone/at/HeadSetHandler.h"
+#include "phone/bluetooth/PairedPhones.h"
+#include "phone/book/PhoneBook.h"
+#include "phone/handler/PhoneHandler.h"
+#include "phone/handler/PhoneHost.h"
+#include "services/messages/MessageBox.h"
+
+class CGameEnvironment;
+
+class TEnvironmentPhoneLink : public bluetooth_interface::MPhoneHost {
+public:
+    explicit TEnvironmentPhoneLink(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+
+    void SetPhone(bluetooth_interface::CPhoneHandler* aPhone) { iPhone = aPhone; }
+    void SetHeadSet(bluetooth_interface::IHeadSet* aHeadSet) { iHeadSet = aHeadSet; }
+    CMessageBox& Box(int32_t aBox) { return aBox == KSentBox ? iSentBox : iInbox; }
+
+    // ---- MPhoneStackHost
+    int32_t ProfilesSuspended() override { return iPhone ? iPhone->ProfilesSuspended() : 0; }
+    int32_t HasDeviceFeature(int32_t aFeature) override;
+    // ---- MPhoneHost
+    int32_t SettingsWord(int32_t aWord) override;
+    void SetSettingsWord(int32_t aWord, int32_t aValue) override;
+    bluetooth_interface::CDeviceInfo& CurrentPhone() override;
+    bluetooth_interface::CPairedPhones& PairedPhones() override;
+    bluetooth_interface::CPhoneBook& PhoneBook(int32_t aWhich) override { return iBooks[aWhich < 0 || aWhich > 2 ? 0 : aWhich]; }
+    uint32_t CharacterSetWord() override { return iCharacterSet; }
+    void SetCharacterSetWord(uint32_t aValue) override { iCharacterSet = aValue; }
+    void ScheduleSave(int32_t aMinutes) override;
+    void AddMessage(int32_t aBox, int32_t aIndex, int32_t aState, const Tdes& aName, const Tdes& aNumber,
+                    const Tdes& aText, const Tdes& aTime) override;
+    void ClearMessages(int32_t aBox) override;
+    void RemoveInboxMessages(int32_t aState) override;
+    void NotifyNewMessage() override;
+    void UiText(int32_t aStringNumber, Tdes& aOut) override;
+    void ShowPhoneFlash(const Tdes& aText, int32_t aDisplay, int32_t aImage, int32_t aKind, int32_t aHighlight) override;
+    int32_t CurrentScreen() override;
+    void LayOutCurrentScreen() override;
+    void CommandToCurrentScreen(int32_t aCommand) override;
+    int32_t IsOverlayShown(int32_t aMaskBit) override;
+    void ShowOverlay(int32_t aMaskBit, int32_t aGadget) override;
+    void EndOverlay(int32_t aMaskBit) override;
+    void NoteUserActivity() override;
+    Audio::ISoundPromptPlayer* PromptPlayer() override;
+    Audio::IAudioPreferences* AudioPreferences() override;
+    int32_t CallVolume() override { return iCallVolume; }
+    void SetCallVolume(int32_t aPercent) override { iCallVolume = aPercent; }
+    void PauseMusicForCall(int32_t aPause) override;
+    int32_t HasHandsFreeAudio() override;
+    int32_t DeviceModel() override;
+    int32_t IsRunning() override;
+    COSALActiveScheduler* Scheduler() override;
+    void AttachFeatureObserver(CFeatureObserver* aObserver) override;
+    void DetachFeatureObserver(CFeatureObserver* aObserver) override;
+    bluetooth_interface::IHeadSet* HeadSet() override { return iHeadSet; }
+    int32_t SoundOnHiFi() override;
+    void PhoneDiagnostic(const char* aLine) override;
+
+private:
+    CGameEnvironment& iEnvironment;
+    bluetooth_interface::CPhoneHandler* iPhone = nullptr;
+    bluetooth_interface::IHeadSet* iHeadSet = nullptr;
+    bluetooth_interface::CDeviceInfo iNoPhone;
+    bluetooth_interface::CPairedPhones iNoPairedPhones;
+    bluetooth_interface::CPhoneBook iBooks[3];
+    CMessageBox iInbox;
+    CMessageBox iSentBox;
+    uint32_t iCharacterSet = 0;
+    int32_t iCallVolume = 70;
+    int32_t iMusicPausedForCall = 0;
+    int32_t iPrintedState = -1, iPrintedCalls = -1;
+
+    friend class CEnvironmentPhone;
+};
+
+class TEnvironmentHeadSetLink : public bluetooth_interface::MHeadSetHost {
+public:
+    TEnvironmentHeadSetLink(CGameEnvironment& aEnvironment, TEnvironmentPhoneLink& aPhoneLink)
+        : iEnvironment(aEnvironment), iPhoneLink(aPhoneLink) {}
+    void SetPhone(bluetooth_interface::CPhoneHandler* aPhone) { iPhone = aPhone; }
+
+    int32_t ProfilesSuspended() override { return iPhone ? iPhone->ProfilesSuspended() : 0; }
+    int32_t HasDeviceFeature(int32_t aFeature) override { return iPhoneLink.HasDeviceFeature(aFeature); }
+    int32_t IsRunning() override { return iPhoneLink.IsRunning(); }
+    bluetooth_interface::CDeviceInfo* PairedHeadset() override;
+    COSALActiveScheduler* Scheduler() override { return iPhoneLink.Scheduler(); }
+    int32_t Volume() override { return iPhoneLink.SettingsWord(KWordVolume); }
+    void SetVolume(int32_t aPercent) override;
+    void SetInCallVolume(int32_t aPercent) override { iPhoneLink.SetCallVolume(aPercent); }
+    void ApplyVolume(int32_t aPercent) override;
+    int32_t CallCount() override { return iPhone ? iPhone->CallCount() : 0; }
+    void AnswerCall() override;
+    void HangUpCall() override;
+    int32_t CurrentScreen() override { return iPhoneLink.CurrentScreen(); }
+    void FlashAndClose(const char* aTextName, int32_t aMs) override;
+    void LayOutCurrentScreen() override { iPhoneLink.LayOutCurrentScreen(); }
+    int32_t DeviceModel() override { return iPhoneLink.DeviceModel(); }
+    void ShowFlashMessage(const Tdes& aText, int32_t aA, int32_t aB, int32_t aC) override;
+    void ScheduleSave(int32_t aDelay) override { iPhoneLink.ScheduleSave(aDelay); }
+
+    static constexpr int32_t KWordVolume = 800;
+    static constexpr int32_t KHeadsetRecord = 1;  // the settings' device record of the headset
+
+private:
+    CGameEnvironment& iEnvironment;
+    TEnvironmentPhoneLink& iPhoneLink;
+    bluetooth_interface::CPhoneHandler* iPhone = nullptr;
+};
+
+// The phone object and the headset link with their links to the environment.
+class CEnvironmentPhone : public CBase {
+public:
+    explicit CEnvironmentPhone(CGameEnvironment& aEnvironment)
+        : iPhoneLink(aEnvironment), iHeadSetLink(aEnvironment, iPhoneLink) {}
+    ~CEnvironmentPhone() override;
+    // Makes the phone object and the headset link: 0, or KErrNoMemory.
+    int32_t Construct();
+    // Connects the current phone when Bluetooth is usable and the unit has
+    // the hands-free feature; starts the headset link when one is paired.
+    void Start();
+
+    bluetooth_interface::CPhoneHandler* Phone() { return iPhone; }
+    bluetooth_interface::CHeadSetHandler* HeadSet() { return iHeadSet; }
+    TEnvironmentPhoneLink& Link() { return iPhoneLink; }
+
+private:
+    TEnvironmentPhoneLink iPhoneLink;
+    TEnvironmentHeadSetLink iHeadSetLink;
+    bluetooth_interface::CPhoneHandler* iPhone = nullptr;
+    bluetooth_interface::CHeadSetHandler* iHeadSet = nullptr;
+};
