@@ -73,6 +73,34 @@ bool ParseHex(const char* aText, int64_t& aOut) {
 
 bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
 
+// A field as strtod reads it. The plain form receivers write (an optional
+// minus, at most 15 digits, at most one point) is the digits as an integer
+// divided by a power of ten: both exact in a double, their quotient rounded
+// once, which is the nearest double to the decimal, as strtod gives it.
+// Anything else goes to strtod.
+double DecimalField(const char* aText) {
+    static constexpr double KPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = aText;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    int64_t digits = 0;
+    int32_t count = 0, decimals = -1;
+    for (; *p; ++p) {
+        if (*p == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!IsDigit(*p) || count == 15) return std::strtod(aText, nullptr);
+        digits = digits * 10 + (*p - '0');
+        ++count;
+        if (decimals >= 0) ++decimals;
+    }
+    if (count == 0) return std::strtod(aText, nullptr);
+    const double value = double(digits) / KPowers[decimals > 0 ? decimals : 0];
+    return negative ? -value : value;
+}
+
 enum ESentence { ENone, EGga, EGll, EGsa, EGsv, ERmc, EVtg };
 
 // The talkers the parser takes, by index: GPS alone, combined systems,
@@ -532,7 +560,7 @@ int32_t CNmeaParser::HandleGga() {
     }
     if (!iWorking.iPositionValid) return 1;
     if (!ParsePosition(2) || !Field(8) || !ParseAltitude(Field(9))) return 0;
-    iWorking.iHdop = std::strtod(Field(8), nullptr);
+    iWorking.iHdop = DecimalField(Field(8));
     iWorking.iFixFlags |= KFixHdop;
     // A fix quality with no satellite in use is no fix a receiver can stand
     // by: this sentence says nothing about validity, the epoch's others do.
@@ -621,12 +649,12 @@ int32_t CNmeaParser::HandleGsa() {
     iUsedStatement = EGsa;
     iWorking.iFixFlags |= KFixSatellites;
     if (!Field(15) && !Field(16) && !Field(17)) return 1;
-    iWorking.iPdop = Field(15) ? std::strtod(Field(15), nullptr) : 0;
+    iWorking.iPdop = Field(15) ? DecimalField(Field(15)) : 0;
     iWorking.iFixFlags |= KFixPdop;
     if (!Field(16)) return 0;
-    iWorking.iHdop = std::strtod(Field(16), nullptr);
+    iWorking.iHdop = DecimalField(Field(16));
     iWorking.iFixFlags |= KFixHdop;
-    iWorking.iVdop = Field(17) ? std::strtod(Field(17), nullptr) : 0;
+    iWorking.iVdop = Field(17) ? DecimalField(Field(17)) : 0;
     iWorking.iFixFlags |= KFixVdop;
     return 1;
 }

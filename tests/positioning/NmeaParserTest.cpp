@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "positioning/Geodesy.h"
 #include "positioning/GpsFix.h"
@@ -208,6 +211,42 @@ TEST(NmeaParser, SatellitesInView) {
     EXPECT_EQ(p.iFix.iSatellites[2].iUsed, 0);
     EXPECT_DOUBLE_EQ(p.iFix.iPdop, 2.0);
     EXPECT_DOUBLE_EQ(p.iFix.iVdop, 1.2);
+}
+
+// The dilutions are read to the double strtod gives, bit for bit, in the
+// forms receivers write and in the ones only strtod reads.
+TEST(NmeaParser, DilutionsReadAsStrtodReadsThem) {
+    std::vector<std::string> texts = {"1.5",  "0.9",  "12.34", "0",    "-1.25", "99.99", "1.",   ".5",   "1.2.3",
+                                      "1e2",  " 2.5", "+3.5",  "0.1",  "0.3",   "2.675", "-0",   "1x",   "-",
+                                      "123456789012345", "1234567890123456", "12345678901234.5", "0.000000000000001",
+                                      "0.1234567890123456", "7.000000000000001", "999999999999999.", "000000000000000001.5"};
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint32_t(state >> 33);
+    };
+    for (int32_t i = 0; i < 5000; ++i) {
+        const int32_t digits = 1 + int32_t(next() % 15), point = int32_t(next() % uint32_t(digits + 2)) - 1;
+        std::string t = next() % 8 == 0 ? "-" : "";
+        for (int32_t d = 0; d < digits; ++d) {
+            if (d == point) t += '.';
+            t += char('0' + next() % 10);
+        }
+        texts.push_back(t);
+    }
+    auto same = [](double aA, double aB) { return std::memcmp(&aA, &aB, sizeof aA) == 0; };
+    for (const std::string& t : texts) {
+        const double expected = std::strtod(t.c_str(), nullptr);
+        TParser gga;
+        gga.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+        gga.Feed(S("GPGGA,120000,4916.45,N,12311.12,W,1,05," + t + ",10.0,M,,M,,"));
+        EXPECT_TRUE(same(gga.iFix.iHdop, expected)) << t << ": " << gga.iFix.iHdop;
+        TParser gsa;
+        gsa.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+        gsa.Feed(S("GPGSA,A,3,03,11,,,,,,,,,,," + t + "," + t + "," + t));
+        EXPECT_TRUE(same(gsa.iFix.iPdop, expected) && same(gsa.iFix.iHdop, expected) && same(gsa.iFix.iVdop, expected))
+            << t;
+    }
 }
 
 // How many satellites a receiver uses: its satellites-in-use lists where it
