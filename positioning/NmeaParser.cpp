@@ -196,7 +196,6 @@ CNmeaParser::CNmeaParser(TGpsFix* aDestination) : iDestination(aDestination) {
     std::memset(iUsedSystems, 0, sizeof iUsedSystems);
     std::memset(iFields, 0, sizeof iFields);
     iBuffer[0] = 0;
-    iSentence[0] = 0;
 }
 
 int32_t CNmeaParser::FeedText(const char* aText) {
@@ -277,9 +276,10 @@ int32_t CNmeaParser::FeedChar(char aChar, int32_t aIsDelimiter) {
 }
 
 int32_t CNmeaParser::Flush() {
-    iBuffer[iFill] = 0;
+    const int32_t length = iFill;
+    iBuffer[length] = 0;
     iFill = 0;
-    const int32_t taken = ProcessSentence(iBuffer);
+    const int32_t taken = ProcessSentence(iBuffer, length);
     if (!taken) {
         if (iSentenceEmptyNoFix) ++iEmptyNoFix;
         else ++iRefused;
@@ -294,17 +294,18 @@ int32_t CNmeaParser::TakeNewEpoch() {
 }
 
 int32_t CNmeaParser::ProcessSentence(const char* aSentence) {
+    return ProcessSentence(aSentence, int32_t(std::strlen(aSentence)));
+}
+
+int32_t CNmeaParser::ProcessSentence(const char* aSentence, int32_t aLength) {
     iSentenceEmptyNoFix = false;
-    size_t length = std::strlen(aSentence);
-    while (length > 0 && static_cast<unsigned char>(aSentence[length - 1]) < ' ') --length;
-    if (length >= size_t(KSentenceMax)) return 0;
-    std::memcpy(iSentence, aSentence, length);
-    iSentence[length] = 0;
-    const int32_t trimmed = int32_t(length);
+    int32_t trimmed = aLength;
+    while (trimmed > 0 && static_cast<unsigned char>(aSentence[trimmed - 1]) < ' ') --trimmed;
+    if (trimmed >= KSentenceMax) return 0;
     int32_t end = trimmed;
     int32_t star = -1;
     for (int32_t i = trimmed - 1; i >= 1; --i) {
-        if (iSentence[i] == '*') {
+        if (aSentence[i] == '*') {
             star = i;
             break;
         }
@@ -312,39 +313,40 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence) {
     if (star > 0) {
         if (trimmed - star - 1 < 2) return 0;
         uint8_t sum = 0;
-        for (int32_t i = 1; i < star; ++i) sum ^= uint8_t(iSentence[i]);
+        for (int32_t i = 1; i < star; ++i) sum ^= uint8_t(aSentence[i]);
         static const char KHex[] = "0123456789ABCDEF";
-        if (Upper(iSentence[star + 1]) != KHex[sum >> 4] || Upper(iSentence[star + 2]) != KHex[sum & 15]) return 0;
+        if (Upper(aSentence[star + 1]) != KHex[sum >> 4] || Upper(aSentence[star + 2]) != KHex[sum & 15]) return 0;
         end = star;
-        iSentence[end] = 0;
     } else if (iChecksummed) {
         // A receiver that writes checksums writes them on every sentence:
         // one without is one whose "*" was lost with whatever else the line
         // lost, and nothing of it can be trusted.
         return 0;
     }
-    if (iSentence[0] != '$' || trimmed < 8) return 0;
+    if (aSentence[0] != '$' || trimmed < 8) return 0;
     if (star > 0) iChecksummed = 1;
-    Split(end);
+    Split(aSentence, end);
     return Dispatch();
 }
 
-int32_t CNmeaParser::Split(int32_t aLength) {
+int32_t CNmeaParser::Split(const char* aSentence, int32_t aLength) {
+    // Copied and cut at the commas in one pass; an empty field is null.
     char* buffer = iFieldBuffers[iNextFieldBuffer];
     iNextFieldBuffer = (iNextFieldBuffer + 1) % 3;
-    std::memcpy(buffer, iSentence, size_t(aLength));
-    buffer[aLength] = 0;
     iFieldCount = 0;
-    char* start = buffer;
-    for (char* p = buffer;; ++p) {
-        if (*p == 0 || (*p == ',' && iFieldCount < KMaxFields - 1)) {
-            const bool last = *p == 0;
-            *p = 0;
-            iFields[iFieldCount++] = *start ? start : nullptr;
-            if (last) break;
-            start = p + 1;
+    int32_t start = 0;
+    for (int32_t i = 0; i < aLength; ++i) {
+        const char c = aSentence[i];
+        if (c == ',' && iFieldCount < KMaxFields - 1) {
+            buffer[i] = 0;
+            iFields[iFieldCount++] = i > start ? buffer + start : nullptr;
+            start = i + 1;
+        } else {
+            buffer[i] = c;
         }
     }
+    buffer[aLength] = 0;
+    iFields[iFieldCount++] = aLength > start ? buffer + start : nullptr;
     for (int32_t i = iFieldCount; i < KMaxFields; ++i) iFields[i] = nullptr;
     return iFieldCount;
 }

@@ -68,6 +68,8 @@ public:
     int32_t TakeNewEpoch();
     // Parses and merges one sentence: 0 when it was refused.
     int32_t ProcessSentence(const char* aSentence);
+    // The same for a sentence of aLength characters (no NUL among them).
+    int32_t ProcessSentence(const char* aSentence, int32_t aLength);
 
     // Sentences refused so far (bad checksum, too short, a required field
     // that does not parse, ...). A receiver without a fix that sends its
@@ -83,7 +85,7 @@ public:
 private:
     int32_t FeedChar(char aChar, int32_t aIsDelimiter);
     int32_t Flush();
-    int32_t Split(int32_t aLength);
+    int32_t Split(const char* aSentence, int32_t aLength);
     int32_t Dispatch();
     int32_t HandleGga();
     int32_t HandleGll();
@@ -118,7 +120,6 @@ private:
     TGpsFix* iDestination;
     char iBuffer[KBufferSize];
     int32_t iFill = 0;
-    char iSentence[KSentenceMax];
     const char* iFields[KMaxFields];
     int32_t iFieldCount = 0;
     char iFieldBuffers[3][KFieldBufferSize];
