@@ -1,6 +1,7 @@
 #include "positioning/NmeaParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -195,6 +196,7 @@ CNmeaParser::CNmeaParser(TGpsFix* aDestination) : iDestination(aDestination) {
     std::memset(iUsedPrns, 0, sizeof iUsedPrns);
     std::memset(iUsedSystems, 0, sizeof iUsedSystems);
     std::memset(iFields, 0, sizeof iFields);
+    std::memset(iFieldBuffers, 0, sizeof iFieldBuffers);
     iBuffer[0] = 0;
 }
 
@@ -330,25 +332,47 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence, int32_t aLength) {
 }
 
 int32_t CNmeaParser::Split(const char* aSentence, int32_t aLength) {
-    // Copied and cut at the commas in one pass; an empty field is null.
     char* buffer = iFieldBuffers[iNextFieldBuffer];
     iNextFieldBuffer = (iNextFieldBuffer + 1) % 3;
-    iFieldCount = 0;
-    int32_t start = 0;
-    for (int32_t i = 0; i < aLength; ++i) {
-        const char c = aSentence[i];
-        if (c == ',' && iFieldCount < KMaxFields - 1) {
-            buffer[i] = 0;
-            iFields[iFieldCount++] = i > start ? buffer + start : nullptr;
-            start = i + 1;
-        } else {
-            buffer[i] = c;
+    std::memcpy(buffer, aSentence, size_t(aLength));
+    buffer[aLength] = 0;
+    const char** fields = iFields;
+    int32_t count = 0, start = 0;
+    // Each comma cuts a field off, until the last field takes the rest; an
+    // empty field is null.
+    const auto cut = [&](int32_t aAt) {
+        buffer[aAt] = 0;
+        fields[count++] = aAt > start ? buffer + start : nullptr;
+        start = aAt + 1;
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight characters at a time: the commas of a word found at once
+        // (a byte's top bit set where it equals ',', exactly), so that the
+        // walk branches once per comma rather than once per character. The
+        // buffer has room for the last word's bytes beyond the sentence.
+        static_assert(KFieldBufferSize >= (KSentenceMax + 7) / 8 * 8);
+        constexpr uint64_t KCommas = 0x2C2C2C2C2C2C2C2CULL, KLow = 0x7F7F7F7F7F7F7F7FULL;
+        for (int32_t at = 0; at < aLength && count < KMaxFields - 1; at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, buffer + at, sizeof word);
+            const uint64_t t = word ^ KCommas;
+            uint64_t marks = ~(((t & KLow) + KLow) | t | KLow);
+            while (marks && count < KMaxFields - 1) {
+                const int32_t i = at + std::countr_zero(marks) / 8;
+                if (i >= aLength) break;
+                cut(i);
+                marks &= marks - 1;
+            }
+        }
+    } else {
+        for (int32_t i = 0; i < aLength && count < KMaxFields - 1; ++i) {
+            if (buffer[i] == ',') cut(i);
         }
     }
-    buffer[aLength] = 0;
-    iFields[iFieldCount++] = aLength > start ? buffer + start : nullptr;
-    for (int32_t i = iFieldCount; i < KMaxFields; ++i) iFields[i] = nullptr;
-    return iFieldCount;
+    fields[count++] = aLength > start ? buffer + start : nullptr;
+    for (int32_t i = count; i < KMaxFields; ++i) fields[i] = nullptr;
+    iFieldCount = count;
+    return count;
 }
 
 int32_t CNmeaParser::Dispatch() {

@@ -213,6 +213,41 @@ TEST(NmeaParser, SatellitesInView) {
     EXPECT_DOUBLE_EQ(p.iFix.iVdop, 1.2);
 }
 
+// The fields are cut at their commas wherever these fall in the sentence:
+// a time written with more and more decimals moves every later comma one
+// place on, through each position of the parser's word-wide search, and
+// the fix read is the same. Past the 31st comma the last field keeps the rest.
+TEST(NmeaParser, FieldsCutAtEveryCommaWhereverItFalls) {
+    TGpsFix first;
+    for (int32_t decimals = 0; decimals <= 17; ++decimals) {
+        const std::string time = decimals ? "120000." + std::string(size_t(decimals), '0') : "120000";
+        TParser p;
+        EXPECT_EQ(p.Feed(S("GPRMC," + time + ",A,4916.45,N,12311.12,W,12.5,271.25,010120,,")), 1) << time;
+        EXPECT_EQ(p.Feed(S("GPGGA," + time + ",4916.45,N,12311.12,W,1,07,1.5,123.4,M,,M,,")), 1) << time;
+        EXPECT_EQ(p.Feed(S("GPGSA,A,3,03,11,17,,,,,,,,,," + std::string(size_t(decimals), '0') + "2.5,1.5,1.2")), 1);
+        const TGpsFix& f = p.iFix;
+        if (decimals == 0) first = f;
+        EXPECT_EQ(f.iLatitude, 49164500) << time;
+        EXPECT_EQ(f.iLongitude, -123111200) << time;
+        EXPECT_EQ(f.iSpeedKmh, 23) << time;
+        EXPECT_EQ(f.iHeading, 27125) << time;
+        EXPECT_EQ(f.iAltitude, 123) << time;
+        EXPECT_EQ(f.iSatellitesUsed, 3) << time;
+        EXPECT_DOUBLE_EQ(f.iPdop, 2.5) << time;
+        EXPECT_DOUBLE_EQ(f.iVdop, 1.2) << time;
+        EXPECT_EQ(f.iDateTime.iSecond, first.iDateTime.iSecond);
+    }
+    // 40 fields: the 32nd holds the rest, commas and all, and the status
+    // words of a sentence read by number are still where they were.
+    std::string extra;
+    for (int32_t i = 0; i < 30; ++i) extra += ",9";
+    TParser p;
+    p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,360.00,010120,,"));
+    EXPECT_EQ(p.Feed(S("PGLOR,STA,1,2,3,4,5,17,29" + extra)), 1);
+    EXPECT_EQ(p.iFix.iReceiverStatus1, 17);
+    EXPECT_EQ(p.iFix.iReceiverStatus2, 29);
+}
+
 // The dilutions are read to the double strtod gives, bit for bit, in the
 // forms receivers write and in the ones only strtod reads.
 TEST(NmeaParser, DilutionsReadAsStrtodReadsThem) {
