@@ -816,13 +816,16 @@ void CNmeaParser::SelectSatellites() {
     // among equals. A receiver sends the table again with every GSA of each
     // constellation, so only the carried part is put in order.
     const int32_t candidates = iGsvFill < KGsvTableSize ? iGsvFill : KGsvTableSize;
-    const auto before = [this](int32_t aI, int32_t aJ) {
-        const TGpsSatellite& a = iGsvTable[aI];
-        const TGpsSatellite& b = iGsvTable[aJ];
-        if ((a.iUsed != 0) != (b.iUsed != 0)) return a.iUsed != 0;
-        if (a.iElevation != b.iElevation) return a.iElevation > b.iElevation;
-        return a.iPrn < b.iPrn;  // equals keep the table's order
-    };
+    // The order as one number per entry, larger first: used, then the
+    // elevation (-1 unknown to 90), then the lower satellite number.
+    uint64_t keys[KGsvTableSize];
+    for (int32_t i = 0; i < candidates; ++i) {
+        const TGpsSatellite& a = iGsvTable[i];
+        const uint64_t elevation = uint64_t(std::clamp(a.iElevation, -1, 0x7FFFFFFE) + 1);
+        keys[i] = (uint64_t(a.iUsed != 0) << 63) | (elevation << 32) | uint32_t(~(uint32_t(a.iPrn) ^ 0x80000000u));
+    }
+    // Equals keep the table's order.
+    const auto before = [&keys](int32_t aI, int32_t aJ) { return keys[aI] > keys[aJ]; };
     // The carried ones, in order, each taken into place as the table is read.
     int32_t top[KGpsFixSatelliteCount];
     int32_t kept = 0;

@@ -284,6 +284,58 @@ TEST(NmeaParser, DilutionsReadAsStrtodReadsThem) {
     }
 }
 
+// The satellites a fix carries, against a stable sort of the table read
+// (the used first, then the higher, then the lower number), over random
+// tables with repeated elevations and numbers and unknown elevations.
+TEST(NmeaParser, SatellitesCarriedInOrderOverRandomTables) {
+    uint64_t state = 99;
+    auto next = [&state](uint32_t aBound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int32_t(uint32_t(state >> 33) % aBound);
+    };
+    struct TSat { int32_t iPrn, iElevation, iUsed; };
+    for (int32_t round = 0; round < 300; ++round) {
+        const int32_t inView = 1 + next(32), messages = (inView + 3) / 4;
+        std::vector<TSat> table;
+        for (int32_t i = 0; i < inView; ++i) table.push_back({1 + next(40), next(4) == 0 ? -1 : 10 * next(10), 0});
+        TParser p;
+        p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+        for (int32_t m = 0; m < messages; ++m) {
+            std::string body = "GPGSV," + std::to_string(messages) + "," + std::to_string(m + 1) + "," +
+                               std::to_string(inView);
+            for (int32_t k = 4 * m; k < std::min(4 * m + 4, inView); ++k) {
+                const TSat& t = table[size_t(k)];
+                body += "," + std::to_string(t.iPrn) + "," + (t.iElevation < 0 ? "" : std::to_string(t.iElevation)) +
+                        ",100,30";
+            }
+            ASSERT_EQ(p.Feed(S(body)), 1) << body;
+        }
+        std::string used;
+        std::vector<int32_t> usedPrns;
+        for (int32_t k = 0; k < 12; ++k) {
+            const int32_t prn = next(3) == 0 ? 1 + next(40) : 0;
+            used += "," + (prn ? std::to_string(prn) : std::string());
+            if (prn) usedPrns.push_back(prn);
+        }
+        ASSERT_EQ(p.Feed(S("GPGSA,A,3" + used + ",2.0,1.5,1.2")), 1);
+        // The table keeps the first entries of the sequence, as many as a fix carries.
+        table.resize(std::min<size_t>(table.size(), KGpsFixSatelliteCount));
+        for (TSat& t : table) t.iUsed = std::count(usedPrns.begin(), usedPrns.end(), t.iPrn) > 0;
+        std::stable_sort(table.begin(), table.end(), [](const TSat& aA, const TSat& aB) {
+            if (aA.iUsed != aB.iUsed) return aA.iUsed > aB.iUsed;
+            if (aA.iElevation != aB.iElevation) return aA.iElevation > aB.iElevation;
+            return aA.iPrn < aB.iPrn;
+        });
+        ASSERT_EQ(p.iFix.iSatelliteCount, int32_t(table.size())) << round;
+        for (size_t k = 0; k < table.size(); ++k) {
+            const TGpsSatellite& s = p.iFix.iSatellites[k];
+            EXPECT_EQ(s.iPrn, table[k].iPrn) << round << " " << k;
+            EXPECT_EQ(s.iElevation, table[k].iElevation) << round << " " << k;
+            EXPECT_EQ(s.iUsed, table[k].iUsed) << round << " " << k;
+        }
+    }
+}
+
 // How many satellites a receiver uses: its satellites-in-use lists where it
 // sends them (every constellation's), else the position sentence's count;
 // neither is bounded by the table's 14 entries.
