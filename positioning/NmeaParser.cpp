@@ -187,6 +187,31 @@ bool NmeaParseFixed(const char* aText, int32_t aDecimals, int64_t& aOut, int64_t
     return true;
 }
 
+int32_t NmeaPlainRun(const char* aBytes, int32_t aCount, bool aDollar) {
+    int32_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A byte's top bit is set where it equals the byte looked for,
+        // exactly (no carries between bytes).
+        constexpr uint64_t KOnes = 0x0101010101010101ULL, KLow = 0x7F7F7F7F7F7F7F7FULL;
+        const auto equal = [](uint64_t aWord, uint8_t aByte) {
+            const uint64_t t = aWord ^ (KOnes * aByte);
+            return ~(((t & KLow) + KLow) | t | KLow);
+        };
+        for (; at + 8 <= aCount; at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, aBytes + at, sizeof word);
+            uint64_t marks = equal(word, '\n') | equal(word, '\r') | equal(word, 0);
+            if (aDollar) marks |= equal(word, '$');
+            if (marks) return at + std::countr_zero(marks) / 8;
+        }
+    }
+    for (; at < aCount; ++at) {
+        const char c = aBytes[at];
+        if (c == '\n' || c == '\r' || c == 0 || (aDollar && c == '$')) break;
+    }
+    return at;
+}
+
 CNmeaParser::CNmeaParser(TGpsFix* aDestination) : iDestination(aDestination) {
     iWorking.Clear();
     iEpoch.Clear();
@@ -244,14 +269,9 @@ int32_t CNmeaParser::Feed(const char* aBytes, int32_t aCount, bool aStopWhenClos
         } else {
             // Inside one: the run up to the next delimiter is taken whole,
             // as far as the buffer has room before its forced flush.
-            int32_t end = i;
             const int32_t room = KBufferSize - 1 - iFill;
             const int32_t limit = aCount - i < room ? aCount : i + room;
-            while (end < limit) {
-                const char c = aBytes[end];
-                if (c == '$' || c == '\r' || c == '\n' || c == 0) break;
-                ++end;
-            }
+            const int32_t end = i + NmeaPlainRun(aBytes + i, limit - i, true);
             if (end > i) {
                 std::memcpy(iBuffer + iFill, aBytes + i, size_t(end - i));
                 iFill += end - i;

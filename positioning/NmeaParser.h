@@ -18,6 +18,11 @@
 
 #include "positioning/GpsFix.h"
 
+// How many of the first aCount bytes are plain text: neither a line end
+// ("\r", "\n") nor a NUL, nor with aDollar a "$". Eight bytes are looked
+// at together, the readers of NMEA text spending most of their time here.
+int32_t NmeaPlainRun(const char* aBytes, int32_t aCount, bool aDollar);
+
 class CNmeaParser {
 public:
     static constexpr int32_t KBufferSize = 2048;   // sentence buffer (2,047 characters before a forced flush)

@@ -10,6 +10,7 @@
 #include "foundation/active/Base.h"
 #include "platform/FileSystem.h"
 #include "platform/Net.h"
+#include "positioning/NmeaParser.h"
 #include "platform/SerialPort.h"
 
 namespace {
@@ -201,9 +202,6 @@ int64_t SentenceTimeOfDay(const char* aLine) {
     return ms;
 }
 
-// Neither a line end nor a NUL.
-inline bool IsPlainByte(char aByte) { return aByte != '\n' && aByte != '\r' && aByte != 0; }
-
 class CNmeaLineSource : public MRecordSource {
 public:
     explicit CNmeaLineSource(MByteStream* aStream) : iStream(aStream) {}
@@ -227,9 +225,8 @@ public:
             }
             // The plain bytes up to the next line end or NUL, as far as the
             // line has room, in one copy.
-            int32_t run = 0;
             const int32_t most = std::min(iLength - iPosition, int32_t(KLogLineSize - 2) - iLineLength);
-            while (run < most && IsPlainByte(iBytes[iPosition + run])) ++run;
+            const int32_t run = NmeaPlainRun(iBytes + iPosition, most, false);
             if (run > 0) {
                 std::memcpy(iLine + iLineLength, iBytes + iPosition, size_t(run));
                 iLineLength += run;

@@ -248,6 +248,40 @@ TEST(NmeaParser, FieldsCutAtEveryCommaWhereverItFalls) {
     EXPECT_EQ(p.iFix.iReceiverStatus2, 29);
 }
 
+// The plain run before the first line end, NUL (or "$"), against a byte
+// by byte look, for every place of the stop in runs of every length and
+// bytes of every value around it.
+TEST(NmeaParser, PlainRunStopsAtTheFirstLineEndOrNul) {
+    uint64_t state = 7;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint8_t(state >> 56);
+    };
+    for (int32_t length = 0; length <= 40; ++length) {
+        for (int32_t stop = 0; stop <= length; ++stop) {
+            for (const char delimiter : {'\n', '\r', '\0', '$'}) {
+                std::string bytes;
+                for (int32_t i = 0; i < length; ++i) {
+                    char c = char(next());
+                    while (c == '\n' || c == '\r' || c == 0 || c == '$') c = char(next());
+                    bytes += c;
+                }
+                if (stop < length) bytes[size_t(stop)] = delimiter;
+                for (const bool dollar : {false, true}) {
+                    int32_t expected = 0;
+                    while (expected < length) {
+                        const char c = bytes[size_t(expected)];
+                        if (c == '\n' || c == '\r' || c == 0 || (dollar && c == '$')) break;
+                        ++expected;
+                    }
+                    EXPECT_EQ(NmeaPlainRun(bytes.data(), length, dollar), expected)
+                        << length << " " << stop << " " << int(delimiter) << " " << dollar;
+                }
+            }
+        }
+    }
+}
+
 // The dilutions are read to the double strtod gives, bit for bit, in the
 // forms receivers write and in the ones only strtod reads.
 TEST(NmeaParser, DilutionsReadAsStrtodReadsThem) {
