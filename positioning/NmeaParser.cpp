@@ -132,7 +132,7 @@ int32_t SystemOfPrn(int32_t aPrn) {
 // The position sentences under every talker the parser takes.
 ESentence Classify(const char* aName, int32_t& aTalker) {
     aTalker = -1;
-    if (!aName || std::strlen(aName) != 6 || aName[0] != '$') return ENone;
+    if (!aName || aName[0] != '$' || std::strlen(aName) != 6) return ENone;
     for (int32_t t = 0; t < KTalkerCount; ++t) {
         if (Upper(aName[1]) == KTalkers[t][0] && Upper(aName[2]) == KTalkers[t][1]) aTalker = t;
     }
@@ -402,15 +402,17 @@ int32_t CNmeaParser::Dispatch() {
     iWorking.iFixFlags = KFixTimestamps;
     iUsedStatement = ENone;
     const ESentence kind = Classify(name, iTalker);
-    const bool isPvkr105 = name && EqualFolded(name, "$PVKR105");
+    // Only a proprietary sentence ("$P...") can be one of the receivers' own.
+    const bool proprietary = name && name[0] && Upper(name[1]) == 'P';
+    const bool isPvkr105 = proprietary && EqualFolded(name, "$PVKR105");
     if (iGsvExpected > 0 && !(kind == EGsv && n >= 8) && !isPvkr105) {
         iGsvExpected = 0;
         iGsvFill = iGsvBase;  // the unfinished sequence's entries are dropped
     }
     int32_t ok = 1;
     if (isPvkr105) ok = HandlePvkr105();
-    else if (name && EqualFolded(name, "$PVKR106")) ok = HandlePvkr106();
-    else if (name && EqualFolded(name, "$PGLOR")) ok = HandlePglor();
+    else if (proprietary && EqualFolded(name, "$PVKR106")) ok = HandlePvkr106();
+    else if (proprietary && EqualFolded(name, "$PGLOR")) ok = HandlePglor();
     else {
         switch (kind) {
         case EGga: ok = HandleGga(); break;

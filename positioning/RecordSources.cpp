@@ -179,11 +179,15 @@ private:
 // 1 of GGA and RMC, field 5 of GLL. -1 when the line has none.
 int64_t SentenceTimeOfDay(const char* aLine) {
     const char* p = std::strchr(aLine, '$');
-    if (!p || std::strlen(p) < 7) return -1;
+    if (!p) return -1;
+    for (int32_t i = 1; i < 7; ++i) {
+        if (!p[i]) return -1;
+    }
     const char* kind = p + 3;
+    const auto is = [kind](const char* aKind) { return kind[0] == aKind[0] && kind[1] == aKind[1] && kind[2] == aKind[2]; };
     int32_t field;
-    if (!std::strncmp(kind, "GGA", 3) || !std::strncmp(kind, "RMC", 3)) field = 1;
-    else if (!std::strncmp(kind, "GLL", 3)) field = 5;
+    if (is("GGA") || is("RMC")) field = 1;
+    else if (is("GLL")) field = 5;
     else return -1;
     for (int32_t f = 0; f < field; ++f) {
         p = std::strchr(p, ',');
