@@ -41,6 +41,25 @@ int32_t RoundedAlong(int64_t aFrom, int64_t aTo, int64_t aAcrossFrom, int64_t aA
     return int32_t(std::clamp<int64_t>(aFrom + q, INT32_MIN, INT32_MAX));
 }
 
+// The coverage of each step of the pen circles up to this radius, worked
+// out once: the flat map's roads draw thousands of pen ends a frame.
+constexpr int32_t KCoverageRadii = 32;
+
+int32_t PenCircleCoverage(int32_t aRadius, int32_t aI) {
+    struct TTable {
+        uint8_t iCoverage[KCoverageRadii][KCoverageRadii];
+    };
+    static const TTable table = [] {
+        TTable t{};
+        for (int32_t r = 0; r < KCoverageRadii; ++r) {
+            for (int32_t i = 0; i < KCoverageRadii; ++i) t.iCoverage[r][i] = uint8_t(CRasterContext::CircleCoverage(r, i));
+        }
+        return t;
+    }();
+    if (aRadius >= 0 && aRadius < KCoverageRadii && aI >= 0 && aI < KCoverageRadii) return table.iCoverage[aRadius][aI];
+    return CRasterContext::CircleCoverage(aRadius, aI);
+}
+
 } // namespace
 
 void CRasterContext::Project(TPoint& aPoint) const { iPerspective->Project(aPoint, aPoint); }
@@ -175,7 +194,7 @@ void CRasterContext::DrawPenCircleAaWith(int32_t aX, int32_t aY, int32_t aRadius
     }
     int32_t r = c, previous = 0;
     for (int32_t i = 1; i < r; ++i) {
-        const int32_t coverage = CircleCoverage(c, i);
+        const int32_t coverage = PenCircleCoverage(c, i);
         if (coverage < previous) --r;
         previous = coverage;
         if (track) TryThickOffset(i, r, aDx, aDy);
