@@ -292,7 +292,8 @@ private:
     }
 
     MByteStream* iStream;
-    char iBytes[4096];
+    // A file is read in large pieces: each read is a call into the system.
+    char iBytes[65536];
     int32_t iLength = 0;
     int32_t iPosition = 0;
     char iLine[KLogLineSize];
