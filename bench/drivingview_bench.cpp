@@ -24,6 +24,7 @@
 #include "tools/tracegen/TraceGen.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
+#include "bench/ScratchFolder.h"
 
 namespace {
 
@@ -71,9 +72,7 @@ CMovingMapGadget* View(int32_t aWidth, int32_t aHeight) {
         bridge = nullptr;
     }
     if (!bridge) {
-        char folder[] = "/tmp/drivingview_benchXXXXXX";
-        if (!mkdtemp(folder)) std::exit(1);
-        gFolder = folder;
+        gFolder = bench::MakeScratchFolder("drivingview_bench");
         std::filesystem::copy(NAV_DEMO_DATA_DIR, gFolder, std::filesystem::copy_options::recursive);
         AddDrivingViewScreenClasses();
         SetGadgetControllerFactory(&NewGameGadgetController);
@@ -82,7 +81,7 @@ CMovingMapGadget* View(int32_t aWidth, int32_t aHeight) {
         record.iWidth = aWidth;
         record.iHeight = aHeight;
         record.iCallback = &Callback;
-        record.iPaths = folder;
+        record.iPaths = gFolder.c_str();
         record.iDeviceModel = 29;
         if (!bridge->Init(&record) || !BridgeEnvironment()->HasMap()) {
             std::fprintf(stderr, "drivingview_bench: the navigator did not start on the demo data with its map\n");

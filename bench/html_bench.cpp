@@ -20,6 +20,7 @@
 #include "tools/htmlcheck/TestPictures.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
+#include "bench/ScratchFolder.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ void Callback(int32_t aCode, void* aData) {
 
 CGadgetController& Controller() {
     static CGadgetController* controller = [] {
-        char folder[] = "/tmp/html_benchXXXXXX";
-        if (!mkdtemp(folder)) std::exit(1);
-        gFolder = folder;
+        gFolder = bench::MakeScratchFolder("html_bench");
         std::filesystem::copy(NAV_DEMO_DATA_DIR, gFolder, std::filesystem::copy_options::recursive);
         AddHtmlScreenClasses();
         SetGadgetControllerFactory(&NewGameGadgetController);
@@ -43,7 +42,7 @@ CGadgetController& Controller() {
         record.iWidth = 800;
         record.iHeight = 480;
         record.iCallback = &Callback;
-        record.iPaths = folder;
+        record.iPaths = gFolder.c_str();
         record.iDeviceModel = 29;
         if (!bridge->Init(&record)) {
             std::fprintf(stderr, "html_bench: the navigator did not start on the demo data\n");

@@ -19,6 +19,7 @@
 #include "screens/mapbrowse/MapBrowseGadget.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
+#include "bench/ScratchFolder.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ CMapBrowseGadget* Browser() {
     static NavigatorBridgeInterface* bridge = nullptr;
     static CMapBrowseGadget* screen = nullptr;
     if (screen) return screen;
-    char folder[] = "/tmp/mapbrowse_benchXXXXXX";
-    if (!mkdtemp(folder)) std::exit(1);
-    gFolder = folder;
+    gFolder = bench::MakeScratchFolder("mapbrowse_bench");
     std::filesystem::copy(NAV_DEMO_DATA_DIR, gFolder, std::filesystem::copy_options::recursive);
     AddDrivingViewScreenClasses();
     AddMapBrowseScreenClasses();
@@ -46,7 +45,7 @@ CMapBrowseGadget* Browser() {
     record.iWidth = 480;
     record.iHeight = 272;
     record.iCallback = &Callback;
-    record.iPaths = folder;
+    record.iPaths = gFolder.c_str();
     record.iDeviceModel = 29;
     if (!bridge->Init(&record) || !BridgeEnvironment()->HasMap()) {
         std::fprintf(stderr, "mapbrowse_bench: the navigator did not start on the demo data with its map\n");

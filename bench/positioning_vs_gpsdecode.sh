@@ -6,6 +6,8 @@
 # the two programs taking turns, best of 5 each. Prints both times and their
 # ratio, then the positioning benchmark's own figures on the same input.
 #   bench/positioning_vs_gpsdecode.sh [ROUNDS]
+# With NAV_BENCH_CORE=N both programs run pinned to core N (taskset), so
+# that a loaded machine moves them less.
 #
 # Ours is tools/posreplay: the whole positioning engine (file source, GPS
 # driver, NMEA parser, pure-GPS algorithm) printing one line per output fix.
@@ -37,12 +39,15 @@ done
 bytes=$(stat -c %s "$input")
 echo "Input: $bytes bytes, the sentences of ${#logs[@]} receiver logs repeated"
 
+pin=()
+[ -n "${NAV_BENCH_CORE:-}" ] && pin=(taskset -c "$NAV_BENCH_CORE")
+
 # Wall seconds of one command (its output to /dev/null); a failing command
 # ends the script.
 wall() {
   local start end
   start=$(date +%s.%N)
-  "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  "${pin[@]}" "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }

@@ -17,6 +17,7 @@
 #include "ui/framework/GadgetController.h"
 #include "ui/framework/TestScreens.h"
 #include "ui/generic/ListBrowser.h"
+#include "bench/ScratchFolder.h"
 
 namespace {
 
@@ -89,15 +90,14 @@ CGadgetControllerInterface* NewController(CGameEnvironment& aEnvironment) {
 // One navigator for the whole run, its settings in a folder of its own.
 CGadgetController& Controller() {
     static CGadgetController* controller = [] {
-        char folder[] = "/tmp/ui_benchXXXXXX";
-        if (!mkdtemp(folder)) std::exit(1);
+        static const std::string folder = bench::MakeScratchFolder("ui_bench");
         SetGadgetControllerFactory(&NewController);
         NavigatorBridgeInterface* bridge = NewNavigatorBridge();
         TNavigatorInitRecord record = {};
         record.iWidth = 480;
         record.iHeight = 272;
         record.iCallback = &Callback;
-        record.iPaths = folder;
+        record.iPaths = folder.c_str();
         record.iDeviceModel = 29;
         if (!bridge->Init(&record)) {
             std::fprintf(stderr, "ui_bench: the navigator did not start on %s\n", gUserPath.c_str());

@@ -1,6 +1,7 @@
 #include "positioning/NmeaParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,6 +74,34 @@ bool ParseHex(const char* aText, int64_t& aOut) {
 
 bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
 
+// A field as strtod reads it. The plain form receivers write (an optional
+// minus, at most 15 digits, at most one point) is the digits as an integer
+// divided by a power of ten: both exact in a double, their quotient rounded
+// once, which is the nearest double to the decimal, as strtod gives it.
+// Anything else goes to strtod.
+double DecimalField(const char* aText) {
+    static constexpr double KPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = aText;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    int64_t digits = 0;
+    int32_t count = 0, decimals = -1;
+    for (; *p; ++p) {
+        if (*p == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!IsDigit(*p) || count == 15) return std::strtod(aText, nullptr);
+        digits = digits * 10 + (*p - '0');
+        ++count;
+        if (decimals >= 0) ++decimals;
+    }
+    if (count == 0) return std::strtod(aText, nullptr);
+    const double value = double(digits) / KPowers[decimals > 0 ? decimals : 0];
+    return negative ? -value : value;
+}
+
 enum ESentence { ENone, EGga, EGll, EGsa, EGsv, ERmc, EVtg };
 
 // The talkers the parser takes, by index: GPS alone, combined systems,
@@ -103,7 +132,7 @@ int32_t SystemOfPrn(int32_t aPrn) {
 // The position sentences under every talker the parser takes.
 ESentence Classify(const char* aName, int32_t& aTalker) {
     aTalker = -1;
-    if (!aName || std::strlen(aName) != 6 || aName[0] != '$') return ENone;
+    if (!aName || aName[0] != '$' || std::strlen(aName) != 6) return ENone;
     for (int32_t t = 0; t < KTalkerCount; ++t) {
         if (Upper(aName[1]) == KTalkers[t][0] && Upper(aName[2]) == KTalkers[t][1]) aTalker = t;
     }
@@ -158,6 +187,31 @@ bool NmeaParseFixed(const char* aText, int32_t aDecimals, int64_t& aOut, int64_t
     return true;
 }
 
+int32_t NmeaPlainRun(const char* aBytes, int32_t aCount, bool aDollar) {
+    int32_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A byte's top bit is set where it equals the byte looked for,
+        // exactly (no carries between bytes).
+        constexpr uint64_t KOnes = 0x0101010101010101ULL, KLow = 0x7F7F7F7F7F7F7F7FULL;
+        const auto equal = [](uint64_t aWord, uint8_t aByte) {
+            const uint64_t t = aWord ^ (KOnes * aByte);
+            return ~(((t & KLow) + KLow) | t | KLow);
+        };
+        for (; at + 8 <= aCount; at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, aBytes + at, sizeof word);
+            uint64_t marks = equal(word, '\n') | equal(word, '\r') | equal(word, 0);
+            if (aDollar) marks |= equal(word, '$');
+            if (marks) return at + std::countr_zero(marks) / 8;
+        }
+    }
+    for (; at < aCount; ++at) {
+        const char c = aBytes[at];
+        if (c == '\n' || c == '\r' || c == 0 || (aDollar && c == '$')) break;
+    }
+    return at;
+}
+
 CNmeaParser::CNmeaParser(TGpsFix* aDestination) : iDestination(aDestination) {
     iWorking.Clear();
     iEpoch.Clear();
@@ -167,8 +221,8 @@ CNmeaParser::CNmeaParser(TGpsFix* aDestination) : iDestination(aDestination) {
     std::memset(iUsedPrns, 0, sizeof iUsedPrns);
     std::memset(iUsedSystems, 0, sizeof iUsedSystems);
     std::memset(iFields, 0, sizeof iFields);
+    std::memset(iFieldBuffers, 0, sizeof iFieldBuffers);
     iBuffer[0] = 0;
-    iSentence[0] = 0;
 }
 
 int32_t CNmeaParser::FeedText(const char* aText) {
@@ -215,14 +269,9 @@ int32_t CNmeaParser::Feed(const char* aBytes, int32_t aCount, bool aStopWhenClos
         } else {
             // Inside one: the run up to the next delimiter is taken whole,
             // as far as the buffer has room before its forced flush.
-            int32_t end = i;
             const int32_t room = KBufferSize - 1 - iFill;
             const int32_t limit = aCount - i < room ? aCount : i + room;
-            while (end < limit) {
-                const char c = aBytes[end];
-                if (c == '$' || c == '\r' || c == '\n' || c == 0) break;
-                ++end;
-            }
+            const int32_t end = i + NmeaPlainRun(aBytes + i, limit - i, true);
             if (end > i) {
                 std::memcpy(iBuffer + iFill, aBytes + i, size_t(end - i));
                 iFill += end - i;
@@ -249,9 +298,10 @@ int32_t CNmeaParser::FeedChar(char aChar, int32_t aIsDelimiter) {
 }
 
 int32_t CNmeaParser::Flush() {
-    iBuffer[iFill] = 0;
+    const int32_t length = iFill;
+    iBuffer[length] = 0;
     iFill = 0;
-    const int32_t taken = ProcessSentence(iBuffer);
+    const int32_t taken = ProcessSentence(iBuffer, length);
     if (!taken) {
         if (iSentenceEmptyNoFix) ++iEmptyNoFix;
         else ++iRefused;
@@ -266,17 +316,18 @@ int32_t CNmeaParser::TakeNewEpoch() {
 }
 
 int32_t CNmeaParser::ProcessSentence(const char* aSentence) {
+    return ProcessSentence(aSentence, int32_t(std::strlen(aSentence)));
+}
+
+int32_t CNmeaParser::ProcessSentence(const char* aSentence, int32_t aLength) {
     iSentenceEmptyNoFix = false;
-    size_t length = std::strlen(aSentence);
-    while (length > 0 && static_cast<unsigned char>(aSentence[length - 1]) < ' ') --length;
-    if (length >= size_t(KSentenceMax)) return 0;
-    std::memcpy(iSentence, aSentence, length);
-    iSentence[length] = 0;
-    const int32_t trimmed = int32_t(length);
+    int32_t trimmed = aLength;
+    while (trimmed > 0 && static_cast<unsigned char>(aSentence[trimmed - 1]) < ' ') --trimmed;
+    if (trimmed >= KSentenceMax) return 0;
     int32_t end = trimmed;
     int32_t star = -1;
     for (int32_t i = trimmed - 1; i >= 1; --i) {
-        if (iSentence[i] == '*') {
+        if (aSentence[i] == '*') {
             star = i;
             break;
         }
@@ -284,41 +335,64 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence) {
     if (star > 0) {
         if (trimmed - star - 1 < 2) return 0;
         uint8_t sum = 0;
-        for (int32_t i = 1; i < star; ++i) sum ^= uint8_t(iSentence[i]);
+        for (int32_t i = 1; i < star; ++i) sum ^= uint8_t(aSentence[i]);
         static const char KHex[] = "0123456789ABCDEF";
-        if (Upper(iSentence[star + 1]) != KHex[sum >> 4] || Upper(iSentence[star + 2]) != KHex[sum & 15]) return 0;
+        if (Upper(aSentence[star + 1]) != KHex[sum >> 4] || Upper(aSentence[star + 2]) != KHex[sum & 15]) return 0;
         end = star;
-        iSentence[end] = 0;
     } else if (iChecksummed) {
         // A receiver that writes checksums writes them on every sentence:
         // one without is one whose "*" was lost with whatever else the line
         // lost, and nothing of it can be trusted.
         return 0;
     }
-    if (iSentence[0] != '$' || trimmed < 8) return 0;
+    if (aSentence[0] != '$' || trimmed < 8) return 0;
     if (star > 0) iChecksummed = 1;
-    Split(end);
+    Split(aSentence, end);
     return Dispatch();
 }
 
-int32_t CNmeaParser::Split(int32_t aLength) {
+int32_t CNmeaParser::Split(const char* aSentence, int32_t aLength) {
     char* buffer = iFieldBuffers[iNextFieldBuffer];
     iNextFieldBuffer = (iNextFieldBuffer + 1) % 3;
-    std::memcpy(buffer, iSentence, size_t(aLength));
+    std::memcpy(buffer, aSentence, size_t(aLength));
     buffer[aLength] = 0;
-    iFieldCount = 0;
-    char* start = buffer;
-    for (char* p = buffer;; ++p) {
-        if (*p == 0 || (*p == ',' && iFieldCount < KMaxFields - 1)) {
-            const bool last = *p == 0;
-            *p = 0;
-            iFields[iFieldCount++] = *start ? start : nullptr;
-            if (last) break;
-            start = p + 1;
+    const char** fields = iFields;
+    int32_t count = 0, start = 0;
+    // Each comma cuts a field off, until the last field takes the rest; an
+    // empty field is null.
+    const auto cut = [&](int32_t aAt) {
+        buffer[aAt] = 0;
+        fields[count++] = aAt > start ? buffer + start : nullptr;
+        start = aAt + 1;
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight characters at a time: the commas of a word found at once
+        // (a byte's top bit set where it equals ',', exactly), so that the
+        // walk branches once per comma rather than once per character. The
+        // buffer has room for the last word's bytes beyond the sentence.
+        static_assert(KFieldBufferSize >= (KSentenceMax + 7) / 8 * 8);
+        constexpr uint64_t KCommas = 0x2C2C2C2C2C2C2C2CULL, KLow = 0x7F7F7F7F7F7F7F7FULL;
+        for (int32_t at = 0; at < aLength && count < KMaxFields - 1; at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, buffer + at, sizeof word);
+            const uint64_t t = word ^ KCommas;
+            uint64_t marks = ~(((t & KLow) + KLow) | t | KLow);
+            while (marks && count < KMaxFields - 1) {
+                const int32_t i = at + std::countr_zero(marks) / 8;
+                if (i >= aLength) break;
+                cut(i);
+                marks &= marks - 1;
+            }
+        }
+    } else {
+        for (int32_t i = 0; i < aLength && count < KMaxFields - 1; ++i) {
+            if (buffer[i] == ',') cut(i);
         }
     }
-    for (int32_t i = iFieldCount; i < KMaxFields; ++i) iFields[i] = nullptr;
-    return iFieldCount;
+    fields[count++] = aLength > start ? buffer + start : nullptr;
+    for (int32_t i = count; i < KMaxFields; ++i) fields[i] = nullptr;
+    iFieldCount = count;
+    return count;
 }
 
 int32_t CNmeaParser::Dispatch() {
@@ -328,15 +402,17 @@ int32_t CNmeaParser::Dispatch() {
     iWorking.iFixFlags = KFixTimestamps;
     iUsedStatement = ENone;
     const ESentence kind = Classify(name, iTalker);
-    const bool isPvkr105 = name && EqualFolded(name, "$PVKR105");
+    // Only a proprietary sentence ("$P...") can be one of the receivers' own.
+    const bool proprietary = name && name[0] && Upper(name[1]) == 'P';
+    const bool isPvkr105 = proprietary && EqualFolded(name, "$PVKR105");
     if (iGsvExpected > 0 && !(kind == EGsv && n >= 8) && !isPvkr105) {
         iGsvExpected = 0;
         iGsvFill = iGsvBase;  // the unfinished sequence's entries are dropped
     }
     int32_t ok = 1;
     if (isPvkr105) ok = HandlePvkr105();
-    else if (name && EqualFolded(name, "$PVKR106")) ok = HandlePvkr106();
-    else if (name && EqualFolded(name, "$PGLOR")) ok = HandlePglor();
+    else if (proprietary && EqualFolded(name, "$PVKR106")) ok = HandlePvkr106();
+    else if (proprietary && EqualFolded(name, "$PGLOR")) ok = HandlePglor();
     else {
         switch (kind) {
         case EGga: ok = HandleGga(); break;
@@ -532,7 +608,7 @@ int32_t CNmeaParser::HandleGga() {
     }
     if (!iWorking.iPositionValid) return 1;
     if (!ParsePosition(2) || !Field(8) || !ParseAltitude(Field(9))) return 0;
-    iWorking.iHdop = std::strtod(Field(8), nullptr);
+    iWorking.iHdop = DecimalField(Field(8));
     iWorking.iFixFlags |= KFixHdop;
     // A fix quality with no satellite in use is no fix a receiver can stand
     // by: this sentence says nothing about validity, the epoch's others do.
@@ -621,12 +697,12 @@ int32_t CNmeaParser::HandleGsa() {
     iUsedStatement = EGsa;
     iWorking.iFixFlags |= KFixSatellites;
     if (!Field(15) && !Field(16) && !Field(17)) return 1;
-    iWorking.iPdop = Field(15) ? std::strtod(Field(15), nullptr) : 0;
+    iWorking.iPdop = Field(15) ? DecimalField(Field(15)) : 0;
     iWorking.iFixFlags |= KFixPdop;
     if (!Field(16)) return 0;
-    iWorking.iHdop = std::strtod(Field(16), nullptr);
+    iWorking.iHdop = DecimalField(Field(16));
     iWorking.iFixFlags |= KFixHdop;
-    iWorking.iVdop = Field(17) ? std::strtod(Field(17), nullptr) : 0;
+    iWorking.iVdop = Field(17) ? DecimalField(Field(17)) : 0;
     iWorking.iFixFlags |= KFixVdop;
     return 1;
 }
@@ -762,13 +838,16 @@ void CNmeaParser::SelectSatellites() {
     // among equals. A receiver sends the table again with every GSA of each
     // constellation, so only the carried part is put in order.
     const int32_t candidates = iGsvFill < KGsvTableSize ? iGsvFill : KGsvTableSize;
-    const auto before = [this](int32_t aI, int32_t aJ) {
-        const TGpsSatellite& a = iGsvTable[aI];
-        const TGpsSatellite& b = iGsvTable[aJ];
-        if ((a.iUsed != 0) != (b.iUsed != 0)) return a.iUsed != 0;
-        if (a.iElevation != b.iElevation) return a.iElevation > b.iElevation;
-        return a.iPrn < b.iPrn;  // equals keep the table's order
-    };
+    // The order as one number per entry, larger first: used, then the
+    // elevation (-1 unknown to 90), then the lower satellite number.
+    uint64_t keys[KGsvTableSize];
+    for (int32_t i = 0; i < candidates; ++i) {
+        const TGpsSatellite& a = iGsvTable[i];
+        const uint64_t elevation = uint64_t(std::clamp(a.iElevation, -1, 0x7FFFFFFE) + 1);
+        keys[i] = (uint64_t(a.iUsed != 0) << 63) | (elevation << 32) | uint32_t(~(uint32_t(a.iPrn) ^ 0x80000000u));
+    }
+    // Equals keep the table's order.
+    const auto before = [&keys](int32_t aI, int32_t aJ) { return keys[aI] > keys[aJ]; };
     // The carried ones, in order, each taken into place as the table is read.
     int32_t top[KGpsFixSatelliteCount];
     int32_t kept = 0;

@@ -18,6 +18,11 @@
 
 #include "positioning/GpsFix.h"
 
+// How many of the first aCount bytes are plain text: neither a line end
+// ("\r", "\n") nor a NUL, nor with aDollar a "$". Eight bytes are looked
+// at together, the readers of NMEA text spending most of their time here.
+int32_t NmeaPlainRun(const char* aBytes, int32_t aCount, bool aDollar);
+
 class CNmeaParser {
 public:
     static constexpr int32_t KBufferSize = 2048;   // sentence buffer (2,047 characters before a forced flush)
@@ -68,6 +73,8 @@ public:
     int32_t TakeNewEpoch();
     // Parses and merges one sentence: 0 when it was refused.
     int32_t ProcessSentence(const char* aSentence);
+    // The same for a sentence of aLength characters (no NUL among them).
+    int32_t ProcessSentence(const char* aSentence, int32_t aLength);
 
     // Sentences refused so far (bad checksum, too short, a required field
     // that does not parse, ...). A receiver without a fix that sends its
@@ -83,7 +90,7 @@ public:
 private:
     int32_t FeedChar(char aChar, int32_t aIsDelimiter);
     int32_t Flush();
-    int32_t Split(int32_t aLength);
+    int32_t Split(const char* aSentence, int32_t aLength);
     int32_t Dispatch();
     int32_t HandleGga();
     int32_t HandleGll();
@@ -118,7 +125,6 @@ private:
     TGpsFix* iDestination;
     char iBuffer[KBufferSize];
     int32_t iFill = 0;
-    char iSentence[KSentenceMax];
     const char* iFields[KMaxFields];
     int32_t iFieldCount = 0;
     char iFieldBuffers[3][KFieldBufferSize];

@@ -10,6 +10,7 @@
 #include "foundation/active/Base.h"
 #include "platform/FileSystem.h"
 #include "platform/Net.h"
+#include "positioning/NmeaParser.h"
 #include "platform/SerialPort.h"
 
 namespace {
@@ -178,11 +179,15 @@ private:
 // 1 of GGA and RMC, field 5 of GLL. -1 when the line has none.
 int64_t SentenceTimeOfDay(const char* aLine) {
     const char* p = std::strchr(aLine, '$');
-    if (!p || std::strlen(p) < 7) return -1;
+    if (!p) return -1;
+    for (int32_t i = 1; i < 7; ++i) {
+        if (!p[i]) return -1;
+    }
     const char* kind = p + 3;
+    const auto is = [kind](const char* aKind) { return kind[0] == aKind[0] && kind[1] == aKind[1] && kind[2] == aKind[2]; };
     int32_t field;
-    if (!std::strncmp(kind, "GGA", 3) || !std::strncmp(kind, "RMC", 3)) field = 1;
-    else if (!std::strncmp(kind, "GLL", 3)) field = 5;
+    if (is("GGA") || is("RMC")) field = 1;
+    else if (is("GLL")) field = 5;
     else return -1;
     for (int32_t f = 0; f < field; ++f) {
         p = std::strchr(p, ',');
@@ -200,9 +205,6 @@ int64_t SentenceTimeOfDay(const char* aLine) {
     }
     return ms;
 }
-
-// Neither a line end nor a NUL.
-inline bool IsPlainByte(char aByte) { return aByte != '\n' && aByte != '\r' && aByte != 0; }
 
 class CNmeaLineSource : public MRecordSource {
 public:
@@ -227,9 +229,8 @@ public:
             }
             // The plain bytes up to the next line end or NUL, as far as the
             // line has room, in one copy.
-            int32_t run = 0;
             const int32_t most = std::min(iLength - iPosition, int32_t(KLogLineSize - 2) - iLineLength);
-            while (run < most && IsPlainByte(iBytes[iPosition + run])) ++run;
+            const int32_t run = NmeaPlainRun(iBytes + iPosition, most, false);
             if (run > 0) {
                 std::memcpy(iLine + iLineLength, iBytes + iPosition, size_t(run));
                 iLineLength += run;
@@ -291,7 +292,8 @@ private:
     }
 
     MByteStream* iStream;
-    char iBytes[4096];
+    // A file is read in large pieces: each read is a call into the system.
+    char iBytes[65536];
     int32_t iLength = 0;
     int32_t iPosition = 0;
     char iLine[KLogLineSize];

@@ -176,6 +176,19 @@ private:
     void WalkLine(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1);
     void WalkLineExact(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, TPlotter aPlotter);
     void WalkLineAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1);
+    // The walks behind the anti-aliased thick line with their plotters as
+    // callables: the plain line through the context's plotters, a thick
+    // line into a plain 16-bit picture through inlined ones.
+    template <class TPlot> void WalkLineAaWith(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, TPlot&& aPlot);
+    template <class TInner, class TCover>
+    void DrawPenCircleAaWith(int32_t aX, int32_t aY, int32_t aRadius, bool aPlot, int32_t aDx, int32_t aDy,
+                             TInner&& aInner, TCover&& aCover);
+    template <class TPlot, class TInner, class TCover>
+    void DrawThickEndsAa(const TPoint& aFrom, const TPoint& aTo, bool aDrawEnds, TPlot&& aPlot, TInner&& aInner,
+                         TCover&& aCover);
+    // A filled anti-aliased thick line into a plain 16-bit picture, its
+    // coverage pixels checked as aClip says (1 clip rectangle, 2 columns).
+    template <int Clip> void DrawThickAa16(const TPoint& aFrom, const TPoint& aTo, bool aDrawEnds);
     void WalkLineStepped(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, int32_t aStep, TPlotter aPlotter);
     void PlotOctants(int32_t aX, int32_t aY, int32_t aA, int32_t aB);
     void NearestCirclePoint(int32_t& aX, int32_t& aY, int32_t aRadius) const;

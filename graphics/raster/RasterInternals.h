@@ -130,6 +130,47 @@ struct TRasterInternals {
     // One position of an anti-aliased walk: the pixel pair of the current
     // coverage, the inside pixel to the inner plotter.
     static void AaStep(CRasterContext& aC, int32_t aX, int32_t aY, int32_t aClip);
+    // The same with the inside pixel handed to aInner(x, y) and the
+    // coverage pixels to aCover(x, y, alpha, flags), so that a caller that
+    // knows both at compile time has them inlined.
+    template <class TInner, class TCover>
+    static void AaStepWith(CRasterContext& aC, int32_t aX, int32_t aY, TInner&& aInner, TCover&& aCover) {
+        if (aC.iCoverage >= 256) {
+            aInner(aX, aY);
+            return;
+        }
+        const int32_t d = aC.iStepDirection, a = aC.iCoverage, s = aC.iSideFlag, offset = aC.iSecondaryOffset;
+        const bool yMajor = aC.iYMajor != 0;
+        const int32_t nx = yMajor ? aX + d : aX, ny = yMajor ? aY : aY + d;
+        if (offset < 0) {
+            aCover(aX, aY, 255 - a, FlagsAt(yMajor, offset, d, s));
+            aInner(nx, ny);
+        } else if (offset == 0) {
+            aCover(aX, aY, 255 - a, FlagsAt(yMajor, offset, d, s));
+            aCover(nx, ny, a, FlagsOfNeighbour(yMajor, offset, d, s));
+        } else {
+            aInner(aX, aY);
+            aCover(nx, ny, a, FlagsOfNeighbour(yMajor, offset, d, s));
+        }
+    }
+    // Edge flags of the coverage pixels (for the coverage buffer): the
+    // outer pixel at (x, y) and its neighbour on the minor axis.
+    static int32_t FlagsAt(bool aYMajor, int32_t aOffset, int32_t aD, int32_t aS) {
+        if (aOffset < 0) {
+            if (aYMajor) return aS <= 0 ? (aD <= 0 ? 2 : 0) : (aD <= 0 ? 1 : 3);
+            return (aD <= 0) * 2 + (aS <= 0);
+        }
+        if (aYMajor) return aD <= 0 ? 2 : 0;
+        return aD <= 0 ? 3 : 1;
+    }
+    static int32_t FlagsOfNeighbour(bool aYMajor, int32_t aOffset, int32_t aD, int32_t aS) {
+        if (aOffset == 0) {
+            if (aYMajor) return aD <= 0 ? 0 : 2;
+            return aD <= 0 ? 1 : 3;
+        }
+        if (aYMajor) return aS <= 0 ? (aD > 0 ? 2 : 0) : (aD <= 0 ? 3 : 1);
+        return (aD > 0) * 2 + (aS <= 0);
+    }
     // The RGB565 pixel moved towards the colour by aAlpha / 256 per
     // channel; blue and green are mixed together on the spread form.
     static uint16_t Mix565(uint32_t aPixel, uint32_t aColour, int32_t aAlpha) {

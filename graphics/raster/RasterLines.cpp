@@ -41,6 +41,25 @@ int32_t RoundedAlong(int64_t aFrom, int64_t aTo, int64_t aAcrossFrom, int64_t aA
     return int32_t(std::clamp<int64_t>(aFrom + q, INT32_MIN, INT32_MAX));
 }
 
+// The coverage of each step of the pen circles up to this radius, worked
+// out once: the flat map's roads draw thousands of pen ends a frame.
+constexpr int32_t KCoverageRadii = 32;
+
+int32_t PenCircleCoverage(int32_t aRadius, int32_t aI) {
+    struct TTable {
+        uint8_t iCoverage[KCoverageRadii][KCoverageRadii];
+    };
+    static const TTable table = [] {
+        TTable t{};
+        for (int32_t r = 0; r < KCoverageRadii; ++r) {
+            for (int32_t i = 0; i < KCoverageRadii; ++i) t.iCoverage[r][i] = uint8_t(CRasterContext::CircleCoverage(r, i));
+        }
+        return t;
+    }();
+    if (aRadius >= 0 && aRadius < KCoverageRadii && aI >= 0 && aI < KCoverageRadii) return table.iCoverage[aRadius][aI];
+    return CRasterContext::CircleCoverage(aRadius, aI);
+}
+
 } // namespace
 
 void CRasterContext::Project(TPoint& aPoint) const { iPerspective->Project(aPoint, aPoint); }
@@ -57,6 +76,11 @@ void CRasterContext::WalkLineExact(int32_t aX0, int32_t aY0, int32_t aX1, int32_
 }
 
 void CRasterContext::WalkLineAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1) {
+    WalkLineAaWith(aX0, aY0, aX1, aY1, [this](int32_t aX, int32_t aY) { iPlotter(*this, aX, aY); });
+}
+
+template <class TPlot>
+void CRasterContext::WalkLineAaWith(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, TPlot&& aPlot) {
     const int32_t adx = std::abs(aX1 - aX0), ady = std::abs(aY1 - aY0);
     const int32_t sx = aX1 >= aX0 ? 1 : -1, sy = aY1 >= aY0 ? 1 : -1;
     iYMajor = ady >= adx;
@@ -64,10 +88,10 @@ void CRasterContext::WalkLineAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t a
     iCoverage = 256;
     if (adx == 0 || ady == 0 || adx == ady) {
         const int32_t n = std::max(adx, ady);
-        for (int32_t k = 0; k <= n; ++k) iPlotter(*this, aX0 + (adx ? k * sx : 0), aY0 + (ady ? k * sy : 0));
+        for (int32_t k = 0; k <= n; ++k) aPlot(aX0 + (adx ? k * sx : 0), aY0 + (ady ? k * sy : 0));
         return;
     }
-    iPlotter(*this, aX0, aY0);
+    aPlot(aX0, aY0);
     const int32_t major = iYMajor ? ady : adx, minor = iYMajor ? adx : ady;
     const uint32_t step = uint32_t((int64_t(minor) << 16) / major) & 0xFFFF;
     uint32_t accumulator = 0;
@@ -82,10 +106,10 @@ void CRasterContext::WalkLineAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t a
         iCoverage = int32_t(accumulator >> 8);
         if (iYMajor) y += sy;
         else x += sx;
-        iPlotter(*this, x, y);
+        aPlot(x, y);
     }
     iCoverage = 256;
-    iPlotter(*this, aX1, aY1);
+    aPlot(aX1, aY1);
 }
 
 void CRasterContext::WalkLineStepped(int32_t aX0, int32_t aY0, int32_t aX1, int32_t aY1, int32_t aStep,
@@ -152,17 +176,25 @@ void CRasterContext::DrawPenCircle(int32_t aX, int32_t aY, int32_t aRadius, bool
 }
 
 void CRasterContext::DrawPenCircleAa(int32_t aX, int32_t aY, int32_t aRadius, bool aPlot, int32_t aDx, int32_t aDy) {
+    DrawPenCircleAaWith(
+        aX, aY, aRadius, aPlot, aDx, aDy, [this](int32_t aPx, int32_t aPy) { iInnerPlotter(*this, aPx, aPy); },
+        [this](int32_t aPx, int32_t aPy, int32_t aAlpha) { R::CoverageIn(*this, aPx, aPy, aAlpha, 0, iAaClip); });
+}
+
+template <class TInner, class TCover>
+void CRasterContext::DrawPenCircleAaWith(int32_t aX, int32_t aY, int32_t aRadius, bool aPlot, int32_t aDx,
+                                         int32_t aDy, TInner&& aInner, TCover&& aCover) {
     const bool track = aDx || aDy;
     const int32_t c = aRadius;
     if (aPlot) {
-        iInnerPlotter(*this, aX + c, aY);
-        iInnerPlotter(*this, aX - c, aY);
-        iInnerPlotter(*this, aX, aY + c);
-        iInnerPlotter(*this, aX, aY - c);
+        aInner(aX + c, aY);
+        aInner(aX - c, aY);
+        aInner(aX, aY + c);
+        aInner(aX, aY - c);
     }
     int32_t r = c, previous = 0;
     for (int32_t i = 1; i < r; ++i) {
-        const int32_t coverage = CircleCoverage(c, i);
+        const int32_t coverage = PenCircleCoverage(c, i);
         if (coverage < previous) --r;
         previous = coverage;
         if (track) TryThickOffset(i, r, aDx, aDy);
@@ -172,48 +204,87 @@ void CRasterContext::DrawPenCircleAa(int32_t aX, int32_t aY, int32_t aRadius, bo
         const int32_t pairs[8][4] = {{i, r, i, r - 1},   {-i, r, -i, r - 1}, {i, -r, i, -r + 1}, {-i, -r, -i, -r + 1},
                                      {r, i, r - 1, i},   {-r, i, -r + 1, i}, {r, -i, r - 1, -i}, {-r, -i, -r + 1, -i}};
         for (const auto& p : pairs) {
-            R::CoverageIn(*this, aX + p[0], aY + p[1], 255 - coverage, 0, iAaClip);
-            iInnerPlotter(*this, aX + p[2], aY + p[3]);
+            aCover(aX + p[0], aY + p[1], 255 - coverage);
+            aInner(aX + p[2], aY + p[3]);
         }
     }
 }
 
 void CRasterContext::DrawThickEnds(const TPoint& aFrom, const TPoint& aTo, bool aDrawEnds) {
+    if (AntiAliased()) {
+        DrawThickEndsAa(
+            aFrom, aTo, aDrawEnds, [this](int32_t aX, int32_t aY) { iPlotter(*this, aX, aY); },
+            [this](int32_t aX, int32_t aY) { iInnerPlotter(*this, aX, aY); },
+            [this](int32_t aX, int32_t aY, int32_t aAlpha) { R::CoverageIn(*this, aX, aY, aAlpha, 0, iAaClip); });
+        return;
+    }
     const int32_t c = iPenHalfWidth;
-    const bool aa = AntiAliased();
     const int32_t dx = aTo.x - aFrom.x, dy = aTo.y - aFrom.y;
     iThickExtreme = -1;
     if (dx == 0 && dy == 0) {
-        if (!aDrawEnds) return;
-        if (aa) DrawPenCircleAa(aFrom.x, aFrom.y, c, true, 0, 0);
-        else DrawPenCircle(aFrom.x, aFrom.y, c, true, 0, 0);
+        if (aDrawEnds) DrawPenCircle(aFrom.x, aFrom.y, c, true, 0, 0);
         return;
     }
-    if (aa) {
-        TryThickOffset(c, 0, dx, dy);
-        TryThickOffset(0, c, dx, dy);
-        TryThickOffset(0, -c, dx, dy);
-        DrawPenCircleAa(aFrom.x, aFrom.y, c, aDrawEnds, dx, dy);
-        if (aDrawEnds) DrawPenCircleAa(aTo.x, aTo.y, c, true, 0, 0);
-    } else {
-        DrawPenCircle(aFrom.x, aFrom.y, c, aDrawEnds, dx, dy);
-        if (aDrawEnds) DrawPenCircle(aTo.x, aTo.y, c, true, 0, 0);
-    }
+    DrawPenCircle(aFrom.x, aFrom.y, c, aDrawEnds, dx, dy);
+    if (aDrawEnds) DrawPenCircle(aTo.x, aTo.y, c, true, 0, 0);
     const int32_t ox = iThickOffsetX, oy = iThickOffsetY;
-    if (aa) {
-        // The sign tells the walk which pixel of each pair lies inside the line.
-        int32_t v = dx;
-        if (dx == 0 || dy == 0) v = 1;
-        else if (std::abs(dy) < std::abs(dx)) v = c == 1 ? dy : -dx;
-        iSecondaryOffset = Sign(v);
-        WalkLineAa(aFrom.x + ox, aFrom.y + oy, aTo.x + ox, aTo.y + oy);
-        iSecondaryOffset = -Sign(v);
-        WalkLineAa(aFrom.x - ox, aFrom.y - oy, aTo.x - ox, aTo.y - oy);
-        iSecondaryOffset = 0;
-    } else {
-        WalkLineExact(aFrom.x + ox, aFrom.y + oy, aTo.x + ox, aTo.y + oy, iPlotter);
-        WalkLineExact(aFrom.x - ox, aFrom.y - oy, aTo.x - ox, aTo.y - oy, iPlotter);
+    WalkLineExact(aFrom.x + ox, aFrom.y + oy, aTo.x + ox, aTo.y + oy, iPlotter);
+    WalkLineExact(aFrom.x - ox, aFrom.y - oy, aTo.x - ox, aTo.y - oy, iPlotter);
+}
+
+template <class TPlot, class TInner, class TCover>
+void CRasterContext::DrawThickEndsAa(const TPoint& aFrom, const TPoint& aTo, bool aDrawEnds, TPlot&& aPlot,
+                                     TInner&& aInner, TCover&& aCover) {
+    const int32_t c = iPenHalfWidth;
+    const int32_t dx = aTo.x - aFrom.x, dy = aTo.y - aFrom.y;
+    iThickExtreme = -1;
+    if (dx == 0 && dy == 0) {
+        if (aDrawEnds) DrawPenCircleAaWith(aFrom.x, aFrom.y, c, true, 0, 0, aInner, aCover);
+        return;
     }
+    TryThickOffset(c, 0, dx, dy);
+    TryThickOffset(0, c, dx, dy);
+    TryThickOffset(0, -c, dx, dy);
+    DrawPenCircleAaWith(aFrom.x, aFrom.y, c, aDrawEnds, dx, dy, aInner, aCover);
+    if (aDrawEnds) DrawPenCircleAaWith(aTo.x, aTo.y, c, true, 0, 0, aInner, aCover);
+    const int32_t ox = iThickOffsetX, oy = iThickOffsetY;
+    // The sign tells the walk which pixel of each pair lies inside the line.
+    int32_t v = dx;
+    if (dx == 0 || dy == 0) v = 1;
+    else if (std::abs(dy) < std::abs(dx)) v = c == 1 ? dy : -dx;
+    iSecondaryOffset = Sign(v);
+    WalkLineAaWith(aFrom.x + ox, aFrom.y + oy, aTo.x + ox, aTo.y + oy, aPlot);
+    iSecondaryOffset = -Sign(v);
+    WalkLineAaWith(aFrom.x - ox, aFrom.y - oy, aTo.x - ox, aTo.y - oy, aPlot);
+    iSecondaryOffset = 0;
+}
+
+template <int Clip> void CRasterContext::DrawThickAa16(const TPoint& aFrom, const TPoint& aTo, bool aDrawEnds) {
+    // The plotters the general path reaches through pointers: the span
+    // recorder inside, the 16-bit coverage mix at the edges.
+    const auto inner = [this](int32_t aX, int32_t aY) {
+        if (aY < iFillFirst || aY > iFillLast) return;
+        if (aX < iRowMin[aY]) iRowMin[aY] = aX;
+        if (aX > iRowMax[aY]) iRowMax[aY] = aX;
+    };
+    const auto cover = [this](int32_t aX, int32_t aY, int32_t aAlpha) {
+        if (Clip == 1 && !R::InClip(*this, aX, aY)) return;
+        if (Clip == 2 && (aX < iClipLeft || aX > iClipRight)) return;
+        uint16_t& pixel = reinterpret_cast<uint16_t*>(R::Row(*this, aY))[aX];
+        pixel = R::Mix565(pixel, iSavedColour, aAlpha);
+    };
+    const auto plot = [this, &inner, &cover](int32_t aX, int32_t aY) {
+        R::AaStepWith(*this, aX, aY, inner, [&cover](int32_t aPx, int32_t aPy, int32_t aAlpha, int32_t) {
+            cover(aPx, aPy, aAlpha);
+        });
+    };
+    DrawThickEndsAa(aFrom, aTo, aDrawEnds, plot, inner, cover);
+    const uint16_t value = uint16_t(iColourValue);
+    for (int32_t r = iFillFirst; r <= iFillLast; ++r) {
+        const int32_t x0 = std::max(iRowMin[r], iClipLeft), x1 = std::min(iRowMax[r], iClipRight);
+        if (x0 <= x1) std::fill_n(reinterpret_cast<uint16_t*>(R::Row(*this, r)) + x0, x1 - x0 + 1, value);
+    }
+    iFillLast = iFillFirst - 1;
 }
 
 int32_t CRasterContext::DrawLine(const TPoint& aFrom, const TPoint& aTo) {
@@ -242,6 +313,13 @@ int32_t CRasterContext::DrawLineFlat(TPoint aFrom, TPoint aTo) {
         EmptyRows(std::min(aFrom.y, aTo.y) - c, std::max(aFrom.y, aTo.y) + c);
         if (aa) R::BeginAa(*this, &R::Record, clip ? 1 : 2);
         else iPlotter = &R::Record;
+        // The map's roads: a plain 16-bit picture without coverage buffer
+        // or textured edges takes the same pixels through inlined plotters.
+        if (aa && iDepth == 16 && !iCoverageBuffer && !iTexturedEdges && R::Mode(*this, true) == R::EPlain) {
+            if (clip) DrawThickAa16<1>(aFrom, aTo, true);
+            else DrawThickAa16<2>(aFrom, aTo, true);
+            return 1;
+        }
     } else {
         const TPlotter pixel = R::PixelPlotter(*this, clip);
         if (aa) R::BeginAa(*this, pixel, clip ? 1 : 0);

@@ -40,26 +40,6 @@ const TPlotter (*const KPlotterTables[5])[2] = {TFamily<1>::KPlotters, TFamily<2
 const TPut* const KPutTables[5] = {TFamily<1>::KPuts, TFamily<2>::KPuts, TFamily<4>::KPuts, TFamily<8>::KPuts,
                                    TFamily<16>::KPuts};
 
-// Edge flags of the coverage pixels (for the coverage buffer): the outer
-// pixel at (x, y) and its neighbour n on the minor axis.
-int32_t FlagsAt(bool aYMajor, int32_t aOffset, int32_t aD, int32_t aS) {
-    if (aOffset < 0) {
-        if (aYMajor) return aS <= 0 ? (aD <= 0 ? 2 : 0) : (aD <= 0 ? 1 : 3);
-        return (aD <= 0) * 2 + (aS <= 0);
-    }
-    if (aYMajor) return aD <= 0 ? 2 : 0;
-    return aD <= 0 ? 3 : 1;
-}
-
-int32_t FlagsOfNeighbour(bool aYMajor, int32_t aOffset, int32_t aD, int32_t aS) {
-    if (aOffset == 0) {
-        if (aYMajor) return aD <= 0 ? 0 : 2;
-        return aD <= 0 ? 1 : 3;
-    }
-    if (aYMajor) return aS <= 0 ? (aD > 0 ? 2 : 0) : (aD <= 0 ? 3 : 1);
-    return (aD > 0) * 2 + (aS <= 0);
-}
-
 } // namespace
 
 int32_t TRasterInternals::Mode(const CRasterContext& aC, bool aChecker) {
@@ -131,26 +111,9 @@ template <int ClipMode> void AaPlot(CRasterContext& aC, int32_t aX, int32_t aY) 
 } // namespace
 
 void TRasterInternals::AaStep(CRasterContext& aC, int32_t aX, int32_t aY, int32_t aClip) {
-    if (aC.iCoverage >= 256) {
-        aC.iInnerPlotter(aC, aX, aY);
-        return;
-    }
-    const int32_t d = aC.iStepDirection, a = aC.iCoverage, s = aC.iSideFlag, offset = aC.iSecondaryOffset;
-    const bool yMajor = aC.iYMajor != 0;
-    const int32_t nx = yMajor ? aX + d : aX, ny = yMajor ? aY : aY + d;
-    auto coverage = [&](int32_t aPx, int32_t aPy, int32_t aAlpha, int32_t aFlags) {
-        CoverageIn(aC, aPx, aPy, aAlpha, aFlags, aClip);
-    };
-    if (offset < 0) {
-        coverage(aX, aY, 255 - a, FlagsAt(yMajor, offset, d, s));
-        aC.iInnerPlotter(aC, nx, ny);
-    } else if (offset == 0) {
-        coverage(aX, aY, 255 - a, FlagsAt(yMajor, offset, d, s));
-        coverage(nx, ny, a, FlagsOfNeighbour(yMajor, offset, d, s));
-    } else {
-        aC.iInnerPlotter(aC, aX, aY);
-        coverage(nx, ny, a, FlagsOfNeighbour(yMajor, offset, d, s));
-    }
+    AaStepWith(
+        aC, aX, aY, [&](int32_t aPx, int32_t aPy) { aC.iInnerPlotter(aC, aPx, aPy); },
+        [&](int32_t aPx, int32_t aPy, int32_t aAlpha, int32_t aFlags) { CoverageIn(aC, aPx, aPy, aAlpha, aFlags, aClip); });
 }
 
 TRasterInternals::TPlotter TRasterInternals::AaPlotter(int32_t aClip) {

@@ -153,6 +153,23 @@ void CRasterContext::WalkEdgeAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t a
     }
     const TPlotter solid = aTextured ? TPlotter(&R::PlotTexel) : R::PixelPlotter(*this, true, false);
     iTexturedEdges = aTextured ? 1 : 0;
+    // The walk's plotter is the anti-aliasing one of the fill (coverage
+    // checked against the clip rectangle); into a plain 16-bit picture its
+    // coverage pixels are mixed here, the same pixels without the calls.
+    const bool mix16 = !aTextured && iDepth == 16 && !iCoverageBuffer;
+    const auto plot = [&](int32_t aX, int32_t aY) {
+        if (!mix16) {
+            iPlotter(*this, aX, aY);
+            return;
+        }
+        R::AaStepWith(
+            *this, aX, aY, [this](int32_t aPx, int32_t aPy) { iInnerPlotter(*this, aPx, aPy); },
+            [this](int32_t aPx, int32_t aPy, int32_t aAlpha, int32_t) {
+                if (!R::InClip(*this, aPx, aPy)) return;
+                uint16_t& pixel = reinterpret_cast<uint16_t*>(R::Row(*this, aPy))[aPx];
+                pixel = R::Mix565(pixel, iSavedColour, aAlpha);
+            });
+    };
     uint32_t accumulator = 0;
     int32_t x = aX0, y = aY0;
     if (ady > adx) {
@@ -170,7 +187,7 @@ void CRasterContext::WalkEdgeAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t a
             }
             y += sy;
             iCoverage = int32_t(accumulator >> 8);
-            iPlotter(*this, x, y);
+            plot(x, y);
         }
     } else {
         const uint32_t step = uint32_t((int64_t(ady) << 16) / adx);
@@ -186,7 +203,7 @@ void CRasterContext::WalkEdgeAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t a
         if (insideRow) recorder(*this, x, y);
         iInnerPlotter = y + insideRow != aY1 ? recorder : solid;
         iCoverage = 0;
-        iPlotter(*this, x, y);
+        plot(x, y);
         for (int32_t k = 1; k < adx; ++k) {
             accumulator += step;
             const bool wrap = accumulator >= 0x10000;
@@ -197,7 +214,7 @@ void CRasterContext::WalkEdgeAa(int32_t aX0, int32_t aY0, int32_t aX1, int32_t a
             x += sx;
             iInnerPlotter = wrap && y + insideRow != aY1 ? recorder : solid;
             iCoverage = int32_t(accumulator >> 8);
-            iPlotter(*this, x, y);
+            plot(x, y);
         }
     }
     iCoverage = 256;

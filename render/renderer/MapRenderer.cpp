@@ -324,8 +324,9 @@ void CMapRenderer::FinishDraw() {
 bool CMapRenderer::ClockExpired() { return TickCountMs() >= iSliceStart + KSliceMs; }
 
 bool CMapRenderer::CountItem() {
+    // The clock is read once every 64 items: reading it is dear next to an item.
     ++iItemCounter;
-    if (iItemCounter & 64) return false;
+    if (iItemCounter & 63) return false;
     return ClockExpired();
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "positioning/Geodesy.h"
 #include "positioning/GpsFix.h"
@@ -208,6 +211,163 @@ TEST(NmeaParser, SatellitesInView) {
     EXPECT_EQ(p.iFix.iSatellites[2].iUsed, 0);
     EXPECT_DOUBLE_EQ(p.iFix.iPdop, 2.0);
     EXPECT_DOUBLE_EQ(p.iFix.iVdop, 1.2);
+}
+
+// The fields are cut at their commas wherever these fall in the sentence:
+// a time written with more and more decimals moves every later comma one
+// place on, through each position of the parser's word-wide search, and
+// the fix read is the same. Past the 31st comma the last field keeps the rest.
+TEST(NmeaParser, FieldsCutAtEveryCommaWhereverItFalls) {
+    TGpsFix first;
+    for (int32_t decimals = 0; decimals <= 17; ++decimals) {
+        const std::string time = decimals ? "120000." + std::string(size_t(decimals), '0') : "120000";
+        TParser p;
+        EXPECT_EQ(p.Feed(S("GPRMC," + time + ",A,4916.45,N,12311.12,W,12.5,271.25,010120,,")), 1) << time;
+        EXPECT_EQ(p.Feed(S("GPGGA," + time + ",4916.45,N,12311.12,W,1,07,1.5,123.4,M,,M,,")), 1) << time;
+        EXPECT_EQ(p.Feed(S("GPGSA,A,3,03,11,17,,,,,,,,,," + std::string(size_t(decimals), '0') + "2.5,1.5,1.2")), 1);
+        const TGpsFix& f = p.iFix;
+        if (decimals == 0) first = f;
+        EXPECT_EQ(f.iLatitude, 49164500) << time;
+        EXPECT_EQ(f.iLongitude, -123111200) << time;
+        EXPECT_EQ(f.iSpeedKmh, 23) << time;
+        EXPECT_EQ(f.iHeading, 27125) << time;
+        EXPECT_EQ(f.iAltitude, 123) << time;
+        EXPECT_EQ(f.iSatellitesUsed, 3) << time;
+        EXPECT_DOUBLE_EQ(f.iPdop, 2.5) << time;
+        EXPECT_DOUBLE_EQ(f.iVdop, 1.2) << time;
+        EXPECT_EQ(f.iDateTime.iSecond, first.iDateTime.iSecond);
+    }
+    // 40 fields: the 32nd holds the rest, commas and all, and the status
+    // words of a sentence read by number are still where they were.
+    std::string extra;
+    for (int32_t i = 0; i < 30; ++i) extra += ",9";
+    TParser p;
+    p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,0.0,360.00,010120,,"));
+    EXPECT_EQ(p.Feed(S("PGLOR,STA,1,2,3,4,5,17,29" + extra)), 1);
+    EXPECT_EQ(p.iFix.iReceiverStatus1, 17);
+    EXPECT_EQ(p.iFix.iReceiverStatus2, 29);
+}
+
+// The plain run before the first line end, NUL (or "$"), against a byte
+// by byte look, for every place of the stop in runs of every length and
+// bytes of every value around it.
+TEST(NmeaParser, PlainRunStopsAtTheFirstLineEndOrNul) {
+    uint64_t state = 7;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint8_t(state >> 56);
+    };
+    for (int32_t length = 0; length <= 40; ++length) {
+        for (int32_t stop = 0; stop <= length; ++stop) {
+            for (const char delimiter : {'\n', '\r', '\0', '$'}) {
+                std::string bytes;
+                for (int32_t i = 0; i < length; ++i) {
+                    char c = char(next());
+                    while (c == '\n' || c == '\r' || c == 0 || c == '$') c = char(next());
+                    bytes += c;
+                }
+                if (stop < length) bytes[size_t(stop)] = delimiter;
+                for (const bool dollar : {false, true}) {
+                    int32_t expected = 0;
+                    while (expected < length) {
+                        const char c = bytes[size_t(expected)];
+                        if (c == '\n' || c == '\r' || c == 0 || (dollar && c == '$')) break;
+                        ++expected;
+                    }
+                    EXPECT_EQ(NmeaPlainRun(bytes.data(), length, dollar), expected)
+                        << length << " " << stop << " " << int(delimiter) << " " << dollar;
+                }
+            }
+        }
+    }
+}
+
+// The dilutions are read to the double strtod gives, bit for bit, in the
+// forms receivers write and in the ones only strtod reads.
+TEST(NmeaParser, DilutionsReadAsStrtodReadsThem) {
+    std::vector<std::string> texts = {"1.5",  "0.9",  "12.34", "0",    "-1.25", "99.99", "1.",   ".5",   "1.2.3",
+                                      "1e2",  " 2.5", "+3.5",  "0.1",  "0.3",   "2.675", "-0",   "1x",   "-",
+                                      "123456789012345", "1234567890123456", "12345678901234.5", "0.000000000000001",
+                                      "0.1234567890123456", "7.000000000000001", "999999999999999.", "000000000000000001.5"};
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint32_t(state >> 33);
+    };
+    for (int32_t i = 0; i < 5000; ++i) {
+        const int32_t digits = 1 + int32_t(next() % 15), point = int32_t(next() % uint32_t(digits + 2)) - 1;
+        std::string t = next() % 8 == 0 ? "-" : "";
+        for (int32_t d = 0; d < digits; ++d) {
+            if (d == point) t += '.';
+            t += char('0' + next() % 10);
+        }
+        texts.push_back(t);
+    }
+    auto same = [](double aA, double aB) { return std::memcmp(&aA, &aB, sizeof aA) == 0; };
+    for (const std::string& t : texts) {
+        const double expected = std::strtod(t.c_str(), nullptr);
+        TParser gga;
+        gga.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+        gga.Feed(S("GPGGA,120000,4916.45,N,12311.12,W,1,05," + t + ",10.0,M,,M,,"));
+        EXPECT_TRUE(same(gga.iFix.iHdop, expected)) << t << ": " << gga.iFix.iHdop;
+        TParser gsa;
+        gsa.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+        gsa.Feed(S("GPGSA,A,3,03,11,,,,,,,,,,," + t + "," + t + "," + t));
+        EXPECT_TRUE(same(gsa.iFix.iPdop, expected) && same(gsa.iFix.iHdop, expected) && same(gsa.iFix.iVdop, expected))
+            << t;
+    }
+}
+
+// The satellites a fix carries, against a stable sort of the table read
+// (the used first, then the higher, then the lower number), over random
+// tables with repeated elevations and numbers and unknown elevations.
+TEST(NmeaParser, SatellitesCarriedInOrderOverRandomTables) {
+    uint64_t state = 99;
+    auto next = [&state](uint32_t aBound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int32_t(uint32_t(state >> 33) % aBound);
+    };
+    struct TSat { int32_t iPrn, iElevation, iUsed; };
+    for (int32_t round = 0; round < 300; ++round) {
+        const int32_t inView = 1 + next(32), messages = (inView + 3) / 4;
+        std::vector<TSat> table;
+        for (int32_t i = 0; i < inView; ++i) table.push_back({1 + next(40), next(4) == 0 ? -1 : 10 * next(10), 0});
+        TParser p;
+        p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
+        for (int32_t m = 0; m < messages; ++m) {
+            std::string body = "GPGSV," + std::to_string(messages) + "," + std::to_string(m + 1) + "," +
+                               std::to_string(inView);
+            for (int32_t k = 4 * m; k < std::min(4 * m + 4, inView); ++k) {
+                const TSat& t = table[size_t(k)];
+                body += "," + std::to_string(t.iPrn) + "," + (t.iElevation < 0 ? "" : std::to_string(t.iElevation)) +
+                        ",100,30";
+            }
+            ASSERT_EQ(p.Feed(S(body)), 1) << body;
+        }
+        std::string used;
+        std::vector<int32_t> usedPrns;
+        for (int32_t k = 0; k < 12; ++k) {
+            const int32_t prn = next(3) == 0 ? 1 + next(40) : 0;
+            used += "," + (prn ? std::to_string(prn) : std::string());
+            if (prn) usedPrns.push_back(prn);
+        }
+        ASSERT_EQ(p.Feed(S("GPGSA,A,3" + used + ",2.0,1.5,1.2")), 1);
+        // The table keeps the first entries of the sequence, as many as a fix carries.
+        table.resize(std::min<size_t>(table.size(), KGpsFixSatelliteCount));
+        for (TSat& t : table) t.iUsed = std::count(usedPrns.begin(), usedPrns.end(), t.iPrn) > 0;
+        std::stable_sort(table.begin(), table.end(), [](const TSat& aA, const TSat& aB) {
+            if (aA.iUsed != aB.iUsed) return aA.iUsed > aB.iUsed;
+            if (aA.iElevation != aB.iElevation) return aA.iElevation > aB.iElevation;
+            return aA.iPrn < aB.iPrn;
+        });
+        ASSERT_EQ(p.iFix.iSatelliteCount, int32_t(table.size())) << round;
+        for (size_t k = 0; k < table.size(); ++k) {
+            const TGpsSatellite& s = p.iFix.iSatellites[k];
+            EXPECT_EQ(s.iPrn, table[k].iPrn) << round << " " << k;
+            EXPECT_EQ(s.iElevation, table[k].iElevation) << round << " " << k;
+            EXPECT_EQ(s.iUsed, table[k].iUsed) << round << " " << k;
+        }
+    }
 }
 
 // How many satellites a receiver uses: its satellites-in-use lists where it
