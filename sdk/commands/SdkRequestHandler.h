@@ -13,15 +13,28 @@
 // a later answer (a confirmation dialog's) goes out through them.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "app/environment/GadgetRecord.h"
+#include "foundation/text/Tdes.h"
 #include "sdk/commands/SdkInterfaces.h"
+#include "ui/generic/QueryDialog.h"
 
 class CGameEnvironment;
+class TLocation;
+class TParamsMapBrowseGadget;
 struct TPoint;
 struct TSdkUiRunRecord;
 
-class CSDKRequestHandler : public MCommandHandlerInterface {
+// The look-up flags of the address and postcode resolutions.
+constexpr int32_t KLookUpNotOnStreet = 1;    // a place or postcode area: no house number applied
+constexpr int32_t KLookUpAmbiguous = 2;      // another street matched as far, or the postcode not exactly
+constexpr int32_t KLookUpSeveralCities = 4;  // several cities matched; the first was taken
+constexpr int32_t KLookUpNothing = 8;        // nothing found
+inline bool LookUpFailed(int32_t aFlags) { return aFlags < 0 || (aFlags & KLookUpNothing); }
+
+class CSDKRequestHandler : public MCommandHandlerInterface, public IQueryGadgetEventHandler {
 public:
     static constexpr int32_t KTableEntries = 218;
     static constexpr int32_t KNameBytes = 40;
@@ -37,12 +50,14 @@ public:
     static const TEntry* Table();
 
     explicit CSDKRequestHandler(CGameEnvironment* aEnvironment);
-    ~CSDKRequestHandler() override = default;
+    ~CSDKRequestHandler() override;
 
     int32_t HandleCommand(MPelmarCommunicationLayerInterface& aChannel, MPelmarSession* aTicket) override;
     // The answer of a confirmation dialog, sent as field 0 through the
     // stored channel (its Flush).
     void OnQueryAnswered(int32_t aAnswer);
+    // The confirmation dialog's keys: its answer, 1 yes or 0 no, once given.
+    int32_t OnQueryCommand(int32_t aCode) override;
     // The stored channel is going away: nothing is delivered through it after.
     void ForgetChannel(MPelmarCommunicationLayerInterface* aChannel);
 
@@ -66,6 +81,56 @@ public:
     int32_t ExternalGps();
     int32_t InternetConnection();
     int32_t StartCustomUI();
+    // routes and the itinerary
+    int32_t NavigateToCoordinates();
+    int32_t NavigateToFavorite();
+    int32_t NavigateToAddress();
+    int32_t NavigateToAddressEx();
+    int32_t NavigateToPostalCode();
+    int32_t ClearRoute();
+    int32_t GetRouteInfo();
+    int32_t GetRouteCoordinates();
+    int32_t SaveItinerary();
+    int32_t LoadItinerary();
+    int32_t ClearItinerary();
+    int32_t NavigateToNextStopover();
+    int32_t AbortItineraryLeg();
+    int32_t GetCurrentStopover();
+    // addresses, postcodes and points
+    int32_t Geocode();
+    int32_t GeocodeExtended();
+    int32_t GeocodeEx();
+    int32_t GeocodeExtendedEx();
+    int32_t GeocodeByPostalCode();
+    int32_t GetLocationInfo();
+    int32_t GetLocationInfoEx();
+    // the map, the screens and settings
+    int32_t ShowCoordinatesOnMap();
+    int32_t ShowRectangleOnMap();
+    int32_t ShowAddressOnMap();
+    int32_t ShowAddressOnMapEx();
+    int32_t ShowPostalCodeOnMap();
+    int32_t SwitchToNavigatorView();
+    int32_t BringNavigatorToForeground();
+    int32_t FlashMessage();
+    int32_t ShowConfirmDialog();
+    int32_t ChangeSetting();
+    int32_t SetNavigatorProperty();
+    int32_t SwitchMap();
+    int32_t ShowExactDestination();
+    int32_t SetRouteSummaryVisible();
+    int32_t UseGFFile();
+    int32_t EnableGFRecord();
+    // favourites and points of interest
+    int32_t ClearFavorite();
+    int32_t SetFavorite();
+    int32_t GetFavorite();
+    int32_t MakePoiVisible();
+    int32_t MakeUserPoiVisible();
+    int32_t AddPoi();
+    int32_t DeleteClosestPoi();
+    int32_t DeleteAllPoi();
+    int32_t MoveClosestPoi();
     // Commands this navigator does not offer: "not supported" (-5).
     int32_t Unavailable();
 
@@ -91,8 +156,56 @@ public:
     // After a command changed what the map shows.
     void RefreshMapViews();
 
+    // ---- what the command families share
+    bool HasMapLoaded();
+    void SetWord(int32_t aWord, int32_t aValue);  // a settings word; nothing without settings
+    // An empty house number, or a decimal number.
+    int32_t HouseNumberArgumentValid(int32_t aIndex);
+    // The map's country named aName (its name or code): 0, -1 none such.
+    int32_t SelectMapCountry(const char* aName);
+    // 1 when the loaded map covers the postcode country and its file is
+    // there (the file is remembered for ResolvePostcode), else 0.
+    int32_t CheckPostcodeCountry(const char* aCode);
+    // The look-up flags (KLookUp...); aOut the place found.
+    int32_t ResolveAddress(const char* aCity, const char* aStreet, const char* aHouseNumber, const char* aPostcode,
+                           TLocation& aOut);
+    int32_t ResolvePostcode(const char* aPostcode, const char* aHouseNumber, TLocation& aOut);
+    // A location at the point on the nearest road, named aName (at most 127
+    // characters): false when there is no road.
+    bool SnapPoint(TLocation& aOut, const TPoint& aPoint, const char* aName);
+    // Planning towards the location starts; the reply says so.
+    int32_t PlanToLocation(const TLocation& aLocation);
+    // A file named by a request in folder kind aKind: false for a name that
+    // holds a folder, "..", or starts with a dot.
+    static bool FolderFilePath(int32_t aKind, const char* aName, Tdes& aOut);
+    void ShowFlashText(const char* aStringName);
+    void ShowPoint(const TPoint& aPoint, int32_t aZoom, int32_t aMarker);
+    void ShowLocation(const TLocation& aLocation);
+
 private:
+    int32_t GeocodeReply(const TLocation& aLocation, int32_t aFlags, bool aWithCountry);
+    int32_t GeocodeInCountry(const char* aPostcode, const char* aCountry);
+    bool DescribePoint(const TPoint& aPoint, int32_t aFlags, TLocation& aOut, int32_t& aKind, int32_t aNumbers[2]);
+    int32_t LocationInfo(int32_t aFlags, bool aWithCity);
+    bool ItineraryFilePath(Tdes& aOut);
+    void MarkNextStopVisited();
+    TParamsMapBrowseGadget& MapBrowseRecord();
+    void OpenMapBrowser();
+    int32_t ShowResolvedLocation(TLocation& aLocation);
+    void SaveSettingsSoon();
+    void ApplySoundWanted(int32_t aOn);
+    void SetNightColours(int32_t aOn);
+    int32_t FindCategoryByName(const char* aName);
+    void ShowCategory(int32_t aIndex, int32_t aOn);
+    static constexpr uint32_t KNoPoi = 0xFFFFFFFFu;
+    uint32_t FindNearestPoi(int32_t aIndex, const TPoint& aPoint, std::string* aName);
+    bool CreatePoiSet(const Tdes& aName);
+
     CGameEnvironment* iEnvironment;
+    std::string iPostcodePath;  // the file of the last postcode country accepted
+    std::unique_ptr<TParamsMapBrowseGadget> iMapBrowse;
+    std::unique_ptr<TParamsQueryGadget> iQuery;
+    Tbuf<256> iQuestion;
     MPelmarCommunicationLayerInterface* iChannel = nullptr;
     MPelmarSession* iTicket = nullptr;
     int32_t iTableCount = KTableEntries;
