@@ -49,14 +49,14 @@ const TTable& BuiltTable() {
     return table;
 }
 
+}  // namespace
+
 bool SameCommandName(const char* aEntry, const char* aName) {
     for (;; ++aEntry, ++aName) {
         if (FoldByte(uint8_t(*aEntry)) != FoldByte(uint8_t(*aName))) return false;
         if (!*aEntry) return true;
     }
 }
-
-}  // namespace
 
 int32_t LeadingDecimal(const char* aText) {
     if (!aText) return 0;

@@ -13,8 +13,11 @@
 // a later answer (a confirmation dialog's) goes out through them.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/environment/GadgetRecord.h"
 #include "foundation/text/Tdes.h"
@@ -22,6 +25,7 @@
 #include "ui/generic/QueryDialog.h"
 
 class CGameEnvironment;
+class CMusicServer;
 class TLocation;
 class TParamsMapBrowseGadget;
 struct TPoint;
@@ -81,6 +85,10 @@ public:
     int32_t ExternalGps();
     int32_t InternetConnection();
     int32_t StartCustomUI();
+    int32_t SendCallToCustomUI();
+    int32_t GetResultFromCustomUI();
+    int32_t StopCustomUI();
+    int32_t SDKExtension();
     // routes and the itinerary
     int32_t NavigateToCoordinates();
     int32_t NavigateToFavorite();
@@ -131,6 +139,38 @@ public:
     int32_t DeleteClosestPoi();
     int32_t DeleteAllPoi();
     int32_t MoveClosestPoi();
+    // sound and music
+    int32_t PlaySoundFile();
+    int32_t PlaySoundChunk();
+    int32_t TTSSpeak();
+    int32_t GetCurrentSoundVolume();
+    int32_t SetLinkVolumeToNoise();
+    int32_t GetLinkVolumeToNoise();
+    int32_t SetDockingPreferences();
+    int32_t GetDockingPreferences();
+    int32_t RepeatLastInstruction();
+    int32_t GetAudioTypeState();
+    int32_t Mp3Supported();
+    int32_t MP3Engine();
+    int32_t Mp3PlayState();
+    int32_t MP3GetSongInfo();
+    int32_t MP3GoToNextSong();
+    int32_t MP3GoToPreviousSong();
+    int32_t MP3Pause();
+    int32_t MP3Resume();
+    int32_t GetMP3Settings();
+    int32_t SetMP3Settings();
+    int32_t IsAudioBookMode();
+    int32_t IsAudioBookPlaying();
+    int32_t NextAudioBookChapter();
+    int32_t PreviousAudioBookChapter();
+    int32_t PlayAllMP3lists();
+    int32_t PlayMP3listByIndex();
+    int32_t PlayListCount();
+    int32_t Mp3FastForward();
+    int32_t Mp3FastBackward();
+    int32_t Mp3StopFastForBackward();
+    int32_t MP3ServerIsBusy();
     // Commands this navigator does not offer: "not supported" (-5).
     int32_t Unavailable();
 
@@ -158,6 +198,7 @@ public:
 
     // ---- what the command families share
     bool HasMapLoaded();
+    int32_t Word(int32_t aWord);  // a settings word, 0 without settings
     void SetWord(int32_t aWord, int32_t aValue);  // a settings word; nothing without settings
     // An empty house number, or a decimal number.
     int32_t HouseNumberArgumentValid(int32_t aIndex);
@@ -183,6 +224,9 @@ public:
     void ShowLocation(const TLocation& aLocation);
 
 private:
+    bool MusicPresent();
+    CMusicServer* Music();  // null when music is not present
+    int32_t ReplyNumbers(std::initializer_list<int32_t> aNumbers);
     int32_t GeocodeReply(const TLocation& aLocation, int32_t aFlags, bool aWithCountry);
     int32_t GeocodeInCountry(const char* aPostcode, const char* aCountry);
     bool DescribePoint(const TPoint& aPoint, int32_t aFlags, TLocation& aOut, int32_t& aKind, int32_t aNumbers[2]);
@@ -210,6 +254,14 @@ private:
     MPelmarSession* iTicket = nullptr;
     int32_t iTableCount = KTableEntries;
 };
+
+// Two names equal without regard to case (ASCII letters).
+bool SameCommandName(const char* aEntry, const char* aName);
+
+// A call text "name(argument, ...)": the name before the first "(" (not
+// empty), the arguments between it and the closing ")" split at "," and
+// trimmed of spaces and tabs; "name()" has none. False when it is no call.
+bool ParseCallText(std::string_view aText, std::string_view& aName, std::vector<std::string_view>& aArguments);
 
 // The leading decimal number of a text: spaces and tabs skipped, an
 // optional sign, the digits (held to the 32-bit range); text after it is
