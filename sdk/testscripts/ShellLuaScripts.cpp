@@ -1,6 +1,8 @@
 #include "sdk/testscripts/ShellLuaScripts.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +76,19 @@ std::u32string CharactersOf(const char* aUtf8) {
 
 }  // namespace
 
+void TScriptClock::Start() {
+    iClockMs = TickCountMs();
+    iWall = std::chrono::steady_clock::now();
+}
+
+int64_t TScriptClock::ElapsedMs() const {
+    // The run's clock stands still while nothing waits for it in a test run;
+    // the time that really passed bounds a script too.
+    const int64_t wall =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - iWall).count();
+    return std::max(TickCountMs() - iClockMs, wall);
+}
+
 // ---- shell scripts ------------------------------------------------------------------------------------
 
 CShellTestScript::~CShellTestScript() { Reset(); }
@@ -141,7 +156,7 @@ CTestScript::CTestScriptResult& CShellTestScript::Step() {
             return Result(EFinished);
         }
         iChild = child;
-        iStartedMs = TickCountMs();
+        iStarted.Start();
         if (iHoldDrawing) HoldDrawing(1);
         return Result(EContinue);
     }
@@ -149,7 +164,7 @@ CTestScript::CTestScriptResult& CShellTestScript::Step() {
     int status = 0;
     const pid_t done = waitpid(iChild, &status, WNOHANG);
     if (done == 0) {
-        if (TickCountMs() - iStartedMs <= int64_t(iEngine.ScriptTimeLimitSeconds()) * 1000) return Result(EContinue);
+        if (iStarted.ElapsedMs() <= int64_t(iEngine.ScriptTimeLimitSeconds()) * 1000) return Result(EContinue);
         kill(iChild, SIGKILL);
         waitpid(iChild, nullptr, 0);
         iChild = -1;
@@ -188,7 +203,7 @@ int32_t CLuaTestScript::Load(const std::string& aName) {
     iPath = aName;
     iKeys.clear();
     iNextKey = 0;
-    iStartedMs = -1;
+    iClockStarted = false;
     DestroyCoroutine();
     std::string path;
     if (!ScriptFile(aName, path)) {
@@ -215,13 +230,14 @@ void CLuaTestScript::Reset() {
     iNextKey = 0;
     DropPendingText();
     DestroyCoroutine();
-    iStartedMs = -1;
+    iClockStarted = false;
 }
 
 int32_t CLuaTestScript::Start() {
     iEngine.Define("CURRENTSCRIPTNAME", iPath.c_str());
     DropPendingText();
-    if (iStartedMs < 0) iStartedMs = TickCountMs();
+    if (!iClockStarted) iStarted.Start();
+    iClockStarted = true;
     return 1;
 }
 
@@ -235,7 +251,7 @@ CTestScript::CTestScriptResult& CLuaTestScript::Step() {
     iKeys.clear();
     iNextKey = 0;
     if (!iCoroutine) return Result(EFinished);
-    if (TickCountMs() - iStartedMs > int64_t(iEngine.ScriptTimeLimitSeconds()) * 1000) {
+    if (iStarted.ElapsedMs() > int64_t(iEngine.ScriptTimeLimitSeconds()) * 1000) {
         Log("error: the script ran past the time limit");
         DestroyCoroutine();
         return Result(EFinished);

@@ -13,6 +13,7 @@
 // the script asked for, else resumes the script, which yields to wait for
 // the next frame and may hand over a piece of text script to run first.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -21,6 +22,14 @@
 #include "sdk/testscripts/TestScript.h"
 
 class CInfoForScript;
+
+// When a Lua or shell script started, on the run's clock and on the wall.
+struct TScriptClock {
+    void Start();
+    int64_t ElapsedMs() const;
+    int64_t iClockMs = 0;
+    std::chrono::steady_clock::time_point iWall;
+};
 
 class CShellTestScript : public CTestScript {
 public:
@@ -46,7 +55,7 @@ private:
     int32_t iArmed = 0;
     int32_t iHoldDrawing = 0;
     pid_t iChild = -1;
-    int64_t iStartedMs = 0;
+    TScriptClock iStarted;
 };
 
 class CLuaTestScript : public CTestScript, public MLuaEventHandler {
@@ -88,5 +97,6 @@ private:
     size_t iNextKey = 0;
     CInfoForScript* iWriter = nullptr;
     std::string iAnswer;
-    int64_t iStartedMs = -1;
+    TScriptClock iStarted;
+    bool iClockStarted = false;
 };
