@@ -12,6 +12,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/sound/SoundManager.h"
 #include "foundation/active/Errors.h"
+#include "foundation/files/OsPath.h"
 #include "foundation/text/Tdes.h"
 #include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapVectorOverlay.h"
@@ -326,7 +327,8 @@ int32_t CSDKRequestHandler::UseGFFile() {
     // The overlay file is read from the data folder by its name alone.
     Tbuf<512> path;
     if (!FolderFilePath(KDataFolder, name, path)) return ReplyResult(KSdkFailed);
-    std::FILE* file = std::fopen(path.PtrZ(), "rb");
+    const TOsPath osPath(path);
+    std::FILE* file = std::fopen(osPath.Get(), "rb");
     if (!file) return ReplyResult(KSdkFailed);
     std::vector<uint8_t> bytes;
     uint8_t block[4096];
