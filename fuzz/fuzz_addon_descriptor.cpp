@@ -1,6 +1,7 @@
 // An add-on application's descriptor (".cap") as the registry folder holds
 // it: the bytes read as the descriptor's text and, through the store's
 // folder scan, as a file of a scratch registry folder beside a valid one.
+// fuzz-runs: 1500
 #include <cstdint>
 #include <string>
 
