@@ -107,10 +107,9 @@ int32_t CSDKRequestHandler::FindCategoryByName(const char* aName) {
     std::string name(aName);
     for (char& c : name)
         if (c == '_') c = ' ';
-    const std::string wanted = namekey::FromText(Tptr(name.c_str()));
     for (int32_t i = 0; i < table->Count(); ++i) {
         if (!table->IsUserCategory(i)) continue;
-        if (namekey::FromText(table->GetName(i)) == wanted) return i;
+        if (SameCommandName(namekey::Utf8Of(table->GetName(i)).c_str(), name.c_str())) return i;
     }
     return -1;
 }

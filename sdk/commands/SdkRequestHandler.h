@@ -171,6 +171,8 @@ public:
     int32_t Mp3FastBackward();
     int32_t Mp3StopFastForBackward();
     int32_t MP3ServerIsBusy();
+    int32_t LoadMP3list();
+    int32_t LoadMP3Status();
     // Commands this navigator does not offer: "not supported" (-5).
     int32_t Unavailable();
 
@@ -250,6 +252,7 @@ private:
     std::unique_ptr<TParamsMapBrowseGadget> iMapBrowse;
     std::unique_ptr<TParamsQueryGadget> iQuery;
     Tbuf<256> iQuestion;
+    int32_t iMusicLoad = -1;  // the music-list loader's status; -1 not started
     MPelmarCommunicationLayerInterface* iChannel = nullptr;
     MPelmarSession* iTicket = nullptr;
     int32_t iTableCount = KTableEntries;

@@ -303,4 +303,21 @@ int32_t CSDKRequestHandler::MP3ServerIsBusy() {
     return ReplyNumbers({music->IsBusy()});
 }
 
+// The music-list loader: the library is read in slices; each request of
+// either command reads one more slice. The status is the loading progress
+// in percent (100 when the library is read).
+int32_t CSDKRequestHandler::LoadMP3list() {
+    CMusicServer* music = Music();
+    if (!music) return ReplyResult(KSdkFailed);
+    iMusicLoad = music->LoadStep();
+    return ReplyResult(KSdkDone);
+}
+
+int32_t CSDKRequestHandler::LoadMP3Status() {
+    CMusicServer* music = Music();
+    if (!music) return ReplyResult(KSdkFailed);
+    if (iMusicLoad >= 0 && iMusicLoad < 100) iMusicLoad = music->LoadStep();
+    return ReplyNumbers({iMusicLoad});
+}
+
 int32_t CSDKRequestHandler::Word(int32_t aWord) { return iEnvironment ? iEnvironment->SettingsWord(aWord) : 0; }
