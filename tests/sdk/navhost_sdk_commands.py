@@ -283,6 +283,19 @@ try:
     tone, loud = dominant_tone(capture) if os.path.exists(capture) else (None, 0)
     check(tone is not None and tone == title, "the capture holds %r, the song info named %r" % (tone, title))
     print("music: the song info named %r, the capture's tone is %r (%d loud samples)" % (title, tone, loud))
+    # The user's points in the map browser (opened by the host's command
+    # channel, the same dispatcher), the browser's first-use tips off.
+    with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
+        f.write(settings + "[MapBrowse]\nWord354=0\n")
+    map_input = os.path.join(work, "map.input")
+    with open(map_input, "w") as f:
+        # The driving view's first-use tip goes with a touch first.
+        f.write("1 down 460 260\n1 up 460 260\n50 down 240 136\n50 up 240 136\n"
+                "80 command ShowCoordinatesOnMap|%d|%d|4|0|\n" % poi)
+    run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", data,
+                          "--start", "%d,%d" % START, "--frames", "130", "--input", map_input, "--png", last_png],
+                         capture_output=True, text=True, env=env, timeout=300)
+    check(run.returncode == 0 and "0|" in run.stderr, "the map run: %d %s" % (run.returncode, run.stderr[-200:]))
     check(os.path.getsize(last_png) > 1000, "the map picture")
 
     # ---- an add-on application in the main menu (its fourth page)
