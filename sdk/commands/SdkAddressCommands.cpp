@@ -306,14 +306,27 @@ int32_t CSDKRequestHandler::GeocodeEx() { return GeocodeInCountry("", Argument(3
 
 int32_t CSDKRequestHandler::GeocodeExtendedEx() { return GeocodeInCountry(Argument(3), Argument(4)); }
 
+int32_t CSDKRequestHandler::PostcodeRequest(TLocation& aOut, int32_t& aFlags) {
+    if (!HasMapLoaded()) return KSdkNoMap;
+    if (!HouseNumberArgumentValid(2)) return KSdkBadArguments;
+    if (!CheckPostcodeCountry(Argument(0))) return KSdkPostcodeCountry;
+    aFlags = ResolvePostcode(Argument(1), Argument(2), aOut);
+    return LookUpFailed(aFlags) ? KSdkFailed : KSdkDone;
+}
+
+int32_t CSDKRequestHandler::AddressRequest(int32_t aCountry, TLocation& aOut, int32_t& aFlags) {
+    if (!HasMapLoaded()) return KSdkNoMap;
+    if (!HouseNumberArgumentValid(2)) return KSdkBadArguments;
+    if (aCountry >= 0 && SelectMapCountry(Argument(aCountry)) != 0) return KSdkFailed;
+    aFlags = ResolveAddress(Argument(0), Argument(1), Argument(2), Argument(3), aOut);
+    return LookUpFailed(aFlags) ? KSdkFailed : KSdkDone;
+}
+
 int32_t CSDKRequestHandler::GeocodeByPostalCode() {
-    if (!HasMapLoaded()) return ReplyResult(KSdkNoMap);
-    if (!HouseNumberArgumentValid(2)) return ReplyResult(KSdkBadArguments);
-    if (!CheckPostcodeCountry(Argument(0))) return ReplyResult(KSdkPostcodeCountry);
     TLocation location;
-    const int32_t flags = ResolvePostcode(Argument(1), Argument(2), location);
-    if (LookUpFailed(flags)) return ReplyResult(KSdkFailed);
-    return GeocodeReply(location, flags, false);
+    int32_t flags = 0;
+    const int32_t code = PostcodeRequest(location, flags);
+    return code != KSdkDone ? ReplyResult(code) : GeocodeReply(location, flags, false);
 }
 
 bool CSDKRequestHandler::DescribePoint(const TPoint& aPoint, int32_t aFlags, TLocation& aOut, int32_t& aKind,

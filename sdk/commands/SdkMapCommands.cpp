@@ -134,31 +134,24 @@ int32_t CSDKRequestHandler::ShowResolvedLocation(TLocation& aLocation) {
 }
 
 int32_t CSDKRequestHandler::ShowAddressOnMap() {
-    if (!HasMapLoaded()) return ReplyResult(KSdkNoMap);
-    if (!HouseNumberArgumentValid(2)) return ReplyResult(KSdkBadArguments);
     TLocation location;
-    if (LookUpFailed(ResolveAddress(Argument(0), Argument(1), Argument(2), Argument(3), location)))
-        return ReplyResult(KSdkFailed);
-    return ShowResolvedLocation(location);
+    int32_t flags = 0;
+    const int32_t code = AddressRequest(-1, location, flags);
+    return code != KSdkDone ? ReplyResult(code) : ShowResolvedLocation(location);
 }
 
 int32_t CSDKRequestHandler::ShowAddressOnMapEx() {
-    if (!HasMapLoaded()) return ReplyResult(KSdkNoMap);
-    if (!HouseNumberArgumentValid(2)) return ReplyResult(KSdkBadArguments);
-    if (SelectMapCountry(Argument(4)) != 0) return ReplyResult(KSdkFailed);
     TLocation location;
-    if (LookUpFailed(ResolveAddress(Argument(0), Argument(1), Argument(2), Argument(3), location)))
-        return ReplyResult(KSdkFailed);
-    return ShowResolvedLocation(location);
+    int32_t flags = 0;
+    const int32_t code = AddressRequest(4, location, flags);
+    return code != KSdkDone ? ReplyResult(code) : ShowResolvedLocation(location);
 }
 
 int32_t CSDKRequestHandler::ShowPostalCodeOnMap() {
-    if (!HasMapLoaded()) return ReplyResult(KSdkNoMap);
-    if (!HouseNumberArgumentValid(2)) return ReplyResult(KSdkBadArguments);
-    if (!CheckPostcodeCountry(Argument(0))) return ReplyResult(KSdkPostcodeCountry);
     TLocation location;
-    if (LookUpFailed(ResolvePostcode(Argument(1), Argument(2), location))) return ReplyResult(KSdkFailed);
-    return ShowResolvedLocation(location);
+    int32_t flags = 0;
+    const int32_t code = PostcodeRequest(location, flags);
+    return code != KSdkDone ? ReplyResult(code) : ShowResolvedLocation(location);
 }
 
 // ---- screens ------------------------------------------------------------------------------------------------

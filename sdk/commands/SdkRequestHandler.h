@@ -213,6 +213,12 @@ public:
     int32_t ResolveAddress(const char* aCity, const char* aStreet, const char* aHouseNumber, const char* aPostcode,
                            TLocation& aOut);
     int32_t ResolvePostcode(const char* aPostcode, const char* aHouseNumber, TLocation& aOut);
+    // The place of a request's address (city, street, house number,
+    // postcode, and the country at argument aCountry when that is 0 or
+    // more) or postcode (country code, postcode, house number): KSdkDone,
+    // or the result code to reply; aFlags the look-up flags.
+    int32_t AddressRequest(int32_t aCountry, TLocation& aOut, int32_t& aFlags);
+    int32_t PostcodeRequest(TLocation& aOut, int32_t& aFlags);
     // A location at the point on the nearest road, named aName (at most 127
     // characters): false when there is no road.
     bool SnapPoint(TLocation& aOut, const TPoint& aPoint, const char* aName);

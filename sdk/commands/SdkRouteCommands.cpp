@@ -80,32 +80,24 @@ int32_t CSDKRequestHandler::NavigateToFavorite() {
 }
 
 int32_t CSDKRequestHandler::NavigateToAddress() {
-    if (!HasMapLoaded()) return ReplyResult(KSdkNoMap);
-    if (!HouseNumberArgumentValid(2)) return ReplyResult(KSdkBadArguments);
     TLocation location;
-    const int32_t flags = ResolveAddress(Argument(0), Argument(1), Argument(2), Argument(3), location);
-    if (LookUpFailed(flags)) return ReplyResult(KSdkFailed);
-    return PlanToLocation(location);
+    int32_t flags = 0;
+    const int32_t code = AddressRequest(-1, location, flags);
+    return code != KSdkDone ? ReplyResult(code) : PlanToLocation(location);
 }
 
 int32_t CSDKRequestHandler::NavigateToAddressEx() {
-    if (!HasMapLoaded()) return ReplyResult(KSdkNoMap);
-    if (!HouseNumberArgumentValid(2)) return ReplyResult(KSdkBadArguments);
-    if (SelectMapCountry(Argument(4)) != 0) return ReplyResult(KSdkFailed);
     TLocation location;
-    const int32_t flags = ResolveAddress(Argument(0), Argument(1), Argument(2), Argument(3), location);
-    if (LookUpFailed(flags)) return ReplyResult(KSdkFailed);
-    return PlanToLocation(location);
+    int32_t flags = 0;
+    const int32_t code = AddressRequest(4, location, flags);
+    return code != KSdkDone ? ReplyResult(code) : PlanToLocation(location);
 }
 
 int32_t CSDKRequestHandler::NavigateToPostalCode() {
-    if (!HasMapLoaded()) return ReplyResult(KSdkNoMap);
-    if (!HouseNumberArgumentValid(2)) return ReplyResult(KSdkBadArguments);
-    if (!CheckPostcodeCountry(Argument(0))) return ReplyResult(KSdkPostcodeCountry);
     TLocation location;
-    const int32_t flags = ResolvePostcode(Argument(1), Argument(2), location);
-    if (LookUpFailed(flags)) return ReplyResult(KSdkFailed);
-    return PlanToLocation(location);
+    int32_t flags = 0;
+    const int32_t code = PostcodeRequest(location, flags);
+    return code != KSdkDone ? ReplyResult(code) : PlanToLocation(location);
 }
 
 int32_t CSDKRequestHandler::ClearRoute() {

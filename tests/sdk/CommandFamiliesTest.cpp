@@ -31,16 +31,6 @@ namespace {
 const TPoint KFrom(743350, 4374450);
 const TPoint KTo(743750, 4374750);
 
-std::vector<std::string> Fields(const std::string& aRecord) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t bar = aRecord.find('|'); bar != std::string::npos; bar = aRecord.find('|', start)) {
-        fields.push_back(aRecord.substr(start, bar - start));
-        start = bar + 1;
-    }
-    return fields;
-}
-
 class CommandFamilies : public testing::Test {
 protected:
     void SetUp() override {

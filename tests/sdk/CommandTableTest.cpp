@@ -59,16 +59,6 @@ double MetresBetween(const TPoint& aA, const TPoint& aB) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-std::vector<std::string> Fields(const std::string& aRecord) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t bar = aRecord.find('|'); bar != std::string::npos; bar = aRecord.find('|', start)) {
-        fields.push_back(aRecord.substr(start, bar - start));
-        start = bar + 1;
-    }
-    return fields;
-}
-
 // An NMEA sentence with its checksum.
 std::string Sentence(const std::string& aBody) {
     uint8_t sum = 0;
