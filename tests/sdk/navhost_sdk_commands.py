@@ -284,16 +284,15 @@ try:
     check(tone is not None and tone == title, "the capture holds %r, the song info named %r" % (tone, title))
     print("music: the song info named %r, the capture's tone is %r (%d loud samples)" % (title, tone, loud))
     # The user's points in the map browser (opened by the host's command
-    # channel, the same dispatcher), the browser's first-use tips off.
+    # channel, the same dispatcher), without the tutorial it opens on a
+    # first use (settings word 5).
     with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
-        f.write(settings + "[MapBrowse]\nWord354=0\n")
+        f.write(settings + "[MapBrowse]\nWord5=0\n")
     map_input = os.path.join(work, "map.input")
     with open(map_input, "w") as f:
-        # The driving view's first-use tip goes with a touch first.
-        f.write("1 down 460 260\n1 up 460 260\n50 down 240 136\n50 up 240 136\n"
-                "80 command ShowCoordinatesOnMap|%d|%d|4|0|\n" % poi)
+        f.write("1 down 460 260\n1 up 460 260\n40 command ShowCoordinatesOnMap|%d|%d|4|0|\n" % poi)
     run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", data,
-                          "--start", "%d,%d" % START, "--frames", "130", "--input", map_input, "--png", last_png],
+                          "--start", "%d,%d" % START, "--frames", "100", "--input", map_input, "--png", last_png],
                          capture_output=True, text=True, env=env, timeout=300)
     check(run.returncode == 0 and "0|" in run.stderr, "the map run: %d %s" % (run.returncode, run.stderr[-200:]))
     check(os.path.getsize(last_png) > 1000, "the map picture")
