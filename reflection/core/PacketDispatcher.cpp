@@ -45,6 +45,13 @@ CPacketListener::~CPacketListener() {
 int32_t CPacketListener::Run() {
     SocketChannel* channel = iChannel ? iChannel->Accept() : nullptr;
     if (!channel) return 1;
+    int32_t waiting = 0;
+    for (int32_t i = 0; i < iDispatchers->Count(); ++i) waiting += iDispatchers->At(i)->IsAuthenticated() ? 0 : 1;
+    if (waiting >= KMaxWaitingPeers) {
+        Report("Packet Server: %d peers wait to authenticate, connection refused!", int(waiting));
+        delete channel;
+        return 1;
+    }
     CPacketServerDispatcher* dispatcher = nullptr;
     Trap([&] {
         dispatcher = new CPacketServerDispatcher(iDispatchers, &iInterfaces, iEntry, iCallback, iConfig, iPacketConfig,

@@ -21,6 +21,11 @@ public:
                     CReflectionScheduler* aScheduler, IReflectionConfig* aConfig, IReflectionPacketConfig* aPacketConfig);
     ~CPacketListener() override;  // every peer's dispatcher first, then the socket
 
+    // Peers connected but not yet authenticated: a further one has its
+    // connection closed at once. Any local process may connect; none may
+    // hold the navigator's memory with connections it never authenticates.
+    static constexpr int32_t KMaxWaitingPeers = 64;
+
     // Accepts at most one peer a run; always 1.
     int32_t Run() override;
     const char* Address() const { return iAddress; }

@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 
+#include "device/files/FileManager.h"
 #include "foundation/files/DebugSettings.h"
+#include "foundation/files/OsPath.h"
 #include "foundation/text/Tdes.h"
+#include "reflection/auth/Authentication.h"
 #include "reflection/core/SocketChannel.h"
+#include "reflection/registry/ProxyFactory.h"
 
 namespace reflection {
 
@@ -16,43 +20,66 @@ constexpr uint16_t KEnds[CReflectionEndpoint::KEndCount][2] = {
     {40, EFemale}, {77, EFemale}, {68, EFemale}, {69, EFemale}, {71, EFemale},
     {73, EFemale}, {72, EFemale}, {74, EFemale}, {78, EFemale}, {75, EFemale}};
 
+constexpr int32_t KReflectionConfigFile = 109;
+
 } // namespace
 
-CReflectionEndpoint* CReflectionEndpoint::New(COSALActiveScheduler* aScheduler, int32_t aPort) {
+CReflectionEndpoint* CReflectionEndpoint::New(COSALActiveScheduler* aScheduler, int32_t aPort,
+                                              const char* aIdentityPath) {
     CReflectionEndpoint* endpoint = new CReflectionEndpoint();
     if (!endpoint) return nullptr;
-    if (Trap([&] { endpoint->Start(aScheduler, aPort); }) != KErrNone) {
+    if (Trap([&] { endpoint->Start(aScheduler, aPort, aIdentityPath); }) != KErrNone) {
         delete endpoint;
         return nullptr;
     }
     return endpoint;
 }
 
-void CReflectionEndpoint::Start(COSALActiveScheduler* aScheduler, int32_t aPort) {
-    iCommunicator = new CReflectionCommunicator(this, aScheduler, &iConfig);
-    if (!iCommunicator) LeaveNoMemory();
+void CReflectionEndpoint::Start(COSALActiveScheduler* aScheduler, int32_t aPort, const char* aIdentityPath) {
+    if (aIdentityPath) {
+        SetIdentityStorePath(aIdentityPath);
+    } else {
+        const TOsPath path(CFileManager::GetFilePath(KReflectionConfigFile));
+        SetIdentityStorePath(path.Get());
+    }
+    iPeers = new CAuthenticationPeers();
+    if (!iPeers) LeaveNoMemory();
+    iMale = new CAuthenticationMale(iPeers);
+    if (!iMale) LeaveNoMemory();
+    iFemale = new CAuthenticationFemale(iPeers, iMale);
+    if (!iFemale) LeaveNoMemory();
+    iRegistry = ProxyFactory::New(aScheduler, &iConfig);
+    if (!iRegistry) LeaveNoMemory();
+    iRegistry->SetAuthenticationPeers(iPeers);
     Tbuf<16> port;
     if (aPort == KPortFromSettings && CDebugSettings::GetString("Reflection", "Port", port)) aPort = PortOfAddress(port.PtrZ());
     if (aPort >= 0) {
         iPorts = new CPortPacketConfig(uint16_t(aPort));
         if (!iPorts) LeaveNoMemory();
     }
-    iCommunicator->SetPacketConfig(iPorts);
-    for (const auto& end : KEnds)
-        if (iCommunicator->RegisterInterface(end[0], int32_t(end[1])) == KReflectionOk) ++iRegistered;
+    iRegistry->SetPacketConfig(iPorts);
+    for (const auto& end : KEnds) {
+        IInterfaceEnd* object = nullptr;
+        if (end[0] == 67) object = end[1] == EFemale ? static_cast<IInterfaceEnd*>(iFemale) : iMale;
+        if (iRegistry->Register(end[0], int32_t(end[1]), object) == KReflectionOk) ++iRegistered;
+    }
 }
 
 CReflectionEndpoint::~CReflectionEndpoint() {
-    if (iCommunicator) {
-        for (const auto& end : KEnds) iCommunicator->UnregisterInterface(end[0], int32_t(end[1]));
-        iCommunicator->ReleasePacketConfig();
-        delete iCommunicator;
+    if (iRegistry) {
+        for (const auto& end : KEnds) iRegistry->Unregister(end[0], int32_t(end[1]), nullptr);
+        iRegistry->ReleasePacketConfig();
+        delete iRegistry;
     }
     delete iPorts;
+    delete iFemale;  // releases the identity store
+    delete iMale;
+    delete iPeers;
+    SetIdentityStorePath("");
 }
 
-void CReflectionEndpoint::OnInterfaceAvailable(uint16_t, int32_t, uint16_t, CConnectionProxy*) { ++iPeerEnds; }
+CReflectionCommunicator& CReflectionEndpoint::Communicator() { return iRegistry->Communicator(); }
 
-void CReflectionEndpoint::OnInterfaceUnavailable(uint16_t, int32_t, uint16_t, CConnectionProxy*) { --iPeerEnds; }
+int32_t CReflectionEndpoint::PeerEnds() const { return iRegistry->ProxyCount(); }
 
 } // namespace reflection

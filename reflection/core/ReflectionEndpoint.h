@@ -1,10 +1,11 @@
-// The navigator's inter-process port, brought up while its services are not
-// yet there: the built-in configuration, a communicator on the system
-// scheduler, and the fifteen local ends registered in the order the
-// navigator registers them, so that peers connect, receive the navigator's
-// publication and are paired for authentication as they will be. The peer
-// ends the framework reports are only counted here until a proxy registry
-// takes them; no service answers yet.
+// The navigator's inter-process port: the built-in configuration, the proxy
+// registry with its communicator on the system scheduler, the two
+// authentication ends with the identity store of the reflection
+// configuration file, and the fifteen local ends registered in the order
+// the navigator registers them. Peers connect, receive the navigator's
+// publication and authenticate in both directions; the ends of the other
+// services are registered without an object until their services exist,
+// so that a peer sees the navigator's whole publication.
 #pragma once
 #include <cstdint>
 
@@ -14,8 +15,15 @@
 #include "reflection/core/Interfaces.h"
 
 namespace reflection {
+class ProxyFactory;
+class CAuthenticationPeers;
+class CAuthenticationFemale;
+class CAuthenticationMale;
+} // namespace reflection
 
-class CReflectionEndpoint : public CBase, public IReflectionCallback {
+namespace reflection {
+
+class CReflectionEndpoint : public CBase {
 public:
     static constexpr int32_t KEndCount = 15;
 
@@ -23,28 +31,31 @@ public:
     // Starts listening: on aPort when given (0: any free port), else on the
     // port that "[Reflection] Port" of the debug settings names (tests, or a
     // second navigator on one machine), else on the configured connection's.
+    // The identities come from aIdentityPath (an operating-system path),
+    // else from the reflection configuration file of the data folder.
     // Null when out of memory.
-    static CReflectionEndpoint* New(COSALActiveScheduler* aScheduler, int32_t aPort = KPortFromSettings);
+    static CReflectionEndpoint* New(COSALActiveScheduler* aScheduler, int32_t aPort = KPortFromSettings,
+                                    const char* aIdentityPath = nullptr);
     ~CReflectionEndpoint() override;  // every end unregistered: the port closes
 
-    void OnInterfaceAvailable(uint16_t aInterface, int32_t aPeerRole, uint16_t aInstance,
-                              CConnectionProxy* aConnection) override;
-    void OnInterfaceUnavailable(uint16_t aInterface, int32_t aPeerRole, uint16_t aInstance,
-                                CConnectionProxy* aConnection) override;
-
-    CReflectionCommunicator& Communicator() { return *iCommunicator; }
-    int32_t PeerEnds() const { return iPeerEnds; }
+    CReflectionCommunicator& Communicator();
+    ProxyFactory& Registry() { return *iRegistry; }
+    CAuthenticationPeers& AuthenticationPeers() { return *iPeers; }
+    // The peer ends that have a proxy.
+    int32_t PeerEnds() const;
     // The registrations that answered 0.
     int32_t Registered() const { return iRegistered; }
 
 private:
     CReflectionEndpoint() = default;
-    void Start(COSALActiveScheduler* aScheduler, int32_t aPort);
+    void Start(COSALActiveScheduler* aScheduler, int32_t aPort, const char* aIdentityPath);
 
     CVelmoraReflectionConfiguration iConfig;
     CPortPacketConfig* iPorts = nullptr;
-    CReflectionCommunicator* iCommunicator = nullptr;
-    int32_t iPeerEnds = 0;
+    ProxyFactory* iRegistry = nullptr;
+    CAuthenticationPeers* iPeers = nullptr;
+    CAuthenticationMale* iMale = nullptr;
+    CAuthenticationFemale* iFemale = nullptr;
     int32_t iRegistered = 0;
 };
 

@@ -399,6 +399,39 @@ TEST_F(ReflectionLoopback, ManyPeersComeAndGo) {
     EXPECT_EQ(iRecorder.Count(false), 2 * 250);
 }
 
+// Peers that connect and never authenticate: past the listener's bound a
+// new one has its connection closed at once; once one of the waiting peers
+// has authenticated (or gone), a new peer is served again.
+TEST_F(ReflectionLoopback, WaitingPeersAreBounded) {
+    RegisterAll();
+    std::vector<TPeer> waiting(CPacketListener::KMaxWaitingPeers);
+    std::vector<TPeer*> all;
+    for (TPeer& p : waiting) {
+        ASSERT_TRUE(p.Connect(iPort));
+        all.push_back(&p);
+    }
+    ASSERT_TRUE(Pump(all, [&] {
+        for (TPeer& p : waiting)
+            if (p.iFrames.empty()) return false;
+        return Peers().Count() == CPacketListener::KMaxWaitingPeers;
+    }));
+    testing::internal::CaptureStdout();
+    TPeer refused;
+    ASSERT_TRUE(refused.Connect(iPort));
+    all.push_back(&refused);
+    EXPECT_TRUE(Pump(all, [&] { return refused.iClosed; }));
+    EXPECT_TRUE(refused.iFrames.empty());
+    EXPECT_EQ(Peers().Count(), CPacketListener::KMaxWaitingPeers);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("] Packet Server: 64 peers wait to authenticate, connection refused!\n"), std::string::npos);
+    Peer(0).SetAuthenticated(1);
+    TPeer served;
+    all.push_back(&served);
+    ASSERT_TRUE(served.Connect(iPort));
+    EXPECT_TRUE(Pump(all, [&] { return !served.iFrames.empty(); }));
+    EXPECT_FALSE(served.iClosed);
+}
+
 // What the socket does not take at once goes out later, in order and whole,
 // to a peer that reads only after the navigator sent a lot.
 TEST_F(ReflectionLoopback, SlowReaderGetsWholeMessages) {

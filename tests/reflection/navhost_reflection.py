@@ -19,35 +19,10 @@ navhost, demo, client_path = sys.argv[1:4]
 sys.path.insert(0, os.path.dirname(os.path.abspath(client_path)))
 import ipcclient as ipc  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from navhost_support import check, data_copy, failures, free_port  # noqa: E402
+
 FIRST = bytes.fromhex("c0 01 00 01 01 43 00 02 43 00 01 00 c0")
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
-
-
-def free_port():
-    probe = socket.socket()
-    probe.bind(("127.0.0.1", 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    return port
-
-
-def data_copy(src, dest):
-    """The demo data, the large packs and fonts linked, the rest copied."""
-    os.makedirs(dest)
-    for name in os.listdir(src):
-        path = os.path.join(src, name)
-        if name.endswith((".chk", ".ttf")):
-            os.symlink(os.path.realpath(path), os.path.join(dest, name))
-        elif os.path.isdir(path):
-            shutil.copytree(path, os.path.join(dest, name))
-        else:
-            shutil.copy(path, dest)
 
 
 def rss_kb(pid):
@@ -131,19 +106,18 @@ try:
     check(message == FIRST[1:-1], "the first publication: %r" % message)
     check(bytes(first.raw) == FIRST, "the publication's frame as it came: %s" % first.raw.hex(" "))
 
-    # Two peers, two instances: a request no service answers yet shows the
-    # instance of the peer's end in the navigator's diagnostics.
+    # Two peers, two instances: an authentication message of a method that
+    # no end delivers shows the instance of the peer's end in the
+    # navigator's diagnostics.
     second = ipc.Client("127.0.0.1", port)
     check(second.read_message(30) == FIRST[1:-1], "the second peer's publication")
+    pattern = r"illegal activation!\n Connection with key: Iid: 67, InstanceId: (\d+), Role: "
     instances = []
     for client in (first, second):
-        before = len(re.findall(r"NO Callback set for OnUnmarshall with key: Iid: 67, InstanceId: (\d+), Role: EMale",
-                                output()))
-        client.send_message(bytes.fromhex("43 00 01 00"))
-        wait_for(lambda: len(re.findall(r"NO Callback set for OnUnmarshall with key: Iid: 67, InstanceId: \d+, "
-                                        r"Role: EMale", output())) > before, 30)
-        found = re.findall(r"NO Callback set for OnUnmarshall with key: Iid: 67, InstanceId: (\d+), Role: EMale",
-                           output())
+        before = len(re.findall(pattern, output()))
+        client.send_message(bytes.fromhex("43 00 07"))
+        wait_for(lambda: len(re.findall(pattern, output())) > before, 30)
+        found = re.findall(pattern, output())
         instances.append(found[-1] if len(found) > before else None)
     check(None not in instances and instances[0] != instances[1], "two peers' instances: %s" % instances)
     pid = host.pid

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <queue>
 
@@ -36,8 +37,31 @@ TTrafficMonaco::TTrafficMonaco() {
 
 TTrafficMonaco::~TTrafficMonaco() { iData.CloseMap(); }
 
+namespace {
+
+std::string& SharedCopyFolder() {
+    static std::string* folder = new std::string;
+    return *folder;
+}
+
+void RemoveSharedCopy() {
+    std::error_code ignored;
+    if (!SharedCopyFolder().empty()) std::filesystem::remove_all(SharedCopyFolder(), ignored);
+}
+
+}  // namespace
+
 TTrafficMonaco& TTrafficMonaco::Shared() {
-    static TTrafficMonaco* map = new TTrafficMonaco;  // kept to the end of the program
+    // Kept open to the end of the program (other statics may still read it
+    // while they are destroyed), but its copy of the map goes with the
+    // program: a temporary folder left for every test program run filled
+    // the temporary file system over a day of runs.
+    static TTrafficMonaco* map = [] {
+        auto* made = new TTrafficMonaco;
+        SharedCopyFolder() = made->iRoot.Os();
+        std::atexit(RemoveSharedCopy);
+        return made;
+    }();
     return *map;
 }
 

@@ -17,14 +17,28 @@ has come. --bind makes the connection from another local address (such as
 127.0.0.2). The program ends after S seconds (default 2) or N received
 messages, and exits 1 when it could not connect.
 
-Usable as a module too: Client, frame(), publication(), parse_publication().
+--identity FILE authenticates first, in both directions: FILE describes
+this client as tools/pxnconfig describes the navigator ("[own]" the
+attributes the client presents, "[peer NAME]" with "key" or "key-hex" the
+navigator it accepts and the attributes it knows it by). The messages given
+are sent once the navigator has accepted the client and the client the
+navigator; the program exits 3 when authentication failed.
+
+Usable as a module too: Client, Authenticator, frame(), publication(),
+parse_publication().
 """
 
 import argparse
+import hashlib
+import hmac
+import os
 import socket
 import struct
 import sys
 import time
+
+AUTHENTICATION = 67
+REQUEST, CHALLENGE, RESPONSE, RESULT, ABORT = 1, 2, 3, 4, 5
 
 END, ESC, ESC_END, ESC_ESC = 0xC0, 0xDB, 0xDC, 0xDD
 
@@ -149,6 +163,192 @@ class Client:
         self.sock.close()
 
 
+def text(data):
+    """A 16-bit-length text."""
+    return struct.pack("<H", len(data)) + data
+
+
+def attributes(pairs):
+    """A list of {name, value} texts."""
+    return bytes([len(pairs)]) + b"".join(text(n.encode()) + text(v.encode()) for n, v in pairs)
+
+
+def parse_attributes(message, at):
+    """(pairs, offset after them); raises ValueError when cut short."""
+    if at >= len(message):
+        raise ValueError("no attribute count")
+    count = message[at]
+    at += 1
+    pairs = []
+    for _ in range(count):
+        texts = []
+        for _ in range(2):
+            if at + 2 > len(message):
+                raise ValueError("cut-off text length")
+            length = struct.unpack_from("<H", message, at)[0]
+            at += 2
+            if length > 1020 or at + length > len(message):
+                raise ValueError("text length %d" % length)
+            texts.append(message[at:at + length].decode("utf-8", "replace"))
+            at += length
+        pairs.append(tuple(texts))
+    return pairs, at
+
+
+def request_authentication(pairs):
+    return struct.pack("<HB", AUTHENTICATION, REQUEST) + attributes(pairs)
+
+
+def challenge(pairs, nonce):
+    return struct.pack("<HB", AUTHENTICATION, CHALLENGE) + attributes(pairs) + nonce
+
+
+def response(nonce, digest):
+    return struct.pack("<HB", AUTHENTICATION, RESPONSE) + nonce + digest
+
+
+def result(code):
+    return struct.pack("<HBB", AUTHENTICATION, RESULT, code)
+
+
+def abort(reason):
+    return struct.pack("<HBB", AUTHENTICATION, ABORT, reason)
+
+
+def digest(key, female_nonce, male_nonce):
+    """The first ten bytes of HMAC-SHA-1 under the key of the female nonce
+    followed by the male nonce."""
+    return hmac.new(key, female_nonce + male_nonce, hashlib.sha1).digest()[:10]
+
+
+def read_identity(path):
+    """(own attributes, [(key, peer attributes)]) from a description file."""
+    own, peers, current = [], [], None
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.split("#", 1)[0].strip()
+            if not line:
+                continue
+            if line.startswith("["):
+                words = line.strip("[]").split()
+                if words == ["own"]:
+                    current = own
+                elif words and words[0] == "peer":
+                    peers.append([b"", []])
+                    current = peers[-1]
+                else:
+                    raise ValueError("%s:%d: unknown section" % (path, number))
+                continue
+            name, sep, value = line.partition("=")
+            if not sep or current is None:
+                raise ValueError("%s:%d: expected name = value in a section" % (path, number))
+            name, value = name.strip(), value.strip()
+            if current is own:
+                own.append((name, value))
+            elif name == "key":
+                current[0] = value.encode()
+            elif name == "key-hex":
+                current[0] = bytes.fromhex(value)
+            else:
+                current[1].append((name, value))
+    return own, [tuple(p) for p in peers]
+
+
+class Authenticator:
+    """Both sides of the authentication exchange on one connection: this
+    client's Male asks the navigator's Female, then answers the navigator's
+    Male. feed() takes every received message; done is True once both
+    directions have succeeded, failed holds why they did not."""
+
+    def __init__(self, client, own, peers, nonce=None):
+        self.client, self.own, self.peers = client, own, peers
+        self.nonce = nonce or (lambda: os.urandom(8))
+        self.key = None            # the navigator's key, found from its attributes
+        self.male_state = "idle"   # towards the navigator's Female
+        self.female_state = "idle" # towards the navigator's Male
+        self.challenge = None
+        self.results = []          # every result the navigator sent
+        self.aborts = []           # every abort the navigator sent
+        self.failed = None
+
+    @property
+    def done(self):
+        return self.male_state == "accepted" and self.female_state == "accepted"
+
+    def find_key(self, pairs):
+        for key, known in self.peers:
+            if known and all(p in pairs for p in known):
+                return key
+        return None
+
+    def start(self):
+        self.client.send_message(publication([AUTHENTICATION], [AUTHENTICATION]))
+        self.client.send_message(request_authentication(self.own))
+        self.male_state = "requested"
+
+    def feed(self, message):
+        """True when the message was the exchange's."""
+        if len(message) < 3 or struct.unpack_from("<H", message)[0] != AUTHENTICATION:
+            return False
+        method = message[2]
+        if method == CHALLENGE and self.male_state == "requested":
+            pairs, at = parse_attributes(message, 3)
+            female_nonce = message[at:at + 8]
+            self.key = self.find_key(pairs)
+            if self.key is None:
+                self.client.send_message(abort(0))
+                self.failed = "the navigator's attributes are not known: %s" % pairs
+                self.male_state = "idle"
+                return True
+            male_nonce = self.nonce()
+            self.client.send_message(response(male_nonce, digest(self.key, female_nonce, male_nonce)))
+            self.male_state = "responded"
+        elif method == RESULT:
+            code = message[3]
+            self.results.append(code)
+            if code == 0 and self.male_state == "responded":
+                self.male_state = "accepted"
+            else:
+                self.male_state = "idle"
+                self.failed = "the navigator answered %d" % code
+        elif method == REQUEST:
+            pairs, _ = parse_attributes(message, 3)
+            key = self.find_key(pairs)
+            if key is None or self.female_state != "idle":
+                self.client.send_message(result(2 if key is None else 1))
+                self.failed = "the navigator's request was refused"
+                return True
+            self.key = key
+            self.challenge = self.nonce()
+            self.client.send_message(challenge(self.own, self.challenge))
+            self.female_state = "challenged"
+        elif method == RESPONSE and self.female_state == "challenged":
+            male_nonce, received = message[3:11], message[11:21]
+            good = hmac.compare_digest(received, digest(self.key, self.challenge, male_nonce))
+            self.client.send_message(result(0 if good else 3))
+            self.female_state = "accepted" if good else "idle"
+            if not good:
+                self.failed = "the navigator's digest did not match"
+        elif method == ABORT:
+            self.aborts.append(message[3] if len(message) > 3 else None)
+            self.failed = "the navigator gave up"
+        return True
+
+    def run(self, seconds=30.0, on_other=None):
+        """Runs the exchange to its end: True when both directions succeeded."""
+        self.start()
+        deadline = time.monotonic() + seconds
+        while not self.done and self.failed is None and time.monotonic() < deadline:
+            message = self.client.read_message(max(0.0, deadline - time.monotonic()))
+            if message is None:
+                if self.client.closed:
+                    self.failed = "closed by the navigator"
+                continue
+            if not self.feed(message) and on_other:
+                on_other(message)
+        return self.done
+
+
 def parse_lists(text):
     males, _, females = text.partition("/")
     to_list = lambda part: [int(n) for n in part.split(",") if n.strip()]
@@ -165,6 +365,7 @@ def main(argv):
     parser.add_argument("--raw", action="store_true", help="print the received bytes as they came")
     parser.add_argument("--send", action="append", default=[], help="a message in hexadecimal")
     parser.add_argument("--publish", action="append", default=[], help="males/females, comma-separated")
+    parser.add_argument("--identity", help="authenticate first with the identities of this file")
     args = parser.parse_args(argv)
     try:
         outgoing = [bytes.fromhex(text) for text in args.send]
@@ -180,6 +381,22 @@ def main(argv):
     received = 0
     deadline = time.monotonic() + args.seconds
     sent = False
+    if args.identity:
+        try:
+            own, peers = read_identity(args.identity)
+        except (OSError, ValueError) as error:
+            print("ipcclient: %s" % error, file=sys.stderr)
+            return 2
+        authenticator = Authenticator(client, own, peers)
+        if not authenticator.run(args.seconds, lambda message: print(describe(message))):
+            print("authentication failed: %s" % (authenticator.failed or "no answer in time"))
+            client.close()
+            return 3
+        print("authenticated in both directions")
+        sys.stdout.flush()
+        for message in outgoing:
+            client.send_message(message)
+        sent = True
     while time.monotonic() < deadline and (not args.count or received < args.count):
         message = client.read_message(max(0.0, deadline - time.monotonic()))
         if message is None:
