@@ -17,6 +17,7 @@ PACKAGES=(
   sox vorbis-tools lame espeak-ng
   libjpeg62-turbo-dev
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback
+  liblua5.4-dev
   libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev libbz2-dev
   libcurl4-openssl-dev
   libssl-dev nettle-dev

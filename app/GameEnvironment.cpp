@@ -1,4 +1,5 @@
 #include "app/GameEnvironment.h"
+#include "render/renderer/MapVectorOverlay.h"
 
 #include "music/MusicServer.h"
 #include "reflection/core/ReflectionEndpoint.h"

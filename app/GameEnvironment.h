@@ -4,6 +4,7 @@
 // their interfaces and stay null until those subsystems install them.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "app/MapTypes.h"
 #include "app/environment/BaseEnvironment.h"
@@ -35,6 +36,7 @@ class CMemBlockPool;
 class CMapLister;
 class CCacheBuilder;
 class CMapRenderer;
+class CMapVectorOverlay;
 class CDataBorderSource;
 class CDataShapeReader;
 class CLanePictureOverlay;
@@ -301,6 +303,9 @@ public:
     CCacheBuilder* CacheBuilder() { return iCacheBuilder; }
     // The map renderer of the open map (null while no map is open).
     CMapRenderer* MapRenderer() { return iMapRenderer; }
+    // The drawing records another application handed over, drawn over the
+    // map by the renderer; kept across map loads (made on first use).
+    CMapVectorOverlay& ClientOverlay();
     // Its perspective camera (null while no map is open).
     CPerspective* MapPerspective() { return iMapPerspective; }
     // The open map's shapes as the renderer reads them; null without a map.
@@ -709,6 +714,7 @@ private:
     CData* iMapData = nullptr;
     CCacheBuilder* iCacheBuilder = nullptr;
     CMapRenderer* iMapRenderer = nullptr;
+    std::unique_ptr<CMapVectorOverlay> iClientOverlay;
     CPerspective* iMapPerspective = nullptr;
     // The open map as the route, location and border drawing read it.
     CDataShapeReader* iMapShapes = nullptr;

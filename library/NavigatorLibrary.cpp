@@ -23,6 +23,8 @@
 #include "screens/traffic/TrafficScreensInstall.h"
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentTraffic.h"
+#include "app/environment/EnvironmentLinks.h"
+#include "sdk/commands/AddOnApplications.h"
 #include "sdk/commands/MicroBrowserSdk.h"
 #include "sdk/commands/SdkIdler.h"
 #include "sdk/testscripts/TestScriptEngine.h"
@@ -71,6 +73,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     // The external command interface: the message files and the host's
     // commands, and the local runner of the test scripts' commands.
     SetCommandIdlerFactory(&NewSdkIdler);
+    SetAddOnListFactory(&NewAddOnApplicationList);
     SetMicroBrowserControllerFactory(&NewMicroBrowserController, &DeleteMicroBrowserController);
     // The start screen's test runs ("master.script" beside "autostart.txt").
     SetTestScriptFactory(&NewTestScriptEngine);

@@ -142,6 +142,14 @@ public:
     virtual int32_t Kind(int32_t aIndex) = 0;
     virtual void IconFile(int32_t aIndex, Tdes& aOut) = 0;  // name in directory kind 32
     virtual int32_t FurtherCount() = 0;
+    // The entry's label and the message its application is sent.
+    virtual void Entry(int32_t /*aIndex*/, Tdes& aLabel, Tdes& aMessage) {
+        aLabel.SetLength(0);
+        aMessage.SetLength(0);
+    }
+    // Sends the entry's message to its application (a map-browse entry with
+    // the cursor's point); nothing without a message.
+    virtual void Send(int32_t /*aIndex*/, const TPoint* /*aCursor*/) {}
 };
 
 class MAddOnHost {
@@ -166,6 +174,11 @@ public:
     void ReleaseAddOnApplications();
 
     int32_t MenuCount() const { return iMenuCount; }
+    // The application index of main-menu entry aIndex (kind 16), -1 none.
+    int32_t MenuApplication(int32_t aIndex) {
+        IndexAddOnApplications();
+        return aIndex >= 0 && aIndex < iMenuCount ? iMenu[aIndex] : -1;
+    }
     int32_t SecondCount() const { return iSecondCount; }
     int32_t FurtherCount() const { return iFurtherCount; }
 

@@ -449,3 +449,10 @@ void TEnvironmentDeviceLinks::BluetoothStop(int32_t aAsynchronous) {
 void TEnvironmentDeviceLinks::OnBluetoothStateChanged(int32_t aOn, int32_t aQuiet, int32_t aRemember) {
     iEnvironment.SoundHooks().SetPhoneBluetooth(aOn, aQuiet, aRemember);
 }
+
+namespace {
+TAddOnListFactory gAddOnListFactory = nullptr;
+}  // namespace
+
+void SetAddOnListFactory(TAddOnListFactory aFactory) { gAddOnListFactory = aFactory; }
+TAddOnListFactory AddOnListFactory() { return gAddOnListFactory; }

@@ -270,11 +270,18 @@ public:
     int32_t UserSetFile(int32_t, Tdes&) override { return 0; }
 };
 
-// The add-on applications come with the external application interface;
-// until it exists there is no list, so no add-on icon.
+// The add-on applications are read by the external application interface,
+// which installs the factory of their list; without it there is no list,
+// so no add-on entry or icon.
+using TAddOnListFactory = MAddOnApplicationList* (*)();
+void SetAddOnListFactory(TAddOnListFactory aFactory);  // null: none
+TAddOnListFactory AddOnListFactory();
 class TNoAddOnApplications : public MAddOnHost {
 public:
-    MAddOnApplicationList* CreateAddOnApplications() override { return nullptr; }
+    MAddOnApplicationList* CreateAddOnApplications() override {
+        const TAddOnListFactory factory = AddOnListFactory();
+        return factory ? factory() : nullptr;
+    }
 };
 
 // Icons of one map's categories mean nothing on the next map.

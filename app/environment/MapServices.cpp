@@ -18,6 +18,7 @@
 #include "render/overlays/CacheBuilder.h"
 #include "render/renderer/LocationHighlight.h"
 #include "render/renderer/MapRenderer.h"
+#include "render/renderer/MapVectorOverlay.h"
 #include "render/renderer/MapSourceViews.h"
 #include "routing/Avoid.h"
 #include "tracking/GpsTracker.h"
@@ -162,6 +163,11 @@ int32_t CGameEnvironment::RestoreSavedRoute(int32_t aSpeedScale) {
 // The one map renderer, which every map screen borrows for its passes, and
 // its perspective camera; it installs its cache-building steps. Without
 // memory for it the map is still open and the screens draw no map.
+CMapVectorOverlay& CGameEnvironment::ClientOverlay() {
+    if (!iClientOverlay) iClientOverlay = std::make_unique<CMapVectorOverlay>(&Palette());
+    return *iClientOverlay;
+}
+
 void CGameEnvironment::CreateMapRenderer() {
     DestroyMapRenderer();
     if (!iMapData) return;
@@ -191,6 +197,7 @@ void CGameEnvironment::CreateMapRenderer() {
     overlays.iAvoid = iAvoid;
     overlays.iBorders = iMapBorders;
     overlays.iHouseNumbers = iMapHouseNumbers;
+    overlays.iVectorOverlay = &ClientOverlay();
     iMapRenderer->SetMapOverlays(overlays);
     // The default colours until the environment applies its scheme again
     // (it forgets the applied one at every map load).

@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int32_t KFirstAddOnCommand = 23365;
+
 constexpr int32_t KWordHomeSet = 933;
 constexpr int32_t KWordHome = 934;
 
@@ -127,9 +129,21 @@ public:
         MTrafficMenuItems* items = TrafficMenuItems();
         return items ? items->ItemFace(iEnvironment, aCommand, aFace) : 0;
     }
-    // The add-on applications come with the external application interface.
-    int32_t AddOnApplication(int32_t, TMenuAddOnApplication&) override { return 0; }
-    void SendAddOnMessage(const TMenuAddOnApplication&) override {}
+    // The add-on applications' main-menu entries, numbered from 23365 in
+    // the order of their list.
+    int32_t AddOnApplication(int32_t aCommand, TMenuAddOnApplication& aOut) override {
+        CAddOnIcons& icons = iEnvironment.AddOnIcons();
+        const int32_t entry = icons.MenuApplication(aCommand - KFirstAddOnCommand);
+        MAddOnApplicationList* list = icons.GetAddOnApplications();
+        if (entry < 0 || !list) return 0;
+        aOut.iEntry = entry;
+        list->Entry(entry, aOut.iName, aOut.iMessage);
+        return 1;
+    }
+    void SendAddOnMessage(const TMenuAddOnApplication& aApplication) override {
+        if (MAddOnApplicationList* list = iEnvironment.AddOnIcons().GetAddOnApplications())
+            list->Send(aApplication.iEntry, nullptr);
+    }
     // No Focus client is linked: no control is placed in the menu.
     void RaiseFocusEvent(int32_t) override {}
 

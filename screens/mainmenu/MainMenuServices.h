@@ -15,6 +15,7 @@ class CGameEnvironment;
 
 // One application an add-on entry of the menu stands for.
 struct TMenuAddOnApplication {
+    int32_t iEntry = -1;  // the application list's entry
     Tbuf<64> iName;
     Tbuf<256> iMessage;  // the text sent when the entry is chosen; empty none
 };

@@ -31,9 +31,14 @@ public:
     int32_t WellKnownFileExists(int32_t aNumber) override { return ::WellKnownFileExists(aNumber); }
     int32_t ScreenWidth() override { return iEnvironment.Screen() ? iEnvironment.Screen()->Width() : 0; }
     int32_t ScreenHeight() override { return iEnvironment.Screen() ? iEnvironment.Screen()->Height() : 0; }
-    // The external applications' scan finds none until the add-on
-    // applications exist.
-    int32_t ExternalMenuEntryCount() override { return -1; }
+    // The add-on applications' main-menu commands; -1 when none is
+    // registered, so that a list without them is laid out as before.
+    int32_t ExternalMenuEntryCount() override {
+        CAddOnIcons& icons = iEnvironment.AddOnIcons();
+        if (!icons.GetAddOnApplications()) return -1;
+        icons.IndexAddOnApplications();
+        return icons.MenuCount() > 0 ? icons.MenuCount() : -1;
+    }
     int32_t IsMapInNorthAmerica() override {
         MScreenMap* map = iEnvironment.ScreenMap();
         return map ? map->IsNorthAmericanMap() : 0;

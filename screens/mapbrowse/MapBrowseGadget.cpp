@@ -235,6 +235,7 @@ void CMapBrowseGadget::ApplyStartParameters() {
             EnsureViewport();
             const int32_t scale = r.iScale == -1 ? iViewport.MinimumScale() : ToViewportScale(r.iScale);
             SetCentreAndScale(r.iCentre, scale);
+            if (!r.iFitRect.IsEmpty()) ShowRect(r.iFitRect, 100);
             iViewOptions.iSpare = r.iViewOptionValue;
             iSelectionTimer.Start();
             if (r.iMode == EMapBrowseShowLocation) {

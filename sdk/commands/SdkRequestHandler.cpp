@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
 #include "foundation/active/Errors.h"
 #include "foundation/text/CharClass.h"
 #include "foundation/text/Tdes.h"
 #include "sdk/commands/SdkUiRecord.h"
 #include "tracking/GpsTracker.h"
 #include "ui/framework/Gadget.h"
+#include "screens/mapbrowse/records/MapBrowseRecords.h"
 #include "ui/framework/GadgetController.h"
 
 namespace {
@@ -47,14 +49,14 @@ const TTable& BuiltTable() {
     return table;
 }
 
+}  // namespace
+
 bool SameCommandName(const char* aEntry, const char* aName) {
     for (;; ++aEntry, ++aName) {
         if (FoldByte(uint8_t(*aEntry)) != FoldByte(uint8_t(*aName))) return false;
         if (!*aEntry) return true;
     }
 }
-
-}  // namespace
 
 int32_t LeadingDecimal(const char* aText) {
     if (!aText) return 0;
@@ -75,6 +77,11 @@ const CSDKRequestHandler::TEntry* CSDKRequestHandler::Table() { return BuiltTabl
 
 CSDKRequestHandler::CSDKRequestHandler(CGameEnvironment* aEnvironment) : iEnvironment(aEnvironment) {
     Table();  // built before the first request
+}
+
+CSDKRequestHandler::~CSDKRequestHandler() {
+    // A dialog still open must not answer through a handler that has gone.
+    if (iQuery) iQuery->iEventHandler = nullptr;
 }
 
 TSdkUiRunRecord& CSDKRequestHandler::CustomUiRecord() {
@@ -211,6 +218,10 @@ void CSDKRequestHandler::RefreshMapViews() {
     for (int32_t view : KRouteStatusViews) drawsMap = drawsMap || current == view;
     if (drawsMap) iEnvironment->InvalidateMapViews();
     controller->RelayoutCurrentIfLocked();
+}
+
+void CSDKRequestHandler::SetWord(int32_t aWord, int32_t aValue) {
+    if (CGameSettings* settings = iEnvironment ? iEnvironment->GetSettings() : nullptr) (*settings)[aWord] = aValue;
 }
 
 int32_t CSDKRequestHandler::Unavailable() { return ReplyResult(KSdkFailed); }

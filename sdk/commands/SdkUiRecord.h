@@ -20,7 +20,13 @@ struct TSdkUiRunRecord {
         iHasScript = 0;
     }
 
-    int32_t iRunning = 0;
+    // The screen's time-out ended the dialogue: the application hears it as cancelled.
+    bool IsCancelled() const { return iError && iResult == 1; }
+    // A script handed over that the screen has not taken yet.
+    bool IsCallPending() const { return iHasScript && iStatus == 1; }
+
+    int32_t iOpened = 0;   // StartCustomUI opened the screen; StopCustomUI clears it
+    int32_t iRunning = 0;  // the screen runs (set and cleared by the screen)
     std::string iScript;  // the script buffer (freed by the task after use)
     int32_t iHasScript = 0;
     int32_t iStatus = 0;  // 1: a script has arrived

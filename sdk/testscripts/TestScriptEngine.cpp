@@ -1,5 +1,8 @@
 #include "sdk/testscripts/TestScriptEngine.h"
 
+#include "app/environment/InfoForScript.h"
+#include "sdk/testscripts/LuaLibrary.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,9 +171,38 @@ void CTestScriptEngine::End() {
         delete script;
         script = nullptr;
     }
+    UnloadLuaLibrary();
     WriteReport(KReportEnd);
     CloseReport();
     iOver = 1;
+}
+
+CLuaLibrary* CTestScriptEngine::LuaLibrary() {
+    if (!iLuaLibrary) iLuaLibrary = create_lua_library();
+    return iLuaLibrary;
+}
+
+CBase* CTestScriptEngine::LuaProperties() {
+    if (!iLuaProperties) iLuaProperties = CreateLuaProperties();
+    return iLuaProperties;
+}
+
+void CTestScriptEngine::UnloadLuaLibrary() {
+    if (iLuaLibrary) destroy_lua_library(iLuaLibrary);
+    iLuaLibrary = nullptr;
+    if (iLuaProperties) {
+        // The screens' writers go back to the built-in names first.
+        CInfoForScript reset(nullptr);
+        DestroyLuaProperties(iLuaProperties);
+    }
+    iLuaProperties = nullptr;
+}
+
+int32_t CTestScriptEngine::ScriptTimeLimitSeconds() {
+    constexpr int32_t KDefaultLimit = 600;
+    const std::string limit = FindDefine("LUATIMELIMIT", 0) ? LookupDefine("LUATIMELIMIT", 0) : std::string();
+    const int32_t seconds = limit.empty() ? 0 : LeadingDecimal(limit.c_str());
+    return seconds > 0 ? seconds : KDefaultLimit;
 }
 
 int32_t CTestScriptEngine::CurrentUsesScaledCoordinates() { return iCurrent ? iCurrent->UsesScaledCoordinates() : 1; }

@@ -26,6 +26,8 @@ class CGameEnvironment;
 class CGadgetController;
 class MShowBitmapInfo;
 
+class CLuaLibrary;
+
 class CTestScriptEngine : public MTestScriptEngine {
 public:
     static constexpr int32_t KDefinesBytes = 8192;
@@ -132,6 +134,16 @@ public:
     void SetShowBitmapInfo(MShowBitmapInfo* aInfo);
     void ClearShowBitmapInfo(MShowBitmapInfo* aInfo);
 
+    // ---- the Lua script library, made at the first Lua script of a run
+    // and destroyed when the run ends (the library object first, then the
+    // properties object): null when it cannot be made.
+    CLuaLibrary* LuaLibrary();
+    CBase* LuaProperties();
+    void UnloadLuaLibrary();
+    // The limit on a run's Lua or shell script, in seconds of the run's
+    // clock (the define LUATIMELIMIT, else 600).
+    int32_t ScriptTimeLimitSeconds();
+
 private:
     // The define's name and value in the area, or -1.
     int32_t FindOffset(const char* aName, int32_t aLength) const;
@@ -157,6 +169,8 @@ private:
     int32_t iNamesCapacity = 0;
     int32_t iNamesUsed = 0;
     int32_t iOver = 0;
+    CLuaLibrary* iLuaLibrary = nullptr;
+    CBase* iLuaProperties = nullptr;
     std::string iCapture;  // the define a capture hook adds to
     int32_t iCaptureMax = 0;
 };

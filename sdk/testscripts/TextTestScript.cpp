@@ -1,5 +1,7 @@
 #include "sdk/testscripts/TextTestScript.h"
 
+#include "sdk/testscripts/ShellLuaScripts.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -363,9 +365,22 @@ bool CTextTestScript::RunStatement(CTestScriptResult*& aResult) {
         break;
     case 'L':
         if (col(1) == 'U') {
-            // Lua scripts need the external script library, which this
-            // build does not load: the script goes on.
-            iEngine.WriteReport("&nbsp; Lua scripts cannot be run here<BR>");
+            // A Lua script of the script folder as a sub-script; one that
+            // cannot be loaded is passed over.
+            SkipTo(3);
+            SkipSpaces();
+            const std::string name = ReadArgument(false);
+            NextLine();
+            auto* lua = static_cast<CLuaTestScript*>(iEngine.TakePooledScript(CLuaTestScript::KTypeTag));
+            if (!lua) lua = new CLuaTestScript(iEngine);
+            if (lua->Load(name)) {
+                aResult = &Result(ECall, lua);
+            } else {
+                CTestScript* unused = lua;
+                unused->Reset();
+                iEngine.ReleaseScript(unused);
+            }
+            return false;
         } else {
             SkipTo(3);
             SkipSpaces();
@@ -427,9 +442,18 @@ bool CTextTestScript::RunStatement(CTestScriptResult*& aResult) {
             SkipTo(4);
             ShowBitmap();
         } else if (col(1) == 'H' && col(2) == 'E') {
-            // Shell scripts run programs of the data folder: this build
-            // runs none, and drawing is not suspended.
-            iEngine.WriteReport("&nbsp; Shell scripts cannot be run here<BR>");
+            // A program of the script folder as a sub-script; SHEX holds
+            // drawing back while it runs.
+            const int32_t hold = col(3) == 'X' ? 1 : 0;
+            SkipTo(hold ? 5 : 12);
+            SkipSpaces();
+            const std::string command = ReadWord();
+            NextLine();
+            auto* shell = static_cast<CShellTestScript*>(iEngine.TakePooledScript(CShellTestScript::KTypeTag));
+            if (!shell) shell = new CShellTestScript(iEngine);
+            shell->SetCommand(command, hold);
+            aResult = &Result(ECall, shell);
+            return false;
         } else if (col(1) == 'D' && col(2) == 'K') {
             SkipTo(3);
             iCommand.iCommand = ReadArgument(true);

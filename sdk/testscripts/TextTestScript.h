@@ -37,6 +37,7 @@ public:
     void Stop() override;
     CTestScriptResult& Step() override;
     int32_t UsesScaledCoordinates() override { return iScaled; }
+    void SetScaled(int32_t aScaled) { iScaled = aScaled; }
 
     // The text to run, from its start.
     void SetText(const std::string& aText);

@@ -59,16 +59,6 @@ double MetresBetween(const TPoint& aA, const TPoint& aB) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-std::vector<std::string> Fields(const std::string& aRecord) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t bar = aRecord.find('|'); bar != std::string::npos; bar = aRecord.find('|', start)) {
-        fields.push_back(aRecord.substr(start, bar - start));
-        start = bar + 1;
-    }
-    return fields;
-}
-
 // An NMEA sentence with its checksum.
 std::string Sentence(const std::string& aBody) {
     uint8_t sum = 0;
@@ -166,7 +156,8 @@ TEST_F(CommandTable, EveryEntryIsReachedUnderBothNamesWithItsArgumentCount) {
         distinct.insert(plain.iName);
         // The ones that end the program or open screens are tried elsewhere.
         const std::string name = plain.iName;
-        if (name == "StopApplication" || name == "StartCustomUI") continue;
+        // ShowConfirmDialog answers when the user does.
+        if (name == "StopApplication" || name == "StartCustomUI" || name == "ShowConfirmDialog") continue;
         std::string command = name + "|";
         // Numeric arguments, so that a command that checks them takes them.
         for (int32_t a = 0; a < plain.iArgumentCount; ++a) command += "1|";
@@ -174,9 +165,15 @@ TEST_F(CommandTable, EveryEntryIsReachedUnderBothNamesWithItsArgumentCount) {
         const std::string twin = Send(std::string(suffixed.iName) + command.substr(name.size()));
         // The position moves on between the two (the drive goes on).
         if (name == "GetCurrentPosition") EXPECT_EQ(twin.substr(0, 2), reply.substr(0, 2)) << command;
+        // AddPoi made the set "1" (it stays when the point is refused); the
+        // first DeleteAllPoi deletes it, the second finds none.
+        else if (name == "DeleteAllPoi") EXPECT_EQ(twin, "-5|") << command;
         else EXPECT_EQ(twin, reply) << command;
         const int32_t code = std::stoi(reply);
-        EXPECT_TRUE(code == 0 || code == -3 || code == -5) << command << " -> " << reply;
+        // -8: the postcode commands' country "1" is none the map covers;
+        // -1 and -9: no custom screen runs, so no call and no result.
+        EXPECT_TRUE(code == 0 || code == -3 || code == -5 || code == -8 || code == -1 || code == -9)
+            << command << " -> " << reply;
         // One argument more or fewer is a known name with the wrong count
         // (unless another row has that count).
         const std::string more = name + "|" + command.substr(name.size() + 1) + "1|";

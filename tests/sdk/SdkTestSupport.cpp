@@ -176,4 +176,14 @@ void OpenRecordingScreen(TScriptRun& aRun) {
     aRun.Ui().Frames(1);
 }
 
+std::vector<std::string> Fields(const std::string& aRecord) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t bar = aRecord.find('|'); bar != std::string::npos; bar = aRecord.find('|', start)) {
+        fields.push_back(aRecord.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return fields;
+}
+
 }  // namespace sdktest

@@ -32,6 +32,9 @@ public:
     std::string Take();  // the last answer's text, and forget them all
 };
 
+// The fields of a reply record: each ends with "|".
+std::vector<std::string> Fields(const std::string& aRecord);
+
 // Sends aCommand through the bridge's send-command operation and runs one
 // frame: the reply record's text.
 std::string SendThroughBridge(NavigatorBridgeInterface& aBridge, const std::string& aCommand);

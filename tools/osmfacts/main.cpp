@@ -24,6 +24,10 @@
 //     turn is the arm's direction seen from the approach (north straight
 //     on, east a right turn), restricted what the node's turn restrictions
 //     from the approach way say.
+//   osmfacts EXTRACT address STREET NUMBER
+//     every address of the extract tagged addr:street=STREET and
+//     addr:housenumber=NUMBER (a node, or a building way at the mean of its
+//     nodes), one a line: X,Y in map units.
 //
 // Exit codes: 0 done; 1 bad arguments or an unreadable extract; 2 nothing
 // found.
@@ -81,12 +85,25 @@ struct TExtract : public osmium::handler::Handler {
     std::map<int64_t, TXY> iNodes;
     std::map<int64_t, TWay> iWays;
     std::vector<TRestriction> iRestrictions;
+    // The address looked for, and the nodes and ways that carry it.
+    std::string iStreet, iNumber;
+    std::vector<TXY> iAddressNodes;
+    std::vector<std::vector<int64_t>> iAddressWays;
 
+    bool IsAddress(const osmium::TagList& aTags) const {
+        return !iStreet.empty() && Tag(aTags, "addr:street") == iStreet && Tag(aTags, "addr:housenumber") == iNumber;
+    }
     void node(const osmium::Node& aNode) {
         if (!aNode.location().valid()) return;
         iNodes[aNode.id()] = TXY{aNode.location().lon() * 100000.0, aNode.location().lat() * 100000.0};
+        if (IsAddress(aNode.tags())) iAddressNodes.push_back(iNodes[aNode.id()]);
     }
     void way(const osmium::Way& aWay) {
+        if (IsAddress(aWay.tags())) {
+            std::vector<int64_t> nodes;
+            for (const osmium::NodeRef& n : aWay.nodes()) nodes.push_back(n.ref());
+            iAddressWays.push_back(nodes);
+        }
         const std::string highway = Tag(aWay.tags(), "highway");
         if (highway.empty() || highway == "footway" || highway == "steps" || highway == "path" ||
             highway == "pedestrian" || highway == "cycleway" || highway == "service" || highway == "track")
@@ -254,10 +271,35 @@ int Turns(const TExtract& aX, const TXY& aVia, const TXY& aFrom) {
     return 0;
 }
 
+int Address(const TExtract& aX) {
+    int found = 0;
+    for (const TXY& p : aX.iAddressNodes) {
+        std::printf("%.0f,%.0f\n", p.x, p.y);
+        ++found;
+    }
+    for (const std::vector<int64_t>& way : aX.iAddressWays) {
+        TXY sum;
+        int count = 0;
+        // A closed way names its first node twice.
+        for (size_t i = 0; i < way.size(); ++i) {
+            if (i + 1 == way.size() && way.size() > 1 && way[i] == way[0]) break;
+            const auto n = aX.iNodes.find(way[i]);
+            if (n == aX.iNodes.end()) continue;
+            sum.x += n->second.x;
+            sum.y += n->second.y;
+            ++count;
+        }
+        if (count == 0) continue;
+        std::printf("%.0f,%.0f\n", sum.x / count, sum.y / count);
+        ++found;
+    }
+    return found ? 0 : 2;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: osmfacts EXTRACT street X,Y | osmfacts EXTRACT restrictions X,Y METRES |"
-                 " osmfacts EXTRACT turns VIA_X,VIA_Y FROM_X,FROM_Y\n");
+                 " osmfacts EXTRACT turns VIA_X,VIA_Y FROM_X,FROM_Y | osmfacts EXTRACT address STREET NUMBER\n");
     return 1;
 }
 
@@ -269,7 +311,12 @@ int main(int argc, char** argv) {
     TXY point;
     double metres = 0;
     TXY from;
-    if (what == "turns") {
+    TExtract extract;
+    if (what == "address") {
+        if (argc != 5 || !*argv[3] || !*argv[4]) return Usage();
+        extract.iStreet = argv[3];
+        extract.iNumber = argv[4];
+    } else if (what == "turns") {
         if (argc != 5 || !ParsePoint(argv[3], point) || !ParsePoint(argv[4], from)) return Usage();
     } else if (!ParsePoint(argv[3], point)) {
         return Usage();
@@ -281,7 +328,6 @@ int main(int argc, char** argv) {
     } else if (what != "street" || argc != 4) {
         return Usage();
     }
-    TExtract extract;
     try {
         osmium::io::Reader reader(osmium::io::File(argv[1]), osmium::osm_entity_bits::nwr);
         osmium::apply(reader, extract);
@@ -290,6 +336,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "osmfacts: %s: %s\n", argv[1], e.what());
         return 1;
     }
+    if (what == "address") return Address(extract);
     if (what == "turns") return Turns(extract, point, from);
     return what == "street" ? Street(extract, point) : Restrictions(extract, point, metres);
 }

@@ -88,6 +88,7 @@ public:
         iResult.Reset();
         iResultSet = 0;
         iTrafficRequested = 0;
+        iFitRect = TRect();
     }
     // Done handed a location back: the chosen place is iResult.
     bool HasResult() const { return iReturnLocation && iResult.iKind != ELocationEmpty; }
@@ -132,6 +133,9 @@ public:
     int32_t iAllowCorrection = 1;  // handed to the map menu (not reset)
     int32_t iResultSet;            // out: the map menu's action 13 chose iResult
     int32_t iTrafficRequested;     // traffic switch from settings word 815
+    // Modes 1 and 3: a map rectangle the view is fitted to once laid out
+    // (empty: the centre and scale only).
+    TRect iFitRect;
 };
 
 // The map menu's action codes (its record's result).
