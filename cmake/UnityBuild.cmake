@@ -103,6 +103,12 @@ set(NAV_UNITY_APART
   screens/drivingview/routestatus/StatusGadgetLayout.cpp
   screens/drivingview/routestatus/StatusOverviewMap.cpp
   screens/drivingview/routestatus/StatusQuestions.cpp
+  screens/html/about/LegalWarning.cpp
+  screens/html/documents/BrowseFiles.cpp
+  screens/html/documents/DocBrowser.cpp
+  screens/html/images/ImageBrowser.cpp
+  screens/html/manual/ManualResults.cpp
+  screens/html/manual/ManualSearch.cpp
   screens/info/Tutorial.cpp
   screens/info/WhereAmI.cpp
   screens/mainmenu/MainMenuCorrections.cpp
