@@ -3,7 +3,7 @@
 # headers a batch shares are read and compiled once instead of eight times.
 # Measured on the sanitizer build, a library's files then take about half
 # the compile time they take one by one.
-#
+
 # Files of one library then share one translation unit: two files that each
 # define a file-local helper of the same name (a static function, a name in
 # an anonymous namespace) no longer compile together. Such files are built
@@ -12,16 +12,12 @@
 # batch: add the file that the error names here (or give the helper a name
 # of its own). A file added or kept apart shifts the files after it into
 # other batches, so one change can bring another pair together.
-#
-# Two classes CMapDescriptor exist (foundation/active and DataCore's map
-# lister); as separate objects of their archives they are never linked into
-# one program, in one batch each they would be: both files stay apart.
+
 option(NAV_UNITY "Build the libraries and tools as unity builds" ON)
 set(CMAKE_UNITY_BUILD ${NAV_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 
 set(NAV_UNITY_APART
-  DataCore/Database/MapLister.cpp
   DataCore/Database/names/HuffmanText.cpp
   DataCore/Database/records/CityTable.cpp
   DataCore/Database/records/Faces.cpp
@@ -38,7 +34,6 @@ set(NAV_UNITY_APART
   app/environment/EnvironmentServices.cpp
   app/environment/EnvironmentTrips.cpp
   device/sound/SoundRecorder.cpp
-  foundation/active/MapDescriptor.cpp
   foundation/files/IniFileReader.cpp
   foundation/geometry/MapDistance.cpp
   foundation/text/Collation.cpp
@@ -54,8 +49,10 @@ set(NAV_UNITY_APART
   guidance/Roundabouts.cpp
   guidance/lanes/LaneInfoRenderer.cpp
   music/mp3/MP3Lists.cpp
+  music/mp3/MP3Playback.cpp
   music/mp3/TagReader.cpp
   phone/bluetooth/BluetoothEnableDisable.cpp
+  phone/bluetooth/ScriptedDiscovery.cpp
   poi/PoiDatabase.cpp
   poi/corrections/MapPatchStore.cpp
   positioning/PositioningLog.cpp
@@ -65,6 +62,7 @@ set(NAV_UNITY_APART
   positioning/fusion/SpeedPitchFilter.cpp
   positioning/odometer/TicksDistanceAlgorithm.cpp
   positioning/preprocess/Filter.cpp
+  reflection/core/PacketDispatcher.cpp
   render/renderer/JunctionViewRoads.cpp
   render/renderer/MapRenderer.cpp
   render/renderer/MapVectorOverlay.cpp
@@ -72,6 +70,7 @@ set(NAV_UNITY_APART
   routing/route/RouteQueries.cpp
   routing/route/RouteTimes.cpp
   routing/search/RouteFinder.cpp
+  routing/search/RouteFinderCosts.cpp
   routing/search/RouteFinderZones.cpp
   screens/destination/localsearch/SearchResults.cpp
   screens/destination/poi/PoiCategoryList.cpp
@@ -107,6 +106,8 @@ set(NAV_UNITY_APART
   screens/html/documents/BrowseFiles.cpp
   screens/html/documents/DocBrowser.cpp
   screens/html/images/ImageBrowser.cpp
+  screens/html/images/ImageList.cpp
+  screens/html/manual/ManualReader.cpp
   screens/html/manual/ManualResults.cpp
   screens/html/manual/ManualSearch.cpp
   screens/info/Tutorial.cpp
@@ -137,6 +138,8 @@ set(NAV_UNITY_APART
   screens/mapbrowse/MapMenuGadget.cpp
   screens/mappoint/MapShowPointLayout.cpp
   screens/mappoint/MapShowPointTurns.cpp
+  screens/music/MusicMenu.cpp
+  screens/music/NowPlaying.cpp
   screens/preferences/DeviceSettings.cpp
   screens/preferences/DrivingBreakMenu.cpp
   screens/preferences/GpsStatus.cpp
@@ -171,6 +174,7 @@ set(NAV_UNITY_APART
   tasks/corrections/TimeDependantTask.cpp
   tasks/script/ScriptStatements.cpp
   tasks/script/SdkUiTask.cpp
+  tools/mapc/TrafficTables.cpp
   tools/mapwriter/DividedRoads.cpp
   tools/mapwriter/HouseNumberWriter.cpp
   tools/mapwriter/LineWriter.cpp
