@@ -34,6 +34,10 @@ public:
     // ---- screens
     virtual int32_t CurrentScreenId() = 0;  // -1 when none
     virtual void InvalidateCurrentScreen() = 0;
+    // Hands a command to the shown screen's command handling (Back: 27).
+    virtual void PassCommandToCurrentScreen(int32_t aCode) {}
+    // Closes every screen back to the driving view.
+    virtual void CloseAllScreens() {}
 
     // ---- sound: the prompt player, the recorder and the sound output
     virtual int32_t IsPromptPlaying() = 0;
@@ -51,4 +55,7 @@ public:
     virtual CSprite* LoadImage(const Tdes& aPath, int32_t aWidth, int32_t aHeight) = 0;
     virtual int32_t SpriteHasPixels(const CSprite* aSprite) = 0;
     virtual void FreeImage(CSprite* aSprite) = 0;
+    // The 8-bit pixels of sprite aItem of the main resource pack's first
+    // group (rows of aWidth bytes), or null when there is none.
+    virtual const uint8_t* PackSpritePixels(int32_t aItem, int32_t& aWidth, int32_t& aHeight) { return nullptr; }
 };

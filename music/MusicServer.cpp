@@ -48,7 +48,12 @@ int32_t CMusicServer::Start() {
         }
     }
     if (iHost->IsFeatureEnabled(KFeatureIpod) && !iEngines[1] && gIpodFactory) {
-        if ((iEngines[1] = gIpodFactory(*iHost))) iEngines[1]->Start();
+        if ((iEngines[1] = gIpodFactory(*iHost))) {
+            // The iPod engine switches the source and backs out of the music
+            // screens when the iPod goes away.
+            if (auto* ipod = dynamic_cast<CIPODEngine*>(iEngines[1])) ipod->SetServer(this);
+            iEngines[1]->Start();
+        }
     }
     return KErrNone;
 }

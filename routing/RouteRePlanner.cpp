@@ -209,6 +209,10 @@ void CRouteRePlanner::ScheduleNextCheck() { iNextCheck = TickCountMs() + KCheckI
 
 void CRouteRePlanner::CheckNow() {
     iCheckNow = 1;
+    // The incidents on the route changed: the check weighs them again, also
+    // after an earlier check found no way around the ones before (a closure
+    // reported after a jam that could not be avoided).
+    iUseIncidents = 1;
     CRouteBuilder* builder = iHandler ? iHandler->Builder() : nullptr;
     if (builder && iHandler->RunningKind() == EPlanBetterRoute && builder->StepNumber() < 16 && !iClosure)
         builder->Cancel();
@@ -288,6 +292,10 @@ int32_t CRouteRePlanner::IsBadMomentToAsk(int32_t aMargin) {
     if (!tracker) return 0;
     const int32_t index = tracker->OffRoadMode() == 2 ? -1 : tracker->CurrentInstruction();
     if (guidance && (guidance->AnnouncementMarks(index) & (4 | 2 | 1))) return 1;
+    // A car that stands comes no nearer its manoeuvre: the seconds to it are
+    // reckoned at walking pace and would hold the question back for as long
+    // as it stands, and every traffic re-plan with it.
+    if (tracker->SpeedKmh() <= 2) return 0;
     return tracker->SecondsToManoeuvre() <= aMargin + 5 ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "routing/RouteStream.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <vector>
@@ -86,11 +87,15 @@ void CRouteStream::Serialize(CSerialStream& aStream, MRouteMap* aMap, int32_t aM
 
 void CRouteStream::WriteRoute(CSerialStream& aStream, int32_t aMapId, int32_t aRouteType, int32_t aPlanKind,
                               int32_t aClockTime, int32_t aClockOffsetFlag) {
+    // What is written: the route, or without one the record read back while
+    // it is still to become the route (with its own type, kind and clock).
     const CRoute* route = iRoute;
-    int32_t n = route ? route->NodeCount() : 0;
+    const bool record = !route && iKeepRecord && iNodeCount > 0;
+    int32_t n = route ? route->NodeCount() : record ? iNodeCount : 0;
     int32_t format = n > 1 ? KFormatDelta : KFormatSingle;
     aStream.IntInRange(format, KFormatSingle, KFormatDelta);
-    uint32_t* ids = n > 0 ? route->CopyNodeIds(0, n) : nullptr;
+    uint32_t* ids = n <= 0 ? nullptr : route ? route->CopyNodeIds(0, n) : new (std::nothrow) uint32_t[size_t(n)];
+    if (ids && record) std::copy(iNodeIds, iNodeIds + n, ids);
     // A route that would push the stream past its limit is not kept.
     if (!ids || int64_t(aStream.Position()) + int64_t(4) * n > KStreamLimit) n = 0;
     aStream.IntInRange(n, 0, INT_MAX);
@@ -110,26 +115,28 @@ void CRouteStream::WriteRoute(CSerialStream& aStream, int32_t aMapId, int32_t aR
     }
     delete[] ids;
     int32_t changed = 0;
-    TRoutePlace departure = route->Departure(), destination = route->Destination();
+    TRoutePlace departure = route ? route->Departure() : iDeparture;
+    TRoutePlace destination = route ? route->Destination() : iDestination;
     SerializePlace(aStream, departure, nullptr, aMapId, changed);
     SerializePlace(aStream, destination, nullptr, aMapId, changed);
     if (aStream.Version() >= KViaVersion) {
-        int32_t vias = route->ViaCount();
+        int32_t vias = route ? route->ViaCount() : iViaCount;
         aStream.Int(vias);
         for (int32_t i = 0; i < vias; ++i) {
-            TRoutePlace via = route->Via(i).iPoint;
+            TRoutePlace via = route ? route->Via(i).iPoint : iVias[i];
             SerializePlace(aStream, via, nullptr, aMapId, changed);
         }
     }
-    int32_t type = aRouteType;
+    int32_t type = record ? iRouteType : aRouteType;
     aStream.IntInRange(type, 0, 6);
     aStream.Marker(KClockTag);
-    int32_t clock = aClockTime, flagA = 1, flagB = aClockOffsetFlag ? 1 : 0;
+    int32_t clock = record ? iClockTime : aClockTime, flagA = 1;
+    int32_t flagB = (record ? iClockFlagB : aClockOffsetFlag) ? 1 : 0;
     aStream.Int(clock);
     aStream.Bool(flagA);
     aStream.Bool(flagB);
     aStream.Marker(KKindTag);
-    int32_t kind = aPlanKind;
+    int32_t kind = record ? iPlanKind : aPlanKind;
     aStream.IntInRange(kind, 0, 13);
     int32_t end = KFormatSingle;
     aStream.IntInRange(end, KFormatSingle, KFormatSingle);

@@ -60,6 +60,11 @@ public:
     int32_t RefusedWith() const { return iRefused; }
 
     CRoute* iRoute = nullptr;  // the environment's route, borrowed
+    // Set while the record read back has not been replaced by a route (its
+    // rebuild, or a new plan, still runs): written without a route, the
+    // record is kept as it was read, so that a switch-off in the first
+    // frames of a start loses no route.
+    int32_t iKeepRecord = 0;
 
 private:
     // A place's stream form: 1 when it fits the map (reading), else 0.

@@ -175,6 +175,9 @@ public:
     int32_t GetRemainingSecondDelay();
     int32_t GetRemainingSlowedLength();
     int32_t GetRoutePosition(int32_t& aNode, int32_t& aOffset);
+    // Whether a vehicle at aAt has left the route's start: it is elsewhere,
+    // and moves or lies more than 50 m from it.
+    bool IsAwayFromRouteStart(const CRouteBase& aRoute, const TPoint& aAt) const;
     void UpdateRouteProgressMark();
     void RefreshRouteProgressMark(int32_t aNode, int32_t aOffset);
     int32_t GetCurrentLegIndex();

@@ -304,6 +304,9 @@ void CGpsTracker::FollowRoute() {
             iRouteSearchHint = mark;
         }
     }
+    // A car standing at the route's start, matched on no line of it, is at
+    // its first node.
+    if (iRouteNode < 0 && !IsAwayFromRouteStart(*route, iMatchedPosition)) iRouteNode = 0;
     if (iRouteNode < 0) {
         UpdateDisplayPosition(0);
         return;
@@ -569,6 +572,11 @@ int32_t CGpsTracker::GetRemainingSlowedLength() {
     return std::max(d, 0);
 }
 
+bool CGpsTracker::IsAwayFromRouteStart(const CRouteBase& aRoute, const TPoint& aAt) const {
+    const TPoint start = aRoute.DeparturePointOnRoad();
+    return aAt != start && (iSpeed > 2 || MapDistance(aAt, start) > 50);
+}
+
 int32_t CGpsTracker::GetRoutePosition(int32_t& aNode, int32_t& aOffset) {
     aNode = aOffset = 0;
     CRouteBase* route = Route();
@@ -579,15 +587,13 @@ int32_t CGpsTracker::GetRoutePosition(int32_t& aNode, int32_t& aOffset) {
         aNode = a;
         return 1;
     }
-    const TPoint start = route->DeparturePointOnRoad();
-    const bool away = iDisplayPosition != start && (iSpeed > 2 || MapDistance(iDisplayPosition, start) > 50);
     int32_t toEnd = 0;
-    if (away) {
+    if (IsAwayFromRouteStart(*route, iDisplayPosition)) {
         aNode = a + 1;
         RouteLineShapeDistance(*route, a, iDisplayPosition, toEnd, nullptr);
     } else {
         aNode = 1;
-        RouteLineShapeDistance(*route, 0, start, toEnd, nullptr);
+        RouteLineShapeDistance(*route, 0, route->DeparturePointOnRoad(), toEnd, nullptr);
     }
     aOffset = toEnd;
     return 1;

@@ -207,7 +207,10 @@ void CGpsTracker::ResetRouteProgress(int32_t aViasToSkip) {
         const int32_t entry = r->FindRoutePosition(iMatcher->Current()->iRoad, mark, 0);
         viaBehind = entry >= 0 && r->LineIndex() && r->Via(r->PassedVias()).iNodeIndex < r->LineIndex()[entry].iNode;
     }
-    if (iMatcher && iMatcher->IsOnRoute() && route && !viaBehind) {
+    // A car that stands at the start of the route it was just given is on
+    // it, whichever way the matcher put it on the route's first line.
+    const bool standingAtStart = route && iOnRoad && !IsAwayFromRouteStart(*route, iMatchedPosition);
+    if (iMatcher && route && ((iMatcher->IsOnRoute() && !viaBehind) || standingAtStart)) {
         if (!iOnRoute) iOnRouteSince.Start();
         iOnRoute = 1;
         FollowRoute();
@@ -641,7 +644,12 @@ int32_t CGpsTracker::OnFix(const TGpsFix& aFix) {
     CRouteBase* route = env.FollowedRoute();
     bool skippedVia = false;
     if (iMatcher->IsOnRoute() && route) skippedVia = CheckViasOnRoute(*route);
-    if (iMatcher->IsOnRoute() && !skippedVia) {
+    // A car on its route that stands at the route's start stays on it: its
+    // heading tells no direction, and the matcher may put it on the route's
+    // first line the other way. It leaves the route once it moves off the
+    // start.
+    const bool standingAtStart = iOnRoute && route && iOnRoad && !IsAwayFromRouteStart(*route, iMatchedPosition);
+    if ((iMatcher->IsOnRoute() && !skippedVia) || standingAtStart) {
         if (!iOnRoute) {
             const int32_t kind = env.Planning().RunningPlanKind();
             if ((kind == 2 || kind == 3) && route) env.Planning().CancelPlanning();
@@ -700,6 +708,11 @@ void CGpsTracker::OffRouteDecision() {
         return;
     MRoadMatcher* map = iMatcher->Map();
     if (!map || !map->IsOpen()) return;
+    // A car that stands at the start of its route has not left it. Its
+    // heading tells no direction: matched on the route's first line the
+    // other way, it was planned again and again, every new route leaving
+    // the same way. It leaves the route once it moves off the start.
+    if (CRouteBase* route = Route(); !fresh && route && !IsAwayFromRouteStart(*route, iMatchedPosition)) return;
     if (iOnRoad) {
         if (iCachedLocation.IsOnLine() && map->IsConnectorLine(iCachedLocation.iLine) == 1) return;
         if (!fresh && (iSinceLeftRoute.ElapsedMs() < 4000 || iOnRoadSince.ElapsedMs() < 4000)) return;

@@ -1,7 +1,9 @@
 #include "app/environment/MusicEnvironment.h"
 
 #include "app/GameEnvironment.h"
+#include "app/environment/Services.h"
 #include "app/settings/GameSettings.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/canvas/Sprite.h"
 #include "graphics/images/ImageFiles.h"
 #include "tracking/GpsTracker.h"
@@ -38,6 +40,30 @@ void TEnvironmentMusicHost::ShowFlashMessage(const Tdes& aText, int32_t aDisplay
 void TEnvironmentMusicHost::ClearFlashMessage() { iEnvironment.ClearFlashMessage(); }
 
 int32_t TEnvironmentMusicHost::CurrentScreenId() { return iEnvironment.DeviceLinks().CurrentScreenId(); }
+
+void TEnvironmentMusicHost::PassCommandToCurrentScreen(int32_t aCode) {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) controller->PassCommandToCurrent(aCode);
+}
+
+void TEnvironmentMusicHost::CloseAllScreens() {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) controller->CloseAll();
+}
+
+const uint8_t* TEnvironmentMusicHost::PackSpritePixels(int32_t aItem, int32_t& aWidth, int32_t& aHeight) {
+    CResourceHandler* pack = iEnvironment.GetMainResourceHandler();
+    if (!pack || pack->LoadGroup(0) != 0) return nullptr;
+    const uint8_t* block = pack->GetItem(0, aItem);
+    const int32_t span = block ? pack->ItemSpan(0, aItem) : 0;
+    TSpriteItemHeader header{};
+    if (!block || ReadSpriteItemHeader(block, span, header) != 0) return nullptr;
+    // Only plain pixels, one byte each, can be sent as they are.
+    if ((header.iFlags & (KSpriteRunLength | KSprite16Bit)) || header.iWidth <= 0 || header.iHeight <= 0 ||
+        int64_t(header.iHeaderSize) + int64_t(header.iWidth) * header.iHeight > span)
+        return nullptr;
+    aWidth = header.iWidth;
+    aHeight = header.iHeight;
+    return block + header.iHeaderSize;
+}
 
 void TEnvironmentMusicHost::InvalidateCurrentScreen() { iEnvironment.InvalidateCurrentGadget(); }
 

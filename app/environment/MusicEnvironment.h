@@ -25,6 +25,8 @@ public:
     void ClearFlashMessage() override;
     int32_t CurrentScreenId() override;
     void InvalidateCurrentScreen() override;
+    void PassCommandToCurrentScreen(int32_t aCode) override;
+    void CloseAllScreens() override;
     int32_t IsPromptPlaying() override;
     int32_t IsPromptPlayerBusy() override;
     int32_t IsRecording() override;
@@ -36,6 +38,7 @@ public:
     CSprite* LoadImage(const Tdes& aPath, int32_t aWidth, int32_t aHeight) override;
     int32_t SpriteHasPixels(const CSprite* aSprite) override;
     void FreeImage(CSprite* aSprite) override;
+    const uint8_t* PackSpritePixels(int32_t aItem, int32_t& aWidth, int32_t& aHeight) override;
 
 private:
     CGameEnvironment& iEnvironment;

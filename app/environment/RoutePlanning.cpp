@@ -277,12 +277,18 @@ int32_t CEnvironmentPlanning::SerializeRoute(CSerialStream& aStream) {
         // out, a route planned just before the unit was switched off was
         // lost.
         iStream.iRoute = iRoute && iRoute->IsValid() ? iRoute.get() : nullptr;
+        if (iStream.iKeepRecord && (!iRoute || iRoute->AssignedCount() != iRecordReadAt)) iStream.iKeepRecord = 0;
         iStream.Serialize(aStream, map, iEnvironment.MapId(), iSettings ? iSettings->RouteType() : 0,
                           iSettings ? iSettings->iLastPlanKind : 0, clock, offset);
         iStream.iRoute = iRoute.get();
         return -1;
     }
     iStream.Serialize(aStream, map, iEnvironment.MapId(), 0, 0, 0, 0);
+    // The route kept from the last run stays kept until a route takes its
+    // place (its own rebuild or a new plan): switched off in the first
+    // frames of a start, before that, the unit wrote no route over it.
+    iStream.iKeepRecord = iStream.NodeCount() > 0 ? 1 : 0;
+    iRecordReadAt = iRoute ? iRoute->AssignedCount() : 0;
     return iStream.NodeCount() > 0 ? iStream.RouteType() : -1;
 }
 

@@ -215,6 +215,7 @@ private:
     };
     CRouteTrace iRouteTrace{iHandler, iRoute};
     CRouteStream iStream;
+    int32_t iRecordReadAt = 0;  // the route's assignments when the kept record was read
     CStreamedRouteBuilderDelegate iStreamDelegate{this, &iHandler, &iBuilder, this};
     TTrackerForPlanning iTracker{iEnvironment};
     TPlanningForTracker iForTracker{iHandler};

@@ -58,6 +58,9 @@ public:
     virtual int32_t GadgetStackName(int32_t /*aDepth*/, Tdes& /*aOut*/) { return 0; }
     // The screen aId (the address search) forgets its search state.
     virtual void ResetSearchState(int32_t /*aId*/) {}
+    // Hands a command to the current screen's command handling, as one of
+    // its own buttons would: 1 when a screen took it.
+    virtual int32_t PassCommandToCurrent(int32_t /*aCode*/) { return 0; }
 };
 using TGadgetControllerFactory = CGadgetControllerInterface* (*)(CGameEnvironment& aEnvironment);
 // Installed by the screens' subsystem; start-up creates the controller with it.

@@ -71,7 +71,7 @@ void CIPODSerialLink::Write(const uint8_t* aBytes, int32_t aCount) {
 
 int32_t CIPODSerialLink::Read(uint8_t* aBuffer, int32_t aCount) {
     if (iClosed || !iPort.IsOpen()) return 0;
-    return iPort.Read(aBuffer, aCount);
+    return iPort.Receive(aBuffer, aCount);
 }
 
 void CIPODSerialLink::Close() {

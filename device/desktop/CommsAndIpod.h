@@ -43,7 +43,8 @@ public:
     int32_t Open(const char* aPath = nullptr, int32_t aBaud = KBaud);
     // One byte at a time up to the first failed or empty write, then a flush.
     void Write(const uint8_t* aBytes, int32_t aCount);
-    int32_t Read(uint8_t* aBuffer, int32_t aCount);  // without waiting
+    // Without waiting: the bytes read, or -1 once the far end hung up.
+    int32_t Read(uint8_t* aBuffer, int32_t aCount);
     void Close();
 
     int32_t IsClosed() const { return iClosed; }

@@ -22,6 +22,19 @@ constexpr int32_t KFlashKind = 25;
 constexpr int32_t KRepeatWord = 681;
 constexpr int32_t KShuffleWord = 678;
 constexpr int32_t KBeginTrackMs = 3000;
+constexpr int32_t KWordSourceToMp3 = 683;
+constexpr int32_t KBack = 27;
+constexpr int32_t KNowPlayingScreen = 149;
+constexpr int32_t KChapterPollMs = 1500;
+constexpr int32_t KChapterRetries = 5;
+constexpr int32_t KMaxChapters = 256;
+// The splash pictures for the iPod's display: the narrow one for displays
+// below 150 pixels.
+constexpr int32_t KSplashNarrow = 0xD7;
+constexpr int32_t KSplashWide = 0xD6;
+constexpr int32_t KSplashWidthLimit = 150;
+// A voice instruction this close keeps the music paused.
+constexpr int32_t KManoeuvreHoldSeconds = 2;
 
 // Which text of an item a list shows.
 enum TField { ETitle = 0, EArtist = 1, EAlbum = 2, EGenre = 3, EComposer = 4 };
@@ -139,17 +152,43 @@ void CIPODEngine::Connect(int32_t aPort, int32_t aMode, const char* aPortName) {
 void CIPODEngine::Disconnect(int32_t aPort) {
     if (aPort != -1 && aPort != iPort) return;
     const int32_t wasConnected = iConnected;
+    const int32_t wasActive = IsActiveSource();
     iProgress = 0;
     Reset();
     iConnecting = iConnected = iAvailable = iLoading = 0;
     if (!iManager) return;
+    iManager->Cancel();
     if (wasConnected) {
+        if (iServer && iHost->SettingsWord(KWordSourceToMp3)) iServer->SetSource(CMusicServer::KSourceMp3);
         iManager->Stop();
         Flash("StriPodDisconnected");
+        if (wasActive) BackOut();
     } else {
         iManager->CloseLink();
     }
-    iManager->Cancel();
+}
+
+int32_t CIPODEngine::IsActiveSource() const { return iServer && iServer->Source() == CMusicServer::KSourceIpod ? 1 : 0; }
+
+// The music screens show what is no longer there: each gets Back until a
+// screen that is not one of them is current.
+void CIPODEngine::BackOut() {
+    iBackOut = 1;
+    StepBackOut();
+}
+
+void CIPODEngine::StepBackOut() {
+    // A screen that answers Back by opening another music screen (a list
+    // going up a level) is passed Back again; the bound keeps a screen that
+    // never leaves from holding the loop.
+    for (int32_t pass = 0; pass < 64 && iBackOut; ++pass) {
+        const int32_t screen = iHost->CurrentScreenId();
+        if (screen < KFirstMusicScreen || screen > KLastMusicScreen) {
+            iBackOut = 0;
+            return;
+        }
+        iHost->PassCommandToCurrentScreen(KBack);
+    }
 }
 
 void CIPODEngine::SuspendPlayback() {
@@ -159,7 +198,11 @@ void CIPODEngine::SuspendPlayback() {
     iConnected = iLoading = iAvailable = 0;
 }
 
-void CIPODEngine::Resume() { iConnectRequest = 1; }
+void CIPODEngine::Resume() {
+    if (!IsActiveSource()) return;
+    BackOut();
+    iConnectRequest = 1;
+}
 
 int32_t CIPODEngine::TakeConnectRequest() {
     const int32_t request = iConnectRequest;
@@ -175,12 +218,19 @@ const char* CIPODEngine::SourceName() {
 // ---- the connection and loading
 
 void CIPODEngine::OnTick() {
+    if (iBackOut) StepBackOut();
     if (!iConnecting) {
-        if (iConnected && iResumeNow && iManager->IsPlaying() && !iPausedByUser && !iHolding &&
-            (iResumeNow || HasTimeElapsed(iResumeTime, iResumeDelay)) && !iHost->IsPromptPlayerBusy() &&
-            !iHost->IsCallActive()) {
-            iResumeNow = 0;
-            if (iManager->IsPaused()) iManager->PlayPause();
+        if (!iConnected) return;
+        ResumeAfterPrompt();
+        // The playing audio book's chapters, asked for while its screens show.
+        const int32_t screen = iHost->CurrentScreenId();
+        const int32_t musicScreen = screen >= KNowPlayingScreen && screen <= KLastMusicScreen;
+        if (IsAudioBookMode() && iChapterPollArmed && HasTimeElapsed(iChapterPollTime, KChapterPollMs) &&
+            (musicScreen || iBackOut)) {
+            iChapterPollArmed = 0;
+            iManager->RequestPlayStatus();
+            iChapterRetries = KChapterRetries;
+            iManager->RequestChapterInfo();
         }
         return;
     }
@@ -200,10 +250,7 @@ void CIPODEngine::OnTick() {
             if (iConnected) {
                 if (iName[0]) Flash("StriPodConnectedFmt", iName);
                 else Flash("StriPodConnected");
-                // The splash image for the iPod's display comes from the
-                // resource pack, which the music host does not reach: the
-                // upload counts as failed and the library loads at once.
-                iImageFailed = 1;
+                UploadSplashImage();
                 iStepTime = TickCountMs();
                 iState = 3;
             } else if (HasTimeElapsed(iStepTime, KNameWaitMs)) {
@@ -212,7 +259,9 @@ void CIPODEngine::OnTick() {
             }
             break;
         case 3:
-            if (iImageFailed || HasTimeElapsed(iStepTime, KLibraryWaitMs)) {
+            // The library loads once the image is on the iPod's display, or
+            // could not be put there, or after a while in any case.
+            if (iAvailable || iImageFailed || HasTimeElapsed(iStepTime, KLibraryWaitMs)) {
                 iAvailable = 1;
                 iConnecting = 0;
                 iSeek = 0;
@@ -224,6 +273,35 @@ void CIPODEngine::OnTick() {
         default:
             break;
     }
+}
+
+void CIPODEngine::UploadSplashImage() {
+    iImageFailed = 0;
+    int32_t width = 0, height = 0;
+    const uint8_t* pixels =
+        iHost->PackSpritePixels(iDisplayWidth < KSplashWidthLimit ? KSplashNarrow : KSplashWide, width, height);
+    if (!pixels || iManager->UploadImage(pixels, width, height) != KErrNone) iImageFailed = 1;
+}
+
+// A resume after a prompt waits while the prompt player or the phone is
+// busy, and while the next instruction is about to be spoken.
+void CIPODEngine::ResumeAfterPrompt() {
+    if (!iResumeNow || !iManager->IsPlaying() || iPausedByUser || iHolding) return;
+    if (iHost->IsPromptPlayerBusy() || iHost->IsPromptPlaying() || iHost->IsCallActive()) return;
+    if (iHost->CurrentScreenId() != KIncomingCallScreen && iHost->IsFollowingRoute()) {
+        const int32_t seconds = iHost->SecondsToNextManoeuvre();
+        if (seconds >= 0 && seconds < KManoeuvreHoldSeconds) return;
+    }
+    if (!HasTimeElapsed(iResumeTime, iResumeDelay)) return;
+    iResumeNow = 0;
+    if (!iManager->IsPaused()) {
+        std::snprintf(iMessage, sizeof iMessage, "NOT PAUSED");
+        iHost->ShowFlashMessage(Tptr(iMessage), KFlashCode, KFlashImage, KFlashKind);
+        return;
+    }
+    iManager->PlayPause();
+    if (iSeek == 1) iManager->FastForward();
+    else if (iSeek == 2) iManager->Rewind();
 }
 
 int32_t CIPODEngine::LoadStep() {
@@ -355,8 +433,18 @@ void CIPODEngine::OnEvent(const TIPODEvent& aEvent) {
                 iLength = info[2];
                 if (iLength == 0) iManager->RequestPlayStatus();
             }
+            if (iAudioBookList && !iChapterPollArmed) {
+                iChapterPollArmed = 1;
+                iChapterPollTime = TickCountMs();
+            }
             break;
         }
+        case EIpodAckSelect:
+            if (IsAudioBookMode()) RefreshTrackInfo();
+            break;
+        case EIpodChapterInfo: case EIpodChapterStatus: case EIpodChapterChanged: case EIpodChapterName:
+            OnChapterEvent(aEvent);
+            break;
         case EIpodImageDone:
             iAvailable = 1;
             break;
@@ -392,9 +480,71 @@ void CIPODEngine::OnEvent(const TIPODEvent& aEvent) {
     }
 }
 
+// The playing item's chapters: their count and the current one, then the
+// length of each, one request after the other, then the current one's name.
+void CIPODEngine::OnChapterEvent(const TIPODEvent& aEvent) {
+    const int32_t number = aEvent.iData && aEvent.iKind != EIpodChapterName ? *static_cast<const int32_t*>(aEvent.iData) : 0;
+    TMusicItem& item = iCurrentRecord.iItem;
+    switch (aEvent.iKind) {
+        case EIpodChapterInfo: {
+            const int32_t count = std::clamp(number, 0, KMaxChapters);
+            iChapterCount = count;
+            iChapter = std::clamp(aEvent.iValue, 0, count);
+            item.iChapter = uint16_t(std::min(iChapter + 1, count));
+            item.iChapterCount = uint16_t(count);
+            iInfoLevel = std::max(iInfoLevel, 40);
+            if (count > 0) {
+                iChapterKnown = 0;
+                iManager->RequestChapterPlayStatus(0);
+            } else if (iChapterRetries-- > 0) {
+                iManager->RequestChapterInfo();
+                return;
+            }
+            break;
+        }
+        case EIpodChapterStatus:
+            if (iChapterKnown >= iChapterCount) return;
+            iChapterLengths[iChapterKnown++] = number;
+            if (iChapterKnown < iChapterCount) {
+                iManager->RequestChapterPlayStatus(iChapterKnown);
+                return;
+            }
+            std::memcpy(iNowChapterLengths, iChapterLengths, sizeof iChapterLengths);
+            iNowChapterCount = iChapterCount;
+            iNowChaptersComplete = 1;
+            iManager->RequestChapterName(std::max(iChapter, 0));
+            return;
+        case EIpodChapterChanged:
+            if (number < 0 || number >= iChapterCount) return;
+            iChapter = number;
+            item.iChapter = uint16_t(number + 1);
+            iInfoLevel = 60;
+            break;
+        case EIpodChapterName:
+            StrNCopyZ(iCurrentRecord.iTexts[EGenre], aEvent.iData ? static_cast<const char*>(aEvent.iData) : "", 256);
+            iInfoLevel = std::max(iInfoLevel, 50);
+            break;
+        default:
+            return;
+    }
+    CopyToNowPlaying();
+    if (iObserver) iObserver->OnTrackChanged();
+}
+
+void CIPODEngine::CopyToNowPlaying() {
+    if (!iCurrentValid) return;
+    std::memcpy(iNowRecord.iTexts, iCurrentRecord.iTexts, sizeof iNowRecord.iTexts);
+    iNowRecord.iItem.iIndex = iCurrentRecord.iItem.iIndex;
+    iNowRecord.iItem.iChapter = iCurrentRecord.iItem.iChapter;
+    iNowRecord.iItem.iChapterCount = iCurrentRecord.iItem.iChapterCount;
+    iNowValid = 1;
+}
+
 void CIPODEngine::OnTrackIndex(int32_t aIndex) {
+    iChapter = -1;
     if (aIndex >= 0 && aIndex != iCurrentIndex) {
         iCurrentIndex = aIndex;
+        iChapterCount = iChapterKnown = iNowChapterCount = iNowChaptersComplete = 0;
         ResetPlayingTimes();
         if (!iInfoRequested) RequestTrackInfo();
     } else if (aIndex >= 0 && (!iNowValid || iNowRecord.iItem.iIndex != aIndex) && !iInfoRequested) {
@@ -858,7 +1008,13 @@ int32_t CIPODEngine::SetAudioBookSpeed(int32_t aSpeed) {
     return 0;
 }
 
-int32_t CIPODEngine::ChapterMarks(int32_t* aCount, const int32_t** aMarks, int32_t* aLength) { return 0; }
+int32_t CIPODEngine::ChapterMarks(int32_t* aCount, const int32_t** aMarks, int32_t* aLength) {
+    if (!iNowChaptersComplete) return 0;
+    if (aCount) *aCount = iNowChapterCount;
+    if (aMarks) *aMarks = iNowChapterLengths;
+    if (aLength) *aLength = iLength;
+    return iNowChapterCount > 0 ? 1 : 0;
+}
 
 void CIPODEngine::RequestTrackInfo() {
     if (iBusy || iCurrentIndex < 0 || !iManager) return;
@@ -871,6 +1027,8 @@ void CIPODEngine::RequestTrackInfo() {
     iManager->RequestTrackArtist(iCurrentIndex);
     iManager->RequestTrackAlbum(iCurrentIndex);
     iInfoRequested = 1;
+    iChapterPollArmed = 1;
+    iChapterPollTime = TickCountMs();
 }
 
 void CIPODEngine::RefreshTrackInfo() {

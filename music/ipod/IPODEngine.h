@@ -8,8 +8,14 @@
 #include "music/MusicEngine.h"
 #include "music/ipod/IPODManager.h"
 
+class CMusicServer;
+
 class CIPODEngine : public CMusicEngine, public MIPODManagerObserver {
 public:
+    // Screens the engine backs out of when the iPod goes away.
+    static constexpr int32_t KFirstMusicScreen = 147;
+    static constexpr int32_t KLastMusicScreen = 151;
+    static constexpr int32_t KIncomingCallScreen = 100;
     static constexpr int32_t KMaxItems = 64;
     static constexpr int32_t KAttemptLimit = 15;
     static constexpr int32_t KNameWaitMs = 2000;
@@ -111,6 +117,8 @@ public:
     void RefreshTrackInfo();
     int32_t IsConnecting() const { return iConnecting; }
     CIPODManager* Manager() const { return iManager; }
+    void SetServer(CMusicServer* aServer) { iServer = aServer; }
+    int32_t IsBackingOut() const { return iBackOut; }
 
     // ---- the manager's observer
     void OnTick() override;
@@ -134,9 +142,29 @@ private:
     void OnTrackIndex(int32_t aIndex);
     void ResetPlayingTimes();
     const char* Text(const char* aName);
+    void BackOut();
+    void StepBackOut();
+    int32_t IsActiveSource() const;
+    void ResumeAfterPrompt();
+    void UploadSplashImage();
+    void OnChapterEvent(const TIPODEvent& aEvent);
+    void CopyToNowPlaying();
 
     CIPODManager* iManager = nullptr;
+    CMusicServer* iServer = nullptr;
     int32_t iAdded = 0;
+    int32_t iBackOut = 0;
+    // Chapters of the playing audio book: the lengths asked for one by one.
+    int32_t iChapterPollArmed = 0;
+    int64_t iChapterPollTime = 0;
+    int32_t iChapterRetries = 5;
+    int32_t iChapter = -1;
+    int32_t iChapterCount = 0;
+    int32_t iChapterLengths[256] = {};
+    int32_t iChapterKnown = 0;
+    int32_t iNowChapterLengths[256] = {};
+    int32_t iNowChapterCount = 0;
+    int32_t iNowChaptersComplete = 0;
 
     int32_t iConnecting = 0;
     int32_t iState = 1;

@@ -574,6 +574,15 @@ void CIPODManager::ReadAndParse(int32_t* aGotBytes) {
     const int32_t count = ReadBytes(bytes, sizeof bytes);
     if (aGotBytes) *aGotBytes = count > 0 ? 1 : 0;
     if (count > 0) Receive(bytes, count);
+    if (count < 0 && iLinkUp) {
+        // The far end hung up (the iPod was pulled out): reported as an iPod
+        // that no longer answers, once.
+        iLinkUp = 0;
+        TIPODEvent event;
+        event.iKind = EIpodError;
+        event.iValue = 3;
+        if (iObserver) iObserver->OnEvent(event);
+    }
 }
 
 void CIPODManager::DecodeText(const uint8_t* aBytes, int32_t aCount) {

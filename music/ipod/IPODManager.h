@@ -126,6 +126,7 @@ public:
     virtual int32_t Configure(int32_t aPort, int32_t aBaud) { return -1; }
     virtual int32_t SetPortName(const char* aName);
     virtual void WriteBytes(const uint8_t* aBytes, int32_t aCount) {}
+    // The bytes read, or -1 once the far end has hung up.
     virtual int32_t ReadBytes(uint8_t* aBuffer, int32_t aCapacity) { return 0; }
     virtual void CloseLink() {}
 

@@ -365,6 +365,8 @@ public:
                             int32_t* aRemaining) override;
     int32_t PassedViaCount() const override { return iPassedVias; }
     int32_t GetGeneration() const override { return iNodeCount < 2 ? -1 : iGeneration; }
+    // How many routes were copied in, also while none is held now.
+    int32_t AssignedCount() const { return iGeneration; }
     int32_t ProjectPosition(const TPoint& aPos, int32_t* aRemaining, int32_t aMaxDistance, int32_t aFirst,
                             int32_t aLast, TPoint* aPoint, int32_t* aNode, int32_t* aShapeIndex) override;
     int32_t CoarseDistance(const TRect& aRect, int32_t aFirst, int32_t aLast) const override;

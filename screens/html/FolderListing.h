@@ -1,6 +1,6 @@
 // What the picture and document browsers share about folders: a path's
-// trailing separator, whether a path is a file, and one listing of a
-// folder's entries.
+// trailing separator, whether a path is a file, one listing of a folder's
+// entries, and the freeing of a list of folder paths.
 #pragma once
 #include <cstdint>
 
@@ -35,6 +35,16 @@ template <class F> void ListFolder(const Tdes& aFolder, F aVisit) {
         entry->iPath->Mid(name, entry->iNameStart);
         aVisit(name, entry->iIsFolder != 0, *entry->iPath);
     }
+}
+
+// Frees the aCount owned texts of a folder list and the list itself; the
+// list is null afterwards (a null list is nothing to free).
+inline void FreeFolderList(Tdes**& aList, int32_t aCount) {
+    if (aList) {
+        for (int32_t i = 0; i < aCount; ++i) DeleteHeapDes(aList[i]);
+        delete[] aList;
+    }
+    aList = nullptr;
 }
 
 }  // namespace folders

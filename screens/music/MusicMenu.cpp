@@ -115,7 +115,8 @@ void CMenuMP3::BuildPage() {
     }
     iShownButton = TitleButtonText();
     SetExtraButtons(iShownButton, -1);
-    if (server && server->SongCount() == 0 && server->AudioBookCount() == 0) {
+    iBuiltEmpty = server && server->SongCount() == 0 && server->AudioBookCount() == 0;
+    if (iBuiltEmpty) {
         SetMessageTextId(TextOf("StrNoSongsFound"));
         iProgress = server->LoadStep();
         if (iProgress >= 100 && server->LoadError() == 0 && !server->IsBusy())
@@ -189,7 +190,10 @@ void CMenuMP3::Update() {
             iProgress = progress;
         }
     }
-    if (TitleButtonText() != iShownButton) SetPage(iCurrentPage);
+    // The heading tells of no songs only while there are none: songs found
+    // while the library loads give the source's name back.
+    const int32_t empty = server->SongCount() == 0 && server->AudioBookCount() == 0;
+    if (TitleButtonText() != iShownButton || (iBuiltEmpty && !empty)) SetPage(iCurrentPage);
 }
 
 void CMenuMP3::OpenBrowse(int32_t aCommand, int32_t aKind, int32_t aCaption, const char* aCaptionText,

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "music/MusicEngine.h"
+#include "screens/html/ImageBrowserRecord.h"
 #include "screens/music/MusicRecords.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/ListBrowser.h"
@@ -66,6 +67,7 @@ private:
     TParamsMusicMenu iOwnParams;
     int32_t iProgress = 0;
     int32_t iShownButton = -2;
+    int32_t iBuiltEmpty = 0;  // laid out while the library had no songs
     TMusicBrowseRequest iBrowse;
     TMusicPlayRequest iPlay;
     Tbuf<400> iProgressText;
@@ -128,7 +130,13 @@ class CMp3Slider : public CGenericSliderGadget, public MMusicEngineObserver {
 public:
     static constexpr int32_t KGadgetNumber = 149;
     // The playback buttons take the hotspots between the slider's header and its first row.
-    enum : int32_t { KPrevious = 12, KPause = 13, KNext = 14 };
+    enum : int32_t { KPrevious = 12, KPause = 13, KNext = 14, KNextChapter = 16, KPreviousChapter = 17 };
+    enum : int32_t { KCommandNextChapter = 110, KCommandPreviousChapter = 112, KCommandOptions = 111 };
+    // Result codes of the screens it opens.
+    enum : int32_t { KOptionsClosed = 982334211, KSpeedChosen = 982334212, KNoticeClosed = 982334213,
+                     KPicturesClosed = 982334214 };
+    static constexpr int32_t KOptionsScreen = 150, KSpeedScreen = 151, KNoticeScreen = 24;
+    static constexpr int32_t KFirstHideMs = 4500, KHideMs = 7000;
     static constexpr int32_t KLongPressMs = 1500;
 
     explicit CMp3Slider(CGameEnvironment* aEnvironment);
@@ -149,16 +157,30 @@ public:
     void OnError(int32_t aCode) override;
     void OnTrackChanged() override { Invalidate(); }
     void OnQueueEnded() override { Close(); }
+    void OnAudioBookMode(int32_t aFlag) override;
+    void ChildResult(int32_t aCode) override;
+    int64_t HideDeadline() const { return iHideDeadline; }
 
 private:
     CMusicEngine* Engine() const;
     void Skip(int32_t aNext);
+    void TogglePause();
+    void StepChapter(int32_t aNext);
+    void DrawChapterMarks(const TRect& aBar, int32_t aIpod);
+    int32_t ShowsChapterButtons() const;
+    int32_t SourceBit() const;
+    void OpenOptions();
 
     TMusicPlayRequest* iRequest = nullptr;
     TMusicPlayRequest iOwnRequest;
     int64_t iPressTime[2] = {-1, -1};  // previous, next
     int32_t iSeeking = 0;
     int32_t iSeekHappened = 0;
+    int64_t iHideDeadline = 0;  // the pictures show once it has passed
+    int32_t iMusicButtonWasOff = 0;
+    int32_t iSpeedChoice = 1;  // the speed dialog's value: 0 slower, 1 normal, 2 faster
+    TParamsImgBrowser iPictures;
+    TParamsQueryGadget iNotice;
     Tbuf<256> iText;
 };
 

@@ -8,6 +8,7 @@
 #include "app/settings/GameSettings.h"
 #include "music/MusicServer.h"
 #include "music/ipod/IPODEngine.h"
+#include "ui/factory/GadgetFactory.h"
 #include "screens/music/MusicScreens.h"
 
 using music_screens::IsIpodSource;
@@ -22,6 +23,12 @@ constexpr int32_t KWordProgressBar = 680;
 constexpr int32_t KWordMusicVolume = 800;
 constexpr int32_t KWordMapAfterStart = 685;
 constexpr int32_t KMp3BarColour = 122;
+constexpr int32_t KFlashChapter = 2500;
+constexpr int32_t KFlashCall = 1502;
+constexpr int32_t KChapterBackMs = 15000;
+constexpr int32_t KNoChapters = 0xFFFF;
+constexpr int32_t KWordPictures = 682;
+constexpr int32_t KWordMusicButton = 683;
 
 // A triangle pointing right (aRight) or left, filling aRect's height.
 void FillTriangle(CCanvas& aCanvas, const TRect& aRect, bool aRight, int32_t aColour) {
@@ -55,18 +62,29 @@ void CMp3Slider::Start(void* aParameters) {
     SetTitleText(GetText(TextOf("StrJukebox")));
     iPressTime[0] = iPressTime[1] = -1;
     iSeeking = iSeekHappened = 0;
+    iHideDeadline = TickCountMs() + KFirstHideMs;
     CMusicServer* server = Server(*this);
     if (server) {
         server->SetObserver(this);
+        int32_t resumed = 0;
         if (iRequest->iMode == 1 || iRequest->iMode == 2) {
             if (server->IsActive()) server->Stop();
             server->Play(1);
+            // Started while a prompt holds the shared output: the new song
+            // pauses at once until the prompt is over.
+            if (iRequest->iMode == 2 && server->SharesOutputWithVoice() && Environment())
+                Environment()->OnSoundPrompt(-1);
         } else if (server->IsActive() && server->IsPaused() && !server->Interruption()) {
             server->TogglePause(1);
+            resumed = 1;
+        }
+        if (resumed && SettingsWord(KWordMapAfterStart) && Controller()) {
+            Prepare();
+            Controller()->CloseAll();
+            return;
         }
     }
     Prepare();
-    (void)KWordMapAfterStart;
 }
 
 void CMp3Slider::Layout() {
@@ -80,13 +98,98 @@ void CMp3Slider::Layout() {
     const int32_t w = iCanvas->Width();
     const int32_t bottom = GetHotspot(KBottomBar).Rect().top;
     const int32_t top = bottom - iReservedBelow + 4;
-    const int32_t cell = w / 3;
-    const char* names[3] = {"PREV", "PAUSE", "NEXT"};
-    for (int32_t i = 0; i < 3; ++i) {
+    // An audio book has its chapter buttons at both ends of the row.
+    const int32_t chapters = ShowsChapterButtons();
+    const int32_t cells = chapters ? 5 : 3;
+    const int32_t cell = w / cells;
+    const int32_t numbers[5] = {KPreviousChapter, KPrevious, KPause, KNext, KNextChapter};
+    const char* names[5] = {"PREVCHAP", "PREV", "PAUSE", "NEXT", "NEXTCHAP"};
+    for (int32_t i = 0; i < cells; ++i) {
+        const int32_t slot = chapters ? i : i + 1;
         const TRect rect(i * cell + 4, top, (i + 1) * cell - 4, bottom - 4);
-        AddHotspot(KPrevious + i, rect, KHotspotTouchable, names[i], 0, KPrevious + i);
+        AddHotspot(numbers[slot], rect, KHotspotTouchable, names[slot], 0, numbers[slot]);
     }
     (void)header;
+}
+
+void CMp3Slider::OnAudioBookMode(int32_t aFlag) {
+    if (!iRequest || (iRequest->iAudioBook != 0) == (aFlag != 0)) return;
+    iRequest->iAudioBook = aFlag ? 1 : 0;
+    Layout();
+    Invalidate();
+}
+
+int32_t CMp3Slider::SourceBit() const { return IsIpodSource(*this) ? 2 : 1; }
+
+void CMp3Slider::OpenOptions() {
+    if (!HasScreenClass(KOptionsScreen)) return;
+    iMusicButtonWasOff = SettingsWord(KWordMusicButton) == 0;
+    OpenGadget(KOptionsScreen, nullptr, KOptionsClosed);
+}
+
+void CMp3Slider::ChildResult(int32_t aCode) {
+    CMusicServer* server = Server(*this);
+    const int32_t ipodBook = iRequest && iRequest->iAudioBook && IsIpodSource(*this);
+    if (!ipodBook) {
+        Layout();
+        iHideDeadline = TickCountMs() + KHideMs;
+    }
+    switch (aCode) {
+        case KOptionsClosed:
+            if (ipodBook && server && HasScreenClass(KSpeedScreen)) {
+                const int32_t speed = server->AudioBookSpeed();
+                iSpeedChoice = speed == 1 ? 2 : speed == 2 ? 0 : 1;
+                OpenGadget(KSpeedScreen, &iSpeedChoice, KSpeedChosen);
+                return;
+            }
+            [[fallthrough]];
+        case KSpeedChosen:
+            if (server) {
+                server->RefreshRepeat();
+                if (iRequest && iRequest->iAudioBook)
+                    server->SetAudioBookSpeed(iSpeedChoice == 0 ? 2 : iSpeedChoice == 2 ? 1 : 0);
+            }
+            Layout();
+            if (iMusicButtonWasOff && SettingsWord(KWordMusicButton) && GetSettings() &&
+                GetSettings()->HasSeveralQuickMenuItems()) {
+                iMusicButtonWasOff = 0;
+                iNotice = TParamsQueryGadget();
+                iNotice.Set(TParamsQueryGadget::KSingleContinue, TextOf("StrQuickMenuInfo"), TextOf("StrPLEASENOTE"),
+                            nullptr, nullptr);
+                OpenGadget(KNoticeScreen, &iNotice, KNoticeClosed);
+                return;
+            }
+            [[fallthrough]];
+        case KNoticeClosed:
+            iHideDeadline = TickCountMs();
+            break;
+        case KPicturesClosed:
+            iHideDeadline = TickCountMs() + KHideMs;
+            break;
+        default:
+            break;
+    }
+    Invalidate();
+}
+
+int32_t CMp3Slider::ShowsChapterButtons() const { return iRequest && iRequest->iAudioBook ? 1 : 0; }
+
+// Chapter starts on the bar: the MP3 player gives each start, the iPod
+// each chapter's length (its starts are the running sums).
+void CMp3Slider::DrawChapterMarks(const TRect& aBar, int32_t aIpod) {
+    CMusicServer* server = Server(*this);
+    int32_t count = 0, length = 0;
+    const int32_t* marks = nullptr;
+    if (!server || !server->ChapterMarks(&count, &marks, &length) || !marks || length <= 0) return;
+    const int32_t width = aBar.right - aBar.left;
+    int64_t start = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t at = aIpod ? start : marks[i];
+        if (aIpod) start += marks[i];
+        if (at <= 0 || at >= length) continue;
+        const int32_t x = aBar.left + int32_t(at * width / length);
+        iCanvas->FillRect(TRect(x, aBar.top - 2, x + 2, aBar.bottom + 2), MakeColourRgb(0xFFFFFF), KFlatFill);
+    }
 }
 
 void CMp3Slider::Draw() {
@@ -135,6 +238,20 @@ void CMp3Slider::Draw() {
             line.CopyZ(remaining);
             DrawTextInWidth(TRect(right - 60, bar.bottom + 1, right, bar.bottom + 14), line, 2, textColour);
         }
+        if (iRequest && iRequest->iAudioBook && song && song->iChapterCount && song->iChapterCount != KNoChapters)
+            DrawChapterMarks(bar, bit == 2);
+    }
+    // The chapter buttons: a double triangle towards their end of the row.
+    for (int32_t hotspot : {KPreviousChapter, KNextChapter}) {
+        if (!IsHotspotPresent(hotspot)) continue;
+        const TRect rect = GetHotspot(hotspot).Rect();
+        iCanvas->FillRect(rect, MakeColourRgb(iPressedHotspot == hotspot ? 0x5078B4 : 0x30405A), KFlatFill);
+        const int32_t size = std::min(rect.bottom - rect.top, rect.right - rect.left) * 3 / 5;
+        const TRect glyph = CentreRect(rect, TPoint(size, size));
+        const int32_t half = size / 2;
+        const bool next = hotspot == KNextChapter;
+        FillTriangle(*iCanvas, TRect(glyph.left, glyph.top, glyph.left + half, glyph.bottom), next, textColour);
+        FillTriangle(*iCanvas, TRect(glyph.left + half, glyph.top, glyph.right, glyph.bottom), next, textColour);
     }
     // The playback buttons.
     for (int32_t i = 0; i < 3; ++i) {
@@ -162,12 +279,52 @@ void CMp3Slider::Draw() {
 void CMp3Slider::Skip(int32_t aNext) {
     CMusicServer* server = Server(*this);
     if (!server || server->QueueCount() == 0) return;
-    const int32_t bit = IsIpodSource(*this) ? 2 : 1;
-    if (SettingsWord(KWordRepeat) & bit) FlashTextById(TextOf("StrRepeatTrackEnabled"), KFlashShort);
+    if (SettingsWord(KWordRepeat) & SourceBit()) FlashTextById(TextOf("StrRepeatTrackEnabled"), KFlashShort);
+    if (iPressTime[0] >= 0 || iPressTime[1] >= 0) {
+        // A press that was being held ends without a skip.
+        iPressTime[0] = iPressTime[1] = -1;
+        return;
+    }
     if (aNext) server->Next(1, 0);
     else server->Previous(1, 0);
     if (server->QueueCount() == 0) Close();
     Invalidate();
+}
+
+// Pause while a prompt or a call holds a shared output after the user
+// paused: the music stays paused and the screen says why.
+void CMp3Slider::TogglePause() {
+    CMusicServer* server = Server(*this);
+    if (!server || !server->QueueCount()) return;
+    if (server->SharesOutputWithVoice() && server->IsPausedByUser()) {
+        const int32_t interruption = server->Interruption();
+        if (interruption == 1 || interruption == 2) FlashTextById(TextOf("StrBusyWithInstructions"), KFlashShort);
+        else if (interruption == 3) FlashTextById(TextOf("StrPhoneBusyCalling"), KFlashCall);
+        if (interruption) return;
+    }
+    server->TogglePause(1);
+    Invalidate();
+    if (SettingsWord(KWordMapAfterStart) && Controller()) Controller()->CloseAll();
+}
+
+void CMp3Slider::StepChapter(int32_t aNext) {
+    CMusicServer* server = Server(*this);
+    if (!server || !server->IsActive() || server->IsPaused()) return;
+    const TMusicItem* song = server->QueueItem(server->CurrentIndex());
+    if (!song || song->iChapterCount == 0 || song->iChapterCount == KNoChapters) {
+        FlashTextById(TextOf("StrAudioBookNoChaptInfo"), KFlashShort);
+        return;
+    }
+    if (aNext) {
+        if (song->iChapter >= song->iChapterCount) FlashTextById(TextOf("StrAudioBookChaptLast"), KFlashShort);
+        else if (server->NextChapter()) FlashTextById(TextOf("StrAudioBookChaptNext"), KFlashChapter);
+        return;
+    }
+    const int32_t ipodLate = IsIpodSource(*this) && server->TrackPositionMs() >= KChapterBackMs;
+    if (song->iChapter == 0 || (song->iChapter == 1 && !ipodLate))
+        FlashTextById(TextOf("StrAudioBookChaptFirst"), KFlashShort);
+    else if (server->PreviousChapter())
+        FlashTextById(TextOf("StrAudioBookChaptPrev"), KFlashChapter);
 }
 
 void CMp3Slider::PointerDown(const TPoint& aPoint) {
@@ -179,6 +336,15 @@ void CMp3Slider::PointerDown(const TPoint& aPoint) {
 void CMp3Slider::Update() {
     CGenericSliderGadget::Update();
     CMusicServer* server = Server(*this);
+    // The pictures take over a while after the last touch, while music plays.
+    if (server && (SettingsWord(KWordPictures) & SourceBit()) && !iDragging && TickCountMs() >= iHideDeadline &&
+        server->IsActive() && !server->IsPaused() && server->SeekState() == 0 && HasScreenClass(TParamsImgBrowser::KGadgetNumber)) {
+        iPictures.Reset();
+        iPictures.iSlideShow = 1;
+        iHideDeadline = TickCountMs() + KHideMs;
+        OpenGadget(TParamsImgBrowser::KGadgetNumber, &iPictures, KPicturesClosed);
+        return;
+    }
     // A press held for more than 1.5 s seeks until it is released.
     for (int32_t i = 0; i < 2 && server; ++i) {
         if (iPressTime[i] >= 0 && HasTimeElapsed(iPressTime[i], KLongPressMs)) {
@@ -192,6 +358,7 @@ void CMp3Slider::Update() {
 }
 
 int32_t CMp3Slider::PointerUp(const TPoint& aPoint) {
+    iHideDeadline = TickCountMs() + KHideMs;
     const int32_t pressed = iPressedHotspot;
     if (iSeeking && (pressed == KPrevious || pressed == KNext)) {
         // Released after seeking: the seek ends, and the song does not change.
@@ -210,19 +377,31 @@ int32_t CMp3Slider::PointerUp(const TPoint& aPoint) {
 void CMp3Slider::OnSliderButton(int32_t aHotspot) { HandleCommand(aHotspot); }
 
 int32_t CMp3Slider::HandleCommand(int32_t aCode) {
-    CMusicServer* server = Server(*this);
+    iHideDeadline = TickCountMs() + KHideMs;
     switch (aCode) {
+        case KCommandOptions:
+            OpenOptions();
+            return 1;
         case KPrevious:
         case KKeyLeft:
+        case KKeyDown:
             Skip(0);
             return 1;
         case KNext:
         case KKeyRight:
+        case KKeyUp:
             Skip(1);
             return 1;
         case KPause:
-            if (server && server->QueueCount()) server->TogglePause(1);
-            Invalidate();
+            TogglePause();
+            return 1;
+        case KNextChapter:
+        case KCommandNextChapter:
+            StepChapter(1);
+            return 1;
+        case KPreviousChapter:
+        case KCommandPreviousChapter:
+            StepChapter(0);
             return 1;
         case KKeyBack:
             Close();
@@ -253,6 +432,8 @@ void CMp3Slider::DescribeStateForScript(CInfoForScript& aWriter) {
     aWriter.WriteInt("seek", server->SeekState());
     aWriter.WriteInt("seeked", iSeekHappened);
     aWriter.WriteInt("progress", server->Progress());
+    aWriter.WriteInt("chapter", song ? song->iChapter : 0);
+    aWriter.WriteInt("chapters", song ? song->iChapterCount : 0);
 }
 
 void CMp3Slider::Close() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/active/Errors.h"
+#include "music/MusicServer.h"
 #include "music/ipod/IPODEngine.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/music/IpodTestSupport.h"
@@ -35,6 +36,40 @@ public:
     std::vector<int32_t> iProgress;
 };
 
+// The environment of the screens as the engine meets it: a stack of shown
+// screens that Back pops, the splash picture of the pack, the prompt player
+// and the route's next instruction.
+class TScreensHost : public TFolderMusicHost {
+public:
+    using TFolderMusicHost::TFolderMusicHost;
+    void PassCommandToCurrentScreen(int32_t aCode) override {
+        iCommands.push_back(iScreen);
+        if (aCode == 27 && !iStack.empty()) {
+            iScreen = iStack.back();
+            iStack.pop_back();
+        }
+    }
+    const uint8_t* PackSpritePixels(int32_t aItem, int32_t& aWidth, int32_t& aHeight) override {
+        iAskedPicture = aItem;
+        if (iPicture.empty()) return nullptr;
+        aWidth = iPictureWidth;
+        aHeight = int32_t(iPicture.size()) / iPictureWidth;
+        return iPicture.data();
+    }
+    int32_t IsPromptPlayerBusy() override { return iPromptBusy; }
+    int32_t IsFollowingRoute() override { return iRoute; }
+    int32_t SecondsToNextManoeuvre() override { return iSeconds; }
+
+    std::vector<int32_t> iStack;     // beneath the shown screen
+    std::vector<int32_t> iCommands;  // the screen each command went to
+    std::vector<uint8_t> iPicture;
+    int32_t iPictureWidth = 1;
+    int32_t iAskedPicture = -1;
+    int32_t iPromptBusy = 0;
+    int32_t iRoute = 0;
+    int32_t iSeconds = 1000;
+};
+
 struct TEngineFixture {
     explicit TEngineFixture(std::vector<std::string> aPeerOptions = {})
         : iPeer(iScratch.Os("ipodpeer.log"), aPeerOptions), iHost(NAV_SOURCE_DIR "/device/language/data/english.txt") {
@@ -54,6 +89,17 @@ struct TEngineFixture {
         }
         return aDone();
     }
+    // Song aIndex of all songs started: 1 once the iPod plays it and its
+    // title is known.
+    bool PlaySong(int32_t aIndex) {
+        iEngine.SetPageSize(5);
+        iEngine.ListAllSongs();
+        iEngine.QueueList();
+        iEngine.SelectIndex(aIndex, 0);
+        iEngine.Play(1);
+        return RunUntil([&] { return iEngine.IsActive() && iEngine.CurrentIndex() == aIndex && iEngine.QueueItem(aIndex) &&
+                                     iEngine.QueueItem(aIndex)->iTitle[0]; }, 10000);
+    }
     bool Loaded() {
         return RunUntil([&] { return !iEngine.iProgress.empty() && iEngine.iProgress.back() == 100; }, 60000);
     }
@@ -61,7 +107,7 @@ struct TEngineFixture {
     test::ScopedVirtualClock iClock{100000};
     test::TTempFolder iScratch;
     test::TIpodPeer iPeer;
-    TFolderMusicHost iHost;
+    TScreensHost iHost;
     CSampledEngine iEngine{iHost};
     CListLog iLog;
 };
@@ -136,13 +182,7 @@ TEST(IpodEngine, TheLibraryLoadsInOrderAndListsComeAPageAtATime) {
 TEST(IpodEngine, TwoQuickNextsSkipOnce) {
     TEngineFixture f;
     ASSERT_TRUE(f.Loaded());
-    f.iEngine.SetPageSize(5);
-    f.iEngine.ListAllSongs();
-    f.iEngine.QueueList();
-    f.iEngine.SelectIndex(4, 0);
-    f.iEngine.Play(1);
-    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.CurrentIndex() == 4 && f.iEngine.QueueItem(4) &&
-                                        f.iEngine.QueueItem(4)->iTitle[0]; }, 10000));
+    ASSERT_TRUE(f.PlaySong(4));
     EXPECT_EQ(f.iEngine.IsActive(), 1);
     EXPECT_STREQ(f.iEngine.QueueItem(4)->iTitle, "Echo Night 005");
     f.iEngine.Next(1, 0);
@@ -166,6 +206,101 @@ TEST(IpodEngine, TwoQuickNextsSkipOnce) {
     const std::string log = f.iPeer.Log();
     EXPECT_NE(log.find("-- control 05"), std::string::npos);
     EXPECT_NE(log.find("-- control 07"), std::string::npos);
+}
+
+// The splash picture in four greys on the iPod's display, row by row,
+// before the library is read: the stand-in reports 300 x 64, so the wide
+// picture is asked for and sent 150 x 55 in rows of 40 bytes.
+TEST(IpodEngine, TheSplashPictureGoesToTheDisplayBeforeTheLibraryLoads) {
+    TEngineFixture f;
+    const int32_t width = 150, height = 55;
+    f.iHost.iPictureWidth = width;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) f.iHost.iPicture.push_back(uint8_t(x * 255 / (width - 1)));
+    ASSERT_TRUE(f.Loaded());
+    EXPECT_EQ(f.iHost.iAskedPicture, 0xD6);
+    const std::vector<std::string> got = f.iPeer.Received();
+    const auto begin = std::find(got.begin(), got.end(), test::Hex(test::Extended(0x32, {0x00, 0x00, 0x01, 0x00, 0x96,
+                                                                                     0x00, 0x37, 0, 0, 0, 0x28})));
+    ASSERT_NE(begin, got.end());
+    // Every row: 160 pixels of 2 bits, the first in the top bits; the ten
+    // right of the picture are the lightest grey.
+    std::vector<uint8_t> row = {0x00, 0x00};
+    for (int32_t b = 0; b < 40; ++b) {
+        uint8_t packed = 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            const int32_t x = b * 4 + i;
+            const int32_t v = x < width ? x * 255 / (width - 1) : 255;
+            packed = uint8_t(packed << 2 | (v < 60 ? 0 : v < 120 ? 1 : v < 180 ? 2 : 3));
+        }
+        row.push_back(packed);
+    }
+    auto at = begin;
+    for (int32_t r = 1; r <= height; ++r) {
+        row[1] = uint8_t(r);
+        at = std::find(at, got.end(), test::Hex(test::Extended(0x32, row)));
+        ASSERT_NE(at, got.end()) << "row " << r;
+    }
+    // The library's reading starts with a fresh selection after the last row.
+    EXPECT_NE(std::find(at, got.end(), test::Hex(test::Extended(0x16))), got.end());
+    EXPECT_EQ(std::find(got.begin(), at, test::Hex(test::Extended(0x16))), at);
+}
+
+// The iPod pulled out (the stand-in ends: its side of the link hangs up)
+// while a list of its songs shows over the music menu: the engine says so,
+// the source goes back to the music files, and each music screen gets Back
+// until the driving view is current.
+TEST(IpodEngine, AnIpodThatGoesAwayBacksOutOfTheMusicScreens) {
+    TEngineFixture f;
+    CMusicServer server(f.iHost);
+    server.SetSource(CMusicServer::KSourceIpod);
+    f.iEngine.SetServer(&server);
+    f.iHost.iWords[683] = 1;
+    ASSERT_TRUE(f.Loaded());
+    f.iHost.iStack = {0, 147};
+    f.iHost.iScreen = 148;
+    f.iPeer.Command("quit");
+    ASSERT_TRUE(f.RunUntil([&] { return f.iHost.iScreen == 0; }, 5000));
+    EXPECT_EQ(f.iHost.iCommands, (std::vector<int32_t>{148, 147}));
+    EXPECT_EQ(f.iEngine.IsConnected(), 0);
+    EXPECT_EQ(f.iEngine.IsBackingOut(), 0);
+    EXPECT_EQ(server.Source(), CMusicServer::KSourceMp3);
+    EXPECT_NE(std::find(f.iHost.iMessages.begin(), f.iHost.iMessages.end(), "iPod disconnected [1500]"),
+              f.iHost.iMessages.end());
+    // Gone, it stays gone: no second message, no screen closed.
+    f.RunUntil([] { return false; }, 1000);
+    EXPECT_EQ(std::count(f.iHost.iMessages.begin(), f.iHost.iMessages.end(), "iPod disconnected [1500]"), 1);
+    EXPECT_EQ(f.iHost.iCommands.size(), 2u);
+}
+
+// Music paused for a prompt resumes once the prompt player is done, not
+// while the next instruction is about to be spoken.
+TEST(IpodEngine, AResumeAfterAPromptWaitsForThePromptAndTheInstruction) {
+    TEngineFixture f;
+    ASSERT_TRUE(f.Loaded());
+    ASSERT_TRUE(f.PlaySong(2));
+    const std::string toggle = test::Hex(test::Extended(0x29, {0x01}));
+    auto toggles = [&] {
+        const std::vector<std::string> got = f.iPeer.Received();
+        return std::count(got.begin(), got.end(), toggle);
+    };
+    f.iHost.iPromptBusy = 1;
+    f.iEngine.PauseForPrompt(0);
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.IsPaused() == 1; }, 5000));
+    EXPECT_EQ(f.iEngine.IsPausedByUser(), 0);
+    f.RunUntil([] { return false; }, 2000);
+    EXPECT_EQ(f.iEngine.IsPaused(), 1) << "resumed while the prompt player was busy";
+    f.iHost.iPromptBusy = 0;
+    f.iHost.iRoute = 1;
+    f.iHost.iSeconds = 1;
+    f.RunUntil([] { return false; }, 2000);
+    EXPECT_EQ(f.iEngine.IsPaused(), 1) << "resumed just before an instruction";
+    EXPECT_EQ(toggles(), 1);
+    f.iHost.iSeconds = 12;
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.IsPaused() == 0; }, 5000));
+    f.RunUntil([] { return false; }, 500);
+    EXPECT_EQ(toggles(), 2);
+    EXPECT_EQ(f.iEngine.IsActive(), 1);
 }
 
 }  // namespace

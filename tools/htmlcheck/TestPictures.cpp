@@ -4,10 +4,9 @@
 #include <fstream>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "foundation/text/Tdes.h"
 #include "graphics/images/ImageFiles.h"
+#include "tools/pngwriter/JpegWriter.h"
 
 namespace htmlcheck {
 
@@ -30,37 +29,6 @@ bool EndsWith(const std::string& aText, const char* aEnd) {
     for (size_t i = 0; i < end.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(aText[aText.size() - end.size() + i])) != end[i]) return false;
     return true;
-}
-
-bool WriteJpeg(const std::string& aPath, int32_t aWidth, int32_t aHeight, int32_t aColour) {
-    FILE* file = std::fopen(aPath.c_str(), "wb");
-    if (!file) return false;
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(aWidth);
-    info.image_height = JDIMENSION(aHeight);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(aWidth) * 3);
-    for (int32_t y = 0; y < aHeight; ++y) {
-        for (int32_t x = 0; x < aWidth; ++x) {
-            const uint32_t p = PixelAt(x, y, aWidth, aHeight, aColour);
-            row[size_t(x) * 3] = uint8_t(p >> 16);
-            row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
-            row[size_t(x) * 3 + 2] = uint8_t(p);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return std::fclose(file) == 0;
 }
 
 // A GIF of 256 colours (the 6 x 6 x 6 cube and greys): LZW codes of 9 bits,
@@ -146,7 +114,8 @@ bool WriteBmp(const std::string& aPath, int32_t aWidth, int32_t aHeight, int32_t
 
 bool WriteTestPicture(const std::string& aPath, int32_t aWidth, int32_t aHeight, int32_t aColour, std::string& aError) {
     bool written = false;
-    if (EndsWith(aPath, ".jpg") || EndsWith(aPath, ".jpeg")) written = WriteJpeg(aPath, aWidth, aHeight, aColour);
+    const auto pixel = [&](int32_t aX, int32_t aY) { return PixelAt(aX, aY, aWidth, aHeight, aColour); };
+    if (EndsWith(aPath, ".jpg") || EndsWith(aPath, ".jpeg")) written = WriteRgbJpeg(aPath, aWidth, aHeight, pixel);
     else if (EndsWith(aPath, ".gif")) written = WriteGif(aPath, aWidth, aHeight, aColour);
     else if (EndsWith(aPath, ".bmp")) written = WriteBmp(aPath, aWidth, aHeight, aColour);
     else {

@@ -15,7 +15,11 @@ standard output), keeps a library of a few hundred records, logs every packet
 it receives ("<< " and the bytes in hex) and sends (">> "), and takes
 commands on its standard input:
 
-    ipodpeer [--log FILE] [--tracks N] [--silent] [--name NAME] [--minor N]
+    ipodpeer [--log FILE] [--tracks N] [--silent] [--name NAME] [--minor N] [--quit-on HEX]
+
+With --quit-on it ends (its side of the link hangs up, as an iPod pulled
+out) once it has received a packet whose body (lingo on) begins with the
+bytes HEX, such as "04 00 1a 05" for a page of songs.
 
     silent on|off      answer nothing from now on (or again)
     badsum             the next reply goes out with a wrong checksum first
@@ -116,6 +120,10 @@ class Peer:
         self.width, self.height = 300, 64
         self.image_rows = 0
         self.extended = False
+        self.quit_on = bytes.fromhex(args.quit_on) if args.quit_on else None
+        self.quitting = False
+        self.book = None  # the audio book playing (its number), or None
+        self.chapter = 0
 
     # ---- output
     def note(self, text):
@@ -181,7 +189,21 @@ class Peer:
     def track_length(self):
         if not self.playing:
             return 0
+        if self.book is not None:
+            return sum(self.lib.audiobooks[self.book]["chapters"])
         return self.lib.tracks[self.playing[self.current]]["length"]
+
+    def chapters(self):
+        return self.lib.audiobooks[self.book]["chapters"] if self.book is not None else []
+
+    def change_chapter(self, step):
+        chapters = self.chapters()
+        if not chapters or not 0 <= self.chapter + step < len(chapters):
+            return
+        self.chapter += step
+        self.position, self.started = sum(chapters[:self.chapter]), time.monotonic()
+        if self.notify:
+            self.reply(EXTENDED, 0x27, bytes([5]) + u32(self.chapter))
 
     def change_track(self, step):
         if not self.playing:
@@ -203,6 +225,10 @@ class Peer:
             payload = frame[5:-1]
         else:
             payload = frame[3:-1]
+        if self.quit_on and payload.startswith(self.quit_on):
+            self.note("-- hanging up")
+            self.quitting = True
+            return
         lingo = payload[0]
         if lingo == GENERAL:
             self.general(payload[1], payload[2:])
@@ -243,6 +269,8 @@ class Peer:
                     self.sel.pop(PLAYLIST, None)
             if category == AUDIOBOOK:
                 self.playing, self.current, self.state = [0], 0, 1
+                self.book, self.chapter = min(record, len(self.lib.audiobooks) - 1), 0
+                self.position, self.started = 0, time.monotonic()
             self.ack(command)
         elif command == 0x18:
             self.reply(EXTENDED, 0x19, u32(len(self.records(p[0]))))
@@ -259,13 +287,16 @@ class Peer:
             index = int.from_bytes(p[0:4], "big")
             key = {0x20: "title", 0x22: "artist", 0x24: "album"}[command]
             text = ""
-            if 0 <= index < len(self.playing):
+            if self.book is not None and index == 0:
+                text = {"title": self.lib.audiobooks[self.book]["title"], "artist": "Reader", "album": "Audio Books"}[key]
+            elif 0 <= index < len(self.playing):
                 text = self.lib.tracks[self.playing[index]][key]
             self.reply(EXTENDED, command + 1, text.encode() + b"\0")
         elif command == 0x26:
             self.notify = bool(p[0]) if p else False
             self.ack(command)
         elif command == 0x28:
+            self.book = None
             self.playing = self.selected_tracks()
             self.current = min(int.from_bytes(p[0:4], "big"), max(0, len(self.playing) - 1))
             self.state, self.position, self.started = 1, 0, time.monotonic()
@@ -282,6 +313,8 @@ class Peer:
                 self.seek = code
             elif code == 0x07:
                 self.seek = 0
+            elif code in (0x08, 0x09):
+                self.change_chapter(1 if code == 0x08 else -1)
             self.note("-- control %02x state %d seek %d" % (code, self.state, self.seek))
             self.ack(command)
         elif command == 0x2E:
@@ -303,9 +336,12 @@ class Peer:
         elif command == 0x0B:
             self.ack(command)
         elif command == 0x02:
-            self.reply(EXTENDED, 0x03, u32(0) + u32(3))
+            self.reply(EXTENDED, 0x03, u32(self.chapter) + u32(len(self.chapters())))
         elif command == 0x05:
-            self.reply(EXTENDED, 0x06, u32(600000) + u32(self.elapsed()))
+            chapters, chapter = self.chapters(), int.from_bytes(p[0:4], "big")
+            length = chapters[chapter] if 0 <= chapter < len(chapters) else 0
+            into = self.elapsed() - sum(chapters[:chapter]) if chapter == self.chapter else 0
+            self.reply(EXTENDED, 0x06, u32(length) + u32(max(0, into)))
         elif command == 0x07:
             self.reply(EXTENDED, 0x08, b"Chapter %d\0" % (int.from_bytes(p[0:4], "big") + 1))
         else:
@@ -380,6 +416,8 @@ class Peer:
                     data = b""
                 if data:
                     self.feed(data)
+                if self.quitting:
+                    return
             if sys.stdin.fileno() in ready:
                 # Read the descriptor itself: a buffered reader would keep
                 # further lines where select cannot see them.
@@ -400,6 +438,7 @@ def main():
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--name", default="Stand-in Player")
     parser.add_argument("--minor", type=int, default=12, help="extended interface protocol minor version")
+    parser.add_argument("--quit-on", help="end once a packet whose body begins with these hex bytes arrives")
     Peer(parser.parse_args()).run()
 
 

@@ -155,7 +155,7 @@ DEMO = [  # folder, file, title, artist, album, track, frequency
 ]
 
 
-def demo(out, seconds=4):
+def demo(out, seconds=20):
     m = music_folder(out)
     t = id3.text
     with tempfile.TemporaryDirectory() as work:

@@ -29,8 +29,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "foundation/files/FileHelpers.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
@@ -39,6 +37,7 @@
 #include "graphics/images/ImageFiles.h"
 #include "platform/FileSystem.h"
 #include "tools/cardkit/CardKit.h"
+#include "tools/pngwriter/JpegWriter.h"
 #include "tools/pngwriter/PngWriter.h"
 
 using cardkit::DrawLabel;
@@ -315,38 +314,6 @@ bool WriteGif(const std::string& aPath) {
     return WriteBytes(aPath, b);
 }
 
-bool WriteJpeg(const std::string& aPath) {
-    const int32_t width = 48, height = 32;
-    std::FILE* file = platform::OpenFileStream(aPath.c_str(), "wb");
-    if (!file) return false;
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t rgb = Scene(x, y);
-            row[size_t(x) * 3] = JSAMPLE(rgb >> 16);
-            row[size_t(x) * 3 + 1] = JSAMPLE(rgb >> 8);
-            row[size_t(x) * 3 + 2] = JSAMPLE(rgb);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return std::fclose(file) == 0;
-}
-
 // Writes the six image files; false when one could not be written.
 bool WriteImages(const std::string& aFolder) {
     std::vector<uint16_t> scene16(48 * 32);
@@ -363,7 +330,9 @@ bool WriteImages(const std::string& aFolder) {
                          [](int32_t aRgb) { return NearestOf(KSixteen, aRgb); }) &&
            SaveBmpFile(Tptr(ImagePath(aFolder, "scene8.bmp").c_str()), scene8.data(), 48, 32, 8) == 0 &&
            SaveBmpFile(Tptr(ImagePath(aFolder, "scene24.bmp").c_str()), scene16.data(), 48, 32, 16) == 0 &&
-           WriteGif(ImagePath(aFolder, "scene.gif")) && WriteJpeg(ImagePath(aFolder, "scene.jpg"));
+           WriteGif(ImagePath(aFolder, "scene.gif")) &&
+           WriteRgbJpeg(ImagePath(aFolder, "scene.jpg"), 48, 32,
+                        [](int32_t aX, int32_t aY) { return uint32_t(Scene(aX, aY)); });
 }
 
 // ---- the card

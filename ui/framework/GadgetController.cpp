@@ -267,6 +267,11 @@ int32_t CGadgetController::ShowAsRoot(int32_t aNumber) {
     return 0;
 }
 
+int32_t CGadgetController::PassCommandToCurrent(int32_t aCode) {
+    CGadget* current = CurrentGadget();
+    return current ? current->HandleCommand(aCode) : 0;
+}
+
 void CGadgetController::CloseAll() {
     for (int32_t pass = 0; pass < KCloseAllPasses && iStackDepth > 0; ++pass) {
         const int32_t number = iCurrentGadget;

@@ -123,6 +123,7 @@ public:
     int32_t EndOverlay(int32_t aMaskBit) override;
     int32_t ShowAsRoot(int32_t aNumber) override;
     void CloseAll() override;
+    int32_t PassCommandToCurrent(int32_t aCode) override;
     int32_t AddAlwaysAllocated(int32_t aNumber) override;
     int32_t IsInHistory(int32_t aNumber) const;
     void SetFirstEntryCode(int32_t aCode);

@@ -260,7 +260,9 @@ void CPanelsStatusGadget::DrawRoutePanels() {
     TRect map = GetHotspot(KMap).Rect();
     if (CanHaveServicesTab()) {
         if (iServicesDecided && Now() - iServicesCheckTime >= 3600000) iServicesDecided = 0;
-        if (!iServicesDecided && Now() - iServicesCheckTime >= 1000) {
+        // A check that found the services still being set up decided
+        // nothing: it is made again every second until they answer.
+        if ((!iServicesDecided || !iServicesState) && Now() - iServicesCheckTime >= 1000) {
             const int32_t before = iServicesState;
             iServicesState = CheckServicesState();
             iServicesDecided = 1;

@@ -17,11 +17,7 @@
 
 namespace {
 
-using folders::EndsWithSeparator;
-using folders::FileThere;
-using folders::IsSeparator;
-using folders::ListFolder;
-using folders::WithSeparator;
+using namespace folders;
 
 enum : int32_t {
     KTextFinished = 9, KTextErrReadFile = 116, KTextMedical = 3687, KTextOther = 3688, KTextNoDocuments = 4000
@@ -91,11 +87,7 @@ void CDocBrowser::TopFolder(int32_t aKind, Tdes& aOut) const {
 }
 
 void CDocBrowser::ReleaseLists() {
-    if (iFolders) {
-        for (int32_t i = 0; i < iFolderCount; ++i) DeleteHeapDes(iFolders[i]);
-        delete[] iFolders;
-    }
-    iFolders = nullptr;
+    FreeFolderList(iFolders, iFolderCount);
     delete[] iDocuments;
     iDocuments = nullptr;
     delete[] iRecordBlock;

@@ -22,11 +22,7 @@
 
 namespace {
 
-using folders::EndsWithSeparator;
-using folders::FileThere;
-using folders::IsSeparator;
-using folders::ListFolder;
-using folders::WithSeparator;
+using namespace folders;
 
 constexpr int32_t KTextGenericError = 1613;
 constexpr int32_t KFlashMs = 1500;
@@ -41,11 +37,7 @@ bool IsPictureName(const Tdes& aName) {
 }  // namespace
 
 void CImgBrowser::ReleaseLists() {
-    if (iFolderPaths) {
-        for (int32_t i = 0; i < iFolderCount; ++i) DeleteHeapDes(iFolderPaths[i]);
-        delete[] iFolderPaths;
-    }
-    iFolderPaths = nullptr;
+    FreeFolderList(iFolderPaths, iFolderCount);
     delete[] iRecords;
     iRecords = nullptr;
     delete[] iOrder;

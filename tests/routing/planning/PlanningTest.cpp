@@ -454,6 +454,23 @@ TEST_F(Planning, TheSavedRouteIsRestoredToTheSameRoadList) {
     ASSERT_EQ(record.NodeCount(), iEnv.Route()->NodeCount());
     EXPECT_EQ(record.ClockTime(), 1234);
     EXPECT_EQ(record.PlanKind(), 1);
+    // Written again before it became a route (no route yet), the record
+    // kept is written as it was read, byte for byte; not kept, no route.
+    for (int32_t keep : {1, 0}) {
+        SCOPED_TRACE(keep);
+        static uint8_t again[40000];
+        record.iRoute = nullptr;
+        record.iKeepRecord = keep;
+        CSerialStream out;
+        out.OpenMemory(true, again, sizeof again);
+        record.Serialize(out, &fresh.Data(), 7, 3, 5, 99, 1);
+        const int32_t written = out.Close();
+        if (keep) EXPECT_EQ(std::vector<uint8_t>(again, again + written), std::vector<uint8_t>(buffer, buffer + used));
+        CRouteStream back;
+        ReadRoute(fresh, again, written, back);
+        EXPECT_EQ(back.NodeCount(), keep ? record.NodeCount() : 0);
+    }
+    record.iKeepRecord = 0;
     CStreamedRouteBuilderDelegate delegate(&fresh, &fresh.Handler(), &fresh.Builder(), nullptr);
     TPlanRequest request;
     ASSERT_EQ(fresh.Builder().StartFromStream(fresh, &delegate, record, request, 80), 1);

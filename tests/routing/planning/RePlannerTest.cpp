@@ -42,6 +42,7 @@ TEST(RePlanner, TheBetterRouteIsAppliedAskedForOrKept) {
         int32_t iSavingLow, iSavingHigh;  // the band the saving must fall in
         bool iApplied;
         bool iAsked;
+        int32_t iSecondsToManoeuvre = 1 << 20;  // as the tracker reckons them
     };
     const TCase KCases[] = {
         {"automatic, under 120 s", 100, false, 0, -1, 1, 119, false, false},
@@ -50,6 +51,9 @@ TEST(RePlanner, TheBetterRouteIsAppliedAskedForOrKept) {
         {"asking, taken", 300, true, 1, 1, 240, 100000, true, true},
         {"asking, kept", 300, true, 1, 0, 240, 100000, false, true},
         {"asking, no answer", 300, true, 1, -1, 240, 100000, false, true},
+        // Standing, the car comes no nearer the manoeuvre that its seconds
+        // (reckoned at walking pace) put close: the question is not held.
+        {"asking, standing 10 s before a manoeuvre", 300, true, 1, 1, 240, 100000, true, true, 10},
     };
     for (const TCase& c : KCases) {
         SCOPED_TRACE(c.iWhat);
@@ -84,6 +88,8 @@ TEST(RePlanner, TheBetterRouteIsAppliedAskedForOrKept) {
         const TPoint r = point('r'), s = point('s');
         env.PutVehicleAt(TPoint((r.x + s.x) / 2, (r.y + s.y) / 2));
         ASSERT_EQ(env.Vehicle().iOnRoute, 1);
+        ASSERT_EQ(env.Vehicle().iSpeed, 0);
+        env.Vehicle().iSecondsToManoeuvre = c.iSecondsToManoeuvre;
 
         env.RePlanner()->CheckNow();
         int32_t saving = -1;

@@ -52,6 +52,11 @@ grep -aq '^flash_msg=S=Building the music library ([0-9]*%): ' "$work/loading/er
 # Loaded: the items are available in the same menu, the audio books stay dimmed (none in the library).
 run menu "$settings_mp3" 40 "0 mainmenu"
 [ "$(grep -a -c 'Adding gadget CMenuMP3' "$work/menu/err")" = 1 ] || fail "menu: the menu was opened again"
+# The heading says there are no songs only while none is found: with songs
+# counted while the library loads, it names the source.
+both=$(awk '/^screen description:$/ { f = ""; t = "" } /^flash_msg=S=Building/ { f = $0 } /^title=S=/ { t = substr($0, 9) }
+            /^screen description end$/ && f != "" { print (f ~ /: 0 songs/ ? "none" : "some") " " t }' "$work/menu/err" | sort -u | tr '\n' '|')
+[ "$both" = "none No songs found|some Jukebox|" ] || fail "menu: headings while loading: $both"
 loaded=$(last "$work/menu/err" | items)
 [ "$loaded" = "Playlist true|Artist true|Album true|Title true|Genre true|Audio books false|" ] || fail "menu: $loaded"
 
@@ -126,6 +131,30 @@ print("captured %d samples, %d loud" % (len(samples), loud))
 sys.exit(0 if loud > 1000 else 1)
 EOF
 cp "$work/playing/capture.wav" "$out/music-playing.wav"
+# The progress bar follows the song: its share of the twenty-second song is
+# the tone handed to the sound output so far, less what waits in the output
+# (at most about a second), early and 200 frames later.
+progress() { last "$1" | awk -F= '/^progress=I=/ { print $3 }'; }
+run progress-early "$settings_mp3" 250 "${start[@]}"
+run progress-late "$settings_mp3" 450 "${start[@]}"
+python3 - "$work/progress-early/capture.wav" "$(progress "$work/progress-early/err")" \
+  "$work/progress-late/capture.wav" "$(progress "$work/progress-late/err")" <<'EOF' || fail "progress: the bar does not follow the sound"
+import struct, sys, wave
+def tone(path):  # seconds of tone; the output's gaps are silence
+    with wave.open(path) as w:
+        data = w.readframes(w.getnframes())
+        rate, channels = w.getframerate(), w.getnchannels()
+    samples = struct.unpack("<%dh" % (len(data) // 2), data)[::channels]
+    return sum(1 for s in samples if abs(s) > 30) / rate
+ok = True
+last = 0
+for path, shown in ((sys.argv[1], sys.argv[2]), (sys.argv[3], sys.argv[4])):
+    heard, percent = tone(path), int(shown or -1)
+    print("progress %d%% (%.1f s of the song) with %.1f s of tone handed over" % (percent, percent * 20 / 100, heard))
+    ok = ok and percent > last and -0.3 <= heard - percent * 20 / 100 <= 1.5
+    last = percent
+sys.exit(0 if ok and last < 100 else 1)
+EOF
 nexthot() { last "$1" | awk '/=T=id=S=NEXT$/ { on = 1 } on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
                               on && /^height=I=/ { print x + 10, y + 10; exit }'; }
 read -r nx ny <<<"$(nexthot "$work/playing/err")"
@@ -147,8 +176,22 @@ grep -aq '^seek=I=1$' "$work/hold/err" || fail "hold: never seeking"
 # Pause.
 read -r px py <<<"$(last "$work/playing/err" | awk '/=T=id=S=PAUSE$/ { on = 1 } on && /^x=I=/ { x = substr($0, 5) }
                      on && /^y=I=/ { y = substr($0, 5) } on && /^height=I=/ { print x + 10, y + 10; exit }')"
+# Pause: the demo's settings go back to the map after a pause too; the
+# sound stops where the pause came (nearly two seconds before the still run's end).
 run pause "$settings_mp3" 240 "${start[@]}" "200 down $px $py" "201 up $px $py"
-last "$work/pause/err" | grep -aq '^paused=I=1$' || fail "pause: not paused"
+last "$work/pause/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' || fail "pause: not back on the map"
+python3 - "$work/pause/capture.wav" "$work/still/capture.wav" <<'EOF' || fail "pause: the music went on"
+import struct, sys, wave
+def seconds(path):  # of tone: the capture is silent while paused
+    with wave.open(path) as w:
+        data = w.readframes(w.getnframes())
+        rate, channels = w.getframerate(), w.getnchannels()
+    samples = struct.unpack("<%dh" % (len(data) // 2), data)[::channels]
+    return sum(1 for s in samples if abs(s) > 1000) / rate
+paused, still = seconds(sys.argv[1]), seconds(sys.argv[2])
+print("%.1f s of tone with the pause, %.1f s without" % (paused, still))
+sys.exit(0 if paused + 0.8 < still else 1)
+EOF
 
 # The stand-in iPod: the main menu's iPod item waits for the link, then the music menu shows its library.
 python3 "$src/tools/ipodpeer/ipodpeer.py" --log "$work/ipodpeer.log" >"$work/ipodpeer.out" </dev/null &
@@ -166,6 +209,28 @@ run ipod-browse "$settings_ipod" 460 "0 mainmenu" "400 key 52"
 # iPod tells it.
 run ipod-playing "$settings_ipod" 660 "0 mainmenu" "400 key 52" "440 key 13" "480 mainmenu" \
   "580 down 80 250" "581 up 80 250"
+# An audio book of the iPod: chosen from the audio books, then Now playing
+# from the music menu: the chapter buttons at both ends of the row, the
+# book's three chapters asked for one by one, and NEXTCHAP moving on to the
+# second (the iPod tells the change).
+book=("0 mainmenu" "400 key 54" "440 key 13" "480 mainmenu" "580 down 80 250" "581 up 80 250")
+# The chapters come from the stand-in in real time, a request after the
+# other: the runs leave it frames enough for that under load.
+run ipod-book "$settings_ipod" 900 "${book[@]}"
+chaphot() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") }
+                                       on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
+                                       on && /^height=I=/ { print x + 10, y + 10; exit }'; }
+read -r cx cy <<<"$(chaphot "$work/ipod-book/err" NEXTCHAP)"
+[ -n "${cx:-}" ] || fail "ipod book: no NEXTCHAP button"
+[ -n "$(chaphot "$work/ipod-book/err" PREVCHAP)" ] || fail "ipod book: no PREVCHAP button"
+bookstate() { last "$1" | grep -a '^song=S=\|^chapter=I=\|^chapters=I=' | tr '\n' ' '; }
+[ "$(bookstate "$work/ipod-book/err")" = "song=S=Book of Tides chapter=I=1 chapters=I=3 " ] ||
+  fail "ipod book: $(bookstate "$work/ipod-book/err")"
+run ipod-chapter "$settings_ipod" 1020 "${book[@]}" "900 down $cx $cy" "901 up $cx $cy"
+[ "$(bookstate "$work/ipod-chapter/err")" = "song=S=Book of Tides chapter=I=2 chapters=I=3 " ] ||
+  fail "ipod chapter: $(bookstate "$work/ipod-chapter/err")"
+grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod chapter: no message"
+grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log" || fail "ipod chapter: no next-chapter command"
 unset NAV_IPOD_DEVICE
 grep -aq '^<< ff 55 07 04 00 28 00 00 00 00 cd$' "$work/ipodpeer.log" || fail "ipod playing: the first track was not played"
 playing=$(last "$work/ipod-playing/err")
@@ -183,4 +248,46 @@ last "$work/ipod/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMenuMP3$' || fail
 ipod=$(last "$work/ipod/err" | items)
 [ "$ipod" = "Playlist true|Artist true|Album true|Title true|Genre true|Audio books true|" ] || fail "ipod: $ipod"
 last "$work/ipod/err" | grep -aq '^title=S=Stand-in Player$' || fail "ipod: the iPod's name is not the title"
-echo "music menu, browse, filter, playlists, now playing, next, hold, pause, iPod; pictures in $out/music-*.png"
+# A player that never answers: the connection wait is aborted with its
+# Abort button. The wait says so and closes, the music menu is not opened,
+# and the link is closed: no further connection attempts reach the player
+# (a wait left alone keeps trying every two seconds).
+standin() {  # <name> <options...>: a stand-in of its own; its device in $device
+  local name=$1
+  shift
+  python3 "$src/tools/ipodpeer/ipodpeer.py" --log "$work/$name.log" "$@" >"$work/$name.out" </dev/null &
+  extra_peers="${extra_peers:-} $!"
+  for i in $(seq 50); do [ -s "$work/$name.out" ] && break; sleep 0.1; done
+  device=$(head -1 "$work/$name.out")
+  [ -n "$device" ] || fail "$name: the stand-in printed no device"
+}
+trap 'for p in ${extra_peers:-}; do kill "$p" 2>/dev/null; done; navhost_cleanup' EXIT
+starts() { grep -a -c '^<< ff 55 03 00 01 04 f8$' "$1"; }
+standin silent-wait --silent
+NAV_IPOD_DEVICE=$device run ipod-wait "$settings_ipod" 200 "0 mainmenu"
+last "$work/ipod-wait/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CIPODConnectGadget$' || fail "ipod wait: not waiting"
+read -r ax ay <<<"$(last "$work/ipod-wait/err" | awk '/=T=id=S=BOT_1$/ { on = 1 } on && /^text=S=/ { t = substr($0, 8) }
+                    on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
+                    on && /^height=I=/ { if (t == "Abort") print x + 20, y + 10; exit }')"
+[ -n "${ax:-}" ] || fail "ipod wait: no Abort button"
+standin silent-abort --silent
+NAV_IPOD_DEVICE=$device run ipod-abort "$settings_ipod" 200 "0 mainmenu" "40 down $ax $ay" "41 up $ax $ay"
+grep -aq '^flash_msg=S=Cancelled$' "$work/ipod-abort/err" || fail "ipod abort: no message"
+! last "$work/ipod-abort/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CIPODConnectGadget$' || fail "ipod abort: still waiting"
+! grep -aq 'Adding gadget CMenuMP3' "$work/ipod-abort/err" || fail "ipod abort: the music menu opened"
+waited=$(starts "$work/silent-wait.log") aborted=$(starts "$work/silent-abort.log")
+[ "$aborted" -ge 1 ] && [ "$aborted" -le 2 ] && [ "$waited" -ge $((aborted + 2)) ] ||
+  fail "ipod abort: $aborted link starts after the abort, $waited while waiting"
+
+# The iPod pulled out while its songs show (the stand-in hangs up when the
+# list asks for its first page): "iPod disconnected", and the music screens
+# close one after the other (the main menu goes with the music menu it
+# opened: the map shows).
+standin gone --quit-on "04 00 1a 05"
+NAV_IPOD_DEVICE=$device run ipod-gone "$settings_ipod" 520 "0 mainmenu" "400 key 52"
+grep -aq '^-- hanging up$' "$work/gone.log" || fail "ipod gone: the stand-in was never asked for songs"
+grep -aq '^flash_msg=S=iPod disconnected$' "$work/ipod-gone/err" || fail "ipod gone: no message"
+gone=$(last "$work/ipod-gone/err" | awk -F= '/^GADGET_PROPERTIES=T=name=S=/ { print $5 }')
+case $gone in CMenuMP3 | CBrowseMP3 | CMp3Slider | "") fail "ipod gone: ${gone:-nothing} shows" ;; esac
+
+echo "music menu, browse, filter, playlists, now playing, next, hold, pause, iPod, audio book, abort, unplugged; pictures in $out/music-*.png"
