@@ -200,7 +200,7 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     iMapIndex = aIndex;
     if (aIndex < 0) lister = nullptr;
     if (lister && aIndex < lister->Count()) {
-        const CMapDescriptor& map = lister->Descriptor(aIndex);
+        const CListedMap& map = lister->Descriptor(aIndex);
         iMapId = map.iLineThree;
         iMapValue = map.iBuild;
         if (map.iItdc) build.Copy(*map.iItdc);

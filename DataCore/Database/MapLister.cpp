@@ -76,7 +76,7 @@ Tdes* NewCopy(const Tdes& aText) {
 
 } // namespace
 
-CMapDescriptor::~CMapDescriptor() {
+CListedMap::~CListedMap() {
     DeleteHeapDes(iFolder);
     DeleteHeapDes(iName);
     SysFree(iInfo);
@@ -241,12 +241,12 @@ void CMapLister::AddMap(const Tdes& aCurrentFolder, const Tdes& aCompanionPath) 
     }
 
     if (iCount == iCapacity) {
-        auto* grown = static_cast<CMapDescriptor**>(SysRealloc(iMaps, sizeof(CMapDescriptor*) * size_t(iCapacity + 4)));
+        auto* grown = static_cast<CListedMap**>(SysRealloc(iMaps, sizeof(CListedMap*) * size_t(iCapacity + 4)));
         if (!grown) Leave(KErrNoMemory);
         iMaps = grown;
         iCapacity += 4;
     }
-    CMapDescriptor* map = new CMapDescriptor;
+    CListedMap* map = new CListedMap;
     if (!map) Leave(KErrNoMemory);
     map->iFolder = NewCopy(folder);
     map->iName = NewCopy(name);

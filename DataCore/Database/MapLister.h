@@ -8,9 +8,11 @@
 #include "foundation/active/Base.h"
 #include "foundation/text/Tdes.h"
 
-class CMapDescriptor : public CBase {
+// One map the lister found: its folder, name, information block and the
+// companion file's texts.
+class CListedMap : public CBase {
 public:
-    ~CMapDescriptor() override;
+    ~CListedMap() override;
     Tdes* iFolder = nullptr;    // ends with the path separator
     Tdes* iName = nullptr;
     int32_t* iInfo = nullptr;   // 8 words: build, rectangle (4), map number, 0, 0
@@ -30,13 +32,13 @@ public:
     const Tdes& GetMapFolder(int32_t aIndex) const { return *iMaps[aIndex]->iFolder; }
     const Tdes& GetMapName(int32_t aIndex) const { return *iMaps[aIndex]->iName; }
     const int32_t* GetMapInfo(int32_t aIndex) const { return iMaps[aIndex]->iInfo; }
-    const CMapDescriptor& Descriptor(int32_t aIndex) const { return *iMaps[aIndex]; }
+    const CListedMap& Descriptor(int32_t aIndex) const { return *iMaps[aIndex]; }
 
     void ScanAll(const Tdes& aCurrentFolder);
     void AddMap(const Tdes& aCurrentFolder, const Tdes& aCompanionPath);
 
 private:
-    CMapDescriptor** iMaps = nullptr;
+    CListedMap** iMaps = nullptr;
     int32_t iCount = 0;
     int32_t iCapacity = 0;
     int32_t iMode;

@@ -6,6 +6,7 @@
 #include "foundation/files/DebugSettings.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
+#include "graphics/horizon/HorizonShader.h"
 #include "render/renderer/MapRenderer.h"
 #include "routing/PlanningHandler.h"
 #include "routing/route/Route.h"
@@ -90,6 +91,7 @@ void CMovingMapGadget::Start(void*) {
     if (IsFeatureEnabled(KFeatureTarrowinView) && SettingsWord(KWord2D)) SetTarrowinViewOption();
     iPassCount = iLastPeriodCount = 0;
     iPeriodStart = -1;
+    iMapPictureKept = 0;
     Prepare();
 }
 
@@ -158,6 +160,8 @@ int32_t CMovingMapGadget::CheckMapChanged() {
 
 void CMovingMapGadget::StopMapPass() {
     iRedrawCountdown = 3;
+    // Whoever stops the pass wants the map drawn again.
+    iMapPictureKept = 0;
     if (!iMapPassRunning) return;
     iMapPassRunning = 0;
     if (CMapRenderer* renderer = iEnvironment ? iEnvironment->MapRenderer() : nullptr) renderer->Abort();
@@ -241,6 +245,17 @@ void CMovingMapGadget::Update() {
             CopyDisplaySettings();
             // The points of interest, favourites, home and route flags.
             iRenderDelegate.SetPlaces(iEnvironment->OverlayPlaces());
+            GatherPassInputs(iRunningInputs);
+            if (KeepsMapPicture(iRunningInputs)) {
+                // The picture in the canvas is the one this pass would draw.
+                ++iMapPassesKept;
+                iMapTimer.Stop();
+                iPassViewport = iViewport;
+                MapPassFinished();
+                return;
+            }
+            iMapPictureKept = 0;
+            iMapKeptInARow = 0;
             const int32_t result = renderer->BeginDraw(iViewOptions, iViewport, *iMapCanvas, nullptr, &iRenderDelegate, 0);
             if (result < 0) return;
             iPassViewport = iViewport;
@@ -265,12 +280,51 @@ void CMovingMapGadget::AdvanceMapPass() {
     } else if (renderer->Draw(&phase, &progress, 0)) {
         return;
     }
-    iMapPassRunning = 0;
-    iRedrawCountdown = 0;
-    Invalidate();
     iMapTimer.Pause();
     iLastPassMs = iMapTimer.ElapsedMs();
     iDrawTimeAverage = int32_t((iLastPassMs + 2u * uint32_t(iDrawTimeAverage)) / 3u);
+    ++iMapPassesDrawn;
+    // Chevrons of traffic along the route move with the clock: such a
+    // picture is drawn every time.
+    iPictureInputs = iRunningInputs;
+    iMapPictureKept = iPictureInputs.IsComparable() && renderer->RouteCounts().iTrafficSections == 0 ? 1 : 0;
+    MapPassFinished();
+}
+
+void CMovingMapGadget::GatherPassInputs(TMapPassInputs& aInputs) {
+    std::vector<int64_t> others;
+    others.push_back(iEnvironment->MapGeneration());
+    others.push_back(int64_t(reinterpret_cast<intptr_t>(iEnvironment->MapRenderer())));
+    const CRoute* route = iEnvironment->GetRoute();
+    others.push_back(int64_t(reinterpret_cast<intptr_t>(route)));
+    others.push_back(route ? route->GetGeneration() : -1);
+    // The colour scheme the environment applies before each pass.
+    for (int32_t word : {386, 395, 396}) others.push_back(SettingsWord(word));
+    others.push_back(int64_t(reinterpret_cast<intptr_t>(iMapCanvas)));
+    others.push_back(iMapCanvas ? iMapCanvas->Width() : 0);
+    others.push_back(iMapCanvas ? iMapCanvas->Height() : 0);
+    if (CHorizonShader* sky = SkyPainter()) {
+        for (const TRect& r : sky->iViewRects) {
+            others.push_back(r.left);
+            others.push_back(r.top);
+            others.push_back(r.right);
+            others.push_back(r.bottom);
+        }
+    }
+    aInputs.Gather(iViewOptions, iViewport, iEnvironment->OverlayPlaces(), others);
+}
+
+int32_t CMovingMapGadget::KeepsMapPicture(const TMapPassInputs& aInputs) {
+    if (!iMapPictureKept || iFullRedraw || iMapKeptInARow >= KMapKeepLimit) return 0;
+    if (!aInputs.SameAs(iPictureInputs)) return 0;
+    ++iMapKeptInARow;
+    return 1;
+}
+
+void CMovingMapGadget::MapPassFinished() {
+    iMapPassRunning = 0;
+    iRedrawCountdown = 0;
+    Invalidate();
     const int64_t now = TickCountMs();
     if (iPeriodStart < 0) {
         iPeriodStart = now;

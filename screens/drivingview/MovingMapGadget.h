@@ -27,6 +27,7 @@
 #include "render/overlays/NostraveMapRenderDelegate.h"
 #include "render/renderer/MapViewOptions.h"
 #include "render/traffic/TrafficMapOverlay.h"
+#include "screens/drivingview/MapPassInputs.h"
 #include "routing/RouteBuilder.h"
 #include "view/MapViewport.h"
 #include "screens/drivingview/DrivingViewServices.h"
@@ -621,9 +622,21 @@ public:
     int32_t LastPeriodPasses() const { return iLastPeriodCount; }
     // The time of the last complete map pass, in milliseconds.
     uint32_t LastPassMs() const { return iLastPassMs; }
+    // Map pictures drawn by the renderer, and frames that kept the last one
+    // because nothing it shows had changed.
+    int32_t MapPassesDrawn() const { return iMapPassesDrawn; }
+    int32_t MapPassesKept() const { return iMapPassesKept; }
+    // At most this many frames in a row keep the picture; the next draws
+    // it again.
+    static constexpr int32_t KMapKeepLimit = 100;
 
 private:
     void AdvanceMapPass();
+    // The inputs of the pass this frame would start; whether the picture
+    // drawn last was drawn from the same.
+    void GatherPassInputs(TMapPassInputs& aInputs);
+    int32_t KeepsMapPicture(const TMapPassInputs& aInputs);
+    void MapPassFinished();
     void DrawVehicle(const TPoint& aPoint);
     CPerspective* Perspective();
     CGpsTracker* Tracker();
@@ -701,6 +714,12 @@ private:
     int32_t iBarHeightG = 0, iNextRoadBandE = 0;  // g and e of the last layout
     uint32_t iLastPassMs = 0;
     int32_t iFullRedraw = 0;
+    // The inputs of the running pass, and of the picture in iMapCanvas while
+    // iMapPictureKept says that it is whole and shows them.
+    TMapPassInputs iRunningInputs, iPictureInputs;
+    int32_t iMapPictureKept = 0;
+    int32_t iMapKeptInARow = 0;
+    int32_t iMapPassesDrawn = 0, iMapPassesKept = 0;
     int32_t iWarningSpeedLimit = 0;
     int16_t iWarningLimitShown = 0;
     int32_t iWarningKind = CWarningPanelValues::KKindNone;

@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override { SetHostValues(nullptr); }
 
-    const CMapDescriptor* Find(const CMapLister& aLister, const std::string& aName) {
+    const CListedMap* Find(const CMapLister& aLister, const std::string& aName) {
         for (int32_t i = 0; i < aLister.Count(); ++i)
             if (Str(aLister.GetMapName(i)) == aName) return &aLister.Descriptor(i);
         return nullptr;
@@ -88,7 +88,7 @@ TEST_F(MapLister, ListsUsableMapsOnly) {
     EXPECT_NE(printed.find("Skipping directory TEST_maps with test data during scan for maps.\n"), std::string::npos);
     EXPECT_EQ(lister.Count(), 3);
     EXPECT_NE(Find(lister, "Exact"), nullptr);
-    const CMapDescriptor* monaco = Find(lister, "Monaco");
+    const CListedMap* monaco = Find(lister, "Monaco");
     ASSERT_NE(monaco, nullptr);
     EXPECT_EQ(Str(*monaco->iFolder), good.Sys());
     EXPECT_EQ(Str(*monaco->iProductName), "Monaco");

@@ -204,6 +204,32 @@ std::string DriveOverNodes(const std::string& aMapFolder, const std::vector<int3
     return made.iNmea;
 }
 
+std::string StandingFix(double aLatitude, double aLongitude, int32_t aSeconds, int32_t aFirstSecond) {
+    auto sentence = [](const std::string& aBody) {
+        uint8_t sum = 0;
+        for (char c : aBody) sum ^= uint8_t(c);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return "$" + aBody + tail;
+    };
+    auto degrees = [](double aValue, int32_t aWidth) {
+        const int32_t whole = int32_t(aValue);
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*d%07.4f", aWidth, whole, (aValue - whole) * 60);
+        return std::string(text);
+    };
+    std::string out;
+    for (int32_t t = aFirstSecond; t < aFirstSecond + aSeconds; ++t) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d%02d%02d.00", 12 + t / 3600, t / 60 % 60, t % 60);
+        out += sentence(std::string("GPGGA,") + time + "," + degrees(aLatitude, 2) + ",N," + degrees(aLongitude, 3) +
+                        ",E,1,08,1.0,5.0,M,48.0,M,,");
+        out += sentence(std::string("GPRMC,") + time + ",A," + degrees(aLatitude, 2) + ",N," + degrees(aLongitude, 3) +
+                        ",E,0.0,0.0,150626,,,A");
+    }
+    return out;
+}
+
 std::string ReadTextFile(const std::string& aPath) {
     std::ifstream in(aPath, std::ios::binary);
     std::ostringstream text;

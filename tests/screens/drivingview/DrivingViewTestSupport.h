@@ -141,6 +141,9 @@ std::vector<int32_t> PlanAndKeepRoute(const std::string& aData, const TPoint& aF
 // driven through aStart.
 std::string DriveOverNodes(const std::string& aMapFolder, const std::vector<int32_t>& aNodes, int32_t aSpeedKmh,
                            TPoint& aStart, int32_t& aPoints);
+// NMEA sentences (GGA and RMC, one pair a second) of a receiver standing at
+// one place for aSeconds, the first at aFirstSecond after 12:00:00.
+std::string StandingFix(double aLatitude, double aLongitude, int32_t aSeconds, int32_t aFirstSecond = 0);
 // The text of a file, empty when it cannot be read.
 std::string ReadTextFile(const std::string& aPath);
 // navhost on the data folder, headless on the virtual clock, with the
