@@ -26,6 +26,9 @@
 
 class CGameEnvironment;
 class CMusicServer;
+namespace bluetooth_interface {
+class CPhoneHandler;
+}
 class TLocation;
 class TParamsMapBrowseGadget;
 struct TPoint;
@@ -153,6 +156,9 @@ public:
     int32_t Mp3Supported();
     int32_t MP3Engine();
     int32_t Mp3PlayState();
+    int32_t CallingState();
+    int32_t AnswerIncomingCall();
+    int32_t HangUpCall();
     int32_t MP3GetSongInfo();
     int32_t MP3GoToNextSong();
     int32_t MP3GoToPreviousSong();
@@ -234,6 +240,7 @@ public:
 private:
     bool MusicPresent();
     CMusicServer* Music();  // null when music is not present
+    bluetooth_interface::CPhoneHandler* CommandPhone();  // null without a phone audio path or phone object
     int32_t ReplyNumbers(std::initializer_list<int32_t> aNumbers);
     int32_t GeocodeReply(const TLocation& aLocation, int32_t aFlags, bool aWithCountry);
     int32_t GeocodeInCountry(const char* aPostcode, const char* aCountry);

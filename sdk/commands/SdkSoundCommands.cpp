@@ -7,14 +7,17 @@
 #include <string>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentPhone.h"
 #include "app/settings/GameSettings.h"
 #include "app/voices/VoiceManager.h"
+#include "device/PDDevice.h"
 #include "device/sound/MusicItem.h"
 #include "device/sound/SoundManager.h"
 #include "foundation/active/Errors.h"
 #include "foundation/text/Tdes.h"
 #include "guidance/InstructionVoice.h"
 #include "music/MusicServer.h"
+#include "phone/handler/PhoneHandler.h"
 #include "sdk/commands/SdkRequestHandler.h"
 #include "tracking/GpsTracker.h"
 
@@ -318,6 +321,35 @@ int32_t CSDKRequestHandler::LoadMP3Status() {
     if (!music) return ReplyResult(KSdkFailed);
     if (iMusicLoad >= 0 && iMusicLoad < 100) iMusicLoad = music->LoadStep();
     return ReplyNumbers({iMusicLoad});
+}
+
+// ---- phone ----------------------------------------------------------------------------------------------
+
+// The phone commands act only on a unit with a phone audio path, on the
+// phone object the application core made at start-up.
+bluetooth_interface::CPhoneHandler* CSDKRequestHandler::CommandPhone() {
+    if (!iEnvironment || !CPDDevice::Instance().AudioMgr().SupportsHandsfree()) return nullptr;
+    CEnvironmentPhone* phone = iEnvironment->Phone();
+    return phone ? phone->Phone() : nullptr;
+}
+
+// 0, then the call state: 0 with no call, the number of calls while one is
+// in progress.
+int32_t CSDKRequestHandler::CallingState() {
+    bluetooth_interface::CPhoneHandler* phone = CommandPhone();
+    return phone ? ReplyNumbers({phone->CallCount()}) : ReplyResult(KSdkDone);
+}
+
+// Both answer 0 whether or not the phone could act: the client learns the
+// outcome from the call state.
+int32_t CSDKRequestHandler::AnswerIncomingCall() {
+    if (bluetooth_interface::CPhoneHandler* phone = CommandPhone()) (void)phone->Answer();
+    return ReplyResult(KSdkDone);
+}
+
+int32_t CSDKRequestHandler::HangUpCall() {
+    if (bluetooth_interface::CPhoneHandler* phone = CommandPhone()) (void)phone->HangUp(0);
+    return ReplyResult(KSdkDone);
 }
 
 int32_t CSDKRequestHandler::Word(int32_t aWord) { return iEnvironment ? iEnvironment->SettingsWord(aWord) : 0; }

@@ -21,8 +21,7 @@ oggenc -Q -o "$work/data/ringtone.ogg" "$work/ring.wav" || fail "oggenc"
 
 # The phone rings a moment after its message set-up has ended.
 cat >"$work/phone.json" <<'JSON'
-{"after": [{"command": "AT+CNMI=2", "delay": 0.2,
-            "send": ["+CIEV: 3,1", "RING", "+CLIP: \"+4930123456\",145"]}]}
+{"after": [{"command": "AT+CNMI=2", "delay": 0.2, "do": ["ring +4930123456"]}]}
 JSON
 python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario "$work/phone.json" --log "$work/phone.log" \
     >"$work/phone.out" </dev/null &
@@ -38,12 +37,19 @@ phone_pty=$(head -1 "$work/phone.out") headset_pty=$(head -1 "$work/headset.out"
     388=1 390=0 391=1 800=70 >"$work/settings.out" 2>&1) || fail "demosettings ($(tail -3 "$work/settings.out"))"
 mkdir -p "$work/data/var/run"
 printf '1' >"$work/data/var/run/bluetooth_enabled"
-printf '[Features]\nBluetooth=true\nHandsfree=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n000D3C112233_2="pty:%s"\n' \
+printf '[Features]\nBluetooth=true\nHandsfree=true\nSDK=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n000D3C112233_2="pty:%s"\n' \
     "$phone_pty" "$headset_pty" >"$work/run/DebugSettings.ini"
 printf '0 down 460 260\n0 up 460 260\n' >"$work/input"
 
+# Another program asks for the call through the external command interface
+# once the call rings: the state, an answer, the state again, a hang-up.
+(for i in $(seq 1200); do grep -aq '^phone: ring tone on$' "$work/err" 2>/dev/null && break; sleep 0.05; done
+ python3 "$src/tools/sdkclient/sdkclient.py" --dir "$work/data" --timeout 60 \
+    'CallingState|' 'AnswerIncomingCall|' 'CallingState|' 'HangUpCall|' >"$work/sdk.out" 2>&1) &
+sdk=$!
+
 NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/sound.wav" timeout 600 "$navhost" --headless \
-    --data "$work/data" --workdir "$work/run" --frames 250 --input "$work/input" --png "$out/phone-incoming.png" \
+    --data "$work/data" --workdir "$work/run" --frames 600 --input "$work/input" --png "$out/phone-incoming.png" \
     >"$work/out" 2>"$work/err" || fail "navhost: exit $? ($(tail -5 "$work/err"))"
 
 err=$work/err
@@ -58,6 +64,12 @@ grep -aq '^phone: state 2 calls 0' "$err" || fail "no phone state printed"
 # The headset: its link up, the microphone and speaker gains of the volume.
 grep -aq '^<< +VGM=8' "$work/headset.log" || fail "the headset got no gains: $(head -5 "$work/headset.log")"
 grep -aq '^<< +VGS=' "$work/headset.log" || fail "the headset got no speaker gain"
+wait $sdk || fail "the external commands got no answers: $(cat "$work/sdk.out")"
+[ "$(sed -n 1p "$work/sdk.out")" = "$(printf '0\t0')" ] || fail "the call state before the answer: $(cat "$work/sdk.out")"
+[ "$(sed -n 2p "$work/sdk.out")" = "0" ] || fail "the answer's reply: $(cat "$work/sdk.out")"
+[ "$(sed -n 3p "$work/sdk.out")" = "$(printf '0\t1')" ] || fail "the call state after the answer: $(cat "$work/sdk.out")"
+grep -aq '^<< ATA' "$work/phone.log" || fail "the phone was not asked to answer: $(grep -a '^<<' "$work/phone.log" | tail -4)"
+grep -aq '^<< AT+CHUP' "$work/phone.log" || fail "the phone was not asked to hang up: $(grep -a '^<<' "$work/phone.log" | tail -4)"
 
 # The ring tone in the captured sound: a stretch where 440 Hz carries most
 # of the sound's energy.
@@ -85,4 +97,4 @@ for start in range(0, len(samples) - window, window):
 print('440 Hz share of the loudest tenth of a second: %.2f' % best)
 sys.exit(0 if best > 0.8 else 'no 440 Hz tone (best %.2f)' % best)
 PY
-echo "the phone connected at the start, its call rang with the ring tone, the headset got its gains"
+echo "the phone connected at the start, its call rang with the ring tone and was answered and hung up by another program, the headset got its gains"

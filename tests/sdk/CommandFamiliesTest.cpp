@@ -253,7 +253,10 @@ TEST_F(CommandFamilies, SoundAndMusicWithoutTheMusicFeatures) {
         {"MP3GoToNextSong|", "-5|"},               {"MP3GetSongInfo|", "-5|"},
         {"PlayAllMP3lists|", "-5|"},               {"PlayMP3listByIndex|0|", "-5|"},
         {"SetMP3Settings|1|1|1|2|3|x|", "-4|"},    {"MP3Pause|", "0|"},
-        {"LoadMP3list|", "-5|"},                   {"CallingState|", "-5|"},
+        {"LoadMP3list|", "-5|"},
+        // No phone connected: no call, and answering or hanging up changes nothing.
+        {"CallingState|", "0|0|"},                 {"AnswerIncomingCall|", "0|"},
+        {"HangUpCall|", "0|"},                     {"CallingState|", "0|0|"},
     };
     Environment().Features().SetFeature(42, 0);
     Environment().Features().SetFeature(43, 0);

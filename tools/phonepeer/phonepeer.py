@@ -30,6 +30,9 @@ Commands on standard input (one per line):
 
 A scenario's "drop_on" list names commands ("AT+CIND=?", "AT+CPBR*") on
 whose first arrival the phone drops a socket's connection unanswered.
+A scenario's "after" list names commands whose arrival sends lines ("send")
+and runs the commands above ("do", e.g. ["ring"]: a call the phone then
+keeps in its call list) after a delay ("delay", seconds).
     quit
 
 Extending it: every command family is a class whose methods carry an
@@ -644,8 +647,8 @@ class Phone:
         self.log(">> " + line)
         self.send_bytes(b"\r\n" + line.encode("latin-1", "replace") + b"\r\n")
 
-    def later(self, delay, lines):
-        self.pending.append((time.monotonic() + delay, list(lines)))
+    def later(self, delay, lines, verbs=()):
+        self.pending.append((time.monotonic() + delay, list(lines), list(verbs)))
 
     def active_calls(self):
         return [c for c in self.calls if c["state"] == 0]
@@ -711,7 +714,7 @@ class Phone:
             self.send_line(line)
         for trigger in self.triggers:
             if upper.startswith(trigger["command"].upper()):
-                self.later(trigger.get("delay", 0.0), trigger.get("send", []))
+                self.later(trigger.get("delay", 0.0), trigger.get("send", []), trigger.get("do", []))
 
     def on_body(self, body, cancelled):
         target = self.body_for
@@ -751,9 +754,11 @@ class Phone:
         now = time.monotonic()
         due = [p for p in self.pending if p[0] <= now]
         self.pending = [p for p in self.pending if p[0] > now]
-        for _, lines in due:
+        for _, lines, verbs in due:
             for line in lines:
                 self.send_line(line)
+            for verb in verbs:
+                self.user(verb)
         if self.connected_at is not None:
             while self.timeline and now - self.connected_at >= self.timeline[0].get("time", 0):
                 for line in self.timeline.pop(0).get("send", []):
