@@ -443,6 +443,10 @@ void CBtPhoneManager::RunStep() {
             case 1:
                 iStepTimer = TickCountMs();
                 iPhone->Disconnect();
+                // The pairing suspended the phone's profiles; a link that
+                // comes up suspended is never reported up, and the driver
+                // would never learn of the connection.
+                iPhone->SetProfilesSuspended(0);
                 if (iPhone->StartLink() != 0) Diagnostic("InitCommunicator error");
                 if (iPhone->InitHFHandler(0) != 0) Diagnostic("InitHandsFreeHandler error");
                 iPhone->StartHandsFreeSetUp();
@@ -462,12 +466,12 @@ void CBtPhoneManager::RunStep() {
                     return;
                 }
                 if (status == 1) {
-                    if (iPhone->IsLinkUp()) {
-                        // The driver learns of the connection now; the phone
-                        // book and messages follow.
-                        Finish(IBtPhoneManagerCallback::KConnected);
-                        iHandsFreeReady = 1;
-                    }
+                    // The driver learns of the connection once the link is
+                    // reported up (within the step's time); the phone book
+                    // and messages follow.
+                    if (!iPhone->IsLinkUp()) return;
+                    Finish(IBtPhoneManagerCallback::KConnected);
+                    iHandsFreeReady = 1;
                     iStep = 3;
                     return;
                 }
