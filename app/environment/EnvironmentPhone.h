@@ -17,6 +17,7 @@
 #include "services/messages/MessageBox.h"
 
 class CGameEnvironment;
+class MHeadsetVolumeScreen;
 
 class TEnvironmentPhoneLink : public bluetooth_interface::MPhoneHost {
 public:
@@ -93,7 +94,9 @@ public:
     int32_t ProfilesSuspended() override { return iPhone ? iPhone->ProfilesSuspended() : 0; }
     int32_t HasDeviceFeature(int32_t aFeature) override { return iPhoneLink.HasDeviceFeature(aFeature); }
     int32_t IsRunning() override { return iPhoneLink.IsRunning(); }
+    int32_t HeadsetFeatureOn() override;
     bluetooth_interface::CDeviceInfo* PairedHeadset() override;
+    int32_t GainsLeftAlone() override;
     COSALActiveScheduler* Scheduler() override { return iPhoneLink.Scheduler(); }
     int32_t Volume() override { return iPhoneLink.SettingsWord(KWordVolume); }
     void SetVolume(int32_t aPercent) override;
@@ -102,17 +105,25 @@ public:
     int32_t CallCount() override { return iPhone ? iPhone->CallCount() : 0; }
     void AnswerCall() override;
     void HangUpCall() override;
+    int32_t AudioStateSet() override { return iPhoneLink.HasHandsFreeAudio(); }
     int32_t CurrentScreen() override { return iPhoneLink.CurrentScreen(); }
+    void ShowVolume(int32_t aNew, int32_t aOld) override;
     void FlashAndClose(const char* aTextName, int32_t aMs) override;
+    void DrivingViewCommand(int32_t aCommand) override;
     void LayOutCurrentScreen() override { iPhoneLink.LayOutCurrentScreen(); }
     int32_t DeviceModel() override { return iPhoneLink.DeviceModel(); }
     void ShowFlashMessage(const Tdes& aText, int32_t aA, int32_t aB, int32_t aC) override;
     void ScheduleSave(int32_t aDelay) override { iPhoneLink.ScheduleSave(aDelay); }
 
     static constexpr int32_t KWordVolume = 800;
-    static constexpr int32_t KHeadsetRecord = 1;  // the settings' device record of the headset
+    static constexpr int32_t KHeadsetRecord = 2;  // the settings' device records of the headset
+    static constexpr int32_t KHiFiRecord = 3;     // and of the hi-fi unit
+    static constexpr int32_t KWordSpeedVolume = 375, KWordSpeedVolume2 = 376;
 
 private:
+    // The current screen when it shows the volume for the headset.
+    MHeadsetVolumeScreen* VolumeScreen();
+
     CGameEnvironment& iEnvironment;
     TEnvironmentPhoneLink& iPhoneLink;
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;
