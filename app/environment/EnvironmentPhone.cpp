@@ -158,16 +158,17 @@ Audio::ISoundPromptPlayer* TEnvironmentPhoneLink::PromptPlayer() { return iEnvir
 
 Audio::IAudioPreferences* TEnvironmentPhoneLink::AudioPreferences() { return iEnvironment.GetAudioPreferences(); }
 
+// A call holds the music of the active source while it rings and lasts;
+// its end releases the hold, and the engine resumes a moment later unless
+// the user had paused it.
 void TEnvironmentPhoneLink::PauseMusicForCall(int32_t aPause) {
+    if ((aPause ? 1 : 0) == iCallAudio) return;
+    iCallAudio = aPause ? 1 : 0;
     CMusicServer* music = iEnvironment.MusicServer();
     if (!music) return;
-    if (aPause && !music->IsPaused()) {
-        music->TogglePause(0);
-        iMusicPausedForCall = 1;
-    } else if (!aPause && iMusicPausedForCall) {
-        if (music->IsPaused()) music->TogglePause(0);
-        iMusicPausedForCall = 0;
-    }
+    if (aPause) music->HoldForInterruption();
+    else music->ReleaseInterruption();
+    PhoneDiagnostic(aPause ? "music held for the call" : "music released after the call");
 }
 
 int32_t TEnvironmentPhoneLink::HasHandsFreeAudio() { return bluetooth_interface::UnitHasHandsFreeAudio(); }
@@ -272,6 +273,10 @@ void TEnvironmentHeadSetLink::DrivingViewCommand(int32_t aCommand) {
     std::snprintf(line, sizeof(line), "headset button: command %d to the driving view%s", int(aCommand),
                   taken ? "" : ", not taken");
     iPhoneLink.PhoneDiagnostic(line);
+}
+
+void TEnvironmentHeadSetLink::MessageText(const char* aName, Tdes& aOut) {
+    iPhoneLink.UiText(StringNumberOfName(aName), aOut);
 }
 
 void TEnvironmentHeadSetLink::ShowFlashMessage(const Tdes& aText, int32_t aA, int32_t aB, int32_t aC) {

@@ -26,6 +26,9 @@ public:
     void SetPhone(bluetooth_interface::CPhoneHandler* aPhone) { iPhone = aPhone; }
     void SetHeadSet(bluetooth_interface::IHeadSet* aHeadSet) { iHeadSet = aHeadSet; }
     CMessageBox& Box(int32_t aBox) { return aBox == KSentBox ? iSentBox : iInbox; }
+    // A call rings or is in progress: from the phone's report of its call
+    // audio, or the calls it counts.
+    int32_t IsCallInProgress() { return iCallAudio || (iPhone && iPhone->CallCount() > 0) ? 1 : 0; }
 
     // ---- MPhoneStackHost
     int32_t ProfilesSuspended() override { return iPhone ? iPhone->ProfilesSuspended() : 0; }
@@ -79,7 +82,7 @@ private:
     CMessageBox iSentBox;
     uint32_t iCharacterSet = 0;
     int32_t iCallVolume = 70;
-    int32_t iMusicPausedForCall = 0;
+    int32_t iCallAudio = 0;
     int32_t iPrintedState = -1, iPrintedCalls = -1;
 
     friend class CEnvironmentPhone;
@@ -112,6 +115,7 @@ public:
     void DrivingViewCommand(int32_t aCommand) override;
     void LayOutCurrentScreen() override { iPhoneLink.LayOutCurrentScreen(); }
     int32_t DeviceModel() override { return iPhoneLink.DeviceModel(); }
+    void MessageText(const char* aName, Tdes& aOut) override;
     void ShowFlashMessage(const Tdes& aText, int32_t aA, int32_t aB, int32_t aC) override;
     void ScheduleSave(int32_t aDelay) override { iPhoneLink.ScheduleSave(aDelay); }
 
