@@ -29,26 +29,35 @@ wait_for "$work/phone.out" . 10 || fail "the stand-in printed no device"
     >"$work/settings.out" 2>&1) || fail "demosettings ($(tail -3 "$work/settings.out"))"
 mkdir -p "$work/data/var/run"
 printf '1' >"$work/data/var/run/bluetooth_enabled"
-printf '[Features]\nBluetooth=true\nHandsfree=true\nMP3=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[MainMenu]\nOpenAt=98\nTestPage=19540_19777\n' \
+printf '[Features]\nBluetooth=true\nHandsfree=true\nMP3=true\nSDK=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[MainMenu]\nOpenAt=98\nTestPage=19540_19777\n' \
     "$(head -1 "$work/phone.out")" >"$work/run/DebugSettings.ini"
 # The music menu's titles, the first of them played.
-printf '5 mainmenu\n100 key 52\n160 key 13\n' >"$work/input"
+printf '5 mainmenu\n200 key 52\n300 key 13\n' >"$work/input"
 legal_warning_accepted "$work/input"
 
+# The music's state as another program asks for it: 1 playing, 2 paused.
+state() { python3 "$src/tools/sdkclient/sdkclient.py" --dir "$work/data" --timeout 30 'Mp3PlayState|' 2>/dev/null | cut -f2; }
+until_state() {  # STATE SECONDS
+  local i
+  for i in $(seq $(($2 * 2))); do [ "$(state)" = "$1" ] && return 0; sleep 0.5; done
+  return 1
+}
 # Beside the run: the phone rings once the song has played a while, and
 # the caller gives up a few seconds after the music was held.
 (wait_for "$work/err" '^phone: link up' 120 || exit 1
- wait_for "$work/err" 'Adding gadget CMp3Slider' 120 || exit 2
+ until_state 1 120 || exit 2
  sleep 4
  echo ring >&7
  wait_for "$work/err" '^phone: music held for the call$' 60 || exit 3
+ until_state 2 30 || exit 5
  sleep 4
  echo hangup >&7
- wait_for "$work/err" '^phone: music released after the call$' 60 || exit 4) &
+ wait_for "$work/err" '^phone: music released after the call$' 60 || exit 4
+ until_state 1 30 || exit 6) &
 driver=$!
 
 NAV_AUDIO=sink NAV_AUDIO_MUSIC_CAPTURE="$work/music.wav" timeout 600 "$navhost" --headless \
-    --data "$work/data" --workdir "$work/run" --frames 900 --input "$work/input" --png "$out/music-call.png" \
+    --data "$work/data" --workdir "$work/run" --frames 1400 --input "$work/input" --png "$out/music-call.png" \
     >"$work/out" 2>"$work/err" || fail "navhost: exit $? ($(tail -5 "$work/err"))"
 wait $driver
 case $? in
@@ -56,6 +65,8 @@ case $? in
   1) fail "the phone link did not come up: $(grep -a '^phone:' "$work/err" | tail -3)" ;;
   2) fail "no song started" ;;
   3) fail "the ringing phone did not hold the music: $(grep -a '^phone:' "$work/err" | tail -5)" ;;
+  5) fail "the music played on while the phone rang" ;;
+  6) fail "the music did not resume after the call" ;;
   *) fail "the end of the call did not release the music: $(grep -a '^phone:' "$work/err" | tail -5)" ;;
 esac
 grep -aq '^>> +CIEV: 3,0$' "$work/phone.log" || fail "the caller did not give up"

@@ -54,8 +54,8 @@ run() {
       388=1 390=0 391=1 800=70 $words >"$w/settings.out" 2>&1) || fail "$name: demosettings ($(tail -3 "$w/settings.out"))"
   mkdir -p "$w/data/var/run"
   printf '1' >"$w/data/var/run/bluetooth_enabled"
-  printf '[Features]\nBluetooth=true\nHandsfree=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n000D3C112233_2="pty:%s"\n[UserInterface]\nDescribeScreens=true\n%b' \
-      "$phone_pty" "$headset_pty" "$extra" >"$w/run/DebugSettings.ini"
+  printf '[Features]\nBluetooth=true\nHandsfree=true\nSDK=true\n%b[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n000D3C112233_2="pty:%s"\n[UserInterface]\nDescribeScreens=true\n%b' \
+      "${features:-}" "$phone_pty" "$headset_pty" "$extra" >"$w/run/DebugSettings.ini"
   printf '%b' "$input" >"$w/input"
   legal_warning_accepted "$w/input"
   (err=$w/err; eval "$script") &
@@ -128,13 +128,13 @@ name=close run close 900 "" "$menu" "5 mainmenu\n40 key 49\n" "
   sleep 0.5
   echo button >&8
   wait_for \"\$err\" '^phone: headset button: StrHeadsetButton1Pressed on screen 18$' 60 || stuck 'the button did not reach the screen'"
-grep -aq '^flash_msg=S=' "$work/close/err" || fail "close: no text shown"
+grep -aq '^flash_msg=S=Headset button 1 pressed$' "$work/close/err" || fail "close: no text shown"
 [ "$(screen "$work/close/err")" != CSoundVolumeGadget ] || fail "close: the volume screen stayed"
 fi
 
-# speed: the speed-dependent volume switched on.
+# speed: the speed-dependent volume switched on (the unit links the volume to the speed).
 if want speed; then
-name=speed run speed 700 "375=1" "" "" "
+features='LinkVolumeToSpeed=true\n' run speed 700 "375=1" "" "" "
   $linked
   sleep 2.5
   echo 'hs AT+VGS=10' >&8
@@ -142,4 +142,4 @@ name=speed run speed 700 "375=1" "" "" "
 ! grep -aq '^phone: headset volume: level' "$work/speed/err" || fail "speed: the level was set as it is"
 fi
 
-echo "the headset answered the call, opened the driving view's slider, set the volume screen to 50 and closed it; pictures in $out/headset-*.png"
+echo "the headset ended the call, gave the driving view its volume command, set the volume screen to 50 and closed it, went through the speed-dependent volume; pictures in $out/headset-*.png"
