@@ -69,6 +69,7 @@ void CMp3Slider::Start(void* aParameters) {
     SaveOtherLevels();
     LowerOtherLevels();
     SetTitle(-1, TextOf("StrFinished"), 0);
+    SetExtraButtons(TextOf("StrOptions"), -1);
     SetTitleText(GetText(TextOf("StrJukebox")));
     iPressTime[0] = iPressTime[1] = -1;
     iSeeking = iSeekHappened = 0;
@@ -301,8 +302,8 @@ void CMp3Slider::Draw() {
     if (song) {
         // The cover in the left quarter; the song's texts beside it.
         const int32_t coverRight = header.left + (header.right - header.left) / 4;
-        const int32_t textLeft =
-            DrawCover(*song, TRect(left, y, coverRight - Margin(), header.bottom - 24)) ? coverRight : left;
+        iCoverShown = DrawCover(*song, TRect(left, y, coverRight - Margin(), header.bottom - 24));
+        const int32_t textLeft = iCoverShown ? coverRight : left;
         line.CopyZ(song->iTitle ? song->iTitle : "");
         DrawTextFitted(TRect(textLeft, y, right, y + 28), line, 7, textColour);
         y += 30;
@@ -473,6 +474,7 @@ void CMp3Slider::OnSliderButton(int32_t aHotspot) { HandleCommand(aHotspot); }
 int32_t CMp3Slider::HandleCommand(int32_t aCode) {
     iHideDeadline = TickCountMs() + KHideMs;
     switch (aCode) {
+        case KButton2:
         case KCommandOptions:
             OpenOptions();
             return 1;
@@ -536,6 +538,8 @@ void CMp3Slider::DescribeStateForScript(CInfoForScript& aWriter) {
     aWriter.WriteInt("progress", server->Progress());
     aWriter.WriteInt("chapter", song ? song->iChapter : 0);
     aWriter.WriteInt("chapters", song ? song->iChapterCount : 0);
+    aWriter.WriteInt("cover", iCoverShown);
+    aWriter.WriteInt("slider_enabled", iRowCount > 0 ? iRows[0].iEnabled : 0);
 }
 
 void CMp3Slider::Close() {
