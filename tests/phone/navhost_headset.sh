@@ -10,6 +10,7 @@
 #   slider's command, which the driving view takes.
 # - volume: on the volume screen the headset sets its own gain 7: the
 #   setting and the slider show 50 (7 x 7 = 49, rounded up to 5).
+# - unit: the volume set on the unit reaches the headset as its gain.
 # - close: the headset's button on the volume screen shows its text and
 #   closes the screen.
 # - speed: with the speed-dependent volume on, a gain from the headset has
@@ -118,6 +119,15 @@ name=volume run volume 900 "" "$menu" "5 mainmenu\n40 key 49\n" "
   wait_for \"\$err\" '^phone: headset volume: level 50$' 60 || stuck 'the headset gain set no level'"
 [ "$(screen "$work/volume/err")" = CSoundVolumeGadget ] || fail "volume: $(screen "$work/volume/err") shows"
 last "$work/volume/err" | grep -aq '=I=50$' || fail "volume: the slider does not show 50: $(last "$work/volume/err" | grep -a '=I=' | tr '\n' ' ')"
+fi
+
+# unit: the volume set on the unit's volume screen (a touch at 80 % of the
+# slider) reaches the headset as its gain (80 / 7 = 11).
+if want unit; then
+name=unit run unit 800 "" "$menu" "5 mainmenu\n40 key 49\n500 down 328 140\n501 up 328 140\n" "
+  $linked
+  wait_for \"\$work/unit/headset.log\" '^<< +VGS=11$' 60 || stuck 'the headset got no gain of the unit volume'"
+grep -aq '^<< +VGS=11$' "$work/unit/headset.log" || fail "unit: $(grep -a '^<< +VGS' "$work/unit/headset.log" | tr '\n' ' ')"
 fi
 
 # close: the headset's button on the volume screen.
