@@ -33,9 +33,6 @@ int32_t CDeviceSettingsHost::FeatureOn(int32_t aFeature) { return iFeatures ? iF
 
 int32_t CDeviceSettingsHost::DefaultBacklightLevel() { return ::DefaultBacklightLevel(); }
 
-// The level the settings ask for reaches the unit's backlight.
-void CDeviceSettingsHost::SetBacklight(int32_t aLevel) { CPDDevice::Instance().Backlight().SetLevel(aLevel); }
-
 int32_t CDeviceSettingsHost::IsAutoShutdownModel() { return ::IsAutoShutdownModel(); }
 
 int32_t CDeviceSettingsHost::IsModelGroupC() { return ::IsModelGroupC(); }

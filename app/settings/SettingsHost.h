@@ -149,7 +149,6 @@ public:
     int32_t ModelId() override;
     int32_t FeatureOn(int32_t aFeature) override;
     int32_t DefaultBacklightLevel() override;
-    void SetBacklight(int32_t aLevel) override;
     int32_t IsAutoShutdownModel() override;
     int32_t IsModelGroupC() override;
     void DirectoryPath(int32_t aKind, Tdes& aOut) override;

@@ -184,6 +184,7 @@ private:
 
     TMusicPlayRequest* iRequest = nullptr;
     int32_t iSavedLevels[3] = {-1, -1, -1};
+    int32_t iDimmed = 0, iLevelBefore = -1;  // the unit's backlight before dimming
     int32_t iCoverShown = 0;
     TMusicPlayRequest iOwnRequest;
     int64_t iPressTime[2] = {-1, -1};  // previous, next

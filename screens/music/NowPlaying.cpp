@@ -7,6 +7,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "app/environment/InfoForScript.h"
 #include "app/settings/GameSettings.h"
+#include "device/PDDevice.h"
 #include "music/MusicServer.h"
 #include "music/ipod/IPODEngine.h"
 #include "tracking/GpsTracker.h"
@@ -165,12 +166,19 @@ void CMp3Slider::SaveOtherLevels() {
     for (int32_t i = 0; i < 3; ++i) iSavedLevels[i] = SettingsWord(KWordFirstLevel + i);
 }
 
+// The settings' own backlight path does not reach the unit's backlight on
+// this system, so the dimmed level is also set on the backlight itself and
+// the level it had before is given back.
 void CMp3Slider::LowerOtherLevels() {
     CGameSettings* settings = GetSettings();
     if (!settings || iSavedLevels[0] < 0) return;
     if (SettingsWord(KWordDimWhilePlaying) & SourceBit()) {
         for (int32_t i = 0; i < 3; ++i) (*settings)[KWordFirstLevel + i] = KDimLevel;
-        (void)settings->ApplyBacklight(1);
+        const int32_t level = settings->ApplyBacklight(1);
+        MBacklight& backlight = CPDDevice::Instance().Backlight();
+        if (!iDimmed) iLevelBefore = backlight.Level();
+        iDimmed = 1;
+        backlight.SetLevel(level);
         // The stored levels stay the user's own.
         for (int32_t i = 0; i < 3; ++i) (*settings)[KWordFirstLevel + i] = iSavedLevels[i];
     } else {
@@ -183,6 +191,8 @@ void CMp3Slider::RestoreOtherLevels() {
     if (!settings || iSavedLevels[0] < 0) return;
     for (int32_t i = 0; i < 3; ++i) (*settings)[KWordFirstLevel + i] = iSavedLevels[i];
     (void)settings->ApplyBacklight(1);
+    if (iDimmed) CPDDevice::Instance().Backlight().SetLevel(iLevelBefore);
+    iDimmed = 0;
 }
 
 void CMp3Slider::OpenOptions() {

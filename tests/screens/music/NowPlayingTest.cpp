@@ -162,9 +162,9 @@ TEST(NowPlaying, OpeningOverPausedMusicResumesIt) {
     EXPECT_EQ(p.iUi.Controller().StackDepth(), 0) << "below it was " << below;
 }
 
-// While the screen shows, the backlight dims when the source's dimming bit
-// is set, and the stored levels stay the user's; closing, the options and
-// the pictures give the levels back. Without the bit nothing dims.
+// While the screen shows, the unit's backlight dims to 10 when the source's
+// dimming bit is set, and the stored levels stay the user's; closing and the
+// options give the backlight its level back. Without the bit nothing dims.
 TEST(NowPlaying, TheBacklightDimsWhileItShowsWithTheSourcesBit) {
     TPlaying p;
     ASSERT_TRUE(p.Start());
@@ -175,6 +175,10 @@ TEST(NowPlaying, TheBacklightDimsWhileItShowsWithTheSourcesBit) {
     settings[801] = 80, settings[802] = 40, settings[803] = 60;
     settings[KWordPictures] = 0;
     MBacklight& backlight = CPDDevice::Instance().Backlight();
+    // Left as the other tests expect it: its level unknown.
+    struct TUnknownLevel {
+        ~TUnknownLevel() { CPDDevice::Instance().Backlight().SetLevel(-1); }
+    } unknown;
     // The options: a screen that stays until the test closes it.
     struct TOptions {
         TOptions() {
@@ -186,8 +190,8 @@ TEST(NowPlaying, TheBacklightDimsWhileItShowsWithTheSourcesBit) {
     } options;
     const struct { const char* iCase; int32_t iBits; int32_t iShown; } cases[] = {
         {"dimming for the MP3 source", 1, 10},
-        {"dimming for the iPod only", 2, 80},
-        {"no dimming", 0, 80},
+        {"dimming for the iPod only", 2, 55},
+        {"no dimming", 0, 55},
     };
     for (const auto& c : cases) {
         settings[679] = c.iBits;
@@ -204,14 +208,14 @@ TEST(NowPlaying, TheBacklightDimsWhileItShowsWithTheSourcesBit) {
         slider->HandleCommand(CMp3Slider::KCommandOptions);
         p.iUi.Frames(1);
         ASSERT_EQ(p.Current(), CMp3Slider::KOptionsScreen) << c.iCase;
-        EXPECT_EQ(backlight.Level(), 80) << c.iCase;
+        EXPECT_EQ(backlight.Level(), 55) << c.iCase;
         p.iUi.Controller().PopGadget();
         p.iUi.Frames(1);
         slider->ChildResult(CMp3Slider::KOptionsClosed);
         EXPECT_EQ(backlight.Level(), c.iShown) << c.iCase;
         slider->Close();
         p.iUi.Frames(1);
-        EXPECT_EQ(backlight.Level(), 80) << c.iCase;
+        EXPECT_EQ(backlight.Level(), 55) << c.iCase;
     }
 }
 
