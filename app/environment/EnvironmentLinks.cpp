@@ -3,6 +3,7 @@
 #include "music/MusicServer.h"
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentPhone.h"
 #include "app/environment/EnvironmentServicesSettings.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/settings/GameSettings.h"
@@ -433,6 +434,18 @@ void TEnvironmentDeviceLinks::MusicPromptCode(int32_t aSource, int32_t aCode) {
 }
 
 // ---- the Bluetooth switch
+
+bool TEnvironmentDeviceLinks::HasHeadsetHandler() { return iEnvironment.Phone() && iEnvironment.Phone()->HeadSet(); }
+
+void TEnvironmentDeviceLinks::HeadsetSetVolume(int32_t aPercent) {
+    if (HasHeadsetHandler()) (void)iEnvironment.Phone()->HeadSet()->Activate(aPercent);
+}
+
+void TEnvironmentDeviceLinks::HeadsetSwitch(bool aOn) {
+    if (!HasHeadsetHandler()) return;
+    if (aOn) (void)iEnvironment.Phone()->HeadSet()->Restart(0);
+    else iEnvironment.Phone()->HeadSet()->Stop();
+}
 
 bool TEnvironmentDeviceLinks::HasBluetoothSwitcher() { return iEnvironment.BluetoothSwitch() != nullptr; }
 

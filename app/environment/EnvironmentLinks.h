@@ -116,6 +116,11 @@ public:
     void MusicPauseOrContinue(int32_t aUser) override;
     void MusicPromptStarted(int32_t aSource) override;
     void MusicPromptCode(int32_t aSource, int32_t aCode) override;
+    // The headset link: the unit's volume reaches the headset, and it
+    // follows Bluetooth on and off.
+    bool HasHeadsetHandler() override;
+    void HeadsetSetVolume(int32_t aPercent) override;
+    void HeadsetSwitch(bool aOn) override;
     // The Bluetooth switch: the environment's, when it made one.
     bool HasBluetoothSwitcher() override;
     void BluetoothStart(int32_t aQuiet, int32_t aRemember, int32_t aAsynchronous) override;

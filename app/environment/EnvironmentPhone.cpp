@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/HeadsetScreen.h"
 #include "app/settings/GameSettings.h"
 #include "device/HardwareParts.h"
 #include "device/PDDevice.h"
@@ -13,11 +14,13 @@
 #include "foundation/active/Errors.h"
 #include "music/MusicServer.h"
 #include "phone/bluetooth/DeviceInfo.h"
+#include "tracking/GpsTracker.h"
 
 namespace {
 
 constexpr int32_t KFeatureHandsFree = 66;
 constexpr int32_t KFeatureDialUp = 68;
+constexpr int32_t KFeaturePhoneFeatures = 67;
 constexpr int32_t KFeaturePhoneManagement = 71;
 constexpr int32_t KWordBluetoothOn = 388;
 constexpr int32_t KWordFlightMode = 390;
@@ -155,16 +158,17 @@ Audio::ISoundPromptPlayer* TEnvironmentPhoneLink::PromptPlayer() { return iEnvir
 
 Audio::IAudioPreferences* TEnvironmentPhoneLink::AudioPreferences() { return iEnvironment.GetAudioPreferences(); }
 
+// A call holds the music of the active source while it rings and lasts;
+// its end releases the hold, and the engine resumes a moment later unless
+// the user had paused it.
 void TEnvironmentPhoneLink::PauseMusicForCall(int32_t aPause) {
+    if ((aPause ? 1 : 0) == iCallAudio) return;
+    iCallAudio = aPause ? 1 : 0;
     CMusicServer* music = iEnvironment.MusicServer();
     if (!music) return;
-    if (aPause && !music->IsPaused()) {
-        music->TogglePause(0);
-        iMusicPausedForCall = 1;
-    } else if (!aPause && iMusicPausedForCall) {
-        if (music->IsPaused()) music->TogglePause(0);
-        iMusicPausedForCall = 0;
-    }
+    if (aPause) music->HoldForInterruption();
+    else music->ReleaseInterruption();
+    PhoneDiagnostic(aPause ? "music held for the call" : "music released after the call");
 }
 
 int32_t TEnvironmentPhoneLink::HasHandsFreeAudio() { return bluetooth_interface::UnitHasHandsFreeAudio(); }
@@ -197,28 +201,82 @@ void TEnvironmentPhoneLink::PhoneDiagnostic(const char* aLine) {
 bluetooth_interface::CDeviceInfo* TEnvironmentHeadSetLink::PairedHeadset() {
     CGameSettings* settings = iEnvironment.GetSettings();
     if (!settings) return nullptr;
-    bluetooth_interface::CDeviceInfo& headset = settings->iDevices[2];
+    bluetooth_interface::CDeviceInfo& headset = settings->iDevices[KHeadsetRecord];
     return headset.HasAddress() ? &headset : nullptr;
+}
+
+// The headset link is used where the phone features are: on every unit
+// that is not a single-purpose device, and on those with the feature.
+int32_t TEnvironmentHeadSetLink::HeadsetFeatureOn() {
+    return !iEnvironment.IsSingleDevice() || iEnvironment.Features().IsEnabled(KFeaturePhoneFeatures) ? 1 : 0;
+}
+
+// A paired hi-fi unit with a serial port takes the volume over its own
+// link; while the voice stays on the unit's own speaker the headset's
+// gains are then left as the hi-fi unit sets them.
+int32_t TEnvironmentHeadSetLink::GainsLeftAlone() {
+    CGameSettings* settings = iEnvironment.GetSettings();
+    if (!settings) return 0;
+    bluetooth_interface::CDeviceInfo& hifi = settings->iDevices[KHiFiRecord];
+    if (!hifi.HasAddress() || hifi.FindProfile(bluetooth_interface::KServiceSerialPort, -1) < 0) return 0;
+    return settings->GetVoiceSpeaker() == 0 ? 1 : 0;
 }
 
 void TEnvironmentHeadSetLink::SetVolume(int32_t aPercent) { iPhoneLink.SetSettingsWord(KWordVolume, aPercent); }
 
+// With a speed-dependent volume switched on the tracker works out the
+// level from the new base volume; otherwise the sound takes it as it is.
 void TEnvironmentHeadSetLink::ApplyVolume(int32_t aPercent) {
+    CGpsTracker* tracker = iEnvironment.GetGpsTracker();
+    if (tracker && (iPhoneLink.SettingsWord(KWordSpeedVolume) || iPhoneLink.SettingsWord(KWordSpeedVolume2))) {
+        tracker->UpdateSpeedVolume(1);
+        iPhoneLink.PhoneDiagnostic("headset volume: speed-dependent volume recomputed");
+        return;
+    }
     if (Audio::IAudioPreferences* audio = iPhoneLink.AudioPreferences()) (void)audio->SetVolumeLevel(aPercent);
+    char line[64];
+    std::snprintf(line, sizeof(line), "headset volume: level %d", int(aPercent));
+    iPhoneLink.PhoneDiagnostic(line);
 }
 
 void TEnvironmentHeadSetLink::AnswerCall() {
+    iPhoneLink.PhoneDiagnostic("headset button: answering the call");
     if (iPhone) (void)iPhone->Answer();
 }
 
 void TEnvironmentHeadSetLink::HangUpCall() {
+    iPhoneLink.PhoneDiagnostic("headset button: hanging up");
     if (iPhone) (void)iPhone->HangUp(0);
 }
 
+MHeadsetVolumeScreen* TEnvironmentHeadSetLink::VolumeScreen() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    IUIObserver* screen = controller ? controller->CurrentObserver() : nullptr;
+    return screen ? dynamic_cast<MHeadsetVolumeScreen*>(screen) : nullptr;
+}
+
+void TEnvironmentHeadSetLink::ShowVolume(int32_t aNew, int32_t aOld) {
+    if (MHeadsetVolumeScreen* screen = VolumeScreen()) screen->OnHeadsetVolume(aNew, aOld);
+}
+
 void TEnvironmentHeadSetLink::FlashAndClose(const char* aTextName, int32_t aMs) {
-    Tbuf<256> text;
-    iPhoneLink.UiText(StringNumberOfName(aTextName), text);
-    iPhoneLink.ShowPhoneFlash(text, aMs, 496, 25, 0);
+    char line[96];
+    std::snprintf(line, sizeof(line), "headset button: %s on screen %d", aTextName, int(CurrentScreen()));
+    iPhoneLink.PhoneDiagnostic(line);
+    if (MHeadsetVolumeScreen* screen = VolumeScreen()) screen->CloseOnHeadsetButton(StringNumberOfName(aTextName), aMs);
+}
+
+void TEnvironmentHeadSetLink::DrivingViewCommand(int32_t aCommand) {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    const int32_t taken = controller ? controller->PassCommandToCurrent(aCommand) : 0;
+    char line[64];
+    std::snprintf(line, sizeof(line), "headset button: command %d to the driving view%s", int(aCommand),
+                  taken ? "" : ", not taken");
+    iPhoneLink.PhoneDiagnostic(line);
+}
+
+void TEnvironmentHeadSetLink::MessageText(const char* aName, Tdes& aOut) {
+    iPhoneLink.UiText(StringNumberOfName(aName), aOut);
 }
 
 void TEnvironmentHeadSetLink::ShowFlashMessage(const Tdes& aText, int32_t aA, int32_t aB, int32_t aC) {

@@ -17,6 +17,7 @@
 #include "services/messages/MessageBox.h"
 
 class CGameEnvironment;
+class MHeadsetVolumeScreen;
 
 class TEnvironmentPhoneLink : public bluetooth_interface::MPhoneHost {
 public:
@@ -25,6 +26,9 @@ public:
     void SetPhone(bluetooth_interface::CPhoneHandler* aPhone) { iPhone = aPhone; }
     void SetHeadSet(bluetooth_interface::IHeadSet* aHeadSet) { iHeadSet = aHeadSet; }
     CMessageBox& Box(int32_t aBox) { return aBox == KSentBox ? iSentBox : iInbox; }
+    // A call rings or is in progress: from the phone's report of its call
+    // audio, or the calls it counts.
+    int32_t IsCallInProgress() { return iCallAudio || (iPhone && iPhone->CallCount() > 0) ? 1 : 0; }
 
     // ---- MPhoneStackHost
     int32_t ProfilesSuspended() override { return iPhone ? iPhone->ProfilesSuspended() : 0; }
@@ -81,7 +85,7 @@ private:
     CMessageBox iSentBox;
     uint32_t iCharacterSet = 0;
     int32_t iCallVolume = 70;
-    int32_t iMusicPausedForCall = 0;
+    int32_t iCallAudio = 0;
     int32_t iPrintedState = -1, iPrintedCalls = -1;
 
     friend class CEnvironmentPhone;
@@ -96,7 +100,9 @@ public:
     int32_t ProfilesSuspended() override { return iPhone ? iPhone->ProfilesSuspended() : 0; }
     int32_t HasDeviceFeature(int32_t aFeature) override { return iPhoneLink.HasDeviceFeature(aFeature); }
     int32_t IsRunning() override { return iPhoneLink.IsRunning(); }
+    int32_t HeadsetFeatureOn() override;
     bluetooth_interface::CDeviceInfo* PairedHeadset() override;
+    int32_t GainsLeftAlone() override;
     COSALActiveScheduler* Scheduler() override { return iPhoneLink.Scheduler(); }
     int32_t Volume() override { return iPhoneLink.SettingsWord(KWordVolume); }
     void SetVolume(int32_t aPercent) override;
@@ -105,17 +111,26 @@ public:
     int32_t CallCount() override { return iPhone ? iPhone->CallCount() : 0; }
     void AnswerCall() override;
     void HangUpCall() override;
+    int32_t AudioStateSet() override { return iPhoneLink.HasHandsFreeAudio(); }
     int32_t CurrentScreen() override { return iPhoneLink.CurrentScreen(); }
+    void ShowVolume(int32_t aNew, int32_t aOld) override;
     void FlashAndClose(const char* aTextName, int32_t aMs) override;
+    void DrivingViewCommand(int32_t aCommand) override;
     void LayOutCurrentScreen() override { iPhoneLink.LayOutCurrentScreen(); }
     int32_t DeviceModel() override { return iPhoneLink.DeviceModel(); }
+    void MessageText(const char* aName, Tdes& aOut) override;
     void ShowFlashMessage(const Tdes& aText, int32_t aA, int32_t aB, int32_t aC) override;
     void ScheduleSave(int32_t aDelay) override { iPhoneLink.ScheduleSave(aDelay); }
 
     static constexpr int32_t KWordVolume = 800;
-    static constexpr int32_t KHeadsetRecord = 1;  // the settings' device record of the headset
+    static constexpr int32_t KHeadsetRecord = 2;  // the settings' device records of the headset
+    static constexpr int32_t KHiFiRecord = 3;     // and of the hi-fi unit
+    static constexpr int32_t KWordSpeedVolume = 375, KWordSpeedVolume2 = 376;
 
 private:
+    // The current screen when it shows the volume for the headset.
+    MHeadsetVolumeScreen* VolumeScreen();
+
     CGameEnvironment& iEnvironment;
     TEnvironmentPhoneLink& iPhoneLink;
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;

@@ -1,6 +1,7 @@
 #include "app/environment/MusicEnvironment.h"
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentPhone.h"
 #include "app/environment/Services.h"
 #include "app/settings/GameSettings.h"
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
@@ -35,6 +36,11 @@ int32_t TEnvironmentMusicHost::ConvertCodePage(Tdes& aOut, const uint8_t* aBytes
 
 void TEnvironmentMusicHost::ShowFlashMessage(const Tdes& aText, int32_t aDisplayCode, int32_t aImage, int32_t aKind) {
     iEnvironment.ShowFlashMessage(aText, aDisplayCode, aImage, aKind);
+}
+
+int32_t TEnvironmentMusicHost::IsCallActive() {
+    CEnvironmentPhone* phone = iEnvironment.Phone();
+    return phone && phone->Link().IsCallInProgress() ? 1 : 0;
 }
 
 void TEnvironmentMusicHost::ClearFlashMessage() { iEnvironment.ClearFlashMessage(); }

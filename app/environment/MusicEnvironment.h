@@ -1,8 +1,8 @@
 // The environment as the music server and its engines see it: settings
 // words, features, language texts and the code page, flash messages, the
 // current screen, the prompt player and the recorder, the tracker's route
-// and the cover pictures. No phone reports calls here yet: a call never
-// holds the music back.
+// and the cover pictures, and whether the phone has a call (ringing or
+// in progress), which holds the music back.
 #pragma once
 #include <cstdint>
 
@@ -31,7 +31,7 @@ public:
     int32_t IsPromptPlayerBusy() override;
     int32_t IsRecording() override;
     void SwitchSoundOn() override;
-    int32_t IsCallActive() override { return 0; }
+    int32_t IsCallActive() override;
     int32_t IsFollowingRoute() override;
     int32_t HasValidFix() override;
     int32_t SecondsToNextManoeuvre() override;

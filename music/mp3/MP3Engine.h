@@ -84,6 +84,9 @@ public:
     // The full path of a song's file: found in every music folder by its
     // path below the music folder (empty when no music folder holds it).
     void SongPath(const char* aFolder, const char* aFile, Tdes& aOut);
+    // A song's folder and file joined in one text, as a path to the file
+    // (the text itself when it names a file or no music folder holds it).
+    void ResolveSongText(const char* aText, Tdes& aOut);
 
     // ---- playback (MP3Playback.cpp)
     int32_t QueueCount() override { return iQueueCount; }

@@ -5,6 +5,7 @@
 // errors, audio books from the player's own list and cover images.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "device/language/StringNames.h"
 #include "foundation/active/Active.h"
@@ -557,6 +558,23 @@ void TMP3Engine::DropCover() {
     iCoverPath.SetLength(0);
 }
 
+void TMP3Engine::ResolveSongText(const char* aText, Tdes& aOut) {
+    aOut.CopyZ(aText);
+    if (PathExists(aOut)) return;
+    const char* slash = std::strrchr(aText, '\\');
+    if (const char* other = std::strrchr(aText, '/'); other && (!slash || other > slash)) slash = other;
+    if (!slash) {
+        SongPath(nullptr, aText, aOut);
+    } else {
+        std::string folder(aText, size_t(slash - aText));
+        // A folder that is the music folder's own name: the file is looked
+        // for in every music folder; any other keeps its separator.
+        if (!IsMusicFolderName(folder.c_str(), true)) folder += *slash;
+        SongPath(folder.c_str(), slash + 1, aOut);
+    }
+    if (aOut.Length() == 0) aOut.CopyZ(aText);
+}
+
 CSprite* TMP3Engine::GetCoverImage(int32_t aAudioBook, const char* aPath, const char* aAlbum) {
     if (!aPath || !aPath[0]) return nullptr;
     const Tptr path(aPath);
@@ -578,6 +596,11 @@ CSprite* TMP3Engine::GetCoverImage(int32_t aAudioBook, const char* aPath, const 
             iCoverRetries = 0;
         } else {
             iCoverRetries = 0;
+            // A song's folder and file, joined, lie in one of the music
+            // folders: its cover is looked for beside the song's file.
+            Tbuf<1024> song;
+            ResolveSongText(aPath, song);
+            const Tptr path(song);
             if (aAlbum && aAlbum[0]) {
                 Tbuf<512> album{Tptr(aAlbum)};
                 for (int32_t i = 0; i < album.Length(); ++i) {

@@ -391,7 +391,7 @@ void CHeadSetHandler::OnActivityChanged(int32_t aActive, int32_t aIdle) {
         iIdle = aIdle;
         iReconnectRequested = 0;
         if (!iSetupMode && iShowMessages) {
-            iMessage.CopyZ("StrHeadsetMsgConnected");
+            iHost->MessageText("StrHeadsetMsgConnected", iMessage);
             CDeviceInfo* headset = iHost->PairedHeadset();
             if (IsHeadsetModel(iHost->DeviceModel()) && headset) {
                 iMessage.Append(Tptr(": "));
@@ -403,7 +403,7 @@ void CHeadSetHandler::OnActivityChanged(int32_t aActive, int32_t aIdle) {
     } else {
         iIdle = 0;
         if (!iSetupMode && iShowMessages) {
-            iMessage.CopyZ("StrHeadsetMsgDisconnected");
+            iHost->MessageText("StrHeadsetMsgDisconnected", iMessage);
             iHost->ShowFlashMessage(iMessage, 1500, 496, 25);
         }
         const int32_t show = iShowMessages;
@@ -420,7 +420,7 @@ void CHeadSetHandler::OnPollPass(int32_t aCommandInFlight) {
             ResetAudio();
             iReconnectRequested = 0;
             if (!IsLinkActive() && iHost) {
-                iMessage.CopyZ("StrHeadsetMsgDisconnected2");
+                iHost->MessageText("StrHeadsetMsgDisconnected2", iMessage);
                 iHost->ShowFlashMessage(iMessage, 1500, 496, 25);
             }
         }

@@ -54,6 +54,8 @@ public:
     virtual void DrivingViewCommand(int32_t aCommand) {}
     virtual void LayOutCurrentScreen() {}
     virtual int32_t DeviceModel() { return 0; }
+    // The language's text of a message the link names (its text name).
+    virtual void MessageText(const char* aName, Tdes& aOut) { aOut.CopyZ(aName); }
     virtual void ShowFlashMessage(const Tdes& aText, int32_t aA, int32_t aB, int32_t aC) {}
     virtual void ScheduleSave(int32_t aDelay) {}
 };

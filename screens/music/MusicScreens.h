@@ -170,8 +170,22 @@ private:
     int32_t ShowsChapterButtons() const;
     int32_t SourceBit() const;
     void OpenOptions();
+    // The slider stays at 100 and takes no moves while the music goes to
+    // a speaker whose own knob sets the volume.
+    int32_t FixedSpeaker();
+    void ShowVolumeSetting();
+    void ApplyMusicVolume(int32_t aValue);
+    // The backlight levels (day, night, docked) dim while the screen shows
+    // when the source's dimming bit is set; restored as they were.
+    void SaveOtherLevels();
+    void LowerOtherLevels();
+    void RestoreOtherLevels();
+    int32_t DrawCover(const TMusicItem& aSong, const TRect& aArea);
 
     TMusicPlayRequest* iRequest = nullptr;
+    int32_t iSavedLevels[3] = {-1, -1, -1};
+    int32_t iDimmed = 0, iLevelBefore = -1;  // the unit's backlight before dimming
+    int32_t iCoverShown = 0;
     TMusicPlayRequest iOwnRequest;
     int64_t iPressTime[2] = {-1, -1};  // previous, next
     int32_t iSeeking = 0;

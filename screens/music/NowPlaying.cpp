@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/GameEnvironment.h"
 #include "graphics/canvas/Canvas.h"
 #include "app/environment/InfoForScript.h"
 #include "app/settings/GameSettings.h"
+#include "device/PDDevice.h"
 #include "music/MusicServer.h"
 #include "music/ipod/IPODEngine.h"
+#include "tracking/GpsTracker.h"
 #include "ui/factory/GadgetFactory.h"
 #include "screens/music/MusicScreens.h"
 
@@ -29,6 +32,12 @@ constexpr int32_t KChapterBackMs = 15000;
 constexpr int32_t KNoChapters = 0xFFFF;
 constexpr int32_t KWordPictures = 682;
 constexpr int32_t KWordMusicButton = 683;
+constexpr int32_t KWordDimWhilePlaying = 679;
+constexpr int32_t KWordFirstLevel = 801;  // 801 day, 802 night, 803 docked
+constexpr int32_t KDimLevel = 10;
+constexpr int32_t KWordSpeedVolume = 375, KWordSpeedVolume2 = 376;
+constexpr int32_t KFlashCarRadio = 1501;
+constexpr int32_t KFeaturePhoneFeatures = 67;
 
 // A triangle pointing right (aRight) or left, filling aRect's height.
 void FillTriangle(CCanvas& aCanvas, const TRect& aRect, bool aRight, int32_t aColour) {
@@ -57,8 +66,11 @@ void CMp3Slider::Start(void* aParameters) {
     iRequest = aParameters ? static_cast<TMusicPlayRequest*>(aParameters) : &iOwnRequest;
     Reset(-1);
     AddSlider(10, 100, 5, -1, 1, nullptr);
-    SetValue(0, std::clamp(SettingsWord(KWordMusicVolume), 10, 100));
+    ShowVolumeSetting();
+    SaveOtherLevels();
+    LowerOtherLevels();
     SetTitle(-1, TextOf("StrFinished"), 0);
+    SetExtraButtons(TextOf("StrOptions"), -1);
     SetTitleText(GetText(TextOf("StrJukebox")));
     iPressTime[0] = iPressTime[1] = -1;
     iSeeking = iSeekHappened = 0;
@@ -121,8 +133,71 @@ void CMp3Slider::OnAudioBookMode(int32_t aFlag) {
 
 int32_t CMp3Slider::SourceBit() const { return IsIpodSource(*this) ? 2 : 1; }
 
+int32_t CMp3Slider::FixedSpeaker() {
+    CGameSettings* settings = GetSettings();
+    if (!settings) return 0;
+    const int32_t speaker = settings->GetMusicSpeaker();
+    return speaker == 3 || (speaker == 2 && settings->IsAudioOnExternalSpeaker()) ? 1 : 0;
+}
+
+void CMp3Slider::ShowVolumeSetting() {
+    if (iRowCount < 1) return;
+    const int32_t fixed = FixedSpeaker();
+    SetValue(0, fixed ? 100 : std::clamp(SettingsWord(KWordMusicVolume), 10, 100));
+    iRows[0].iEnabled = fixed ? 0 : 1;
+}
+
+void CMp3Slider::ApplyMusicVolume(int32_t aValue) {
+    CGameSettings* settings = GetSettings();
+    if (!settings) return;
+    (*settings)[KWordMusicVolume] = aValue;
+    CMusicServer* server = Server(*this);
+    const int32_t call = IsFeatureEnabled(KFeaturePhoneFeatures) && server && server->Interruption() == 3;
+    CGpsTracker* tracker = Environment() ? Environment()->GetGpsTracker() : nullptr;
+    if (tracker && !call && (SettingsWord(KWordSpeedVolume) || SettingsWord(KWordSpeedVolume2))) {
+        tracker->UpdateSpeedVolume(1);
+    } else {
+        // The environment's volume reaches the phone and the headset too.
+        SetVolume(aValue);
+    }
+}
+
+void CMp3Slider::SaveOtherLevels() {
+    for (int32_t i = 0; i < 3; ++i) iSavedLevels[i] = SettingsWord(KWordFirstLevel + i);
+}
+
+// The settings' own backlight path does not reach the unit's backlight on
+// this system, so the dimmed level is also set on the backlight itself and
+// the level it had before is given back.
+void CMp3Slider::LowerOtherLevels() {
+    CGameSettings* settings = GetSettings();
+    if (!settings || iSavedLevels[0] < 0) return;
+    if (SettingsWord(KWordDimWhilePlaying) & SourceBit()) {
+        for (int32_t i = 0; i < 3; ++i) (*settings)[KWordFirstLevel + i] = KDimLevel;
+        const int32_t level = settings->ApplyBacklight(1);
+        MBacklight& backlight = CPDDevice::Instance().Backlight();
+        if (!iDimmed) iLevelBefore = backlight.Level();
+        iDimmed = 1;
+        backlight.SetLevel(level);
+        // The stored levels stay the user's own.
+        for (int32_t i = 0; i < 3; ++i) (*settings)[KWordFirstLevel + i] = iSavedLevels[i];
+    } else {
+        RestoreOtherLevels();
+    }
+}
+
+void CMp3Slider::RestoreOtherLevels() {
+    CGameSettings* settings = GetSettings();
+    if (!settings || iSavedLevels[0] < 0) return;
+    for (int32_t i = 0; i < 3; ++i) (*settings)[KWordFirstLevel + i] = iSavedLevels[i];
+    (void)settings->ApplyBacklight(1);
+    if (iDimmed) CPDDevice::Instance().Backlight().SetLevel(iLevelBefore);
+    iDimmed = 0;
+}
+
 void CMp3Slider::OpenOptions() {
     if (!HasScreenClass(KOptionsScreen)) return;
+    RestoreOtherLevels();
     iMusicButtonWasOff = SettingsWord(KWordMusicButton) == 0;
     OpenGadget(KOptionsScreen, nullptr, KOptionsClosed);
 }
@@ -131,6 +206,7 @@ void CMp3Slider::ChildResult(int32_t aCode) {
     CMusicServer* server = Server(*this);
     const int32_t ipodBook = iRequest && iRequest->iAudioBook && IsIpodSource(*this);
     if (!ipodBook) {
+        LowerOtherLevels();
         Layout();
         iHideDeadline = TickCountMs() + KHideMs;
     }
@@ -149,6 +225,7 @@ void CMp3Slider::ChildResult(int32_t aCode) {
                 if (iRequest && iRequest->iAudioBook)
                     server->SetAudioBookSpeed(iSpeedChoice == 0 ? 2 : iSpeedChoice == 2 ? 1 : 0);
             }
+            LowerOtherLevels();
             Layout();
             if (iMusicButtonWasOff && SettingsWord(KWordMusicButton) && GetSettings() &&
                 GetSettings()->HasSeveralQuickMenuItems()) {
@@ -170,6 +247,29 @@ void CMp3Slider::ChildResult(int32_t aCode) {
             break;
     }
     Invalidate();
+}
+
+// The cover the engine finds for the song (its folder and file joined),
+// drawn whole inside aArea with its own proportions: 1 when drawn.
+int32_t CMp3Slider::DrawCover(const TMusicItem& aSong, const TRect& aArea) {
+    CMusicServer* server = Server(*this);
+    if (!server || !iCanvas || !aSong.iFile || aArea.right - aArea.left < 8 || aArea.bottom - aArea.top < 8) return 0;
+    char path[1024];
+    const char* folder = aSong.iFolder ? aSong.iFolder : "";
+    const size_t n = std::strlen(folder);
+    const bool separated = n == 0 || folder[n - 1] == '\\' || folder[n - 1] == '/';
+    std::snprintf(path, sizeof path, "%s%s%s", folder, separated ? "" : "\\", aSong.iFile);
+    CSprite* cover = server->GetCoverImage(iRequest && iRequest->iAudioBook ? 1 : 0, path, aSong.iAlbum);
+    if (!cover || cover->Width() <= 0 || cover->Height() <= 0) return 0;
+    const int64_t w = aArea.right - aArea.left, h = aArea.bottom - aArea.top;
+    int64_t dw = w, dh = w * cover->Height() / cover->Width();
+    if (dh > h) {
+        dh = h;
+        dw = h * cover->Width() / cover->Height();
+    }
+    const TRect rect(aArea.left, aArea.top, aArea.left + int32_t(dw), aArea.top + int32_t(dh));
+    iCanvas->DrawSpriteStretched(rect, cover, 0, 0);
+    return 1;
 }
 
 int32_t CMp3Slider::ShowsChapterButtons() const { return iRequest && iRequest->iAudioBook ? 1 : 0; }
@@ -210,12 +310,16 @@ void CMp3Slider::Draw() {
     }
     y += 20;
     if (song) {
+        // The cover in the left quarter; the song's texts beside it.
+        const int32_t coverRight = header.left + (header.right - header.left) / 4;
+        iCoverShown = DrawCover(*song, TRect(left, y, coverRight - Margin(), header.bottom - 24));
+        const int32_t textLeft = iCoverShown ? coverRight : left;
         line.CopyZ(song->iTitle ? song->iTitle : "");
-        DrawTextFitted(TRect(left, y, right, y + 28), line, 7, textColour);
+        DrawTextFitted(TRect(textLeft, y, right, y + 28), line, 7, textColour);
         y += 30;
         if (song->iAlbum && song->iAlbum[0]) {
             line.CopyZ(song->iAlbum);
-            DrawTextFitted(TRect(left, y, right, y + 20), line, 4, textColour);
+            DrawTextFitted(TRect(textLeft, y, right, y + 20), line, 4, textColour);
         }
     }
     // The progress bar with the elapsed and the remaining time.
@@ -339,6 +443,7 @@ void CMp3Slider::Update() {
     // The pictures take over a while after the last touch, while music plays.
     if (server && (SettingsWord(KWordPictures) & SourceBit()) && !iDragging && TickCountMs() >= iHideDeadline &&
         server->IsActive() && !server->IsPaused() && server->SeekState() == 0 && HasScreenClass(TParamsImgBrowser::KGadgetNumber)) {
+        RestoreOtherLevels();
         iPictures.Reset();
         iPictures.iSlideShow = 1;
         iHideDeadline = TickCountMs() + KHideMs;
@@ -379,6 +484,7 @@ void CMp3Slider::OnSliderButton(int32_t aHotspot) { HandleCommand(aHotspot); }
 int32_t CMp3Slider::HandleCommand(int32_t aCode) {
     iHideDeadline = TickCountMs() + KHideMs;
     switch (aCode) {
+        case KButton2:
         case KCommandOptions:
             OpenOptions();
             return 1;
@@ -408,11 +514,19 @@ int32_t CMp3Slider::HandleCommand(int32_t aCode) {
             return 1;
         default: break;
     }
-    return CGenericSliderGadget::HandleCommand(aCode);
+    const int32_t handled = CGenericSliderGadget::HandleCommand(aCode);
+    ShowVolumeSetting();
+    return handled;
 }
 
 void CMp3Slider::OnValueChanged(int32_t aRow, int32_t aValue) {
-    if (CGameSettings* settings = GetSettings()) (*settings)[KWordMusicVolume] = aValue;
+    if (aRow != 0) return;
+    if (FixedSpeaker()) {
+        FlashTextById(TextOf("StrCarRadioVolume"), KFlashCarRadio);
+        ShowVolumeSetting();
+        return;
+    }
+    ApplyMusicVolume(aValue);
 }
 
 void CMp3Slider::OnError(int32_t aCode) {
@@ -434,9 +548,12 @@ void CMp3Slider::DescribeStateForScript(CInfoForScript& aWriter) {
     aWriter.WriteInt("progress", server->Progress());
     aWriter.WriteInt("chapter", song ? song->iChapter : 0);
     aWriter.WriteInt("chapters", song ? song->iChapterCount : 0);
+    aWriter.WriteInt("cover", iCoverShown);
+    aWriter.WriteInt("slider_enabled", iRowCount > 0 ? iRows[0].iEnabled : 0);
 }
 
 void CMp3Slider::Close() {
+    RestoreOtherLevels();
     if (CMusicServer* server = Server(*this)) server->SetObserver(nullptr);
     CGenericSliderGadget::Close();
 }

@@ -122,6 +122,16 @@ void CSoundVolumeGadget::OnValueChanged(int32_t aRow, int32_t aValue) {
     Apply(aValue);
 }
 
+void CSoundVolumeGadget::OnHeadsetVolume(int32_t aNew, int32_t) {
+    SetRow(0, aNew);
+    Layout();
+}
+
+void CSoundVolumeGadget::CloseOnHeadsetButton(int32_t aTextNumber, int32_t aMs) {
+    FlashTextById(aTextNumber, aMs);
+    Close();
+}
+
 void CSoundVolumeGadget::Apply(int32_t aValue) {
     CGameSettings* settings = Settings();
     if (settings && Word(372) == 0) {
@@ -191,9 +201,11 @@ void CTestHeadSetGadget::SetVolumeFromHeadset(int32_t aValue) {
     Layout();
 }
 
-void CTestHeadSetGadget::OnHeadsetButton() {
-    FlashTextById(KTextButtonPressed, 1500);
-    Confirm(KButton2);
+void CTestHeadSetGadget::OnHeadsetButton() { CloseOnHeadsetButton(KTextButtonPressed, 1500); }
+
+void CTestHeadSetGadget::CloseOnHeadsetButton(int32_t aTextNumber, int32_t aMs) {
+    FlashTextById(aTextNumber, aMs);
+    Close();
 }
 
 void CTestHeadSetGadget::Confirm(int32_t aButton) {

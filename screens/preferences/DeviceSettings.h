@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/environment/HeadsetScreen.h"
 #include "foundation/text/Tdes.h"
 #include "screens/preferences/SliderPages.h"
 #include "ui/generic/InputScreen.h"
@@ -31,7 +32,7 @@ private:
 };
 
 // 18: the sound volume.
-class CSoundVolumeGadget : public CSliderPage {
+class CSoundVolumeGadget : public CSliderPage, public MHeadsetVolumeScreen {
 public:
     static constexpr int32_t KGadgetNumber = 18;
     static constexpr int32_t KTextCarRadioVolume = 3299;  // StrCarRadioVolume
@@ -39,6 +40,9 @@ public:
     void Start(void* aParameters) override;
     int32_t HandleCommand(int32_t aCode) override;
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
+    // The headset set the volume (already stored and applied): the slider follows.
+    void OnHeadsetVolume(int32_t aNew, int32_t aOld) override;
+    void CloseOnHeadsetButton(int32_t aTextNumber, int32_t aMs) override;
 
 protected:
     void Confirm(int32_t aButton) override;
@@ -58,7 +62,7 @@ struct TParamsHeadsetTest {
 };
 
 // 106: the volume test of a headset or car stereo.
-class CTestHeadSetGadget : public CSliderPage {
+class CTestHeadSetGadget : public CSliderPage, public MHeadsetVolumeScreen {
 public:
     static constexpr int32_t KGadgetNumber = 106;
     explicit CTestHeadSetGadget(CGameEnvironment* aEnvironment) : CSliderPage(aEnvironment, "CTestHeadSetGadget") {}
@@ -69,8 +73,10 @@ public:
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
     // The headset changed its own volume.
     void SetVolumeFromHeadset(int32_t aValue);
-    // The headset's button was pressed.
+    // The headset's button was pressed: its text shows, the test closes.
     void OnHeadsetButton();
+    void OnHeadsetVolume(int32_t aNew, int32_t) override { SetVolumeFromHeadset(aNew); }
+    void CloseOnHeadsetButton(int32_t aTextNumber, int32_t aMs) override;
     int32_t TestsPlayed() const { return iTests; }
 
 protected:

@@ -17,7 +17,8 @@ Commands on standard input (one per line):
     send TEXT        a line framed as the phone frames unsolicited lines
     raw TEXT         bytes as they stand (\\r \\n \\xNN \\0 escapes)
     ring [NUMBER]    an incoming call: RING and +CLIP
-    hangup           the remote side ends the calls (or the data call)
+    hangup           the remote side ends the calls (or the data call), or
+                     the caller gives up while the phone rings
     sms NUMBER TEXT  a new message is stored and announced (+CMTI)
     long N           a line of N characters
     half TEXT        the start of a line, no line end
@@ -680,6 +681,9 @@ class Phone:
                 self.note("%s gain %s" % (kind, m.group(2)))
             elif text == "RING":
                 self.note("ringing")
+            # A headset's scenario acts on what the gateway sends it too
+            # ("after": [{"command": "RING", "do": ["button"]}]).
+            self.run_triggers(text.upper())
             return
         if self.echo:
             self.send_bytes(text.encode("latin-1", "replace") + b"\r")
@@ -712,6 +716,9 @@ class Phone:
             lines = ["ERROR"]
         for line in lines:
             self.send_line(line)
+        self.run_triggers(upper)
+
+    def run_triggers(self, upper):
         for trigger in self.triggers:
             if upper.startswith(trigger["command"].upper()):
                 self.later(trigger.get("delay", 0.0), trigger.get("send", []), trigger.get("do", []))
@@ -789,9 +796,16 @@ class Phone:
                 self.data_mode = False
                 self.send_line("NO CARRIER")
             else:
+                # A caller who gives up ends the ringing (call set-up 0);
+                # a call in progress ends with the call indicator.
+                ringing = self.callsetup != 0
+                talking = any(c["state"] == 0 for c in self.calls)
                 self.calls = []
                 self.callsetup = 0
-                self.send_line("+CIEV: 2,0")
+                if ringing:
+                    self.send_line("+CIEV: 3,0")
+                if talking or not ringing:
+                    self.send_line("+CIEV: 2,0")
         elif verb == "sms":
             number, _, text = rest.partition(" ")
             index = max([m["index"] for m in self.state["messages"]] + [0]) + 1

@@ -188,10 +188,10 @@ void CAnyGadget::StopSounds() {
     if (Audio::ISoundPromptPlayer* player = iEnvironment ? iEnvironment->GetSoundPlayer() : nullptr) player->Stop();
 }
 
+// Through the environment: the sound output takes the level, and so do the
+// phone, the headset and a car stereo that carry the unit's sound.
 void CAnyGadget::SetVolume(int32_t aLevel) {
-    if (Audio::IAudioPreferences* audio = iEnvironment ? iEnvironment->GetAudioPreferences() : nullptr) {
-        audio->SetVolumeLevel(aLevel);
-    }
+    if (iEnvironment) iEnvironment->SoundHooks().SetVolume(aLevel);
 }
 
 CGameSettings* CAnyGadget::GetSettings() const { return iEnvironment ? iEnvironment->GetSettings() : nullptr; }

@@ -12,6 +12,7 @@
 #include "app/HostPaths.h"
 #include "app/settings/GameSettings.h"
 #include "device/Features.h"
+#include "device/PDDevice.h"
 #include "device/sound/Mp3Manager.h"
 #include "music/MusicServer.h"
 #include "music/mp3/MP3Engine.h"
@@ -159,6 +160,94 @@ TEST(NowPlaying, OpeningOverPausedMusicResumesIt) {
     EXPECT_EQ(p.iMusic->IsPaused(), 0);
     EXPECT_NE(p.Current(), CMp3Slider::KGadgetNumber);
     EXPECT_EQ(p.iUi.Controller().StackDepth(), 0) << "below it was " << below;
+}
+
+// While the screen shows, the unit's backlight dims to 10 when the source's
+// dimming bit is set, and the stored levels stay the user's; closing and the
+// options give the backlight its level back. Without the bit nothing dims.
+TEST(NowPlaying, TheBacklightDimsWhileItShowsWithTheSourcesBit) {
+    TPlaying p;
+    ASSERT_TRUE(p.Start());
+    CGameSettings& settings = *p.iUi.Environment().GetSettings();
+    p.iUi.Controller().PopGadget();
+    p.iUi.Frames(1);
+    settings[386] = settings[381] = 0;  // day colours, undocked: word 801 rules
+    settings[801] = 80, settings[802] = 40, settings[803] = 60;
+    settings[KWordPictures] = 0;
+    MBacklight& backlight = CPDDevice::Instance().Backlight();
+    // Left as the other tests expect it: its level unknown.
+    struct TUnknownLevel {
+        ~TUnknownLevel() { CPDDevice::Instance().Backlight().SetLevel(-1); }
+    } unknown;
+    // The options: a screen that stays until the test closes it.
+    struct TOptions {
+        TOptions() {
+            AddScreenClass(CMp3Slider::KOptionsScreen, [](CGameEnvironment& aEnvironment) -> CGadget* {
+                return new CTestScreen(&aEnvironment, CMp3Slider::KOptionsScreen);
+            });
+        }
+        ~TOptions() { AddScreenClass(CMp3Slider::KOptionsScreen, nullptr); }
+    } options;
+    const struct { const char* iCase; int32_t iBits; int32_t iShown; } cases[] = {
+        {"dimming for the MP3 source", 1, 10},
+        {"dimming for the iPod only", 2, 55},
+        {"no dimming", 0, 55},
+    };
+    for (const auto& c : cases) {
+        settings[679] = c.iBits;
+        backlight.SetLevel(55);
+        p.iUi.Controller().PushGadget(CMp3Slider::KGadgetNumber, &p.iRequest, 1, 0);
+        p.iUi.Frames(1);
+        ASSERT_EQ(p.Current(), CMp3Slider::KGadgetNumber) << c.iCase;
+        EXPECT_EQ(backlight.Level(), c.iShown) << c.iCase;
+        EXPECT_EQ(settings[801], 80) << c.iCase;
+        EXPECT_EQ(settings[802], 40) << c.iCase;
+        EXPECT_EQ(settings[803], 60) << c.iCase;
+        // The options give the level back; their return dims again.
+        auto* slider = static_cast<CMp3Slider*>(p.iUi.Controller().GetGadget(CMp3Slider::KGadgetNumber));
+        slider->HandleCommand(CMp3Slider::KCommandOptions);
+        p.iUi.Frames(1);
+        ASSERT_EQ(p.Current(), CMp3Slider::KOptionsScreen) << c.iCase;
+        EXPECT_EQ(backlight.Level(), 55) << c.iCase;
+        p.iUi.Controller().PopGadget();
+        p.iUi.Frames(1);
+        slider->ChildResult(CMp3Slider::KOptionsClosed);
+        EXPECT_EQ(backlight.Level(), c.iShown) << c.iCase;
+        slider->Close();
+        p.iUi.Frames(1);
+        EXPECT_EQ(backlight.Level(), 55) << c.iCase;
+    }
+}
+
+// The slider stands at 100 and does not move while the music's speaker
+// sets its own volume (choice 3, or 2 with the audio on the external
+// speaker); otherwise it shows and sets the music volume.
+TEST(NowPlaying, TheVolumeSliderFollowsTheMusicSpeaker) {
+    TPlaying p;
+    ASSERT_TRUE(p.Start());
+    CGameSettings& settings = *p.iUi.Environment().GetSettings();
+    p.iUi.Controller().PopGadget();
+    p.iUi.Frames(1);
+    settings[800] = 60;
+    const struct { const char* iCase; int32_t iMusicSpeaker; int32_t iShown, iEnabled; } cases[] = {
+        {"the unit's own speaker", 0, 60, 1},
+        {"the transmitter", 3, 100, 0},
+    };
+    for (const auto& c : cases) {
+        settings[52] = (settings[52] & ~(3 << 3)) | (c.iMusicSpeaker << 3);
+        p.iUi.Controller().PushGadget(CMp3Slider::KGadgetNumber, &p.iRequest, 1, 0);
+        p.iUi.Frames(1);
+        auto* slider = static_cast<CMp3Slider*>(p.iUi.Controller().GetGadget(CMp3Slider::KGadgetNumber));
+        ASSERT_TRUE(slider) << c.iCase;
+        EXPECT_EQ(slider->Row(0).iValue, c.iShown) << c.iCase;
+        EXPECT_EQ(slider->Row(0).iEnabled, c.iEnabled) << c.iCase;
+        slider->OnValueChanged(0, 35);
+        EXPECT_EQ(settings[800], c.iEnabled ? 35 : 60) << c.iCase;
+        EXPECT_EQ(slider->Row(0).iValue, c.iEnabled ? slider->Row(0).iValue : 100) << c.iCase;
+        settings[800] = 60;
+        slider->Close();
+        p.iUi.Frames(1);
+    }
 }
 
 }  // namespace

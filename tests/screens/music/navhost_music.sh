@@ -193,6 +193,37 @@ print("%.1f s of tone with the pause, %.1f s without" % (paused, still))
 sys.exit(0 if paused + 0.8 < still else 1)
 EOF
 
+# Where a touch area named in a description is: "x y" inside it.
+hot() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") }
+                                   on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
+                                   on && /^height=I=/ { print x + 20, y + 10; exit }'; }
+# Now playing's options: its Options button opens the music options.
+read -r ox oy <<<"$(hot "$work/playing/err" BOT_2)"
+[ -n "${ox:-}" ] || fail "options: no Options button on now playing"
+run options "$settings_mp3" 240 "${start[@]}" "200 down $ox $oy" "201 up $ox $oy"
+last "$work/options/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Options$' ||
+  fail "options: $(last "$work/options/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
+# A cover beside each song (a picture of the same name): now playing draws it.
+covers() {
+  local song
+  for song in "$1"/mp3/Demo/*.mp3; do
+    python3 - "${song%.mp3}.bmp" <<'PY'
+import struct, sys
+w = h = 64
+rows = b""
+for y in range(h):
+    row = b"".join(bytes((200, 60, 20)) if (x // 8 + y // 8) % 2 else bytes((30, 160, 240)) for x in range(w))
+    rows += row
+header = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+open(sys.argv[1], "wb").write(header + info + rows)
+PY
+  done
+}
+prepare=covers run cover "$settings_mp3" 240 "${start[@]}"
+last "$work/cover/err" | grep -aq '^cover=I=1$' || fail "cover: no cover drawn ($(last "$work/cover/err" | grep -a '^cover=\|^song='))"
+last "$work/playing/err" | grep -aq '^cover=I=0$' || fail "cover: a cover drawn without a picture"
+
 # The stand-in iPod: the main menu's iPod item waits for the link, then the music menu shows its library.
 python3 "$src/tools/ipodpeer/ipodpeer.py" --log "$work/ipodpeer.log" >"$work/ipodpeer.out" </dev/null &
 peer=$!
@@ -230,6 +261,17 @@ run ipod-chapter "$settings_ipod" 1020 "${book[@]}" "900 down $cx $cy" "901 up $
 [ "$(bookstate "$work/ipod-chapter/err")" = "song=S=Book of Tides chapter=I=2 chapters=I=3 " ] ||
   fail "ipod chapter: $(bookstate "$work/ipod-chapter/err")"
 grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod chapter: no message"
+# The audio book's speed: the options of its now playing, and once they
+# close the speed dialog.
+read -r ox oy <<<"$(hot "$work/ipod-book/err" BOT_2)"
+[ -n "${ox:-}" ] || fail "ipod speed: no Options button"
+run ipod-options "$settings_ipod" 960 "${book[@]}" "900 down $ox $oy" "901 up $ox $oy"
+last "$work/ipod-options/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Options$' || fail "ipod speed: no options"
+read -r dx dy <<<"$(hot "$work/ipod-options/err" BOT_1)"
+[ -n "${dx:-}" ] || fail "ipod speed: the options have no first button"
+run ipod-speed "$settings_ipod" 1020 "${book[@]}" "900 down $ox $oy" "901 up $ox $oy" "960 down $dx $dy" "961 up $dx $dy"
+last "$work/ipod-speed/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CAudioBookSpeeds$' ||
+  fail "ipod speed: $(last "$work/ipod-speed/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
 grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log" || fail "ipod chapter: no next-chapter command"
 unset NAV_IPOD_DEVICE
 grep -aq '^<< ff 55 07 04 00 28 00 00 00 00 cd$' "$work/ipodpeer.log" || fail "ipod playing: the first track was not played"
@@ -290,4 +332,4 @@ grep -aq '^flash_msg=S=iPod disconnected$' "$work/ipod-gone/err" || fail "ipod g
 gone=$(last "$work/ipod-gone/err" | awk -F= '/^GADGET_PROPERTIES=T=name=S=/ { print $5 }')
 case $gone in CMenuMP3 | CBrowseMP3 | CMp3Slider | "") fail "ipod gone: ${gone:-nothing} shows" ;; esac
 
-echo "music menu, browse, filter, playlists, now playing, next, hold, pause, iPod, audio book, abort, unplugged; pictures in $out/music-*.png"
+echo "music menu, browse, filter, playlists, now playing, next, hold, pause, options, cover, iPod, audio book and its speed, abort, unplugged; pictures in $out/music-*.png"
