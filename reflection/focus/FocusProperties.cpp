@@ -128,6 +128,11 @@ void CFocusPropertyPublic::ResetToBuiltIn(int32_t aValue) {
     iFrozen = false;
 }
 
+void CFocusPropertyPublic::Track(int32_t aValue) {
+    iCurrent = aValue;
+    iCommittedHasValue = true;
+}
+
 bool CFocusPropertyPublic::Accepts(const TFocusValue& aValue) const {
     if (aValue.iType != PublicType(iCode)) return false;
     if (iCode == KFocusStepSize && aValue.Unsigned() == 0) return false;

@@ -95,6 +95,9 @@ public:
     // Replaces the state by a fresh built-in default that is current at once,
     // not explicit and no longer frozen (a disabled control's enabled flag).
     void ResetToBuiltIn(int32_t aValue);
+    // Makes aValue current at once, leaving the explicit flag as it is (a
+    // value the navigator itself keeps, such as the focused child).
+    void Track(int32_t aValue);
 
 private:
     bool Accepts(const TFocusValue& aValue) const;
