@@ -47,6 +47,7 @@ namespace {
 
 TMicroBrowserControllerFactory gMicroBrowserFactory = nullptr;
 TMicroBrowserControllerDeleter gMicroBrowserDeleter = nullptr;
+TFocusServicesFactory gFocusServicesFactory = nullptr;
 
 CGameEnvironment* gEnvironment = nullptr;
 
@@ -188,6 +189,9 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
+    // The Focus screens' services hold the Focus gadget and the port's ends.
+    delete iFocusServices;
+    iFocusServices = nullptr;
     if (iMicroBrowserController && gMicroBrowserDeleter) gMicroBrowserDeleter(iMicroBrowserController);
     iMicroBrowserController = nullptr;
     // The screens before the services they use: a screen still open at the
@@ -371,6 +375,7 @@ void CGameEnvironment::StartUp() {
     if (iSoundManager && ActiveScheduler()) ActiveScheduler()->Add(iSoundManager);
     // The inter-process services after the sound manager, before the phone.
     if (!iReflection && iFeatures.IsEnabled(KFeatureReflection)) iReflection = reflection::CReflectionEndpoint::New(ActiveScheduler());
+    if (iReflection && !iFocusServices && gFocusServicesFactory) iFocusServices = gFocusServicesFactory(*this);
     if (iSettingsService) iSettingsService->ReadCompanionFile(1);
     if (iMainPack) PreloadMainPackItems();
     // Positioning control words: 0, 1000, -, 1000, -, 1, 0, receiver kind 8.
@@ -802,6 +807,8 @@ void CGameEnvironment::RefreshLayout() {
     // renderer once it exists.
     if (iGadgetController) iGadgetController->RelayoutCurrentIfLocked();
 }
+
+void SetFocusServicesFactory(TFocusServicesFactory aFactory) { gFocusServicesFactory = aFactory; }
 
 void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
                                       TMicroBrowserControllerDeleter aDeleter) {
