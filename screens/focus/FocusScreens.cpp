@@ -1,5 +1,7 @@
 #include "screens/focus/FocusScreens.h"
 
+#include "screens/focus/OwnFocusClient.h"
+
 #include "app/GameEnvironment.h"
 #include "device/files/FileManager.h"
 #include "foundation/active/Errors.h"
@@ -357,11 +359,13 @@ CFocusServices* CFocusServices::New(CGameEnvironment& aEnvironment) {
     CFocusServices* services = new CFocusServices(aEnvironment);
     if (!services) return nullptr;
     services->iSide.ReopenResources();
+    services->iOwn = new CVelmoraFocusClient(aEnvironment, services->iHost, services->iBuilder);
     services->iRegistered = RegisterFocusEnds(endpoint->Registry(), &services->iHost, &services->iClient) == 0;
     return services;
 }
 
 CFocusServices::~CFocusServices() {
+    delete iOwn;
     if (reflection::CReflectionEndpoint* endpoint = iEnvironment.ReflectionEndpoint(); endpoint && iRegistered)
         UnregisterFocusEnds(endpoint->Registry(), &iHost, &iClient);
 }

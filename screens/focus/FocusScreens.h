@@ -15,6 +15,7 @@ class CResourceHandler;
 namespace focus_screens {
 
 using namespace reflection::focus;
+class CVelmoraFocusClient;
 
 // An invisible gadget used only as a drawing context.
 class CFocusRenderer : public CAnyGadget, public IFocusRenderer {
@@ -125,6 +126,7 @@ public:
     CFocusGadgetBuilder& Builder() { return iBuilder; }
     CFocusHost& Host() { return iHost; }
     CFocusClient& Client() { return iClient; }
+    CVelmoraFocusClient* OwnClient() { return iOwn; }
 
 private:
     explicit CFocusServices(CGameEnvironment& aEnvironment);
@@ -133,6 +135,7 @@ private:
     CFocusGadgetBuilder iBuilder;
     CFocusHost iHost;
     CFocusClient iClient;
+    CVelmoraFocusClient* iOwn = nullptr;  // owned
     bool iRegistered = false;
 };
 

@@ -52,6 +52,31 @@ MOUSEEVENT,0,57,210
 MOUSEEVENT,2,57,210
 WAIT 1
 DUMP focus_tapped
+:waitmenu
+WAIT 1
+#ifnexists menu.go
+GOTO waitmenu
+#endif
+WAIT 1
+#ifngadget CMainMenuGadget
+KEYPRESS m
+#endif
+WAIT 2
+DUMP menu_before
+:waitcaption
+WAIT 1
+#ifnexists caption.go
+GOTO waitcaption
+#endif
+WAIT 1
+DUMP menu_caption
+:waitrestore
+WAIT 1
+#ifnexists restore.go
+GOTO waitrestore
+#endif
+WAIT 1
+DUMP menu_restored
 :waitend
 WAIT 1
 #ifnexists end.go
@@ -215,6 +240,49 @@ try:
     b.send_message(focus.client_select_template(1, 10))
     check(expect(b, focus.BACKGROUND_MODE, "background") == (), "a client without the screen gets BackgroundMode")
     check(host.poll() is None, "navhost runs on")
+
+    # The navigator's own client: when the remote clients give up the
+    # screen it owns it again (priority 10) and offers template 1 to a
+    # client registered as 1, whose caption for control 3 lands on the main
+    # menu's item 23199; removing the control's items brings the item's own
+    # text back.
+    a.send_message(focus.client_priority(0))
+    check(expect(a, focus.BACKGROUND_MODE, "a gives up") == (), "a client at priority 0 loses the screen")
+    open(os.path.join(data, "menu.go"), "w").close()
+    before = os.path.join(data, "menu_before.bmp")
+    check(wait_file(before, 120), "the main menu's picture before")
+    c = session_client()
+    c.seen = []
+    c.send_message(focus.client_register(1))
+    c.send_message(focus.client_priority(5))
+    offered = expect(c, focus.TEMPLATE, "the own client's template")
+    check(offered is not None and offered[1] == 1, "client 1 is offered template 1: %s" % (offered,))
+    if offered:
+        s = offered[0]
+        c.send_message(focus.client_set_property(s, 3, 1, focus.text_value("Focus caption")))
+        c.send_message(focus.client_commit(s))
+        check(expect(c, focus.REPLY, "the caption's reply") == (1, 0), "the menu caption is taken")
+        open(os.path.join(data, "caption.go"), "w").close()
+        caption = os.path.join(data, "menu_caption.bmp")
+        check(wait_file(caption, 120), "the main menu's picture with the caption")
+        c.send_message(focus.client_remove_all_items(s, 3))
+        c.send_message(focus.client_commit(s))
+        check(expect(c, focus.REPLY, "the reset's reply") == (2, 0), "the menu item is reset")
+        open(os.path.join(data, "restore.go"), "w").close()
+        restored = os.path.join(data, "menu_restored.bmp")
+        check(wait_file(restored, 120), "the main menu's picture restored")
+        if os.path.exists(restored) and os.path.exists(before):
+            pictures_of = [bmp_to_png(path, os.path.join(pictures, "navhost-focus-%s.png" % name))
+                           for path, name in ((before, "menu-before"), (caption, "menu-caption"),
+                                              (restored, "menu-restored"))]
+
+            def differing(one, other):
+                # The menu's area only: the status band's clock may move.
+                return sum(1 for y in range(40, 272, 2) for x in range(0, 480, 2)
+                           if pixel(one, x, y) != pixel(other, x, y))
+            check(differing(pictures_of[0], pictures_of[1]) > 50, "the caption changed the menu's picture")
+            check(differing(pictures_of[0], pictures_of[2]) == 0, "the reset brought the menu's picture back")
+        c.close()
     open(os.path.join(data, "end.go"), "w").close()
     a.close()
     b.close()
