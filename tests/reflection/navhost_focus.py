@@ -243,9 +243,10 @@ try:
 
     # The navigator's own client: when the remote clients give up the
     # screen it owns it again (priority 10) and offers template 1 to a
-    # client registered as 1, whose caption for control 3 lands on the main
-    # menu's item 23199; removing the control's items brings the item's own
-    # text back.
+    # client registered as 1, whose caption for control 1 lands on the main
+    # menu's item -255 (the car link's: an overridden one shows its button
+    # on the first page); removing the control's items takes it away again.
+    # Item 23199 of control 3 is only in the menus of a unit with a phone.
     a.send_message(focus.client_priority(0))
     check(expect(a, focus.BACKGROUND_MODE, "a gives up") == (), "a client at priority 0 loses the screen")
     open(os.path.join(data, "menu.go"), "w").close()
@@ -259,15 +260,17 @@ try:
     check(offered is not None and offered[1] == 1, "client 1 is offered template 1: %s" % (offered,))
     if offered:
         s = offered[0]
-        c.send_message(focus.client_set_property(s, 3, 1, focus.text_value("Focus caption")))
+        c.send_message(focus.client_set_property(s, 1, 1, focus.text_value("Focus caption")))
         c.send_message(focus.client_commit(s))
         check(expect(c, focus.REPLY, "the caption's reply") == (1, 0), "the menu caption is taken")
         open(os.path.join(data, "caption.go"), "w").close()
         caption = os.path.join(data, "menu_caption.bmp")
         check(wait_file(caption, 120), "the main menu's picture with the caption")
-        c.send_message(focus.client_remove_all_items(s, 3))
+        c.send_message(focus.client_remove_all_items(s, 1))
         c.send_message(focus.client_commit(s))
-        check(expect(c, focus.REPLY, "the reset's reply") == (2, 0), "the menu item is reset")
+        # The session goes on: its count does too.
+        reply = expect(c, focus.REPLY, "the reset's reply")
+        check(reply == (3, 0), "the menu item is reset: %s" % (reply,))
         open(os.path.join(data, "restore.go"), "w").close()
         restored = os.path.join(data, "menu_restored.bmp")
         check(wait_file(restored, 120), "the main menu's picture restored")
