@@ -128,7 +128,7 @@ int32_t CVelmoraFocusClient::RaiseEventForId(int32_t aMenuItem) {
     for (const TMenuEntry* entry = KMenuTable; entry->iFocusIdentifier != -1; ++entry)
         if (entry->iMenuItem == aMenuItem)
             return iHost.RaiseEvent(KMenuClient, uint8_t(entry->iFocusIdentifier), KFocusEventReleased, TFocusValue::None());
-    return -1;
+    return KErrNotFound;
 }
 
 } // namespace focus_screens

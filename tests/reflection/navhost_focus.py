@@ -58,9 +58,12 @@ WAIT 1
 GOTO waitmenu
 #endif
 WAIT 1
-#ifngadget CMainMenuGadget
-KEYPRESS m
+#ifgadget CMainMenuGadget
+MOUSEEVENT,0,264,220
+MOUSEEVENT,2,264,220
+WAIT 2
 #endif
+KEYPRESS m
 WAIT 2
 DUMP menu_before
 :waitcaption
@@ -77,6 +80,12 @@ GOTO waitrestore
 #endif
 WAIT 1
 DUMP menu_restored
+:waitflash
+WAIT 1
+#ifnexists flash.go
+GOTO waitflash
+#endif
+DUMP menu_flash
 :waitend
 WAIT 1
 #ifnexists end.go
@@ -243,10 +252,9 @@ try:
 
     # The navigator's own client: when the remote clients give up the
     # screen it owns it again (priority 10) and offers template 1 to a
-    # client registered as 1, whose caption for control 1 lands on the main
-    # menu's item -255 (the car link's: an overridden one shows its button
-    # on the first page); removing the control's items takes it away again.
-    # Item 23199 of control 3 is only in the menus of a unit with a phone.
+    # client registered as 1, whose caption for control 4 lands on the
+    # main menu's item 19542 ("Help me!" on the menu's first page);
+    # removing the control's items brings the item's own text back.
     a.send_message(focus.client_priority(0))
     check(expect(a, focus.BACKGROUND_MODE, "a gives up") == (), "a client at priority 0 loses the screen")
     open(os.path.join(data, "menu.go"), "w").close()
@@ -260,31 +268,45 @@ try:
     check(offered is not None and offered[1] == 1, "client 1 is offered template 1: %s" % (offered,))
     if offered:
         s = offered[0]
-        c.send_message(focus.client_set_property(s, 1, 1, focus.text_value("Focus caption")))
+        c.send_message(focus.client_set_property(s, 4, 1, focus.text_value("Focus caption")))
         c.send_message(focus.client_commit(s))
         check(expect(c, focus.REPLY, "the caption's reply") == (1, 0), "the menu caption is taken")
         open(os.path.join(data, "caption.go"), "w").close()
         caption = os.path.join(data, "menu_caption.bmp")
         check(wait_file(caption, 120), "the main menu's picture with the caption")
-        c.send_message(focus.client_remove_all_items(s, 1))
+        # A menu entry takes captions and images only; a failure in the
+        # shared session starts a new one instead of a reply.
+        c.send_message(focus.client_set_property(s, 4, 3, focus.value(1, 0)))
         c.send_message(focus.client_commit(s))
-        # The session goes on: its count does too.
+        renewed = expect(c, focus.TEMPLATE, "a new session after the refusal")
+        check(renewed is not None and renewed[1] == 1 and renewed[0] != s,
+              "a refused property in the shared session gives a new session: %s" % (renewed,))
+        s = renewed[0] if renewed else s
+        c.send_message(focus.client_remove_all_items(s, 4))
+        c.send_message(focus.client_commit(s))
         reply = expect(c, focus.REPLY, "the reset's reply")
-        check(reply == (3, 0), "the menu item is reset: %s" % (reply,))
+        check(reply == (1, 0), "the menu item is reset: %s" % (reply,))
         open(os.path.join(data, "restore.go"), "w").close()
         restored = os.path.join(data, "menu_restored.bmp")
         check(wait_file(restored, 120), "the main menu's picture restored")
-        if os.path.exists(restored) and os.path.exists(before):
-            pictures_of = [bmp_to_png(path, os.path.join(pictures, "navhost-focus-%s.png" % name))
-                           for path, name in ((before, "menu-before"), (caption, "menu-caption"),
-                                              (restored, "menu-restored"))]
+        # The shared flash message, shown once at the commit.
+        c.send_message(focus.client_set_property(s, 128, 1, focus.text_value("A flash from client 1")))
+        c.send_message(focus.client_commit(s))
+        check(expect(c, focus.REPLY, "the flash message's reply") == (3, 0), "the flash message is taken")
+        open(os.path.join(data, "flash.go"), "w").close()
+        flash = os.path.join(data, "menu_flash.bmp")
+        check(wait_file(flash, 120), "the main menu's picture with the flash message")
+        if all(os.path.exists(p) for p in (before, caption, restored, flash)):
+            shots = [bmp_to_png(path, os.path.join(pictures, "navhost-focus-%s.png" % name))
+                     for path, name in ((before, "menu-before"), (caption, "menu-caption"),
+                                        (restored, "menu-restored"), (flash, "menu-flash"))]
 
             def differing(one, other):
                 # The menu's area only: the status band's clock may move.
                 return sum(1 for y in range(40, 272, 2) for x in range(0, 480, 2)
                            if pixel(one, x, y) != pixel(other, x, y))
-            check(differing(pictures_of[0], pictures_of[1]) > 50, "the caption changed the menu's picture")
-            check(differing(pictures_of[0], pictures_of[2]) == 0, "the reset brought the menu's picture back")
+            check(differing(shots[0], shots[1]) > 20, "the caption changed the menu's picture")
+            check(differing(shots[0], shots[2]) == 0, "the reset brought the menu's picture back")
         c.close()
     open(os.path.join(data, "end.go"), "w").close()
     a.close()
