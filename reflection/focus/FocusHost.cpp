@@ -347,6 +347,7 @@ int32_t CFocusClient::UnregisterPeer(IFocusFemale* aPeer) {
 int32_t CFocusClient::Reply(IFocusFemale*, uint16_t aCount, int8_t aCode) {
     if (aCode != 0) {
         std::printf("ERROR CFocusClient::Reply: msgCount = %d, code = %d\n", int(aCount), int(aCode));
+        std::fflush(stdout);
         iHealthy = false;
     }
     return 0;
@@ -359,6 +360,7 @@ int32_t CFocusClient::BackgroundMode(IFocusFemale*) {
 
 int32_t CFocusClient::FullMode(IFocusFemale*) {
     std::printf("Hurray for FULL mode!\n");
+    std::fflush(stdout);  // the client's lines go out at once, like the framework's diagnostics
     iFullMode = iHealthy = true;
     if (iObserver) iObserver->RedrawCurrentScreen();
     return 0;
@@ -366,12 +368,14 @@ int32_t CFocusClient::FullMode(IFocusFemale*) {
 
 int32_t CFocusClient::Template(IFocusFemale*, uint8_t aSession, uint16_t aTemplate) {
     std::printf("I got a template! T = %d, S = %d\n", int(aTemplate), int(aSession));
+    std::fflush(stdout);
     return 0;
 }
 
 int32_t CFocusClient::RaiseEvent(IFocusFemale*, uint8_t aSession, uint8_t aControl, uint8_t aEvent,
                                  const reflection::TFocusValue*) {
     std::printf("CFocusClient::RaiseEvent\n");
+    std::fflush(stdout);
     if (aSession == iSession && iBridge) iBridge->HandleEvent(aControl, aEvent);
     return 0;
 }
@@ -379,6 +383,7 @@ int32_t CFocusClient::RaiseEvent(IFocusFemale*, uint8_t aSession, uint8_t aContr
 int32_t CFocusClient::RaiseIndexedEvent(IFocusFemale*, uint8_t aSession, uint8_t aControl, uint8_t aItem, uint8_t aEvent,
                                         const reflection::TFocusValue*) {
     std::printf("CFocusClient::RaiseIndexedEvent\n");
+    std::fflush(stdout);
     if (aSession == iSession && iBridge) iBridge->HandleIndexedEvent(aControl, aItem, aEvent);
     return 0;
 }

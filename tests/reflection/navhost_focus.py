@@ -308,6 +308,29 @@ try:
             check(differing(shots[0], shots[1]) > 20, "the caption changed the menu's picture")
             check(differing(shots[0], shots[2]) == 0, "the reset brought the menu's picture back")
         c.close()
+    # A remote Focus host: the navigator's Focus client registers with it
+    # as 42 at priority 0, and takes full mode when the host gives it.
+    h = connect()
+    auth = ipc.Authenticator(h, CLIENT, [(KEY, NAVIGATOR)])
+    check(auth.run(60, lambda m: None), "the remote host authenticated: %s" % auth.failed)
+    h.send_message(ipc.publication([67], [67, focus.FOCUS]))
+    h.seen = []
+    check(expect(h, focus.REGISTER_CLIENT, "the navigator's client registers") == (42,),
+          "the navigator's Focus client registers as 42")
+    check(expect(h, focus.SET_PRIORITY, "the navigator's client's priority") == (0,),
+          "the navigator's Focus client asks with priority 0")
+    h.send_message(focus.host_full_mode())
+    h.send_message(focus.host_reply(2, -14))
+    deadline = time.monotonic() + 60
+    out = ""
+    while time.monotonic() < deadline:
+        out = open(out_path, errors="replace").read()
+        if "ERROR CFocusClient::Reply: msgCount = 2, code = -14" in out:
+            break
+        time.sleep(0.2)
+    check("Hurray for FULL mode!" in out, "the navigator's client takes full mode")
+    check("ERROR CFocusClient::Reply: msgCount = 2, code = -14" in out, "an error reply is reported")
+    h.close()
     open(os.path.join(data, "end.go"), "w").close()
     a.close()
     b.close()
