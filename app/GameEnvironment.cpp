@@ -190,9 +190,6 @@ void CGameEnvironment::ClosePack(CResourceHandler*& aPack) {
 }
 
 CGameEnvironment::~CGameEnvironment() {
-    // The Focus screens' services hold the Focus gadget and the port's ends.
-    delete iFocusServices;
-    iFocusServices = nullptr;
     if (iMicroBrowserController && gMicroBrowserDeleter) gMicroBrowserDeleter(iMicroBrowserController);
     iMicroBrowserController = nullptr;
     // The screens before the services they use: a screen still open at the
@@ -230,6 +227,10 @@ CGameEnvironment::~CGameEnvironment() {
     // Peers see their connections end.
     delete iReflection;
     iReflection = nullptr;
+    // The Focus services after the port: its connections' proxies let go
+    // of the Focus host and client first (the screens are gone by now).
+    delete iFocusServices;
+    iFocusServices = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {

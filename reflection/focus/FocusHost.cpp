@@ -429,19 +429,20 @@ bool CFocusClient::IsUsable() {
 }
 
 int32_t RegisterFocusEnds(IReflectionRegistry& aRegistry, CFocusHost* aHost, CFocusClient* aClient) {
-    // The ends registered without an object give way first.
-    aRegistry.Unregister(IFocusFemale::KInterface, IFocusFemale::KRole, nullptr);
-    aRegistry.Unregister(IFocusMale::KInterface, IFocusMale::KRole, nullptr);
-    const int32_t host = aRegistry.Register(static_cast<IFocusFemale*>(aHost));
-    const int32_t client = aRegistry.Register(static_cast<IFocusMale*>(aClient));
+    // In place of the ends registered without an object, so that the
+    // publication keeps its order; registered anew where there were none.
+    auto put = [&](uint16_t aInterface, int32_t aRole, reflection::IInterfaceSide* aObject) {
+        if (aRegistry.ReplaceObject(aInterface, aRole, aObject) == 0) return 0;
+        return aRegistry.Register(aInterface, aRole, aObject);
+    };
+    const int32_t host = put(IFocusFemale::KInterface, IFocusFemale::KRole, static_cast<IFocusFemale*>(aHost));
+    const int32_t client = put(IFocusMale::KInterface, IFocusMale::KRole, static_cast<IFocusMale*>(aClient));
     return host == 0 && client == 0 ? 0 : 1;
 }
 
-int32_t UnregisterFocusEnds(IReflectionRegistry& aRegistry, CFocusHost* aHost, CFocusClient* aClient) {
-    aRegistry.Unregister(static_cast<IFocusFemale*>(aHost));
-    aRegistry.Unregister(static_cast<IFocusMale*>(aClient));
-    const int32_t host = aRegistry.Register(IFocusFemale::KInterface, IFocusFemale::KRole, nullptr);
-    const int32_t client = aRegistry.Register(IFocusMale::KInterface, IFocusMale::KRole, nullptr);
+int32_t UnregisterFocusEnds(IReflectionRegistry& aRegistry, CFocusHost*, CFocusClient*) {
+    const int32_t host = aRegistry.ReplaceObject(IFocusFemale::KInterface, IFocusFemale::KRole, nullptr);
+    const int32_t client = aRegistry.ReplaceObject(IFocusMale::KInterface, IFocusMale::KRole, nullptr);
     return host == 0 && client == 0 ? 0 : 1;
 }
 

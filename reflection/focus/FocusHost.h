@@ -169,7 +169,7 @@ private:
 // client (its Male end) with the registry in place of the ends registered
 // without an object: 0 when both took, else 1.
 int32_t RegisterFocusEnds(IReflectionRegistry& aRegistry, CFocusHost* aHost, CFocusClient* aClient);
-// Puts the ends without an object back.
+// Takes the objects out of the ends again (the ends stay registered).
 int32_t UnregisterFocusEnds(IReflectionRegistry& aRegistry, CFocusHost* aHost, CFocusClient* aClient);
 
 } // namespace reflection::focus

@@ -72,6 +72,13 @@ int32_t ProxyFactory::Unregister(uint16_t aInterface, int32_t aRole, IInterfaceS
     return CheckResult(iCommunicator->UnregisterInterface(aInterface, aRole, aInstance));
 }
 
+int32_t ProxyFactory::ReplaceObject(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance) {
+    const int32_t index = FindRegistration(CInterfaceKey(aInterface, aRole, aInstance));
+    if (index < 0) return 1;
+    iRegistrations[size_t(index)].iObject = aObject;
+    return 0;
+}
+
 int32_t ProxyFactory::FindRegistration(const CInterfaceKey& aKey) const {
     for (size_t i = 0; i < iRegistrations.size(); ++i)
         if (iRegistrations[i].iKey->Equals(aKey)) return int32_t(i);

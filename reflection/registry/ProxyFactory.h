@@ -28,6 +28,12 @@ public:
     // 0, or 1 when no such end was registered or the communicator failed.
     virtual int32_t Unregister(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) = 0;
 
+    // Puts aObject in place of the object of an existing registration,
+    // keeping its place in the publication: 0, or 1 when there is none.
+    virtual int32_t ReplaceObject(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) {
+        return 1;
+    }
+
     // A local object by its interface class: Register(&settingsFemale).
     template <class T> int32_t Register(T* aObject, uint8_t aInstance = 0) {
         return Register(T::KInterface, T::KRole, static_cast<IInterfaceSide*>(aObject), aInstance);
@@ -47,6 +53,7 @@ public:
     int32_t ReleasePacketConfig() override;
     int32_t Register(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) override;
     int32_t Unregister(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) override;
+    int32_t ReplaceObject(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) override;
     using IReflectionRegistry::Register;
     using IReflectionRegistry::Unregister;
 
