@@ -48,6 +48,7 @@ namespace {
 
 TMicroBrowserControllerFactory gMicroBrowserFactory = nullptr;
 TMicroBrowserControllerDeleter gMicroBrowserDeleter = nullptr;
+TFocusServicesFactory gFocusServicesFactory = nullptr;
 
 CGameEnvironment* gEnvironment = nullptr;
 
@@ -226,6 +227,10 @@ CGameEnvironment::~CGameEnvironment() {
     // Peers see their connections end.
     delete iReflection;
     iReflection = nullptr;
+    // The Focus services after the port: its connections' proxies let go
+    // of the Focus host and client first (the screens are gone by now).
+    delete iFocusServices;
+    iFocusServices = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -375,6 +380,7 @@ void CGameEnvironment::StartUp() {
     if (iSoundManager && ActiveScheduler()) ActiveScheduler()->Add(iSoundManager);
     // The inter-process services after the sound manager, before the phone.
     if (!iReflection && iFeatures.IsEnabled(KFeatureReflection)) iReflection = reflection::CReflectionEndpoint::New(ActiveScheduler());
+    if (iReflection && !iFocusServices && gFocusServicesFactory) iFocusServices = gFocusServicesFactory(*this);
     if (iSettingsService) iSettingsService->ReadCompanionFile(1);
     if (iMainPack) PreloadMainPackItems();
     // Positioning control words: 0, 1000, -, 1000, -, 1, 0, receiver kind 8.
@@ -808,6 +814,8 @@ void CGameEnvironment::RefreshLayout() {
     // renderer once it exists.
     if (iGadgetController) iGadgetController->RelayoutCurrentIfLocked();
 }
+
+void SetFocusServicesFactory(TFocusServicesFactory aFactory) { gFocusServicesFactory = aFactory; }
 
 void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
                                       TMicroBrowserControllerDeleter aDeleter) {

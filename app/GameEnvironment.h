@@ -86,6 +86,10 @@ public:
 // command interface installs them).
 using TMicroBrowserControllerFactory = CMicroBrowserSDKController* (*)(CGameEnvironment& aEnvironment);
 using TMicroBrowserControllerDeleter = void (*)(CMicroBrowserSDKController* aController);
+// The Focus user interface beside the inter-process port (the screens make
+// it): made when the port comes up, deleted before the screens go.
+using TFocusServicesFactory = CBase* (*)(CGameEnvironment& aEnvironment);
+void SetFocusServicesFactory(TFocusServicesFactory aFactory);
 void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
                                       TMicroBrowserControllerDeleter aDeleter);
 
@@ -691,6 +695,7 @@ private:
     int32_t iNextKeyFromScript = 0;
     MShowBitmapInfo* iSlideInfo = nullptr;
     CMicroBrowserSDKController* iMicroBrowserController = nullptr;
+    CBase* iFocusServices = nullptr;  // owned
     int32_t iScriptSuppressesTips = 1;
     int32_t iSingleDevice = -1;  // -1 not yet looked up
     int32_t iUsbOverlay = 0;

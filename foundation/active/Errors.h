@@ -50,6 +50,15 @@ constexpr int32_t KSdkNoResultYet = -9;           // the custom screen has no re
 // its callers know for it.
 constexpr int32_t KErrPhoneTextTooLong = KErrNoMemory;
 
+// The Focus user interface's result codes, which its peers read in replies.
+constexpr int32_t KErrFocusTemplate = -11;      // the template is not loaded
+constexpr int32_t KErrFocusControl = -12;       // no such control, another client's, or without items
+constexpr int32_t KErrFocusProperty = -13;      // a property code not taken, or the property frozen
+constexpr int32_t KErrFocusValue = -14;         // a wrong value type, or out of range
+constexpr int32_t KErrFocusSession = -16;       // a wrong session number, or no open session
+constexpr int32_t KErrFocusItem = -17;          // no such item, or no memory for one
+constexpr int32_t KErrFocusUnregistered = -18;  // a commit from a client that never registered
+
 // The name of a code for messages ("KErrNoMemory"); "unknown" for a number
 // that is not in the table.
 constexpr const char* ErrorName(int32_t aCode) {

@@ -59,8 +59,8 @@ void CReflectionEndpoint::Start(COSALActiveScheduler* aScheduler, int32_t aPort,
     }
     iRegistry->SetPacketConfig(iPorts);
     for (const auto& end : KEnds) {
-        IInterfaceEnd* object = nullptr;
-        if (end[0] == 67) object = end[1] == EFemale ? static_cast<IInterfaceEnd*>(iFemale) : iMale;
+        IInterfaceSide* object = nullptr;
+        if (end[0] == 67) object = end[1] == EFemale ? static_cast<IInterfaceSide*>(iFemale) : static_cast<IInterfaceSide*>(iMale);
         if (iRegistry->Register(end[0], int32_t(end[1]), object) == KReflectionOk) ++iRegistered;
     }
 }

@@ -1,0 +1,383 @@
+#include "screens/focus/FocusScreens.h"
+
+#include "screens/focus/OwnFocusClient.h"
+
+#include "app/GameEnvironment.h"
+#include "device/files/FileManager.h"
+#include "foundation/active/Errors.h"
+#include "foundation/active/Memory.h"
+#include "foundation/text/Tdes.h"
+#include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
+#include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
+#include "graphics/canvas/Canvas.h"
+#include "graphics/canvas/Palette.h"
+#include "graphics/canvas/Sprite.h"
+#include "reflection/core/ReflectionEndpoint.h"
+#include "reflection/registry/ProxyFactory.h"
+#include "ui/factory/GadgetFactory.h"
+#include "ui/framework/GadgetController.h"
+
+namespace focus_screens {
+
+namespace {
+
+constexpr int32_t KFlashDuration = 1500;
+constexpr int32_t KDefaultFlashImage = 496;
+constexpr int32_t KDefaultFlashKind = 25;
+constexpr int32_t KResultLayoutAgain = -916273;
+constexpr int32_t KFocusPackOwnFolder = 100;   // "data_focus.chk" in its own folder
+constexpr int32_t KFocusPackFocusFolder = 99;  // the same name in the Focus folder
+constexpr int32_t KThemeIdleButton = 18;
+constexpr int32_t KThemeHighlightImage = 44;
+constexpr int32_t KThemeHighlightColour = 47;
+constexpr int32_t KCommandLeftSoftKey = 14, KCommandRightSoftKey = 15, KCommandRightSoftKey2 = 16,
+                  KCommandLeftSoftKey2 = 17, KCommandMiddleSoftKey = 18;
+
+TRect ToRect(const TFocusRect& aRect) { return TRect(aRect.iLeft, aRect.iTop, aRect.iRight, aRect.iBottom); }
+
+int32_t FillStyle(int32_t aGradient, int32_t aCorner) {
+    static constexpr int32_t KGradientBits[6] = {0x100, 0x100, 0x200, 0x400, 0x800, 0x1000};
+    return KGradientBits[aGradient >= 0 && aGradient <= 5 ? aGradient : 0] | (aCorner & 0xFF);
+}
+
+// A text with its resource-text references expanded, freed with it.
+class TExpanded {
+public:
+    TExpanded(CGameEnvironment* aEnvironment, const char* aText) : iText(aText) {
+        if (aEnvironment && aEnvironment->UniqueResourceManager()) iCopy = aEnvironment->UniqueResourceManager()->ExpandText(aText);
+    }
+    ~TExpanded() { SysFree(iCopy); }
+    const char* Text() const { return iCopy ? iCopy : iText; }
+    bool Expanded() const { return iCopy != nullptr; }
+
+private:
+    const char* iText;
+    char* iCopy = nullptr;
+};
+
+} // namespace
+
+// ---- renderer
+
+uint8_t CFocusRenderer::NearestPaletteIndex(uint32_t aRgb) {
+    return uint8_t(NearestColourIndex(int32_t(aRgb >> 16 & 0xFF), int32_t(aRgb >> 8 & 0xFF), int32_t(aRgb & 0xFF)));
+}
+
+TFocusRect CFocusRenderer::ScreenRect() {
+    if (!Canvas()) return {0, 0, 0, 0};
+    return {0, 0, Canvas()->Width(), Canvas()->Height()};
+}
+
+void CFocusRenderer::DrawText(const char* aText, const TFocusRect& aRect, int32_t aFont, int32_t aColour, bool aColourGiven,
+                              int32_t aVertical, int32_t aHorizontal, bool aWrap, bool aClip) {
+    if (!Canvas() || !aText) return;
+    const TExpanded text(Environment(), aText);
+    TRect rect = ToRect(aRect);
+    int32_t flags = 0;
+    if (aVertical == 1) {
+        flags |= KTextMiddle;
+        TTextExtent measured;
+        DrawTextBox(measured, KTextMeasureOnly | KTextWrap, Tptr(text.Text()), rect, GetFont(aFont));
+    } else if (aVertical == 2) {
+        flags |= KTextAlignBottom;
+    }
+    if (aHorizontal == 1) flags |= KTextCentre;
+    else if (aHorizontal == 2) flags |= KTextAlignRight;
+    if (aWrap) flags |= KTextWrap;
+    if (aClip) flags |= KTextStopAtHeight;
+    if (aColourGiven) {
+        SetTextColourSingle(aColour);
+    } else {
+        int32_t first = 0, second = 0;
+        GetThemeColourPair(first, second);
+        SetTextColours(first, second);
+    }
+    TTextExtent extent;
+    if (flags & KTextWrap) DrawTextBox(extent, flags, Tptr(text.Text()), rect, GetFont(aFont));
+    else DrawTextLine(extent, flags, Tptr(text.Text()), rect, GetFont(aFont));
+    ResetTextStyle();
+}
+
+int32_t CFocusRenderer::DrawImage(int32_t aImage, const TFocusRect& aRect, int32_t aVertical, int32_t aHorizontal,
+                                  bool aEnabled, bool aStretch) {
+    CUniqueResourceManager* manager = Environment() ? Environment()->UniqueResourceManager() : nullptr;
+    const uint8_t* item = manager ? manager->FindItem(aImage) : nullptr;
+    if (!item || item[0] != EPackItemSprite || !Canvas()) return 0;
+    const CSprite* sprite = CSprite::FromBytes(item);
+    const TRect rect = ToRect(aRect);
+    const TRect clip = Canvas()->Clip();
+    Canvas()->SetClip(rect);
+    if (aStretch) {
+        Canvas()->DrawSpriteStretched(rect, sprite, 1, 0);
+    } else {
+        static constexpr int32_t KVertical[3] = {0, 8, 4}, KHorizontal[3] = {0, 2, 1};
+        const int32_t flags = KVertical[aVertical >= 0 && aVertical <= 2 ? aVertical : 0] |
+                              KHorizontal[aHorizontal >= 0 && aHorizontal <= 2 ? aHorizontal : 0];
+        const TRect at = AlignRect(rect, sprite->Size(), flags);
+        if (aEnabled) Canvas()->DrawSprite(TPoint(at.left, at.top), sprite, 1);
+        else Canvas()->DrawSpriteDimmed(TPoint(at.left, at.top), sprite, 1);
+    }
+    Canvas()->SetClip(clip);
+    return 1;
+}
+
+void CFocusRenderer::FillBox(const TFocusRect& aRect, int32_t aColour, bool aEnabled, int32_t aGradient, int32_t aCorner,
+                             int32_t aAlpha) {
+    if (aAlpha == 255 || !Canvas()) return;
+    Canvas()->FillRect(ToRect(aRect), aEnabled ? aColour : 220, FillStyle(aGradient, aCorner));
+}
+
+void CFocusRenderer::FillRectangle(const TFocusRect& aRect, int32_t aColour, int32_t aGradient, int32_t aStyle) {
+    if (Canvas()) Canvas()->FillRect(ToRect(aRect), aColour, FillStyle(aGradient, aStyle));
+}
+
+void CFocusRenderer::QueueFlash(const char* aText, int32_t aImage, int32_t aKind, int32_t aExtra) {
+    if (!Environment()) return;
+    const TExpanded text(Environment(), aText);
+    if (!text.Expanded()) return;
+    Environment()->QueueFlashMessage(Tptr(text.Text()), KFlashDuration, aImage, aKind, aExtra);
+}
+
+void CFocusRenderer::FlashMessageWithImage(const char* aText, int32_t aImage) { QueueFlash(aText, 0, 0, aImage); }
+
+void CFocusRenderer::FlashMessage(const char* aText) { QueueFlash(aText, KDefaultFlashImage, KDefaultFlashKind, 0); }
+
+void CFocusRenderer::ThemedBox(const TFocusRect& aRect, int32_t aKind) { DrawThemedBox(ToRect(aRect), aKind); }
+
+void CFocusRenderer::IdleButtonImage(const TFocusRect& aRect) {
+    TRect rect = ToRect(aRect);
+    rect.top = (rect.top + rect.bottom) / 2;
+    rect.Shrink(4, 4);
+    DrawThemeImageInRect(rect, KThemeIdleButton);
+}
+
+int32_t CFocusRenderer::FocusHighlightBox(const TFocusRect& aRect) {
+    TRect rect = ToRect(aRect);
+    rect.Shrink(1, 1);
+    if (Canvas()) Canvas()->FillRect(rect, GetThemeColour(KThemeHighlightColour), 4);
+    DrawThemeImageInRect(rect, KThemeHighlightImage);
+    return GetThemeColour(KThemeHighlightColour);
+}
+
+void CFocusRenderer::CheckMark(const TFocusRect& aRect, int32_t aState, bool aSmall) {
+    const int32_t image = aSmall ? (aState & 1 ? 22 : 21) : (aState & 1 ? 20 : 19);
+    DrawThemeImageInRect(ToRect(aRect), image);
+}
+
+void CFocusRenderer::RadioMark(const TFocusRect& aRect, bool aSelected) { DrawOptionMark(ToRect(aRect), aSelected ? 1 : 0); }
+
+void CFocusRenderer::SliderKnob(const TFocusRect& aRect, bool aHighlighted, bool aEnabled) {
+    DrawButtonFrame(ToRect(aRect), aEnabled ? 220 : 88, aHighlighted ? 1 : 0, 3);
+}
+
+void CFocusRenderer::ButtonFrame(const TFocusRect& aRect, int32_t aShape, int32_t aState, int32_t aKind) {
+    DrawButtonFrame(ToRect(aRect), aShape, aState, aKind);
+}
+
+void CFocusRenderer::DrawLine(TFocusPoint aFrom, TFocusPoint aTo, int32_t aColour, int32_t aWidth) {
+    if (Canvas()) Canvas()->DrawLine(TPoint(aFrom.iX, aFrom.iY), TPoint(aTo.iX, aTo.iY), aColour, aWidth);
+}
+
+void CFocusRenderer::DrawRectangleOutline(const TFocusRect& aRect, int32_t aColour, int32_t aCorner) {
+    if (Canvas()) Canvas()->DrawRect(ToRect(aRect), aColour, aCorner);
+}
+
+// ---- resource pack
+
+void CFocusResource::Open(CGameEnvironment& aEnvironment) {
+    Close();
+    iEnvironment = &aEnvironment;
+    for (int32_t number : {KFocusPackOwnFolder, KFocusPackFocusFolder}) {
+        Tbuf<512> path;
+        path.Copy(CFileManager::GetFilePath(number));
+        CResourceHandler* pack = nullptr;
+        if (Trap([&] { pack = CResourceHandler::NewL(path, 0, Tptr(""), nullptr); }) == KErrNone && pack) {
+            iPack = pack;
+            iFound = true;
+            return;
+        }
+    }
+    iFound = false;
+}
+
+void CFocusResource::Close() {
+    delete iPack;  // leaves the resource manager's list
+    iPack = nullptr;
+}
+
+// ---- gadget
+
+void CFocusGadget::Start(void*) {
+    iSoftKeys = iView ? FocusSoftKeys(*iView, {0, 0, Canvas() ? Canvas()->Width() : 0, Canvas() ? Canvas()->Height() : 0})
+                      : TFocusSoftKeys();
+    Prepare();
+}
+
+void CFocusGadget::Prepare() {
+    ClearHotspots();
+    if (!Canvas()) return;
+    const int32_t width = Canvas()->Width(), height = Canvas()->Height();
+    AddHotspot(0, TRect(0, 0, width, height), KHotspotRedraw);
+    if (iView)
+        for (int32_t i = 0; i < iView->ControlCount(); ++i) {
+            CFocusControlBase* control = iView->ControlAt(i);
+            const int32_t index = control->HotspotIdentifier();
+            if (index == -1) continue;
+            const TFocusRect rect = control->Rect();
+            const bool inside = rect.iLeft >= 0 && rect.iTop >= 0 && rect.iRight <= width && rect.iBottom <= height;
+            AddHotspot(index, ToRect(rect), inside ? KHotspotTouchable : KHotspotRedraw);
+        }
+    Invalidate();
+}
+
+void CFocusGadget::Draw() {
+    if (iController) iController->Draw();
+    CAnyGadget::Draw();
+    ClearHotspotHighlights();
+}
+
+void CFocusGadget::HighlightFocused(bool aOn) {
+    CFocusControlBase* focused = iController ? iController->FocusedControl() : nullptr;
+    if (!focused || focused->HotspotIdentifier() < 0) return;
+    if (aOn) HighlightHotspot(focused->HotspotIdentifier());
+    else UnhighlightHotspot(focused->HotspotIdentifier());
+}
+
+void CFocusGadget::PressSoftKey(uint8_t aControl) {
+    iController->SetFocusById(aControl, true, false, false);
+    PressHotspot(aControl);
+    iController->KeyToControl(aControl, KFocusKeySelect);
+}
+
+int32_t CFocusGadget::HandleCommand(int32_t aCode) {
+    if (!iController) return CAnyGadget::HandleCommand(aCode);
+    HighlightFocused(true);
+    int32_t used = iController->HandleKey(aCode);
+    if (!used) {
+        uint8_t key = 0;
+        if (aCode == KCommandLeftSoftKey || aCode == KCommandLeftSoftKey2) key = iSoftKeys.iLeft;
+        else if (aCode == KCommandRightSoftKey || aCode == KCommandRightSoftKey2) key = iSoftKeys.iRight;
+        else if (aCode == KCommandMiddleSoftKey) key = iSoftKeys.iMiddle;
+        if (key) {
+            PressSoftKey(key);
+            used = 1;
+        }
+    }
+    HighlightFocused(true);
+    Invalidate();
+    return used ? 1 : CAnyGadget::HandleCommand(aCode);
+}
+
+void CFocusGadget::PointerDown(const TPoint& aPoint) {
+    HighlightFocused(false);
+    if (iController) iController->PointerDown({aPoint.x, aPoint.y});
+    HighlightFocused(true);
+    Invalidate();
+}
+
+int32_t CFocusGadget::PointerUp(const TPoint& aPoint) {
+    HighlightFocused(false);
+    if (iController) iController->PointerUp({aPoint.x, aPoint.y});
+    HighlightFocused(true);
+    Invalidate();
+    return 1;
+}
+
+void CFocusGadget::PointerMove(const TPoint& aPoint) {
+    HighlightFocused(false);
+    if (iController) iController->PointerMove({aPoint.x, aPoint.y});
+    HighlightFocused(true);
+    Invalidate();
+}
+
+// ---- the builder's screen side
+
+CFocusScreenSide::CFocusScreenSide(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+
+CFocusScreenSide::~CFocusScreenSide() {
+    if (CFocusGadget* gadget = Gadget()) gadget->SetBuilder(nullptr, nullptr);
+    delete iRenderer;
+}
+
+IFocusRenderer* CFocusScreenSide::Renderer() {
+    if (!iRenderer) iRenderer = new CFocusRenderer(&iEnvironment);
+    return iRenderer;
+}
+
+CFocusGadget* CFocusScreenSide::Gadget() {
+    if (!iHasGadget) return nullptr;
+    auto* controller = static_cast<CGadgetController*>(iEnvironment.GetGadgetController());
+    return controller ? static_cast<CFocusGadget*>(controller->GetGadget(CFocusGadget::KGadgetNumber)) : nullptr;
+}
+
+void CFocusScreenSide::EnsureGadget() {
+    if (iHasGadget) return;
+    auto* controller = static_cast<CGadgetController*>(iEnvironment.GetGadgetController());
+    if (!controller) return;
+    if (!controller->GetGadget(CFocusGadget::KGadgetNumber)) controller->CreateGadget(CFocusGadget::KGadgetNumber);
+    auto* gadget = static_cast<CFocusGadget*>(controller->GetGadget(CFocusGadget::KGadgetNumber));
+    if (!gadget) return;
+    gadget->SetBuilder(iBuilder, iBuilder);
+    iHasGadget = true;
+}
+
+bool CFocusScreenSide::IsGadgetCurrent() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    return controller && controller->CurrentGadgetId() == CFocusGadget::KGadgetNumber;
+}
+
+void CFocusScreenSide::RestartGadget() {
+    if (CFocusGadget* gadget = Gadget()) gadget->Start(nullptr);
+}
+
+void CFocusScreenSide::InvalidateGadget() {
+    if (CFocusGadget* gadget = Gadget()) gadget->Invalidate();
+}
+
+void CFocusScreenSide::PushGadget() {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController())
+        controller->PushGadget(CFocusGadget::KGadgetNumber, nullptr, KResultLayoutAgain, 0);
+}
+
+void CFocusScreenSide::CloseGadget() {
+    if (!IsGadgetCurrent()) return;
+    if (CFocusGadget* gadget = Gadget()) gadget->Close();
+}
+
+void CFocusScreenSide::ReopenResources() { iResource.Open(iEnvironment); }
+
+// ---- services
+
+CFocusServices::CFocusServices(CGameEnvironment& aEnvironment)
+    : iEnvironment(aEnvironment), iSide(aEnvironment), iBuilder(&iSide), iHost(&iBuilder) {
+    iSide.SetBuilder(&iBuilder);
+}
+
+CFocusServices* CFocusServices::New(CGameEnvironment& aEnvironment) {
+    reflection::CReflectionEndpoint* endpoint = aEnvironment.ReflectionEndpoint();
+    if (!endpoint) return nullptr;
+    CFocusServices* services = new CFocusServices(aEnvironment);
+    if (!services) return nullptr;
+    services->iSide.ReopenResources();
+    services->iOwn = new CVelmoraFocusClient(aEnvironment, services->iHost, services->iBuilder);
+    services->iRegistered = RegisterFocusEnds(endpoint->Registry(), &services->iHost, &services->iClient) == 0;
+    return services;
+}
+
+CFocusServices::~CFocusServices() {
+    delete iOwn;
+    if (reflection::CReflectionEndpoint* endpoint = iEnvironment.ReflectionEndpoint(); endpoint && iRegistered)
+        UnregisterFocusEnds(endpoint->Registry(), &iHost, &iClient);
+}
+
+namespace {
+CGadget* NewFocusGadget(CGameEnvironment& aEnvironment) { return new CFocusGadget(&aEnvironment); }
+CBase* NewFocusServices(CGameEnvironment& aEnvironment) { return CFocusServices::New(aEnvironment); }
+} // namespace
+
+void AddFocusScreenClasses() {
+    AddScreenClass(CFocusGadget::KGadgetNumber, &NewFocusGadget);
+    SetFocusServicesFactory(&NewFocusServices);
+}
+
+} // namespace focus_screens
