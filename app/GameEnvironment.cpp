@@ -3,6 +3,8 @@
 
 #include "music/MusicServer.h"
 #include "reflection/core/ReflectionEndpoint.h"
+#include "app/environment/ReflectionServicesHost.h"
+#include "reflection/services/ServiceEnds.h"
 #include "music/ipod/WindowsIPODManager.h"
 
 #include "app/environment/EnvironmentOnline.h"
@@ -219,9 +221,13 @@ CGameEnvironment::~CGameEnvironment() {
     // The music stops with its players before the sound manager goes.
     delete iMusicServer;
     iMusicServer = nullptr;
-    // Peers see their connections end.
+    // Peers see their connections end; the service ends go first.
+    delete iReflectionEnds;
+    iReflectionEnds = nullptr;
     delete iReflection;
     iReflection = nullptr;
+    delete iReflectionHost;
+    iReflectionHost = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -370,7 +376,15 @@ void CGameEnvironment::StartUp() {
     iSoundManager = CSoundManager::New(&iDeviceLinks, SettingsWord(KWordSoundOn));
     if (iSoundManager && ActiveScheduler()) ActiveScheduler()->Add(iSoundManager);
     // The inter-process services after the sound manager, before the phone.
-    if (!iReflection && iFeatures.IsEnabled(KFeatureReflection)) iReflection = reflection::CReflectionEndpoint::New(ActiveScheduler());
+    if (!iReflection && iFeatures.IsEnabled(KFeatureReflection)) {
+        iReflection = reflection::CReflectionEndpoint::New(ActiveScheduler());
+        // Until the reflection component brings up every service, the
+        // settings, feature, call-control and HID report ends come up here.
+        if (iReflection) {
+            iReflectionHost = new TEnvironmentReflectionHost(*this);
+            iReflectionEnds = reflection::RegisterCallSettingsAndHidEnds(iReflection->Registry(), *iReflectionHost);
+        }
+    }
     if (iSettingsService) iSettingsService->ReadCompanionFile(1);
     if (iMainPack) PreloadMainPackItems();
     // Positioning control words: 0, 1000, -, 1000, -, 1, 0, receiver kind 8.
