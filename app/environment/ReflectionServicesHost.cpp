@@ -79,6 +79,11 @@ void TEnvironmentReflectionHost::SettingsReset() {
 
 void TEnvironmentReflectionHost::RequestSettingsSave(int32_t aMinutes) { iEnvironment.ScheduleSettingsSave(aMinutes); }
 
+void TEnvironmentReflectionHost::SettingChanged() {
+    iEnvironment.InvalidateCurrentGadget();
+    iEnvironment.RefreshLayout();
+}
+
 int32_t TEnvironmentReflectionHost::LanguageIndex() { return SettingWord(KWordLanguage); }
 
 void TEnvironmentReflectionHost::SetLanguage(int32_t aIndex) {

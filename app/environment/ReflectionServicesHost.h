@@ -26,6 +26,7 @@ public:
     void AddSettingsObserver(reflection::MSettingsResetObserver* aObserver) override;
     void RemoveSettingsObserver(reflection::MSettingsResetObserver* aObserver) override;
     void RequestSettingsSave(int32_t aMinutes) override;
+    void SettingChanged() override;
     int32_t LanguageIndex() override;
     void SetLanguage(int32_t aIndex) override;
     int32_t TimeOfDay(int32_t& aSeconds) override;

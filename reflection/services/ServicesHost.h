@@ -45,6 +45,9 @@ public:
     virtual void RemoveSettingsObserver(MSettingsResetObserver* aObserver) = 0;
     // The save becomes due in aMinutes unless one is due well before.
     virtual void RequestSettingsSave(int32_t aMinutes) = 0;
+    // A peer changed a setting: the current screen is drawn anew, so that
+    // the change shows on the next frame.
+    virtual void SettingChanged() = 0;
 
     virtual int32_t LanguageIndex() = 0;
     virtual void SetLanguage(int32_t aIndex) = 0;  // reloads the texts

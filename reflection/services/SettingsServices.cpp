@@ -226,11 +226,18 @@ TSettingHeld CSettingsTable::Set(uint32_t aSetting, const TSettingHeld& aValue) 
     TSettingHeld answer;
     if (aSetting == KCarSymbol && iWithCarSymbol) {
         // Answered with the symbol in use, whether or not it changed.
-        if (aValue.iType == EText) iHost.SetCarSymbol(aValue.iText);
+        if (aValue.iType == EText) {
+            iHost.SetCarSymbol(aValue.iText);
+            iHost.SettingChanged();
+        }
         answer = Get(aSetting);
     } else {
         TSettingHeld current = Get(aSetting);
-        if (current.iType != ENoValue) answer = Apply(aSetting, aValue) ? aValue : current;
+        if (current.iType != ENoValue) {
+            const bool accepted = Apply(aSetting, aValue);
+            answer = accepted ? aValue : current;
+            if (accepted) iHost.SettingChanged();
+        }
     }
     iHost.RequestSettingsSave(KSaveMinutes);
     return answer;

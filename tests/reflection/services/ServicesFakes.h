@@ -31,6 +31,7 @@ public:
             if (*at == aObserver) { iObservers.erase(at); return; }
     }
     void RequestSettingsSave(int32_t aMinutes) override { iSaves.push_back(aMinutes); }
+    void SettingChanged() override { ++iChanges; }
     int32_t LanguageIndex() override { return iLanguage; }
     void SetLanguage(int32_t aIndex) override { iLanguage = aIndex % 30; }
     int32_t TimeOfDay(int32_t& aSeconds) override { aSeconds = iTime; return iClockQuality; }
@@ -80,7 +81,7 @@ public:
     std::string iTexts[4];
     std::vector<reflection::MSettingsResetObserver*> iObservers;
     std::vector<int32_t> iSaves;
-    int32_t iLanguage = 0, iTime = 0, iClockQuality = 5, iMusic = 0, iVoice = 0, iNightApplied = 0;
+    int32_t iChanges = 0, iLanguage = 0, iTime = 0, iClockQuality = 5, iMusic = 0, iVoice = 0, iNightApplied = 0;
     int32_t iLightSensor = 0, iPowerOff = 0, iBluetooth = 0, iVoiceSelected = 1, iVoiceChanges = 0;
     std::vector<int32_t> iBluetoothModes;
     std::string iCarSymbol = "car.bmp";
