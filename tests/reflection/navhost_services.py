@@ -204,6 +204,7 @@ try:
                       if metric_pixel(x, y) != imperial_pixel(x, y))
         check(changed > 50, "the unit change shows in the turn distance: %d pixels changed" % changed)
     ask(a, ipc.set_setting(24, 3, ipc.INTEGER, 1))
+    last_set = time.time()
 
     # ---- the feature service between two peers
     b = connect()
@@ -248,6 +249,38 @@ try:
     if menu:
         shutil.copy(menu, os.path.join(pictures, "navhost-services-hid-menu.png"))
     check(host.poll() is None, "navhost still runs")
+
+    # ---- the settings saved after the delay: a new start reads them back
+    def written_since(moment):
+        for folder, _, names in os.walk(data):
+            for name in names:
+                path = os.path.join(folder, name)
+                if not os.path.islink(path) and os.path.getmtime(path) > moment:
+                    return path
+        return None
+
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline and not written_since(last_set):
+        time.sleep(0.2)
+    check(written_since(last_set) is not None, "the settings were saved after the delay")
+    for client in clients:
+        client.close()
+    clients = []
+    host.kill()
+    host.wait()
+    with open(events, "w") as f:
+        f.write("0 down 460 260\n0 up 460 260\n")
+    host = subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
+                             "--frames", "100000000", "--input", events],
+                            stdout=open(out_path, "w"), stderr=open(err_path, "w"))
+    c = connect()
+    before = output().count("has been sucessfully registered")
+    c.send_message(ipc.publication([40], []))
+    check(paired(before, 1), "the Settings Male paired after the new start")
+    for request, setting, wanted in [(1, 6, (ipc.INTEGER, -180)), (2, 17, (ipc.TEXT, b"Brand")), (3, 20, (ipc.INTEGER, 0)),
+                                     (4, 3, (ipc.INTEGER, 1))]:
+        answer = ask(c, ipc.get_setting(request, setting))
+        check(answer is not None and (answer[3], answer[4]) == wanted, "setting %d after the new start: %s" % (setting, answer))
 finally:
     for client in clients:
         client.close()
