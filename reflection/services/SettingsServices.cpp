@@ -243,9 +243,7 @@ TSettingHeld CSettingsTable::Set(uint32_t aSetting, const TSettingHeld& aValue) 
     return answer;
 }
 
-// --- the Settings service: a text held as its length byte and bytes
-
-namespace {
+// --- the two records
 
 TSettingHeld HeldOf(const TSettingsValue& aValue) {
     TSettingHeld held{aValue.iType, aValue.iValue, {}};
@@ -260,91 +258,18 @@ TSettingHeld HeldOf(const TSettingValue& aValue) {
     return held;
 }
 
-} // namespace
-
-CSettingsFemale::CSettingsFemale(MReflectionServicesHost& aHost) : iHost(aHost), iTable(aHost, false) {
-    iHost.AddSettingsObserver(this);
+void RecordOf(const TSettingHeld& aHeld, TSettingsValue& aOut) {
+    aOut.iType = aHeld.iType;
+    aOut.iValue = aHeld.iValue;
+    const size_t length = aHeld.iText.size() < 255 ? aHeld.iText.size() : 255;
+    aOut.iText[0] = uint8_t(length);
+    std::memcpy(aOut.iText + 1, aHeld.iText.data(), length);
 }
 
-CSettingsFemale::~CSettingsFemale() { iHost.RemoveSettingsObserver(this); }
-
-int32_t CSettingsFemale::RegisterPeer(ISettingsMale* aPeer) {
-    iMales.Add(aPeer);
-    return 0;
-}
-
-int32_t CSettingsFemale::UnregisterPeer(ISettingsMale* aPeer) { return iMales.Remove(aPeer) ? 1 : 0; }
-
-int32_t CSettingsFemale::Answer(ISettingsMale* aMale, const TSettingHeld& aValue) {
-    TSettingsValue value;
-    value.iType = aValue.iType;
-    value.iValue = aValue.iValue;
-    const size_t length = aValue.iText.size() < 255 ? aValue.iText.size() : 255;
-    value.iText[0] = uint8_t(length);
-    std::memcpy(value.iText + 1, aValue.iText.data(), length);
-    return aMale->SettingValue(this, iRequest, iSetting, &value);
-}
-
-int32_t CSettingsFemale::GetSetting(ISettingsMale* aCaller, uint8_t aRequest, uint32_t aSetting) {
-    iRequest = aRequest;
-    iSetting = aSetting;
-    return Answer(aCaller, iTable.Get(aSetting));
-}
-
-int32_t CSettingsFemale::SetSetting(ISettingsMale* aCaller, uint8_t aRequest, uint32_t aSetting,
-                                    const TSettingsValue* aValue) {
-    iRequest = aRequest;
-    iRequester = aCaller;
-    iSetting = aSetting;
-    const TSettingHeld answer = iTable.Set(aSetting, aValue ? HeldOf(*aValue) : TSettingHeld());
-    return Answer(aCaller, answer);
-}
-
-void CSettingsFemale::SettingsReset() {
-    const std::vector<ISettingsMale*> males = iMales.Males();
-    for (ISettingsMale* male : males) male->SettingsChanged(this);
-}
-
-// --- the Setting service: a text held as a NUL-terminated string
-
-CSettingFemale::CSettingFemale(MReflectionServicesHost& aHost) : iHost(aHost), iTable(aHost, true) {
-    iHost.AddSettingsObserver(this);
-}
-
-CSettingFemale::~CSettingFemale() { iHost.RemoveSettingsObserver(this); }
-
-int32_t CSettingFemale::RegisterPeer(ISettingMale* aPeer) {
-    iMales.Add(aPeer);
-    return 0;
-}
-
-int32_t CSettingFemale::UnregisterPeer(ISettingMale* aPeer) { return iMales.Remove(aPeer) ? 1 : 0; }
-
-int32_t CSettingFemale::Answer(ISettingMale* aMale, const TSettingHeld& aValue) {
-    TSettingValue value;
-    value.iType = aValue.iType;
-    value.iValue = aValue.iValue;
-    value.iText = aValue.iText.c_str();
-    return aMale->SettingValue(this, iRequest, iSetting, &value);
-}
-
-int32_t CSettingFemale::GetSetting(ISettingMale* aCaller, uint8_t aRequest, uint32_t aSetting) {
-    iRequest = aRequest;
-    iSetting = aSetting;
-    return Answer(aCaller, iTable.Get(aSetting));
-}
-
-int32_t CSettingFemale::SetSetting(ISettingMale* aCaller, uint8_t aRequest, uint32_t aSetting, const TSettingValue* aValue) {
-    iRequest = aRequest;
-    iRequester = aCaller;
-    iSetting = aSetting;
-    const TSettingHeld answer = iTable.Set(aSetting, aValue ? HeldOf(*aValue) : TSettingHeld());
-    return Answer(aCaller, answer);
-}
-
-void CSettingFemale::SettingsReset() {
-    const std::vector<ISettingMale*> males = iMales.Males();
-    for (ISettingMale* male : males) male->SettingsChanged(this);
+void RecordOf(const TSettingHeld& aHeld, TSettingValue& aOut) {
+    aOut.iType = aHeld.iType;
+    aOut.iValue = aHeld.iValue;
+    aOut.iText = aHeld.iText.c_str();
 }
 
 } // namespace reflection

@@ -65,54 +65,73 @@ private:
     std::vector<TMale*> iMales;  // registration order; the same Male may be there twice
 };
 
-class CSettingsFemale : public CBase, public ISettingsFemale, public MSettingsResetObserver {
-public:
-    explicit CSettingsFemale(MReflectionServicesHost& aHost);
-    ~CSettingsFemale() override;
+// Held values of the two services' records: the Settings record keeps a
+// text as its length byte and bytes, the Setting record as a pointer.
+TSettingHeld HeldOf(const TSettingsValue& aValue);
+TSettingHeld HeldOf(const TSettingValue& aValue);
+// aText must outlive aOut (the Setting record points into it).
+void RecordOf(const TSettingHeld& aHeld, TSettingsValue& aOut);
+void RecordOf(const TSettingHeld& aHeld, TSettingValue& aOut);
 
-    int32_t RegisterPeer(ISettingsMale* aPeer) override;
-    int32_t UnregisterPeer(ISettingsMale* aPeer) override;
-    int32_t SetSetting(ISettingsMale* aCaller, uint8_t aRequest, uint32_t aSetting, const TSettingsValue* aValue) override;
-    int32_t GetSetting(ISettingsMale* aCaller, uint8_t aRequest, uint32_t aSetting) override;
-    void SettingsReset() override;
+// One settings service: the Female of interface TFemale with Males TMale,
+// whose values are TRecord.
+template <class TFemale, class TMale, class TRecord>
+class CSettingsEnd : public CBase, public TFemale, public MSettingsResetObserver {
+public:
+    CSettingsEnd(MReflectionServicesHost& aHost, bool aWithCarSymbol) : iHost(aHost), iTable(aHost, aWithCarSymbol) {
+        iHost.AddSettingsObserver(this);
+    }
+    ~CSettingsEnd() override { iHost.RemoveSettingsObserver(this); }
+
+    int32_t RegisterPeer(TMale* aPeer) override {
+        iMales.Add(aPeer);
+        return 0;
+    }
+    int32_t UnregisterPeer(TMale* aPeer) override { return iMales.Remove(aPeer) ? 1 : 0; }
+    int32_t SetSetting(TMale* aCaller, uint8_t aRequest, uint32_t aSetting, const TRecord* aValue) override {
+        iRequest = aRequest;
+        iRequester = aCaller;
+        iSetting = aSetting;
+        return Answer(aCaller, iTable.Set(aSetting, aValue ? HeldOf(*aValue) : TSettingHeld()));
+    }
+    int32_t GetSetting(TMale* aCaller, uint8_t aRequest, uint32_t aSetting) override {
+        iRequest = aRequest;
+        iSetting = aSetting;
+        return Answer(aCaller, iTable.Get(aSetting));
+    }
+    void SettingsReset() override {
+        const std::vector<TMale*> males = iMales.Males();
+        for (TMale* male : males) male->SettingsChanged(this);
+    }
     void MarkReady() { iReady = 1; }
     int32_t Ready() const { return iReady; }
 
 private:
-    int32_t Answer(ISettingsMale* aMale, const TSettingHeld& aValue);
+    int32_t Answer(TMale* aMale, const TSettingHeld& aValue) {
+        TRecord record;
+        RecordOf(aValue, record);
+        return aMale->SettingValue(this, iRequest, iSetting, &record);
+    }
 
     MReflectionServicesHost& iHost;
     CSettingsTable iTable;
     uint8_t iRequest = 0;
-    ISettingsMale* iRequester = nullptr;
+    TMale* iRequester = nullptr;
     uint32_t iSetting = 0;
     int32_t iReady = 0;
-    TMaleList<ISettingsMale> iMales;
+    TMaleList<TMale> iMales;
 };
 
-class CSettingFemale : public CBase, public ISettingFemale, public MSettingsResetObserver {
+// The Settings service (40): texts held as their length byte and bytes.
+class CSettingsFemale : public CSettingsEnd<ISettingsFemale, ISettingsMale, TSettingsValue> {
 public:
-    explicit CSettingFemale(MReflectionServicesHost& aHost);
-    ~CSettingFemale() override;
+    explicit CSettingsFemale(MReflectionServicesHost& aHost) : CSettingsEnd(aHost, false) {}
+};
 
-    int32_t RegisterPeer(ISettingMale* aPeer) override;
-    int32_t UnregisterPeer(ISettingMale* aPeer) override;
-    int32_t SetSetting(ISettingMale* aCaller, uint8_t aRequest, uint32_t aSetting, const TSettingValue* aValue) override;
-    int32_t GetSetting(ISettingMale* aCaller, uint8_t aRequest, uint32_t aSetting) override;
-    void SettingsReset() override;
-    void MarkReady() { iReady = 1; }
-    int32_t Ready() const { return iReady; }
-
-private:
-    int32_t Answer(ISettingMale* aMale, const TSettingHeld& aValue);
-
-    MReflectionServicesHost& iHost;
-    CSettingsTable iTable;
-    uint8_t iRequest = 0;
-    ISettingMale* iRequester = nullptr;
-    uint32_t iSetting = 0;
-    int32_t iReady = 0;
-    TMaleList<ISettingMale> iMales;
+// The Setting service (80): texts by pointer, and the car symbol.
+class CSettingFemale : public CSettingsEnd<ISettingFemale, ISettingMale, TSettingValue> {
+public:
+    explicit CSettingFemale(MReflectionServicesHost& aHost) : CSettingsEnd(aHost, true) {}
 };
 
 } // namespace reflection

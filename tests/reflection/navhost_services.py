@@ -246,8 +246,39 @@ try:
     check("Adding gadget CMainMenuGadget" in errors(), "the HID Enter key opened the main menu")
     menu = picture_after(last_frame() + FRAME_STEP)
     check(menu is not None, "a picture of the menu")
+    menu_png = os.path.join(pictures, "navhost-services-hid-menu.png")
     if menu:
-        shutil.copy(menu, os.path.join(pictures, "navhost-services-hid-menu.png"))
+        shutil.copy(menu, menu_png)
+
+    # An absolute pointer whose ranges are the screen's taps "Change
+    # settings" (the menu's preferences page); a button device's second
+    # button, released, is the back key.
+    a.send_message(ipc.hid_register_device(2, [(2, 2, 0, 480, 272)]))
+    a.send_message(ipc.hid_absolute(2, 2, 0x80, 240, 160))
+    a.send_message(ipc.hid_absolute(2, 2, 0x00, 240, 160))
+    settings_screen = picture_after(last_frame() + FRAME_STEP)
+    settings_png = os.path.join(pictures, "navhost-services-hid-tap.png")
+    if settings_screen:
+        shutil.copy(settings_screen, settings_png)
+    a.send_message(ipc.hid_register_device(3, [(6, 0, 10)], "buttons"))
+    a.send_message(ipc.hid_keys(3, 6, [1]))
+    a.send_message(ipc.hid_keys(3, 6, []))
+    back = picture_after(last_frame() + 2 * FRAME_STEP)
+    if back:
+        shutil.copy(back, os.path.join(pictures, "navhost-services-hid-back.png"))
+    if back and menu:
+        from png_pixels import read
+        w, h, menu_pixel = read(menu_png)
+        _, _, back_pixel = read(back)
+        _, _, tap_pixel = read(settings_png)
+        differ = lambda p, q: sum(1 for y in range(30, h, 2) for x in range(0, w, 2) if p(x, y) != q(x, y))
+        check(differ(menu_pixel, tap_pixel) > 1000, "the absolute pointer's tap showed another page")
+        # Back (select's neighbour, button 1 released) leaves the menu for
+        # the driving view it was opened from.
+        _, _, view_pixel = read(metric_png)
+        map_differ = lambda p, q: sum(1 for y in range(30, h - 60, 2) for x in range(0, w, 2) if p(x, y) != q(x, y))
+        check(differ(tap_pixel, back_pixel) > 1000 and map_differ(view_pixel, back_pixel) < 200,
+              "the button's release went back to the driving view: %d" % map_differ(view_pixel, back_pixel))
     check(host.poll() is None, "navhost still runs")
 
     # ---- the settings saved after the delay: a new start reads them back
