@@ -7,6 +7,7 @@
 #include "reflection/services/ServiceEnds.h"
 #include "music/ipod/WindowsIPODManager.h"
 
+#include "app/environment/EnvironmentBluetooth.h"
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/EnvironmentTrips.h"
@@ -197,7 +198,10 @@ CGameEnvironment::~CGameEnvironment() {
     // way) lets go of its request handlers while their owners exist.
     delete iGadgetController;
     iGadgetController = nullptr;
-    // The phone object and the headset link close their links first.
+    // The phone object and the headset link close their links first, after
+    // the Bluetooth manager that uses the phone object.
+    delete iBluetooth;
+    iBluetooth = nullptr;
     delete iPhone;
     iPhone = nullptr;
     // The Bluetooth stack off, waiting for it (no screen is left to tell).
@@ -450,6 +454,8 @@ void CGameEnvironment::StartUp() {
             iPhone = nullptr;
         }
     }
+    // The Bluetooth manager after the phone object, started at once.
+    if (!iBluetooth) iBluetooth = CEnvironmentBluetooth::New(iPhone);
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
         iSoundManager->SetObserver(this);
