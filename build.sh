@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   clang-14 libclang-rt-14-dev lld-14
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 unicode-data
+  python3 unicode-data iso-codes
   libsdl2-dev libpng-dev
   libmpg123-dev libvorbis-dev
   sox vorbis-tools lame espeak-ng

@@ -23,7 +23,8 @@
 #include "render/renderer/MapColourScheme.h"
 #include "routing/route/RouteSettings.h"
 
-namespace reflection { class CReflectionEndpoint; }
+namespace reflection { class CReflectionEndpoint; class CCallSettingsAndHidEnds; }
+class TEnvironmentReflectionHost;
 class CEnvironmentLook;
 class CEnvironmentOnline;
 class CEnvironmentPlanning;
@@ -248,6 +249,9 @@ public:
     // The one music object (null on a unit without music, or before start-up).
     CMusicServer* MusicServer() const { return iMusicServer; }
     reflection::CReflectionEndpoint* ReflectionEndpoint() const { return iReflection; }
+    // The settings, feature, call-control and HID report ends while the port
+    // is up (null otherwise).
+    reflection::CCallSettingsAndHidEnds* ReflectionServiceEnds() const { return iReflectionEnds; }
     // The switch of the Bluetooth stack, made at start-up (unless the unit
     // is a single device without the phone features); null before and
     // without it.
@@ -670,6 +674,8 @@ private:
     CMusicServer* iMusicServer = nullptr;
     // The inter-process port on the loopback address, with device feature 222.
     reflection::CReflectionEndpoint* iReflection = nullptr;
+    TEnvironmentReflectionHost* iReflectionHost = nullptr;
+    reflection::CCallSettingsAndHidEnds* iReflectionEnds = nullptr;
     bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentPhone* iPhone = nullptr;
     CEnvironmentBluetooth* iBluetooth = nullptr;

@@ -73,9 +73,30 @@ int32_t ProxyFactory::Unregister(uint16_t aInterface, int32_t aRole, IInterfaceS
 }
 
 int32_t ProxyFactory::ReplaceObject(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance) {
+    if (FindRegistration(CInterfaceKey(aInterface, aRole, aInstance)) < 0) return 1;
+    return Provide(aInterface, aRole, aObject, aInstance);
+}
+
+int32_t ProxyFactory::Provide(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance) {
+    const int32_t index = FindRegistration(CInterfaceKey(aInterface, aRole, aInstance));
+    if (index < 0) return Register(aInterface, aRole, aObject, aInstance);
+    if (iRegistrations[size_t(index)].iObject) Withdraw(aInterface, aRole, aInstance);
+    iRegistrations[size_t(index)].iObject = aObject;
+    // Peer ends of the other side that came before the object.
+    for (const TProxyEntry& entry : iProxies)
+        if (entry.iKey->Interface() == aInterface && entry.iKey->Role() == Flipped(aRole) && aObject)
+            entry.iProxy->PairWithLocal(aObject);
+    return 0;
+}
+
+int32_t ProxyFactory::Withdraw(uint16_t aInterface, int32_t aRole, uint8_t aInstance) {
     const int32_t index = FindRegistration(CInterfaceKey(aInterface, aRole, aInstance));
     if (index < 0) return 1;
-    iRegistrations[size_t(index)].iObject = aObject;
+    IInterfaceSide* object = iRegistrations[size_t(index)].iObject;
+    if (!object) return 0;
+    for (const TProxyEntry& entry : iProxies)
+        if (entry.iKey->Interface() == aInterface && entry.iKey->Role() == Flipped(aRole)) entry.iProxy->UnpairFromLocal(object);
+    iRegistrations[size_t(index)].iObject = nullptr;
     return 0;
 }
 

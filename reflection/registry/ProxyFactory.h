@@ -54,6 +54,15 @@ public:
     int32_t Register(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) override;
     int32_t Unregister(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) override;
     int32_t ReplaceObject(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) override;
+    // The object of an end registered without one (or registered now when
+    // it was not): paired at once with the proxies of peer ends already
+    // there. Withdraw unpairs it and leaves the end registered, empty.
+    int32_t Provide(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0);
+    int32_t Withdraw(uint16_t aInterface, int32_t aRole, uint8_t aInstance = 0);
+    template <class T> int32_t Provide(T* aObject) {
+        return Provide(T::KInterface, T::KRole, static_cast<IInterfaceSide*>(aObject));
+    }
+    template <class T> int32_t Withdraw(T*) { return Withdraw(T::KInterface, T::KRole); }
     using IReflectionRegistry::Register;
     using IReflectionRegistry::Unregister;
 

@@ -25,7 +25,11 @@ are sent once the navigator has accepted the client and the client the
 navigator; the program exits 3 when authentication failed.
 
 Usable as a module too: Client, Authenticator, frame(), publication(),
-parse_publication().
+parse_publication(), and the messages of a peer's side of the settings,
+feature, call-control and HID report services (set_setting(),
+get_setting(), parse_setting_value(), set_feature_state(),
+parse_feature_state(), call_control(), parse_call_control(),
+hid_register_device(), hid_keys(), hid_relative(), hid_absolute()).
 """
 
 import argparse
@@ -347,6 +351,118 @@ class Authenticator:
             if not self.feed(message) and on_other:
                 on_other(message)
         return self.done
+
+
+# --- the services' messages: a peer's Male side of Settings (40) and
+# Setting (80), Feature (68), CallControl (69) and HidReport (77).
+
+SETTINGS, FEATURE, CALL_CONTROL, HID_REPORT, SETTING = 40, 68, 69, 77, 80
+NO_VALUE, BOOL, INTEGER, TEXT = 0, 1, 2, 3
+
+
+def setting_value(kind, value):
+    """A TSettingValue: the kind byte, then a bool byte, an int32 or a short text."""
+    if kind == BOOL:
+        return struct.pack("<BB", kind, 1 if value else 0)
+    if kind == INTEGER:
+        return struct.pack("<Bi", kind, value)
+    if kind == TEXT:
+        data = value.encode() if isinstance(value, str) else value
+        return struct.pack("<BB", kind, len(data)) + data
+    return struct.pack("<B", kind)
+
+
+def set_setting(request, setting, kind, value, interface=SETTINGS):
+    return struct.pack("<HBBI", interface, 5, request, setting) + setting_value(kind, value)
+
+
+def get_setting(request, setting, interface=SETTINGS):
+    return struct.pack("<HBBI", interface, 6, request, setting)
+
+
+def parse_setting_value(message):
+    """(interface, request, setting, kind, value) of a SettingValue message,
+    None for another message."""
+    if len(message) < 9 or message[2] != 7:
+        return None
+    interface, _, request, setting, kind = struct.unpack_from("<HBBIB", message)
+    value = None
+    if kind == BOOL:
+        value = message[9]
+    elif kind == INTEGER:
+        value = struct.unpack_from("<i", message, 9)[0]
+    elif kind == TEXT:
+        value = message[10:10 + message[9]]
+    return interface, request, setting, kind, value
+
+
+def set_feature_state(feature, state):
+    return struct.pack("<HBIB", FEATURE, 1, feature, state)
+
+
+def parse_feature_state(message):
+    """(feature, state) of a FeatureState message, None for another."""
+    if len(message) != 8 or struct.unpack_from("<HB", message) != (FEATURE, 0):
+        return None
+    return struct.unpack_from("<IB", message, 3)
+
+
+def call_control(method, call, *rest):
+    """A CallControl message of this side (the telephone): method 0 Call
+    (address), 1 Accept, 2 Hangup (reason), 3 Release, 4 Hold, 5 SendTones
+    (tones)."""
+    out = struct.pack("<HBB", CALL_CONTROL, method, call)
+    if method == 0:
+        out += text(rest[0].encode())
+    elif method == 2:
+        out += bytes([rest[0]])
+    elif method == 5:
+        out += bytes([len(rest[0])]) + bytes(rest[0])
+    return out
+
+
+def parse_call_control(message):
+    """(method, call, argument) of a CallControl message, None for another:
+    the address of a Call, the reason of a Hangup, the tones of SendTones."""
+    if len(message) < 4 or struct.unpack_from("<H", message)[0] != CALL_CONTROL:
+        return None
+    method, call = message[2], message[3]
+    if method == 0:
+        length = struct.unpack_from("<H", message, 4)[0]
+        return method, call, message[6:6 + length].decode("utf-8", "replace")
+    if method == 2:
+        return method, call, message[4]
+    if method == 5:
+        return method, call, list(message[5:5 + message[4]])
+    return method, call, None
+
+
+def hid_register_device(device, usages, name=None):
+    """RegisterDevice: usages as (usage, kind, values...) with one value for
+    kinds 0 and 1 and three for kind 2."""
+    out = struct.pack("<HBB", HID_REPORT, 1, device)
+    out += b"\x00" if name is None else b"\x01" + text(name.encode())
+    out += bytes([len(usages)])
+    for usage in usages:
+        out += struct.pack("<BB", usage[0], usage[1]) + b"".join(struct.pack("<H", v) for v in usage[2:])
+    return out
+
+
+def hid_unregister_device(device):
+    return struct.pack("<HBB", HID_REPORT, 2, device)
+
+
+def hid_keys(device, usage, keys, modifiers=0):
+    return struct.pack("<HBBBBB", HID_REPORT, 3, device, usage, 0, len(keys)) + \
+        b"".join(struct.pack("<H", k) for k in keys) + bytes([modifiers])
+
+
+def hid_relative(device, usage, buttons, dx, dy):
+    return struct.pack("<HBBBBBBBbb", HID_REPORT, 3, device, usage, 1, buttons, 0, 0, dx, dy)
+
+
+def hid_absolute(device, usage, state, x, y):
+    return struct.pack("<HBBBBBHH", HID_REPORT, 3, device, usage, 2, state, x, y)
 
 
 def parse_lists(text):
