@@ -28,7 +28,8 @@ endfunction()
 # new test file needs no edit here. Each program precompiles the test
 # framework and the common standard headers (tests/support/Precompiled.h)
 # and the PRECOMPILE headers (paths from the source root) that most of its
-# files include.
+# files include; a program without PRECOMPILE headers reuses the one
+# precompiled header of the framework.
 function(nav_add_test name folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS;PRECOMPILE;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
@@ -41,7 +42,13 @@ function(nav_add_test name folder)
   foreach(header ${ARG_PRECOMPILE})
     list(APPEND pch "${CMAKE_SOURCE_DIR}/${header}")
   endforeach()
-  target_precompile_headers(${name} PRIVATE ${pch})
+  if(ARG_PRECOMPILE)
+    target_precompile_headers(${name} PRIVATE ${pch})
+  else()
+    # The framework alone: one precompiled header serves every program that
+    # adds no header of its own (nav_test_pch, tests/CMakeLists.txt).
+    target_precompile_headers(${name} REUSE_FROM nav_test_pch)
+  endif()
   # The test code itself gains little from the optimiser but costs most of
   # the build's time; the libraries it calls keep their optimisation.
   if(NAV_SANITIZE)

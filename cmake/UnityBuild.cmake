@@ -1,4 +1,5 @@
-# The libraries and tools are built as unity builds: their files are
+# The libraries, the tools and the test programs are built as unity
+# builds: their files are
 # compiled eight at a time, one translation unit per batch, so that the
 # headers a batch shares are read and compiled once instead of eight times.
 # Measured on the sanitizer build, a library's files then take about half
@@ -18,7 +19,7 @@
 # own, or add the file to NAV_UNITY_APART below. The test unity_batches
 # checks that the build's list still matches the sources.
 
-option(NAV_UNITY "Build the libraries and tools as unity builds" ON)
+option(NAV_UNITY "Build the libraries, the tools and the test programs as unity builds" ON)
 set(CMAKE_UNITY_BUILD ${NAV_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 

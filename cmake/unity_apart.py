@@ -35,6 +35,7 @@ _KEYWORDS = {
     "uint16_t", "uint32_t", "uint64_t", "size_t", "std", "constinit", "consteval", "alignas", "this",
 }
 _IDENT = re.compile(r"[A-Za-z_]\w*")
+_MACRO = re.compile(r"[A-Z][A-Z0-9_]*$")
 
 
 def strip(text):
@@ -94,7 +95,11 @@ def _statement_names(head, local):
         return []
     if words[0] in ("using",):
         m = re.match(r"\s*using\s+([A-Za-z_]\w*)\s*=", head)
-        return [(m.group(1), local)] if m else []
+        if m:
+            return [(m.group(1), local)]
+        # a using-declaration brings the name in as if declared here
+        m = re.match(r"\s*using\s+(?:typename\s+)?(?:[\w:]*::)?([A-Za-z_]\w*)\s*$", head)
+        return [(m.group(1), local)] if m and m.group(1) != "namespace" else []
     if words[0] == "typedef":
         return [(words[-1], local)]
     if words[0] in ("template",):
@@ -127,6 +132,11 @@ def _statement_names(head, local):
         name = names[-1]
         if "::" in before.rstrip()[-(len(name) + 3):]:
             return []  # a member or a qualified name defined here
+        if _MACRO.match(name) and before.strip() == name:
+            # A macro used at namespace scope (a test case, an
+            # instantiation): what it declares is named after its
+            # arguments, and a clash of those fails to compile.
+            return []
         static = words[0] == "static" or " static " in " " + before + " "
         return [(name, local or static)] if name not in _KEYWORDS else []
     # a variable: its name stands before "=", "[", "{" or the end
@@ -136,12 +146,41 @@ def _statement_names(head, local):
     name = m.group(2)
     if name in _KEYWORDS or "::" in m.group(1).rstrip()[-2:]:
         return []
+    # "int a = 1, b = 2": every declarator is a name of its own
+    names = [name] + _more_declarators(head)
     if words[0] == "extern":
-        return [(name, False)]
+        return [(n, False) for n in names]
     if local or words[0] == "static":
-        return [(name, True)]
+        return [(n, True) for n in names]
     # a constant is the file's own unless a header declares it extern
-    return [(name, KConstant if "const" in words or "constexpr" in words else False)]
+    kind = KConstant if "const" in words or "constexpr" in words else False
+    return [(n, kind) for n in names]
+
+
+def _more_declarators(head):
+    """The names of a variable statement's declarators after the first."""
+    parts, depth, angle, start, typed = [], 0, 0, 0, False
+    for k, c in enumerate(head):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif c == "<" and not typed and depth == 0:
+            angle += 1
+        elif c == ">" and not typed and depth == 0 and angle:
+            angle -= 1
+        elif c == "=" and depth == 0 and angle == 0:
+            typed = True  # the type is behind: a "<" now is a comparison
+        elif c == "," and depth == 0 and angle == 0:
+            parts.append(head[start:k])
+            start = k + 1
+    parts.append(head[start:])
+    out = []
+    for part in parts[1:]:
+        m = re.match(r"\s*[*&\s]*([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*(?:=|\{|$)", part)
+        if m and m.group(1) not in _KEYWORDS:
+            out.append(m.group(1))
+    return out
 
 
 def declared_names(text):
@@ -300,7 +339,7 @@ def main():
     for target, sources in targets.items():
         # Every name a file of the batch may meet: those of the earlier
         # files kept together, and those of the headers any file includes.
-        seen, seen_local, reached = {}, {}, {}
+        seen, seen_local, reached, opened_by = {}, {}, {}, {}
         texts, own_headers = {}, {}
         for source in sources:
             try:
@@ -330,6 +369,10 @@ def main():
                 opened = {n[len(prefix):] for table in (reached, seen) for n in table if n.startswith(prefix)}
                 why += ["%s (also %s, opened by using namespace %s)" % (c, seen_local[c], space)
                         for c in sorted(opened & seen_local.keys())[:3]]
+                # an earlier file opened another namespace with the same
+                # name: unqualified, the name is ambiguous in the batch
+                why += ["%s (opened by using namespace %s and %s)" % (c, space, opened_by[c])
+                        for c in sorted(c for c in opened & opened_by.keys() if opened_by[c] != space)[:3]]
             macros = kept_macros(text)
             if macros:
                 why.append("defines " + ", ".join(macros[:3]))
@@ -348,6 +391,7 @@ def main():
                     for name in [n for n in table if n.startswith(prefix)]:
                         short = name[len(prefix):]
                         seen.setdefault(short, "%s (through using namespace %s)" % (table[name], space))
+                        opened_by.setdefault(short, space)
     if check is not None:
         # The list the build was configured with must still be the list the
         # sources call for.

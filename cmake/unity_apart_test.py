@@ -29,6 +29,24 @@ FILES = {
                  'const char* KText = "static int Scale(int a) {";\n',
     "lib/H.cpp": 'namespace h {\nstruct TStep { int iOther; };\n}\nstruct CThing { int Get(); };\n'
                  'int CThing::Get() { return 1; }\n',
+    # test cases: a macro used at namespace scope (in an anonymous namespace
+    # too) declares nothing by its own name; a helper named in capitals with
+    # a return type is still a helper of the file's own
+    "lib/J.cpp": 'namespace {\nTEST(Suite, One) { }\nINSTANTIATE_TEST_SUITE_P(A, Suite, Values(1));\n'
+                 'static int SQUARE(int a) { return a * a; }\n}\n',
+    "lib/K.cpp": 'namespace {\nTEST(Suite, Two) { }\nINSTANTIATE_TEST_SUITE_P(B, Suite, Values(2));\n}\n',
+    "lib/L.cpp": 'static int SQUARE(int a) { return a; }\n',
+    # every declarator of a statement is a name; a using-declaration
+    # declares its name here
+    "lib/M.cpp": 'namespace {\nconstexpr int KOne = 1, KTwo = 2;\n}\n',
+    "lib/N.cpp": 'namespace {\nconstexpr int KTwo = 3;\n}\n',
+    "lib/P.cpp": '#include "lib/Shared.h"\nnamespace {\nusing words::KLimit;\n}\n',
+    # two files opening two namespaces that declare one name: unqualified,
+    # it is ambiguous in their batch
+    "lib/Left.h": '#pragma once\nnamespace left {\nstruct TOpened { int iId; };\n}\n',
+    "lib/Right.h": '#pragma once\nnamespace right {\nstruct TOpened { int iId; };\n}\n',
+    "lib/R1.cpp": '#include "lib/Left.h"\nusing namespace left;\nint UseR1() { return TOpened{1}.iId; }\n',
+    "lib/R2.cpp": '#include "lib/Right.h"\nusing namespace right;\nint UseR2() { return TOpened{2}.iId; }\n',
     # the same extern constant a header declares, defined here
     "lib/Tables.h": '#pragma once\nextern const int KTable[2];\n',
     "lib/Tables.cpp": '#include "lib/Tables.h"\nconst int KTable[2] = {1, 2};\n',
@@ -62,6 +80,10 @@ def main():
             "lib/C.cpp": "Clamp (declared in lib/Shared.h)",
             "lib/E.cpp": "using namespace words",
             "lib/F.cpp": "defines CHECKED",
+            "lib/L.cpp": "SQUARE (also lib/J.cpp)",
+            "lib/N.cpp": "KTwo (also lib/M.cpp)",
+            "lib/P.cpp": "KLimit (also lib/D.cpp)",
+            "lib/R2.cpp": "TOpened (opened by using namespace right and left)",
         }
         for name, why in expected.items():
             if name not in apart:

@@ -1,10 +1,11 @@
-// Support of the route tests: the compiled Monaco map (compiled once per
-// test program), and a view of a real map that adds the line data a
+// Support of the route tests: the compiled Monaco map (the build's demo
+// map, copied), and a view of a real map that adds the line data a
 // compiled extract does not carry (traffic-control values, signpost items)
 // for chosen lines, forwarding everything else to the map.
 #pragma once
 #include "routing/route/RouteSettings.h"
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,23 +18,29 @@
 #include "DataCore/Database/views/RouteMap.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/support/Harness.h"
-#include "tools/mapc/OsmCompiler.h"
 
 namespace test {
 
-// Monaco compiled into a temporary folder and opened.
+// The build's demo map copied into aFolder: the extract as mapc compiles
+// it named Monaco, in French, for Monaco (its TMC table adds only the
+// location files beside the map). Compiling the extract again took three
+// seconds of every process under the sanitizers, and each route test run
+// on its own is a process. Empty, or why the copy failed.
+inline std::string CopyDemoMap(const std::string& aFolder) {
+    std::error_code failed;
+    std::filesystem::copy(NAV_DEMO_MAP_DIR, aFolder, std::filesystem::copy_options::recursive, failed);
+    return failed ? "the demo map does not copy: " + failed.message() : std::string();
+}
+
+// Monaco, the build's demo map, copied into a temporary folder and opened.
 class TMonacoMap {
 public:
     TMonacoMap() {
-        mapc::TCompileOptions options;
-        options.iInput = std::string(SharedDataDir()) + "/osm/monaco.osm.pbf";
-        options.iOutput = iRoot.Os("monaco");
-        options.iName = "Monaco";
-        options.iLanguage = "FRE";
-        options.iCountry = "MCO";
-        mapc::TCompileReport report;
-        if (iPool.Init() != 0 || !mapc::CompileOsm(options, report, iError)) return;
-        iFolder = options.iOutput;
+        const std::string folder = iRoot.Os("monaco");
+        if (iPool.Init() != 0) return;
+        iError = CopyDemoMap(folder);
+        if (!iError.empty()) return;
+        iFolder = folder;
         const int32_t opened = iData.Open(Tbuf<512>((iFolder + "/").c_str()), 300, 1, 1, Tbuf<8>(""));
         if (opened != 0) iError = "the map does not open: " + std::to_string(opened);
         // Priced as on the device: the route settings made at start.

@@ -22,10 +22,10 @@
 #include "routing/search/SnapPoint.h"
 #include "routing/search/TravelTime.h"
 #include "tests/foundation/files/FileTestSupport.h"
+#include "tests/routing/route/RouteTestSupport.h"
 #include "tests/routing/search/OsmRoads.h"
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tests/support/Harness.h"
-#include "tools/mapc/OsmCompiler.h"
 #include "tools/routefind/RouteFind.h"
 
 namespace {
@@ -46,14 +46,9 @@ protected:
         iInput = std::string(test::SharedDataDir()) + "/osm/monaco.osm.pbf";
         std::string error;
         iReady = iRoads->Read(iInput, error);
-        mapc::TCompileOptions options;
-        options.iInput = iInput;
-        options.iOutput = iRoot->Os("monaco");
-        options.iName = "Monaco";
-        options.iLanguage = "FRE";
-        options.iCountry = "MCO";
-        mapc::TCompileReport report;
-        iReady = iReady && mapc::CompileOsm(options, report, error);
+        // The extract compiled: the build's demo map.
+        if (iReady) error = test::CopyDemoMap(iRoot->Os("monaco"));
+        iReady = iReady && error.empty();
         if (!iReady) std::printf("set-up failed: %s\n", error.c_str());
     }
     static void TearDownTestSuite() {

@@ -23,10 +23,10 @@
 #include "routing/search/RouteFinder.h"
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/foundation/files/FileTestSupport.h"
+#include "tests/routing/route/RouteTestSupport.h"
 #include "tests/routing/search/GridNetwork.h"
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tests/support/Harness.h"
-#include "tools/mapc/OsmCompiler.h"
 
 namespace {
 
@@ -268,16 +268,10 @@ TEST_F(GridRoutes, ViaPointsJoinTheLegs) {
 TEST(MonacoRoutes, SearchTiersAgainstTheReference) {
     test::ScopedFreeMemory free(256 << 20);
     test::TTempFolder root;
-    mapc::TCompileOptions options;
-    options.iInput = std::string(test::SharedDataDir()) + "/osm/monaco.osm.pbf";
-    options.iOutput = root.Os("monaco");
-    options.iName = "Monaco";
-    options.iLanguage = "FRE";
-    options.iCountry = "MCO";
-    mapc::TCompileReport report;
-    std::string error;
-    ASSERT_TRUE(mapc::CompileOsm(options, report, error)) << error;
-    TOpenMap map(options.iOutput);
+    // The extract compiled: the build's demo map.
+    const std::string error = test::CopyDemoMap(root.Os("monaco"));
+    ASSERT_EQ(error, "");
+    TOpenMap map(root.Os("monaco"));
     ASSERT_TRUE(map.iOpen);
     // Nodes a car may arrive at and leave over roads open to it. A node
     // inside a precinct (every road closed to cars) or a private estate
