@@ -160,8 +160,10 @@ void CPelmarWirelessStereoManager::OnUnitValue(int32_t aKind, int32_t aService, 
         }
     }
     if (aKind == KKindValue && aService == 1) {
-        iService1Value = aText && aLength > 0 && aText[0] != 0 ? 1 : 0;
-        std::snprintf(line, sizeof(line), "headunit: headlights %s", iService1Value ? "on" : "off");
+        const int32_t on = aText && aLength > 0 && aText[0] != 0 ? 1 : 0;
+        if (on == iService1Value) return;
+        iService1Value = on;
+        std::snprintf(line, sizeof(line), "headunit: headlights %s", on ? "on" : "off");
         iHost.Diagnostic(line);
     }
 }

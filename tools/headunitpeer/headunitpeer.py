@@ -30,6 +30,8 @@ words, "send AT+CSERVICE=0002"):
     {"wait": "REGEX", "timeout": S}   until a received line or frame matches
     {"sleep": S}            seconds
     {"disconnect": true}    closes the channel (a socket's connection)
+    {"connection": N, "timeout": S}   until the Nth connection (a socket's;
+                            a pseudo-terminal counts as connected once)
     {"quit": true}
 "offers" lists the navigator's functions (7 to 10) that the unit says it
 offers when the navigator asks, in the framed protocol; every subscription
@@ -97,6 +99,7 @@ class Unit:
         self.conn = None
         self.server = None
         self.running = True
+        self.connections = 0
         if args.pty:
             master, slave = os.openpty()
             tty.setraw(slave)
@@ -104,6 +107,7 @@ class Unit:
             tty.setraw(master)
             self.fd = master
             self.slave = slave
+            self.connections = 1
             print(os.ttyname(slave), flush=True)
         else:
             self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -249,13 +253,17 @@ class Unit:
             self.write((unescape(text) + b'\r') * int(count))
         elif 'wait' in step:
             self.wait(step['wait'], float(step.get('timeout', 10)))
+        elif 'connection' in step:
+            deadline = time.time() + float(step.get('timeout', 30))
+            while self.connections < int(step['connection']) and time.time() < deadline:
+                time.sleep(0.01)
+            self.log('-- connection %d' % self.connections)
         elif 'sleep' in step:
             time.sleep(float(step['sleep']))
         elif 'disconnect' in step:
             self.log('-- disconnect')
             if self.conn:
-                self.conn.close()
-                self.conn = None
+                self.conn.shutdown(socket.SHUT_RDWR)
         elif 'quit' in step:
             self.running = False
 
@@ -298,9 +306,15 @@ class Unit:
         while self.running:
             for key, _ in sel.select(0.1):
                 if key.data == 'accept':
+                    if self.conn:
+                        sel.unregister(self.conn)
+                        self.conn.close()
                     self.conn, _ = self.server.accept()
                     self.conn.setblocking(False)
                     sel.register(self.conn, selectors.EVENT_READ, 'conn')
+                    self.input = bytearray()
+                    self.framed = False
+                    self.connections += 1
                 elif key.data in ('unit', 'conn'):
                     try:
                         data = os.read(key.fd, 4096)
