@@ -100,6 +100,7 @@ public:
 class CMusicServer;
 
 class CEnvironmentPhone;
+class CEnvironmentHeadUnit;
 class CGameEnvironment : public CBaseEnvironment,
                          public MSoundManagerObserver,
                          public MFeatureEnvironment,
@@ -250,6 +251,8 @@ public:
     // The phone object and the headset link, made at start-up and kept for
     // the whole run; null before.
     CEnvironmentPhone* Phone() const { return iPhone; }
+    // The car-stereo manager with its links; null when it could not be made.
+    CEnvironmentHeadUnit* HeadUnit() const { return iHeadUnit; }
     CEnvironmentUnits& Units() { return iUnits; }
     TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
     CEnvironmentServices& Services() { return iServices; }
@@ -665,6 +668,7 @@ private:
     reflection::CReflectionEndpoint* iReflection = nullptr;
     bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentPhone* iPhone = nullptr;
+    CEnvironmentHeadUnit* iHeadUnit = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
     CResourceHandler* iScriptPack = nullptr;  // the running service script's pack

@@ -3,6 +3,7 @@
 #include "music/MusicServer.h"
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentHeadUnit.h"
 #include "app/environment/EnvironmentServicesSettings.h"
 #include "app/environment/EnvironmentSoundPacks.h"
 #include "app/settings/GameSettings.h"
@@ -435,6 +436,18 @@ void TEnvironmentDeviceLinks::MusicPromptCode(int32_t aSource, int32_t aCode) {
 // ---- the Bluetooth switch
 
 bool TEnvironmentDeviceLinks::HasBluetoothSwitcher() { return iEnvironment.BluetoothSwitch() != nullptr; }
+
+int32_t TEnvironmentDeviceLinks::AreHeadlightsOn() {
+    return iEnvironment.HeadUnit() ? iEnvironment.HeadUnit()->AreHeadlightsOn() : 0;
+}
+
+bool TEnvironmentDeviceLinks::IsWirelessStereoRunning() {
+    return iEnvironment.HeadUnit() && iEnvironment.HeadUnit()->IsRunning();
+}
+
+void TEnvironmentDeviceLinks::WirelessStereoSetVolume(int32_t aPercent) {
+    if (iEnvironment.HeadUnit()) iEnvironment.HeadUnit()->SetVolume(aPercent);
+}
 
 void TEnvironmentDeviceLinks::BluetoothStart(int32_t aQuiet, int32_t aRemember, int32_t aAsynchronous) {
     if (bluetooth_interface::CBluetoothEnableDisable* power = iEnvironment.BluetoothSwitch())
