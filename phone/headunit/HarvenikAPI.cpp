@@ -31,27 +31,14 @@ uint8_t CodeOfService(int32_t aService) { return uint8_t((aService - 4) * 2); }
 
 CHarvenikAPI* CHarvenikAPI::New(const TWirelessService* aTable, int32_t aCount) {
     CHarvenikAPI* protocol = new (std::nothrow) CHarvenikAPI;
-    if (!protocol) return nullptr;
-    for (int32_t i = 0; i < KServices; ++i) {
-        const int32_t id = KFirstService + i;
-        bool present = false;
-        for (int32_t j = 0; aTable && j < aCount; ++j) present = present || aTable[j].iId == id;
-        if (!present) continue;
-        protocol->iServices[i] = CopyServiceEntry(aTable, aCount, id);
-        if (!protocol->iServices[i]) {
-            delete protocol;
-            return nullptr;
-        }
+    if (protocol && CopyEntries(aTable, aCount, KFirstService, protocol->iServices, KServices) != KErrNone) {
+        delete protocol;
+        return nullptr;
     }
     return protocol;
 }
 
-CHarvenikAPI::~CHarvenikAPI() {
-    for (TWirelessService*& service : iServices) {
-        delete service;
-        service = nullptr;
-    }
-}
+CHarvenikAPI::~CHarvenikAPI() { DeleteEntries(iServices, KServices); }
 
 void CHarvenikAPI::Reset() {
     iInputLength = 0;
@@ -108,11 +95,7 @@ void CHarvenikAPI::Read() {
         iState = KWaiting;
         return;
     }
-    if (count > 0) {
-        if (iInputLength + count > KBufferSize) iInputLength = 0;
-        std::memcpy(iInput + iInputLength, bytes, size_t(count));
-        iInputLength += count;
-    }
+    Append(iInput, iInputLength, bytes, count);
     if (iState == KWaiting) Handshake();
     else ParseFrames();
 }
@@ -244,7 +227,7 @@ void CHarvenikAPI::HandleServiceMessage(const uint8_t* aPayload, int32_t aLength
     }
     if (id == 10 && iState != KStopped && iState != KWaiting) {
         iState = KSubscription;
-        SubscribeFrom(KFirstNavigatorService);
+        AskFrom(KFirstNavigatorService);
     }
 }
 
@@ -276,27 +259,17 @@ void CHarvenikAPI::HandleAnswer(const uint8_t* aPayload, int32_t aLength) {
         iState = KConnected;
         SendKeepAlive();
     } else {
-        SubscribeFrom(id + 1);
+        AskFrom(id + 1);
     }
 }
 
 void CHarvenikAPI::AskFrom(int32_t aService) {
+    // The availability phase asks for the functions the navigator offers;
+    // the subscription phase subscribes those the unit has.
+    const bool subscribing = iState == KSubscription;
     for (int32_t id = aService; id <= KLastNavigatorService; ++id) {
         const TWirelessService* service = Entry(id);
-        if (!service || !service->iSupported) continue;
-        iQuery = id - 4;
-        iTries = 1;
-        iTimer = TickCountMs();
-        AskCurrent();
-        return;
-    }
-    iState = KStopped;
-}
-
-void CHarvenikAPI::SubscribeFrom(int32_t aService) {
-    for (int32_t id = aService; id <= KLastNavigatorService; ++id) {
-        const TWirelessService* service = Entry(id);
-        if (!service || !service->iActive) continue;
+        if (!service || !(subscribing ? service->iActive : service->iSupported)) continue;
         iQuery = id - 4;
         iTries = 1;
         iTimer = TickCountMs();
@@ -362,18 +335,12 @@ int32_t CHarvenikAPI::Queue(const uint8_t* aBytes, int32_t aLength) {
 }
 
 void CHarvenikAPI::WritePending() {
-    if (iOutputLength == 0 || !iChannel) return;
-    const int32_t taken = iChannel->Write(iOutput, iOutputLength);
-    if (taken == KErrChannelFailed) return Fail();
-    if (taken == KErrChannelRestart) {
+    const int32_t refused = WriteOut(iOutput, iOutputLength);
+    if (refused == KErrChannelFailed) return Fail();
+    if (refused == KErrChannelRestart) {
         Reset();
         iState = KWaiting;
-        return;
     }
-    if (taken <= 0) return;
-    const int32_t left = taken < iOutputLength ? iOutputLength - taken : 0;
-    std::memmove(iOutput, iOutput + (iOutputLength - left), size_t(left));
-    iOutputLength = left;
 }
 
 } // namespace bluetooth_interface

@@ -62,9 +62,9 @@ private:
     void HandleFrame(int32_t aType, const uint8_t* aPayload, int32_t aLength);
     void HandleServiceMessage(const uint8_t* aPayload, int32_t aLength);
     void HandleAnswer(const uint8_t* aPayload, int32_t aLength);
-    // The phases over the navigator's functions (services 11 to 14).
+    // The phases over the navigator's functions (services 11 to 14): the
+    // question of the phase in force for the first one from aService on.
     void AskFrom(int32_t aService);
-    void SubscribeFrom(int32_t aService);
     void AskCurrent();
     void SendKeepAlive();
     void SendServiceMessage(const uint8_t* aBytes, int32_t aLength);

@@ -104,6 +104,43 @@ void CInterfaceProtocolAPI::SetFirstBytes(const uint8_t* aBytes, int32_t aLength
     if (iFirstLength) std::memcpy(iFirst, aBytes, size_t(iFirstLength));
 }
 
+int32_t CInterfaceProtocolAPI::CopyEntries(const TWirelessService* aTable, int32_t aCount, int32_t aFirst,
+                                           TWirelessService** aEntries, int32_t aN) {
+    for (int32_t i = 0; i < aN; ++i) {
+        bool present = false;
+        for (int32_t j = 0; aTable && j < aCount; ++j) present = present || aTable[j].iId == aFirst + i;
+        if (!present) continue;
+        aEntries[i] = CopyServiceEntry(aTable, aCount, aFirst + i);
+        if (!aEntries[i]) return KErrNoMemory;
+    }
+    return KErrNone;
+}
+
+void CInterfaceProtocolAPI::DeleteEntries(TWirelessService** aEntries, int32_t aN) {
+    for (int32_t i = 0; i < aN; ++i) {
+        delete aEntries[i];
+        aEntries[i] = nullptr;
+    }
+}
+
+void CInterfaceProtocolAPI::Append(uint8_t* aBuffer, int32_t& aLength, const uint8_t* aBytes, int32_t aCount) {
+    if (aCount <= 0) return;
+    if (aLength + aCount > KBufferSize) aLength = 0;
+    std::memcpy(aBuffer + aLength, aBytes, size_t(aCount));
+    aLength += aCount;
+}
+
+int32_t CInterfaceProtocolAPI::WriteOut(uint8_t* aBuffer, int32_t& aLength) {
+    if (aLength == 0 || !iChannel) return KErrNone;
+    const int32_t taken = iChannel->Write(aBuffer, aLength);
+    if (taken == KErrChannelFailed || taken == KErrChannelRestart) return taken;
+    if (taken <= 0) return KErrNone;
+    const int32_t left = taken < aLength ? aLength - taken : 0;
+    std::memmove(aBuffer, aBuffer + (aLength - left), size_t(left));
+    aLength = left;
+    return KErrNone;
+}
+
 void CInterfaceProtocolAPI::TakeFirstBytes(uint8_t* aBuffer, int32_t& aLength) {
     if (aLength + iFirstLength > KBufferSize) aLength = 0;
     std::memcpy(aBuffer + aLength, iFirst, size_t(iFirstLength));
@@ -145,26 +182,14 @@ constexpr TSubscription KSubscriptions[] = {
 
 CPelmarProtocolAPI* CPelmarProtocolAPI::New(const TWirelessService* aTable, int32_t aCount) {
     CPelmarProtocolAPI* protocol = new (std::nothrow) CPelmarProtocolAPI;
-    if (!protocol) return nullptr;
-    for (int32_t id = 0; id < KServices; ++id) {
-        bool present = false;
-        for (int32_t i = 0; aTable && i < aCount; ++i) present = present || aTable[i].iId == id;
-        if (!present) continue;
-        protocol->iServices[id] = CopyServiceEntry(aTable, aCount, id);
-        if (!protocol->iServices[id]) {
-            delete protocol;
-            return nullptr;
-        }
+    if (protocol && CopyEntries(aTable, aCount, 0, protocol->iServices, KServices) != KErrNone) {
+        delete protocol;
+        return nullptr;
     }
     return protocol;
 }
 
-CPelmarProtocolAPI::~CPelmarProtocolAPI() {
-    for (TWirelessService*& service : iServices) {
-        delete service;
-        service = nullptr;
-    }
-}
+CPelmarProtocolAPI::~CPelmarProtocolAPI() { DeleteEntries(iServices, KServices); }
 
 void CPelmarProtocolAPI::Reset() {
     iInputLength = 0;
@@ -213,11 +238,7 @@ void CPelmarProtocolAPI::Read() {
         iState = KWaiting;
         return;
     }
-    if (count > 0) {
-        if (iInputLength + count > KBufferSize) iInputLength = 0;
-        std::memcpy(iInput + iInputLength, bytes, size_t(count));
-        iInputLength += count;
-    }
+    Append(iInput, iInputLength, bytes, count);
     // Whole lines: line ends before a line are skipped; a line ended by CR
     // is handled, one ended by LF alone is dropped.
     for (;;) {
@@ -398,22 +419,10 @@ int32_t CPelmarProtocolAPI::Output(const char* aText, int32_t aLength) {
 }
 
 void CPelmarProtocolAPI::WritePending() {
-    if (iOutputLength == 0 || !iChannel) return;
-    const int32_t taken = iChannel->Write(iOutput, iOutputLength);
-    if (taken == KErrChannelFailed) {
-        Reset();
-        iState = KClosed;
-        return;
-    }
-    if (taken == KErrChannelRestart) {
-        Reset();
-        iState = KWaiting;
-        return;
-    }
-    if (taken <= 0) return;
-    const int32_t left = taken < iOutputLength ? iOutputLength - taken : 0;
-    std::memmove(iOutput, iOutput + (iOutputLength - left), size_t(left));
-    iOutputLength = left;
+    const int32_t refused = WriteOut(iOutput, iOutputLength);
+    if (refused == KErrNone) return;
+    Reset();
+    iState = refused == KErrChannelFailed ? KClosed : KWaiting;
 }
 
 // ---- the link ---------------------------------------------------------------

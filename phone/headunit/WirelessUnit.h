@@ -131,9 +131,20 @@ public:
     CWirelessUnitChannel* iChannel = nullptr;
 
 protected:
+    // Copies of the entries numbered aFirst to aFirst + aN - 1 of the table
+    // into aEntries (null where the table has none): 0, or KErrNoMemory.
+    static int32_t CopyEntries(const TWirelessService* aTable, int32_t aCount, int32_t aFirst, TWirelessService** aEntries,
+                               int32_t aN);
+    static void DeleteEntries(TWirelessService** aEntries, int32_t aN);
     // Moves the first bytes into aBuffer after aLength bytes (bounded by
     // KBufferSize).
     void TakeFirstBytes(uint8_t* aBuffer, int32_t& aLength);
+    // Appends what the channel read to aBuffer, emptying it first when the
+    // bytes would not fit.
+    static void Append(uint8_t* aBuffer, int32_t& aLength, const uint8_t* aBytes, int32_t aCount);
+    // Writes aBuffer's bytes; what the channel took leaves it. The channel's
+    // answer when it refused (KErrChannelFailed, KErrChannelRestart), else 0.
+    int32_t WriteOut(uint8_t* aBuffer, int32_t& aLength);
     void Diagnostic(const char* aLine) {
         if (iCallback) iCallback->OnDiagnostic(aLine);
     }

@@ -59,42 +59,12 @@ run off 0
 
 # Night colours are darker: the picture's mean brightness tells the two
 # apart (the same driving view, day against night colours).
-python3 - "$out/headunit-lights-on.png" "$out/headunit-lights-off.png" <<'PY' || fail "the night colours did not follow the unit's headlights"
-import struct, sys, zlib
+PYTHONPATH="$src/tests/support" python3 - "$out/headunit-lights-on.png" "$out/headunit-lights-off.png" <<'PY' || fail "the night colours did not follow the unit's headlights"
+import sys
+from png_pixels import read
 def brightness(path):
-    data = open(path, 'rb').read()
-    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
-    at, idat, width, height = 8, b'', 0, 0
-    while at < len(data):
-        length, kind = struct.unpack('>I4s', data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-            assert depth == 8 and colour in (2, 6), (depth, colour)
-            channels = 3 if colour == 2 else 4
-        elif kind == b'IDAT':
-            idat += body
-        at += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    total, rows, prev = 0, 0, bytearray(stride)
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
-        total += sum(line[i] for i in range(stride) if i % channels < 3)
-    return total / (width * height * 3)
+    width, height, pixel = read(path)
+    return sum(sum(pixel(x, y)) for y in range(height) for x in range(width)) / (width * height * 3)
 on, off = brightness(sys.argv[1]), brightness(sys.argv[2])
 print('mean brightness: headlights on %.1f, off %.1f' % (on, off))
 sys.exit(0 if on < off * 0.8 else 'the lights-on picture is not darker')

@@ -16,6 +16,22 @@ using namespace headunittest;
 
 namespace {
 
+// Keep-alive counters as they went out: each one more than the one before,
+// but after aWrap, which is followed by 0, exactly once (the counter is
+// shared by every protocol object, so where it starts is not known).
+void ExpectWrapsOnce(const std::vector<int>& aCounters, int aWrap) {
+    int wraps = 0;
+    for (size_t i = 1; i < aCounters.size(); ++i) {
+        if (aCounters[i - 1] == aWrap) {
+            EXPECT_EQ(aCounters[i], 0);
+            ++wraps;
+        } else {
+            EXPECT_EQ(aCounters[i], aCounters[i - 1] + 1) << "at " << i;
+        }
+    }
+    EXPECT_EQ(wraps, 1);
+}
+
 class HeadUnitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -200,17 +216,7 @@ TEST_F(HeadUnitTest, KeepAliveCounterWrapsAfter200) {
         ASSERT_EQ(line.back(), '\r');
         counters.push_back(std::stoi(line.substr(10, 3)));
     }
-    // The counter is shared by every protocol object: look for the wrap.
-    int wraps = 0;
-    for (size_t i = 1; i < counters.size(); ++i) {
-        if (counters[i - 1] == 200) {
-            EXPECT_EQ(counters[i], 0);
-            ++wraps;
-        } else {
-            EXPECT_EQ(counters[i], counters[i - 1] + 1);
-        }
-    }
-    EXPECT_EQ(wraps, 1);
+    ExpectWrapsOnce(counters, 200);
 }
 
 // The volume: a step 0 to 15 of the percent, at most one call every two
@@ -583,16 +589,7 @@ TEST_F(FramedTest, KeepAliveEveryThreeSecondsWrapsAfter255) {
         ASSERT_EQ(frame.substr(0, 2), Bytes({2, 1}));
         counters.push_back(uint8_t(frame[2]));
     }
-    int wraps = 0;
-    for (size_t i = 1; i < counters.size(); ++i) {
-        if (counters[i - 1] == 255) {
-            EXPECT_EQ(counters[i], 0);
-            ++wraps;
-        } else {
-            EXPECT_EQ(counters[i], counters[i - 1] + 1);
-        }
-    }
-    EXPECT_EQ(wraps, 1);
+    ExpectWrapsOnce(counters, 255);
 }
 
 // Hostile input: lengths beyond the data, a frame longer than the buffer,
