@@ -316,18 +316,30 @@ TEST_F(HeadUnitTest, UnreachableUnitIsTriedEvery20Seconds) {
     EXPECT_EQ(iChannel->iOpens, opens + 2);
 }
 
-// The navigator's values to the unit, by service, with and without text.
-TEST(HeadUnitSend, ValuesByService) {
-    auto table = Table(0, 6);
+// A text protocol object on its own, connected to the unit, with a table
+// that offers every service.
+class TextProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        protocol = CPelmarProtocolAPI::New(table.data(), int32_t(table.size()));
+        ASSERT_NE(protocol, nullptr);
+        protocol->iCallback = &recorder;
+        protocol->iChannel = &channel;
+        channel.Unit("ATD*PELMAR,100\r");
+        protocol->Start();
+        ASSERT_EQ(protocol->State(), CPelmarProtocolAPI::KConnected);
+        ASSERT_EQ(channel.Take(), "\r\nCONNECT,101\r\n");
+    }
+    void TearDown() override { delete protocol; }
+
+    std::vector<TWirelessService> table = Table(0, 6);
     TRecorder recorder;
     TScriptChannel channel;
-    CPelmarProtocolAPI* protocol = CPelmarProtocolAPI::New(table.data(), int32_t(table.size()));
-    ASSERT_NE(protocol, nullptr);
-    protocol->iCallback = &recorder;
-    protocol->iChannel = &channel;
-    channel.Unit("ATD*PELMAR,100\r");
-    protocol->Start();
-    ASSERT_EQ(channel.Take(), "\r\nCONNECT,101\r\n");
+    CPelmarProtocolAPI* protocol = nullptr;
+};
+
+// The navigator's values to the unit, by service, with and without text.
+TEST_F(TextProtocolTest, ValuesByService) {
     const uint8_t on[] = {1}, off[] = {0};
     // Nothing is subscribed yet: each value with a text is reported not sent.
     protocol->Send(0, on, 1);
@@ -366,23 +378,11 @@ TEST(HeadUnitSend, ValuesByService) {
         EXPECT_EQ(!recorder.iEvents.empty() && recorder.iEvents[0].iEvent == MCallbackBase::KEventValueNotSent, c.iNotSent)
             << c.iService;
     }
-    delete protocol;
 }
 
 // A channel that takes nothing: the replies pile up to the buffer's size,
 // then the protocol starts over instead of writing past it.
-TEST(HeadUnitOverflow, OutputThatDoesNotFitStartsOver) {
-    auto table = Table(0, 6);
-    TRecorder recorder;
-    TScriptChannel channel;
-    CPelmarProtocolAPI* protocol = CPelmarProtocolAPI::New(table.data(), int32_t(table.size()));
-    ASSERT_NE(protocol, nullptr);
-    protocol->iCallback = &recorder;
-    protocol->iChannel = &channel;
-    channel.Unit("ATD*PELMAR,100\r");
-    protocol->Start();
-    ASSERT_EQ(protocol->State(), CPelmarProtocolAPI::KConnected);
-    ASSERT_EQ(channel.Take(), "\r\nCONNECT,101\r\n");
+TEST_F(TextProtocolTest, OutputThatDoesNotFitStartsOver) {
     channel.iTakes = 0;
     std::string flood;
     for (int i = 0; i < 200; ++i) flood += "AT+CSERVICE=0009\r";  // 11 bytes of ERROR each
@@ -401,7 +401,14 @@ TEST(HeadUnitOverflow, OutputThatDoesNotFitStartsOver) {
     channel.Unit("AT+CSERVICE=0001\r");
     protocol->Poll();
     EXPECT_EQ(protocol->State(), CPelmarProtocolAPI::KWaiting);
-    delete protocol;
+    channel.iWriteCode = 0;
+    channel.Unit("ATD*PELMAR,100\r");
+    protocol->Poll();
+    EXPECT_EQ(channel.Take(), "\r\nCONNECT,101\r\n");
+    channel.iWriteCode = KErrChannelFailed;
+    channel.Unit("AT+CSERVICE=0001\r");
+    protocol->Poll();
+    EXPECT_EQ(protocol->State(), CPelmarProtocolAPI::KClosed);
 }
 
 // ---- the framed protocol ----------------------------------------------------
