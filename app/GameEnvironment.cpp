@@ -5,6 +5,7 @@
 #include "reflection/core/ReflectionEndpoint.h"
 #include "music/ipod/WindowsIPODManager.h"
 
+#include "app/environment/EnvironmentBluetooth.h"
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/EnvironmentTrips.h"
@@ -201,7 +202,10 @@ CGameEnvironment::~CGameEnvironment() {
     if (iHeadUnit) iHeadUnit->Stop();
     delete iHeadUnit;
     iHeadUnit = nullptr;
-    // The phone object and the headset link close their links first.
+    // The phone object and the headset link close their links first, after
+    // the Bluetooth manager that uses the phone object.
+    delete iBluetooth;
+    iBluetooth = nullptr;
     delete iPhone;
     iPhone = nullptr;
     // The Bluetooth stack off, waiting for it (no screen is left to tell).
@@ -442,6 +446,8 @@ void CGameEnvironment::StartUp() {
             iPhone = nullptr;
         }
     }
+    // The Bluetooth manager after the phone object, started at once.
+    if (!iBluetooth) iBluetooth = CEnvironmentBluetooth::New(iPhone);
     // The car-stereo manager, completed at once; it starts below, once the
     // settings are in.
     if (!iHeadUnit) {

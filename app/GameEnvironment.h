@@ -100,6 +100,7 @@ public:
 class CMusicServer;
 
 class CEnvironmentPhone;
+class CEnvironmentBluetooth;
 class CEnvironmentHeadUnit;
 class CGameEnvironment : public CBaseEnvironment,
                          public MSoundManagerObserver,
@@ -251,6 +252,8 @@ public:
     // The phone object and the headset link, made at start-up and kept for
     // the whole run; null before.
     CEnvironmentPhone* Phone() const { return iPhone; }
+    // The Bluetooth manager, with the phone-management feature; null without.
+    CEnvironmentBluetooth* Bluetooth() const { return iBluetooth; }
     // The car-stereo manager with its links; null when it could not be made.
     CEnvironmentHeadUnit* HeadUnit() const { return iHeadUnit; }
     CEnvironmentUnits& Units() { return iUnits; }
@@ -668,6 +671,7 @@ private:
     reflection::CReflectionEndpoint* iReflection = nullptr;
     bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentPhone* iPhone = nullptr;
+    CEnvironmentBluetooth* iBluetooth = nullptr;
     CEnvironmentHeadUnit* iHeadUnit = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
