@@ -43,6 +43,7 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "graphics/GameFrame/FRAMECOMMON/UniqueResourceManager.h"
 #include "graphics/fonts/TrueTypeFont.h"
+#include "app/environment/EnvironmentHeadUnit.h"
 #include "app/environment/EnvironmentPhone.h"
 #include "phone/bluetooth/BluetoothEnableDisable.h"
 
@@ -199,6 +200,11 @@ CGameEnvironment::~CGameEnvironment() {
     // way) lets go of its request handlers while their owners exist.
     delete iGadgetController;
     iGadgetController = nullptr;
+    // The car-stereo link hangs the unit up before the headset link it
+    // steers goes.
+    if (iHeadUnit) iHeadUnit->Stop();
+    delete iHeadUnit;
+    iHeadUnit = nullptr;
     // The phone object and the headset link close their links first, after
     // the Bluetooth manager that uses the phone object.
     delete iBluetooth;
@@ -462,6 +468,15 @@ void CGameEnvironment::StartUp() {
     }
     // The Bluetooth manager after the phone object, started at once.
     if (!iBluetooth) iBluetooth = CEnvironmentBluetooth::New(iPhone);
+    // The car-stereo manager, completed at once; it starts below, once the
+    // settings are in.
+    if (!iHeadUnit) {
+        iHeadUnit = new CEnvironmentHeadUnit(*this);
+        if (iHeadUnit && iHeadUnit->Construct() != KErrNone) {
+            delete iHeadUnit;
+            iHeadUnit = nullptr;
+        }
+    }
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
         iSoundManager->SetObserver(this);
@@ -495,6 +510,7 @@ void CGameEnvironment::StartUp() {
     }
     // The current phone and a paired headset are connected.
     if (iPhone) iPhone->Start();
+    if (iHeadUnit) iHeadUnit->Start();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
 

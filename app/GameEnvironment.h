@@ -106,6 +106,7 @@ class CMusicServer;
 
 class CEnvironmentPhone;
 class CEnvironmentBluetooth;
+class CEnvironmentHeadUnit;
 class CGameEnvironment : public CBaseEnvironment,
                          public MSoundManagerObserver,
                          public MFeatureEnvironment,
@@ -261,6 +262,8 @@ public:
     CEnvironmentPhone* Phone() const { return iPhone; }
     // The Bluetooth manager, with the phone-management feature; null without.
     CEnvironmentBluetooth* Bluetooth() const { return iBluetooth; }
+    // The car-stereo manager with its links; null when it could not be made.
+    CEnvironmentHeadUnit* HeadUnit() const { return iHeadUnit; }
     CEnvironmentUnits& Units() { return iUnits; }
     TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
     CEnvironmentServices& Services() { return iServices; }
@@ -679,6 +682,7 @@ private:
     bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentPhone* iPhone = nullptr;
     CEnvironmentBluetooth* iBluetooth = nullptr;
+    CEnvironmentHeadUnit* iHeadUnit = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
     CResourceHandler* iScriptPack = nullptr;  // the running service script's pack

@@ -3,6 +3,7 @@
 #include "music/MusicServer.h"
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentHeadUnit.h"
 #include "app/environment/EnvironmentPhone.h"
 #include "app/environment/EnvironmentServicesSettings.h"
 #include "app/environment/EnvironmentSoundPacks.h"
@@ -448,6 +449,18 @@ void TEnvironmentDeviceLinks::HeadsetSwitch(bool aOn) {
 }
 
 bool TEnvironmentDeviceLinks::HasBluetoothSwitcher() { return iEnvironment.BluetoothSwitch() != nullptr; }
+
+int32_t TEnvironmentDeviceLinks::AreHeadlightsOn() {
+    return iEnvironment.HeadUnit() ? iEnvironment.HeadUnit()->AreHeadlightsOn() : 0;
+}
+
+bool TEnvironmentDeviceLinks::IsWirelessStereoRunning() {
+    return iEnvironment.HeadUnit() && iEnvironment.HeadUnit()->IsRunning();
+}
+
+void TEnvironmentDeviceLinks::WirelessStereoSetVolume(int32_t aPercent) {
+    if (iEnvironment.HeadUnit()) iEnvironment.HeadUnit()->SetVolume(aPercent);
+}
 
 void TEnvironmentDeviceLinks::BluetoothStart(int32_t aQuiet, int32_t aRemember, int32_t aAsynchronous) {
     if (bluetooth_interface::CBluetoothEnableDisable* power = iEnvironment.BluetoothSwitch())

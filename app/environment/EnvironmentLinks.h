@@ -64,7 +64,7 @@ public:
     MSettingsAccess* Settings() override;
     int32_t IsDisplayDimmed() override;
     int32_t MusicServerState() override;  // the music source; -1 without a music server
-    int32_t AreHeadlightsOn() override { return 0; }
+    int32_t AreHeadlightsOn() override;  // as the car-stereo link reports them
     void ShowFlashMessage(const Tdes& aText, int32_t aDurationMs, int32_t aImage, int32_t aKind) override;
     void LanguageText(int32_t aStringId, Tdes& aOut) override;
     void RelayoutCurrentIfLocked() override;
@@ -123,6 +123,9 @@ public:
     void HeadsetSwitch(bool aOn) override;
     // The Bluetooth switch: the environment's, when it made one.
     bool HasBluetoothSwitcher() override;
+    // The car-stereo link.
+    bool IsWirelessStereoRunning() override;
+    void WirelessStereoSetVolume(int32_t aPercent) override;
     void BluetoothStart(int32_t aQuiet, int32_t aRemember, int32_t aAsynchronous) override;
     void BluetoothStop(int32_t aAsynchronous) override;
 

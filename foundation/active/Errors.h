@@ -49,6 +49,13 @@ constexpr int32_t KSdkNoResultYet = -9;           // the custom screen has no re
 // The phone stack refuses an over-long name or command text with the code
 // its callers know for it.
 constexpr int32_t KErrPhoneTextTooLong = KErrNoMemory;
+// The serial channel to a car head unit: a restart asked for, what was
+// buffered to be thrown away, the connection failed; a message that does
+// not fit into a protocol's output buffer.
+constexpr int32_t KErrChannelRestart = KErrBadInput;
+constexpr int32_t KErrChannelDiscard = KErrCorrections;
+constexpr int32_t KErrChannelFailed = KErrNoMemory;
+constexpr int32_t KErrOverflow = KErrArgument;
 
 // The Focus user interface's result codes, which its peers read in replies.
 constexpr int32_t KErrFocusTemplate = -11;      // the template is not loaded

@@ -4,6 +4,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentHeadUnit.h"
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentServices.h"
 #include "app/settings/GameSettings.h"
@@ -102,7 +103,7 @@ public:
         int32_t length = sizeof buffer;
         return CPDDevice::Instance().GetSerialNumber(buffer, &length) && length > 0 ? 1 : 0;
     }
-    int32_t IsCarStereoLinkUp() override { return 0; }  // no car-stereo link here
+    int32_t IsCarStereoLinkUp() override { return iEnvironment.HeadUnit() ? iEnvironment.HeadUnit()->IsUnitLinkUp() : 0; }
     int32_t DockState() override {
         MDock& dock = CPDDevice::Instance().Dock();
         return dock.HasDock() ? dock.Type() : -1;

@@ -8,7 +8,7 @@
 // on), or pair a phone and make it the current one (a hands-free service on
 // the channel: the phone tests' stand-in).
 // A headset can be paired the same way (its headset service on the channel).
-//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--headset ADDRESS CHANNEL] [WORD=VALUE ...]
+//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--headset ADDRESS CHANNEL] [--hifi ADDRESS CHANNEL] [WORD=VALUE ...]
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
@@ -61,9 +61,15 @@ bool UsesMiles(const std::string& aCountry) {
 
 int main(int aArgc, char** aArgv) {
     std::vector<std::pair<int32_t, int32_t>> words;
-    std::string phoneAddress, headsetAddress;
-    int32_t phoneChannel = -1, headsetChannel = -1;
+    std::string phoneAddress, headsetAddress, hifiAddress;
+    int32_t phoneChannel = -1, headsetChannel = -1, hifiChannel = -1;
     for (int32_t i = 2; i < aArgc; ++i) {
+        if (std::strcmp(aArgv[i], "--hifi") == 0 && i + 2 < aArgc) {
+            hifiAddress = aArgv[i + 1];
+            hifiChannel = int32_t(std::strtol(aArgv[i + 2], nullptr, 10));
+            i += 2;
+            continue;
+        }
         const bool phone = std::strcmp(aArgv[i], "--phone") == 0, headset = std::strcmp(aArgv[i], "--headset") == 0;
         if ((phone || headset) && i + 2 < aArgc) {
             (phone ? phoneAddress : headsetAddress) = aArgv[i + 1];
@@ -128,6 +134,8 @@ int main(int aArgc, char** aArgv) {
             }
             // The headset's record of the global settings.
             if (!headsetAddress.empty()) pair(settings->iDevices[2], headsetAddress, "Stand-in headset", 0x1108, headsetChannel);
+            // The hi-fi unit's record: a car head unit on its serial port.
+            if (!hifiAddress.empty()) pair(settings->iDevices[3], hifiAddress, "Stand-in head unit", 0x1101, hifiChannel);
             environment->SettingsService()->SaveSettings(0);
             status = 0;
         }
