@@ -466,7 +466,13 @@ void CPhoneGSM0707Delegate::OnPhoneBookDone(int32_t aListKind, int32_t aOk, int3
             if (iOwner->SecondRetry()) {
                 (void)iOwner->OnPhoneBookError(2);
                 iOwner->DownloadPhoneBook();
+                return;
             }
+            // No more tries: the download has ended, with the books as they
+            // were, and must not hold the phone in its download state.
+            (void)iOwner->UpdateDataConnection(3);
+            iOwner->EndPhoneBookDownload();
+            iHost->PhoneDiagnostic("phone-book download failed");
             return;
         }
     } else {
