@@ -110,9 +110,23 @@ struct CObexClient::TPrivate {
         DBusPendingCall* call = nullptr;
         if (!dbus_connection_send_with_reply(iConnection, aMessage, &call, KCallTimeoutMs)) call = nullptr;
         dbus_message_unref(aMessage);
-        dbus_connection_flush(iConnection);
         iCall = call;
-        return call != nullptr;
+        // The answer is taken as it is dispatched, in its place among the
+        // signals: the transfer's changes may follow it in the same read.
+        if (call && !dbus_pending_call_set_notify(call, &TPrivate::Answered, this, nullptr)) Drop(iCall);
+        dbus_connection_flush(iConnection);
+        return iCall != nullptr;
+    }
+
+    static void Answered(DBusPendingCall* aCall, void* aData) {
+        auto* self = static_cast<TPrivate*>(aData);
+        if (aCall != self->iCall) return;
+        DBusMessage* reply = dbus_pending_call_steal_reply(aCall);
+        dbus_pending_call_unref(self->iCall);
+        self->iCall = nullptr;
+        if (!reply) return self->Fail("no answer");
+        self->OnReply(reply);
+        dbus_message_unref(reply);
     }
 
     // A call whose answer nobody waits for (the session's removal, a cancel).
@@ -349,17 +363,8 @@ void CObexClient::Pump() {
         dbus_connection_read_write(p.iConnection, 0);
         while (dbus_connection_dispatch(p.iConnection) == DBUS_DISPATCH_DATA_REMAINS) {
         }
-        if (p.iCall && dbus_pending_call_get_completed(p.iCall)) {
-            DBusMessage* reply = dbus_pending_call_steal_reply(p.iCall);
-            dbus_pending_call_unref(p.iCall);
-            p.iCall = nullptr;
-            if (reply) {
-                p.OnReply(reply);
-                dbus_message_unref(reply);
-            } else {
-                p.Fail("no answer");
-            }
-        }
+        // A call that timed out completes without being dispatched.
+        if (p.iCall && dbus_pending_call_get_completed(p.iCall)) TPrivate::Answered(p.iCall, &p);
     }
     if (iResult == KRunning && RealNowMs() - p.iLastHeard > iSilenceLimitMs) p.Fail("the service fell silent");
 }
