@@ -146,9 +146,9 @@ try:
     g = geocode.split("|")
     address = (int(g[1]), int(g[2])) if len(g) > 3 and g[0] == "0" else START
     off = min(metres(address, p) for p in osm_points) if osm_points else 1e9
-    # The place is on the street's line beside the house the extract puts at
-    # its building's middle.
-    check(off < 100, "the geocoded address lies %.0f m from the extract's" % off)
+    # The answer is the house, where the map has it, not the street's line
+    # beside it (some 60 m away here).
+    check(off < 15, "the geocoded address lies %.0f m from the extract's" % off)
     rows[-1] = (rows[-1][0], rows[-1][1], "%.0f m from the extract's address" % off)
     expect(rows, "GeocodeEx|Monaco|%s|%s|Monaco|" % (STREET, NUMBER), lambda r: r.startswith("0|") and r.endswith("|MCO|"))
     expect(rows, "GeocodeExtended||%s|%s|98000|" % (STREET, NUMBER), lambda r: r.startswith(("0|", "-5|")))
