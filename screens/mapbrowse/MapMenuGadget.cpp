@@ -50,6 +50,7 @@ constexpr int32_t KPlanningChoiceSmall = 70;
 constexpr int32_t KDepartureAdvisor = 280;
 constexpr int32_t KWordAddressOrder = 872;
 constexpr int32_t KWordPlanningChoice = 789;
+constexpr int32_t KAddOnKindMapBrowse = 2;  // the kind of an add-on command the map browser offers
 
 const TMenuItem* FindItem(int32_t aItem) {
     for (const TMenuItem& item : KItems)
@@ -182,7 +183,18 @@ void CMapMenuGadget::BuildItemList() {
         if (!simple && model != 29) iList.push_back(1000222);
         if (markers || !iParams->iAllowCorrection) iList.push_back(1000225);
     }
-    // No other application registers entries in this build.
+    // The entries other applications registered for the map browser follow
+    // (on the phone models only in the phone list).
+    iAddOnCount = 0;
+    MAddOnApplicationList* applications = iEnvironment ? iEnvironment->AddOnIcons().GetAddOnApplications() : nullptr;
+    if (!applications || (IsPhoneModel(model) && !iPhoneList)) return;
+    for (int32_t i = 0; i < applications->Count() && iAddOnCount < KMaxAddOnItems; ++i) {
+        if (applications->Kind(i) != KAddOnKindMapBrowse) continue;
+        if (int32_t(iList.size()) >= KMaxListItems) break;
+        iAddOnApplications[iAddOnCount] = i;
+        iList.push_back(KFirstAddOnItem + iAddOnCount);
+        ++iAddOnCount;
+    }
 }
 
 int32_t CMapMenuGadget::PageCount() const {
@@ -220,6 +232,10 @@ void CMapMenuGadget::BuildPage() {
             AddThemedItem(item - KFirstPageButton, 0);
             continue;
         }
+        if (item >= KFirstAddOnItem && item < KFirstAddOnItem + iAddOnCount) {
+            AddAddOnItem(item);
+            continue;
+        }
         const TMenuItem* entry = FindItem(item);
         if (!entry) continue;
         const int32_t texts[5] = {StringNumberOfName(entry->iText), -1, -1, -1, -1};
@@ -247,6 +263,33 @@ int32_t CMapMenuGadget::ItemState(int32_t aCommand) {
         case 88034: return SettingsWord(67) == 0 ? KUnavailable : 0;
         default: return 0;
     }
+}
+
+// A registered entry: its label and its application's icon, else the
+// plain face of an application entry.
+void CMapMenuGadget::AddAddOnItem(int32_t aItem) {
+    const int32_t entry = aItem - KFirstAddOnItem;
+    const int32_t texts[5] = {StringNumberOfName("StrPhoneUse"), -1, -1, -1, -1};
+    if (AddItem(aItem, MakeImageId(447, 9), texts) < 0) return;
+    MAddOnApplicationList* applications = iEnvironment->AddOnIcons().GetAddOnApplications();
+    if (!applications) return;
+    Tbuf<256> message;
+    applications->Entry(iAddOnApplications[entry], iAddOnLabels[entry], message);
+    if (iAddOnLabels[entry].Length() > 0) SetItemData(iAddOnLabels[entry].PtrZ());
+    if (const CSprite* icon = iEnvironment->AddOnIcons().GetAddOnApplicationIcon(iAddOnApplications[entry]))
+        SetItemImage(const_cast<CSprite*>(icon), 0, 0, 0);
+}
+
+// A registered entry sends its application the entry's message with the
+// place's point; the menu closes whether or not it could be sent.
+void CMapMenuGadget::SendToAddOn(int32_t aItem) {
+    const int32_t entry = aItem - KFirstAddOnItem;
+    MAddOnApplicationList* applications = iEnvironment ? iEnvironment->AddOnIcons().GetAddOnApplications() : nullptr;
+    if (applications && entry >= 0 && entry < iAddOnCount) {
+        const TPoint point = iParams->iLocation.iEntered;
+        applications->Send(iAddOnApplications[entry], &point);
+    }
+    CloseWith(EMapActionNone);
 }
 
 void CMapMenuGadget::OnBack() { CloseWith(EMapActionNone); }
@@ -377,6 +420,7 @@ void CMapMenuGadget::PlanVia() {
 
 void CMapMenuGadget::Dispatch(int32_t aCommand) {
     CGameEnvironment* e = iEnvironment;
+    if (aCommand >= KFirstAddOnItem && aCommand < KFirstAddOnItem + KMaxAddOnItems) return SendToAddOn(aCommand);
     switch (aCommand) {
         case 88002:
             if (!WarnBeforePlanning(0)) Dispatch(88003);

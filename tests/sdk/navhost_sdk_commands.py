@@ -103,6 +103,7 @@ try:
         f.write("Version|1|\nAppName|Nav|\nAppMainTitle|Navigation add-on|\n"
                 "COMMAND|CMD|start|start.bmp|Start|\nCOMMAND|GEO|here|here.bmp|Here|\n")
     bmp(os.path.join(registry, "start.bmp"), 90, 60, (40, 160, 40))
+    bmp(os.path.join(registry, "here.bmp"), 90, 60, (160, 40, 200))
     settings = "[Features]\nSDK=true\nMP3=true\n"
     with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
         f.write(settings)
@@ -319,8 +320,42 @@ try:
     check(len(sent) == 1 and any(n.endswith(".1.finished") for n in messages), "the message to Nav: %s" % messages)
     body = open(os.path.join(exchange, sent[0]), "rb").read() if sent else b""
     check(body == b"start|\0", "the message holds %r" % body)
+    menu_messages = messages
+    # ---- the add-on's map-browse command in the map browser's menu: the map
+    # browser opened from the main menu, the place under the cursor chosen,
+    # its menu opened (shift A) and turned to its second page, where the
+    # entry Here follows the menu's own items; touching it sends the
+    # application the entry's message with the place's point.
+    for name in os.listdir(exchange) if os.path.isdir(exchange) else []:
+        os.remove(os.path.join(exchange, name))
+    with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
+        f.write(settings + "[MainMenu]\nOpenAt=11\n[MapBrowse]\nWord5=0\n[UserInterface]\nDescribeScreens=true\n")
+    place = (743224, 4374591)
+    browse_input = os.path.join(work, "browse.input")
+    with open(browse_input, "w") as f:
+        f.write("1 down 460 260\n1 up 460 260\n30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n"
+                "100 key 65 shift\n115 down 400 160\n116 up 400 160\n140 down 125 160\n141 up 125 160\n")
+    browse_png = os.path.join(pictures, "sdk-commands-addon-mapmenu.png")
+    run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", data,
+                          "--start", "%d,%d" % place, "--frames", "170", "--input", browse_input,
+                          "--png", os.path.join(work, "browse.png"), "--png-at", "130"],
+                         capture_output=True, text=True, env=env, timeout=300)
+    shutil.move(os.path.join(work, "browse-130.png"), browse_png)
+    check(run.returncode == 0, "the map-browse run ended with %d" % run.returncode)
+    check("text=S=Here" in run.stderr and "command=I=500" in run.stderr, "the add-on's entry Here in the map menu")
+    browse_messages = sorted(os.listdir(exchange)) if os.path.isdir(exchange) else []
+    browse_sent = [n for n in browse_messages if n.startswith(SERVER + ".Nav.") and n.endswith(".1.message")]
+    check(len(browse_sent) == 1 and any(n.endswith(".1.finished") for n in browse_messages),
+          "the map-browse message to Nav: %s" % browse_messages)
+    here = open(os.path.join(exchange, browse_sent[0]), "rb").read() if browse_sent else b""
+    fields = here.rstrip(b"\0").split(b"|")
+    point = (int(fields[1]), int(fields[2])) if len(fields) == 4 and fields[0] == b"here" else None
+    # The place chosen is the street under the cursor, a few metres from it.
+    check(point is not None and metres(point, place) < 50, "the map-browse message holds %r" % here)
     table("Add-on applications", [("(menu item)", "Start, command 23365", "pictured"),
-                                  ("(chosen)", " ".join(messages), repr(body))])
+                                  ("(chosen)", " ".join(menu_messages), repr(body)),
+                                  ("(map menu entry)", "Here, item 500", "pictured"),
+                                  ("(chosen on the map)", " ".join(browse_messages), repr(here))])
 finally:
     if host and host.poll() is None:
         host.kill()
