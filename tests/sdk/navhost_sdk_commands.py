@@ -352,10 +352,42 @@ try:
     point = (int(fields[1]), int(fields[2])) if len(fields) == 4 and fields[0] == b"here" else None
     # The place chosen is the street under the cursor, a few metres from it.
     check(point is not None and metres(point, place) < 50, "the map-browse message holds %r" % here)
+    # ---- a menu file: its main-menu block's first page takes the main
+    # menu's place (opened by a tap on the map), with the add-on's entry under
+    # a label and an image of its own, a built-in item and a greyed one;
+    # touching the entry sends the application its message.
+    for name in os.listdir(exchange) if os.path.isdir(exchange) else []:
+        os.remove(os.path.join(exchange, name))
+    with open(os.path.join(registry, "pelmar.mnu"), "w") as f:
+        f.write('MENUBLOCK|BLOCK_MAIN|BTM_GPS_POSITION|\nMENUPAGE|TASK_PAGE2|Add-on menu|\n'
+                'MENUITEM|TASK_SDK1|"here.bmp"|"Nav start"|0|\nMENUITEM|TASK_JUKEBOX|||\n'
+                'MENUITEM|TASK_NAVIGATE_TO|||1|\nMENUPAGE|TASK_PAGE3|Second add-on page|\nMENUITEM|TASK_ABOUT|||\n')
+    with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
+        f.write(settings + "[UserInterface]\nDescribeScreens=true\n")
+    page_input = os.path.join(work, "page.input")
+    with open(page_input, "w") as f:
+        f.write("1 down 460 260\n1 up 460 260\n20 down 240 136\n21 up 240 136\n60 down 88 60\n61 up 88 60\n")
+    page_png = os.path.join(pictures, "sdk-commands-addon-page.png")
+    run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", data,
+                          "--start", "%d,%d" % place, "--frames", "100", "--input", page_input,
+                          "--png", os.path.join(work, "page.png"), "--png-at", "50"],
+                         capture_output=True, text=True, env=env, timeout=300)
+    shutil.move(os.path.join(work, "page-50.png"), page_png)
+    os.remove(os.path.join(registry, "pelmar.mnu"))
+    check(run.returncode == 0, "the menu-file run ended with %d" % run.returncode)
+    described = run.stderr.split("text=S=Nav start", 1)
+    check(len(described) == 2 and "command=I=23365" in described[1][:40] and "text=S=Jukebox" in described[1],
+          "the menu file's page with Nav start and Jukebox")
+    page_messages = sorted(os.listdir(exchange)) if os.path.isdir(exchange) else []
+    page_sent = [n for n in page_messages if n.startswith(SERVER + ".Nav.") and n.endswith(".1.message")]
+    page_body = open(os.path.join(exchange, page_sent[0]), "rb").read() if page_sent else b""
+    check(len(page_sent) == 1 and page_body == b"start|\0", "the menu file's entry sent %r (%s)" % (page_body, page_messages))
     table("Add-on applications", [("(menu item)", "Start, command 23365", "pictured"),
                                   ("(chosen)", " ".join(menu_messages), repr(body)),
                                   ("(map menu entry)", "Here, item 500", "pictured"),
-                                  ("(chosen on the map)", " ".join(browse_messages), repr(here))])
+                                  ("(chosen on the map)", " ".join(browse_messages), repr(here)),
+                                  ("(menu file page)", "Nav start, Jukebox, Plan route greyed", "pictured"),
+                                  ("(chosen on the page)", " ".join(page_messages), repr(page_body))])
 finally:
     if host and host.poll() is None:
         host.kill()
