@@ -175,6 +175,8 @@ public:
     }
     // The page with that identifier: 1 found.
     virtual int32_t MenuPage(int32_t /*aId*/, TAddOnMenuPage& /*aOut*/) { return 0; }
+    // The block's page aIndex (0 its first): 1 found.
+    virtual int32_t MenuBlockPage(int32_t /*aBlock*/, int32_t /*aIndex*/, TAddOnMenuPage& /*aOut*/) { return 0; }
     // The file name of a menu image (in directory kind 32).
     virtual void MenuImageFile(int32_t /*aNumber*/, Tdes& aOut) { aOut.SetLength(0); }
 };

@@ -51,6 +51,7 @@ constexpr int32_t KDepartureAdvisor = 280;
 constexpr int32_t KWordAddressOrder = 872;
 constexpr int32_t KWordPlanningChoice = 789;
 constexpr int32_t KAddOnKindMapBrowse = 2;  // the kind of an add-on command the map browser offers
+constexpr int32_t KAddOnMapBlock = 2;       // the menu file's block of this menu
 
 const TMenuItem* FindItem(int32_t aItem) {
     for (const TMenuItem& item : KItems)
@@ -217,8 +218,45 @@ std::vector<int32_t> CMapMenuGadget::PageItems(int32_t aPage) const {
     return out;
 }
 
+bool CMapMenuGadget::BuildMenuFilePage(int32_t aPage) {
+    MAddOnApplicationList* applications = iEnvironment ? iEnvironment->AddOnIcons().GetAddOnApplications() : nullptr;
+    TAddOnMenuPage page;
+    if (!applications || !applications->MenuBlockPage(KAddOnMapBlock, aPage, page)) return false;
+    int32_t pages = 1;
+    TAddOnMenuPage other;
+    while (pages < 20 && applications->MenuBlockPage(KAddOnMapBlock, pages, other)) ++pages;
+    BeginItems(-1, pages > 1 ? (aPage + pages - 1) % pages : -2, pages > 1 ? (aPage + 1) % pages : -2);
+    SetTitleColourScheme(1);
+    SetMessageText(page.iTitle.PtrZ());
+    SetTitle(iParams->iTitleTextId, 8, 0);  // StrCancel
+    SetTitleFromLocation(iParams->iLocation);
+    if (IsPhoneModel(Model())) SetExtraButtons(34, -1);  // StrSelect
+    for (int32_t k = 0; k < TAddOnMenuPage::KItems; ++k) {
+        const TAddOnMenuItem& entry = page.iItems[k];
+        const int32_t command = entry.iCommand;
+        const int32_t before = ItemCount();
+        if (command >= KFirstAddOnItem && command < KFirstAddOnItem + iAddOnCount) {
+            AddAddOnItem(command);
+        } else if (const TMenuItem* item = FindItem(command)) {
+            const int32_t texts[5] = {StringNumberOfName(item->iText), -1, -1, -1, -1};
+            AddItem(item->iCommand, MakeImageId(item->iSet, item->iFrame), texts);
+        }
+        if (ItemCount() == before) continue;
+        if (entry.iFlags & TAddOnMenuItem::KLabelText) {
+            iPageLabels[k] = entry.iLabel;
+            SetItemData(iPageLabels[k].PtrZ());
+        }
+        if (entry.iFlags & TAddOnMenuItem::KImage) {
+            if (const CSprite* image = iEnvironment->AddOnIcons().GetAddOnMenuImage(entry.iImageNumber))
+                SetItemImage(const_cast<CSprite*>(image), 0, 0, 0);
+        }
+    }
+    return true;
+}
+
 void CMapMenuGadget::BuildPage() {
     BuildItemList();
+    if (BuildMenuFilePage(iCurrentPage)) return;
     const int32_t pages = PageCount();
     const int32_t page = std::clamp(iCurrentPage, 0, pages - 1);
     iCurrentPage = page;

@@ -88,6 +88,9 @@ private:
     void PlanVia();
     void ParseCallNumber();
     void AddAddOnItem(int32_t aItem);
+    // The add-on menu file's page for this menu in place of the built-in
+    // list: false when the file defines none for the current page.
+    bool BuildMenuFilePage(int32_t aPage);
     void SendToAddOn(int32_t aItem);
 
     TParamsMapMenuGadget* iParams;
@@ -106,4 +109,5 @@ private:
     int32_t iAddOnApplications[KMaxAddOnItems] = {};
     int32_t iAddOnCount = 0;
     Tbuf<64> iAddOnLabels[KMaxAddOnItems];
+    Tbuf<64> iPageLabels[6];  // the literal labels of a menu file's items
 };

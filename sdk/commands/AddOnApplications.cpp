@@ -91,6 +91,14 @@ int32_t CAddOnApplicationList::MenuPage(int32_t aId, TAddOnMenuPage& aOut) {
     return 0;
 }
 
+int32_t CAddOnApplicationList::MenuBlockPage(int32_t aBlock, int32_t aIndex, TAddOnMenuPage& aOut) {
+    int32_t firstId = -1, lastId = -1, value = 0;
+    if (aIndex < 0 || !MenuBlock(aBlock, firstId, lastId, value)) return 0;
+    const CAddOnStore::TBlock& block = iStore.BlockAt(aBlock);
+    if (block.iFirstPage + aIndex > block.iLastPage) return 0;
+    return MenuPage(iStore.PageAt(block.iFirstPage + aIndex).iId, aOut);
+}
+
 void CAddOnApplicationList::MenuImageFile(int32_t aNumber, Tdes& aOut) {
     aOut.Copy(Tptr(aNumber >= 0 && aNumber < iStore.ImageCount() ? iStore.ImageName(aNumber).c_str() : ""));
 }

@@ -382,12 +382,46 @@ try:
     page_sent = [n for n in page_messages if n.startswith(SERVER + ".Nav.") and n.endswith(".1.message")]
     page_body = open(os.path.join(exchange, page_sent[0]), "rb").read() if page_sent else b""
     check(len(page_sent) == 1 and page_body == b"start|\0", "the menu file's entry sent %r (%s)" % (page_body, page_messages))
+    # ---- the menu file's block for the map browser's menu: its page in place
+    # of the menu's own list, with the add-on's map-browse entry (TASK_SDK0)
+    # under its own label and image beside a built-in item; touching the
+    # entry sends the message with the place's point.
+    for name in os.listdir(exchange) if os.path.isdir(exchange) else []:
+        os.remove(os.path.join(exchange, name))
+    with open(os.path.join(registry, "pelmar.mnu"), "w") as f:
+        f.write('MENUBLOCK|BLOCK_CURSOR|TASK_NONE|\nMENUPAGE|TASK_PAGE5|Add-on places|\n'
+                'MENUITEM|TASK_SDK0|"here.bmp"|"Send here"|0|\nMENUITEM|TASK_PLAN_TO_MAPLOC|||\n')
+    with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
+        f.write(settings + "[MainMenu]\nOpenAt=11\n[MapBrowse]\nWord5=0\n[UserInterface]\nDescribeScreens=true\n")
+    cursor_input = os.path.join(work, "cursor.input")
+    with open(cursor_input, "w") as f:
+        f.write("1 down 460 260\n1 up 460 260\n30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n"
+                "100 key 65 shift\n130 down 125 125\n131 up 125 125\n")
+    cursor_png = os.path.join(pictures, "sdk-commands-addon-mapmenu-page.png")
+    run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", data,
+                          "--start", "%d,%d" % place, "--frames", "160", "--input", cursor_input,
+                          "--png", os.path.join(work, "cursor.png"), "--png-at", "120"],
+                         capture_output=True, text=True, env=env, timeout=300)
+    shutil.move(os.path.join(work, "cursor-120.png"), cursor_png)
+    os.remove(os.path.join(registry, "pelmar.mnu"))
+    check(run.returncode == 0, "the map menu-file run ended with %d" % run.returncode)
+    described = run.stderr.split("text=S=Send here", 1)
+    check(len(described) == 2 and "command=I=500" in described[1][:40] and "text=S=Navigate there" in described[1],
+          "the menu file's map-menu page with Send here and Navigate there")
+    cursor_messages = sorted(os.listdir(exchange)) if os.path.isdir(exchange) else []
+    cursor_sent = [n for n in cursor_messages if n.startswith(SERVER + ".Nav.") and n.endswith(".1.message")]
+    cursor_body = open(os.path.join(exchange, cursor_sent[0]), "rb").read() if cursor_sent else b""
+    fields = cursor_body.rstrip(b"\0").split(b"|")
+    point = (int(fields[1]), int(fields[2])) if len(fields) == 4 and fields[0] == b"here" else None
+    check(point is not None and metres(point, place) < 50, "the map menu page's entry sent %r" % cursor_body)
     table("Add-on applications", [("(menu item)", "Start, command 23365", "pictured"),
                                   ("(chosen)", " ".join(menu_messages), repr(body)),
                                   ("(map menu entry)", "Here, item 500", "pictured"),
                                   ("(chosen on the map)", " ".join(browse_messages), repr(here)),
                                   ("(menu file page)", "Nav start, Jukebox, Plan route greyed", "pictured"),
-                                  ("(chosen on the page)", " ".join(page_messages), repr(page_body))])
+                                  ("(chosen on the page)", " ".join(page_messages), repr(page_body)),
+                                  ("(map menu file page)", "Send here, Navigate there", "pictured"),
+                                  ("(chosen on the map page)", " ".join(cursor_messages), repr(cursor_body))])
 finally:
     if host and host.poll() is None:
         host.kill()
