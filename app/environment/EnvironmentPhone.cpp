@@ -301,6 +301,8 @@ void CEnvironmentPhone::Start() {
 }
 
 void CEnvironmentPhone::Poll() {
+    // A unit that manages its phones has the phone manager, which does this.
+    if (iPhoneLink.HasDeviceFeature(KFeaturePhoneManagement)) return;
     if (!iPhone || !iPhone->CurrentPhone().HasAddress() || !iPhone->IsLinkUp() || iPhone->IsSettingUp()) return;
     bluetooth_interface::CPhoneGSM0705Delegate* messages = iPhone->MessageDelegate();
     if (!messages || !messages->IsSetupComplete()) return;
