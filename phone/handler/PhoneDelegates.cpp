@@ -488,8 +488,9 @@ void CPhoneGSM0707Delegate::OnPhoneBookDone(int32_t aListKind, int32_t aOk, int3
     }
     (void)iOwner->UpdateDataConnection(3);
     iOwner->EndPhoneBookDownload();
+    iHost->PhoneDiagnostic("phone-book download finished");
     char line[64];
-    std::snprintf(line, sizeof(line), "phone-book download finished: %d contacts", int(iHost->PhoneBook(KBookContacts).Count()));
+    std::snprintf(line, sizeof(line), "contacts: %d", int(iHost->PhoneBook(KBookContacts).Count()));
     iHost->PhoneDiagnostic(line);
 }
 

@@ -62,7 +62,7 @@ grep -q '^CreateSession 00:1A:2B:3C:4D:5E pbap' "$work/obex.log" || fail "no ses
 grep -q '^Select int pb' "$work/obex.log" || fail "the phone's contacts were not selected"
 grep -q '^Transfer complete' "$work/obex.log" || fail "the transfer did not end: $(cat "$work/obex.log")"
 grep -q '^RemoveSession' "$work/obex.log" || fail "the session was not removed"
-grep -aq '^phone: phone-book download finished: 4 contacts' "$err" ||
+grep -aq '^phone: phone-book download finished$' "$err" && grep -aq '^phone: contacts: 4$' "$err" ||
     fail "the phone book did not arrive: $(grep -a '^phone:' "$err" | tail -8)"
 grep -aq '^phone: flash "Phone book received" 5002' "$err" ||
     fail "no message that the phone book arrived: $(grep -a '^phone: flash' "$err")"
