@@ -607,6 +607,7 @@ int32_t CGameEnvironment::FrameStep() {
     TestScriptStep();
     SaveSettingsIfDue();
     PollStorageCard();
+    if (iPhone) iPhone->Poll();
     // Without a gadget controller there is nothing to draw; the frame goes on.
     return iGadgetController ? iGadgetController->RunFrame() : 1;
 }

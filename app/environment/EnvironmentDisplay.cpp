@@ -309,10 +309,31 @@ const CSprite* CAddOnIcons::GetAddOnApplicationIcon(int32_t aIndex) {
     return iApplicationIcons[aIndex];
 }
 
+const CSprite* CAddOnIcons::GetAddOnMenuImage(int32_t aNumber) {
+    MAddOnApplicationList* list = GetAddOnApplications();
+    if (!list || !iImages || aNumber < 0 || aNumber >= KMaxMenuImages) return nullptr;
+    if (!iMenuImages[aNumber]) {
+        Tbuf<256> name;
+        list->MenuImageFile(aNumber, name);
+        if (name.Length() == 0) return nullptr;
+        Tbuf<512> path;
+        CFileManager::GetDirectoryPath(32, &path);
+        path.Append(name);
+        TPoint size;
+        int32_t depth = 0;
+        iMenuImages[aNumber] = iImages->LoadImage(path, 90, 60, 8, size, depth);
+    }
+    return iMenuImages[aNumber];
+}
+
 void CAddOnIcons::ReleaseAddOnApplications() {
     for (int32_t i = 0; i < KMaxIndexed; ++i) {
         if (iImages) iImages->FreeSprite(iMenuIcons[i]);
         iMenuIcons[i] = nullptr;
+    }
+    for (CSprite*& image : iMenuImages) {
+        if (iImages) iImages->FreeSprite(image);
+        image = nullptr;
     }
     if (iApplicationIcons) {
         for (int32_t i = 0; i < iApplicationIconCount; ++i) {

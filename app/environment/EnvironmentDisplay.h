@@ -135,6 +135,23 @@ private:
 
 // ---- add-on applications ----------------------------------------------------
 
+// The menu pages an add-on menu file defines, as the menus show them.
+struct TAddOnMenuItem {
+    enum : int32_t { KMarked = 1, KLabelText = 2, KImage = 4 };
+    int32_t iFlags = 0;
+    int32_t iCommand = -1;  // the action's identifier
+    int32_t iLabelId = -1;  // the identifier shown
+    int32_t iIconId = -1;
+    Tbuf<64> iLabel;
+    int32_t iImageNumber = -1;
+};
+struct TAddOnMenuPage {
+    static constexpr int32_t KItems = 6;
+    int32_t iId = 0;
+    Tbuf<64> iTitle;
+    TAddOnMenuItem iItems[KItems];
+};
+
 class MAddOnApplicationList {
 public:
     virtual ~MAddOnApplicationList() = default;
@@ -150,6 +167,18 @@ public:
     // Sends the entry's message to its application (a map-browse entry with
     // the cursor's point); nothing without a message.
     virtual void Send(int32_t /*aIndex*/, const TPoint* /*aCursor*/) {}
+    // The menu definition: blocks 0 main menu, 1 preferences, 2 map browser.
+    // 1 when the definition gives the block pages, with the identifiers of
+    // its first and last page and its value (the title kind).
+    virtual int32_t MenuBlock(int32_t /*aBlock*/, int32_t& /*aFirstId*/, int32_t& /*aLastId*/, int32_t& /*aValue*/) {
+        return 0;
+    }
+    // The page with that identifier: 1 found.
+    virtual int32_t MenuPage(int32_t /*aId*/, TAddOnMenuPage& /*aOut*/) { return 0; }
+    // The block's page aIndex (0 its first): 1 found.
+    virtual int32_t MenuBlockPage(int32_t /*aBlock*/, int32_t /*aIndex*/, TAddOnMenuPage& /*aOut*/) { return 0; }
+    // The file name of a menu image (in directory kind 32).
+    virtual void MenuImageFile(int32_t /*aNumber*/, Tdes& aOut) { aOut.SetLength(0); }
 };
 
 class MAddOnHost {
@@ -171,6 +200,8 @@ public:
     int32_t IndexAddOnApplications();
     const CSprite* GetAddOnMenuIcon(int32_t aIndex);
     const CSprite* GetAddOnApplicationIcon(int32_t aIndex);
+    // A menu file's image by its number (90 x 60), loaded on first use.
+    const CSprite* GetAddOnMenuImage(int32_t aNumber);
     void ReleaseAddOnApplications();
 
     int32_t MenuCount() const { return iMenuCount; }
@@ -196,6 +227,8 @@ private:
     int32_t iSecondCount = 0;
     int32_t iFurtherCount = 0;
     CSprite* iMenuIcons[KMaxIndexed] = {};
+    static constexpr int32_t KMaxMenuImages = 120;
+    CSprite* iMenuImages[KMaxMenuImages] = {};
     CSprite** iApplicationIcons = nullptr;  // one per application of the list
     int32_t iApplicationIconCount = 0;
 };

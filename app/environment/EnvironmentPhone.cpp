@@ -116,11 +116,14 @@ void TEnvironmentPhoneLink::LayOutCurrentScreen() {
     if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) controller->RelayoutCurrentIfLocked();
 }
 
-// The phone screens that answer the close command come with the phone's
-// screens; until then no current screen takes it.
+// The command goes to the current screen as a key of its own would; the
+// close command (the back key's code) closes it.
 void TEnvironmentPhoneLink::CommandToCurrentScreen(int32_t aCommand) {
-    char line[64];
-    std::snprintf(line, sizeof(line), "command %d to screen %d", aCommand, CurrentScreen());
+    const int32_t screen = CurrentScreen();
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController())
+        (void)controller->PassCommandToCurrent(aCommand);
+    char line[96];
+    std::snprintf(line, sizeof(line), "command %d to screen %d: screen %d current", aCommand, screen, CurrentScreen());
     PhoneDiagnostic(line);
 }
 
@@ -353,4 +356,14 @@ void CEnvironmentPhone::Start() {
         iPhoneLink.PhoneDiagnostic("starting the headset link");
         (void)iHeadSet->Restart(0);
     }
+}
+
+void CEnvironmentPhone::Poll() {
+    // A unit that manages its phones has the phone manager, which does this.
+    if (iPhoneLink.HasDeviceFeature(KFeaturePhoneManagement)) return;
+    if (!iPhone || !iPhone->CurrentPhone().HasAddress() || !iPhone->IsLinkUp() || iPhone->IsSettingUp()) return;
+    bluetooth_interface::CPhoneGSM0705Delegate* messages = iPhone->MessageDelegate();
+    if (!messages || !messages->IsSetupComplete()) return;
+    messages->SetSetupComplete(0);
+    iPhone->DownloadPhoneBook();
 }

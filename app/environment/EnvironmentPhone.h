@@ -147,6 +147,10 @@ public:
     // Connects the current phone when Bluetooth is usable and the unit has
     // the hands-free feature; starts the headset link when one is paired.
     void Start();
+    // Each frame, on a unit without the phone manager: once the connected
+    // phone's message set finished a set-up,
+    // its phone book is read (once per set-up).
+    void Poll();
 
     bluetooth_interface::CPhoneHandler* Phone() { return iPhone; }
     bluetooth_interface::CHeadSetHandler* HeadSet() { return iHeadSet; }

@@ -9,6 +9,7 @@
 #include "foundation/files/DebugSettings.h"
 #include "foundation/text/Tdes.h"
 #include "platform/FileSystem.h"
+#include "platform/Obex.h"
 
 namespace bluetooth_interface {
 
@@ -78,11 +79,117 @@ std::string NameOfStructured(const std::string& aValue) {
     return name;
 }
 
-// The vCards of the folder: each "*.vcf" file, in name order.
-class CVCardFolderData : public MPhoneBookData {
+// The services the import takes: the synchronisation service's code, IrMC
+// synchronisation and phone-book access.
+constexpr int32_t KServiceSync = 2;
+constexpr int32_t KServiceIrmc = 0x1104;
+constexpr int32_t KServicePhoneBookAccess = 0x112E;
+
+std::string& ObexBusOverride() {
+    static std::string bus;
+    return bus;
+}
+bool& ObexBusOverridden() {
+    static bool overridden = false;
+    return overridden;
+}
+
+// The vCards of one file into aOut; false (aOut unchanged) when the file
+// cannot be read or is larger than a phone book can be.
+bool ReadVCardFile(const char* aPath, std::vector<TImportedEntry>& aOut) {
+    const int64_t size = platform::FileSizeAt(aPath);
+    if (size < 0 || size > CPhoneBookDownloadManager::KMaxFileBytes) return false;
+    std::vector<char> text(static_cast<size_t>(size) + 1);
+    const int32_t read = platform::ReadFileBytes(aPath, text.data(), int32_t(text.size()));
+    if (read < 0 || int64_t(read) != size) return false;
+    (void)ReadVCards(text.data(), read, aOut);
+    return true;
+}
+
+// The phone book a phone hands over: through the system's object-exchange
+// service when it is on the bus, else the vCards of the folder (each
+// "*.vcf" file, in name order). What was read is kept only when the whole
+// of it could be read.
+class CImportData : public MPhoneBookData {
 public:
-    int32_t StartImport(const char*, int32_t, int32_t, int32_t) override {
+    ~CImportData() override {
+        DropDownload();
+        delete iObex;
+    }
+
+    int32_t StartImport(const char* aAddress, int32_t, int32_t aService, int32_t) override {
+        if (aService != KServiceSync && aService != KServiceIrmc && aService != KServicePhoneBookAccess)
+            return KErrArgument;
+        Stop();
         iEntries.clear();
+        if (ConnectObex() && aAddress && aAddress[0]) {
+            char path[512];
+            if (platform::CreateUniqueTempFile(path, sizeof(path)) < 0) return KErrNotFound;
+            // The service creates the file it writes itself.
+            (void)platform::DeleteFileAt(path);
+            iDownload = path;
+            const auto profile = aService == KServiceIrmc ? platform::CObexClient::KSynchronisation
+                                                          : platform::CObexClient::KPhoneBookAccess;
+            if (iObex->StartPull(aAddress, profile, path) != 0) {
+                DropDownload();
+                return KErrNotFound;
+            }
+            iState = KBusy;
+            return KErrNone;
+        }
+        return ReadFolder();
+    }
+
+    int32_t State() override {
+        if (iState != KBusy || !iObex) return iState;
+        iObex->Pump();
+        const int32_t result = iObex->Result();
+        if (result == platform::CObexClient::KRunning) return iState;
+        iState = KFailed;
+        if (result == platform::CObexClient::KDone) {
+            std::vector<TImportedEntry> read;
+            if (ReadVCardFile(iDownload.c_str(), read)) {
+                Keep(read);
+                iState = KDone;
+            }
+        }
+        DropDownload();
+        return iState;
+    }
+
+    void Stop() override {
+        if (iState == KBusy && iObex) iObex->Cancel();
+        DropDownload();
+        iState = KIdle;
+    }
+
+    const std::vector<TImportedEntry>& Entries() const override { return iEntries; }
+
+private:
+    bool ConnectObex() {
+        if (iObex && iObex->iPrivate) return true;
+        std::string bus = ObexBusOverride();
+        if (!ObexBusOverridden()) {
+            Tbuf<512> configured;
+            if (CDebugSettings::GetString("Bluetooth", "ObexBusAddress", configured)) bus = configured.PtrZ();
+        }
+        if (bus == "none") return false;
+        iObex = platform::CObexClient::Connect(bus.c_str());
+        return iObex != nullptr;
+    }
+
+    void DropDownload() {
+        if (!iDownload.empty()) (void)platform::DeleteFileAt(iDownload.c_str());
+        iDownload.clear();
+    }
+
+    void Keep(std::vector<TImportedEntry>& aRead) {
+        if (int32_t(aRead.size()) > CPhoneBookDownloadManager::KMaxEntries)
+            aRead.resize(size_t(CPhoneBookDownloadManager::KMaxEntries));
+        iEntries.swap(aRead);
+    }
+
+    int32_t ReadFolder() {
         std::string folder = FolderOverride();
         if (folder.empty()) {
             Tbuf<512> configured;
@@ -100,23 +207,23 @@ public:
         }
         platform::CloseFolderListing(listing);
         std::sort(names.begin(), names.end());
-        std::vector<char> text(static_cast<size_t>(CPhoneBookDownloadManager::KMaxFileBytes));
-        for (const std::string& file : names) {
-            const int32_t read = platform::ReadFileBytes((folder + "/" + file).c_str(), text.data(), int32_t(text.size()));
-            if (read > 0) (void)ReadVCards(text.data(), read, iEntries);
-            if (int32_t(iEntries.size()) >= CPhoneBookDownloadManager::KMaxEntries) {
-                iEntries.resize(size_t(CPhoneBookDownloadManager::KMaxEntries));
-                break;
-            }
-        }
+        std::vector<TImportedEntry> read;
         iState = KDone;
+        for (const std::string& file : names) {
+            if (!ReadVCardFile((folder + "/" + file).c_str(), read)) {
+                // A file that cannot be read whole fails the import: a
+                // phone book cut short is not the phone's.
+                iState = KFailed;
+                return KErrNone;
+            }
+            if (int32_t(read.size()) >= CPhoneBookDownloadManager::KMaxEntries) break;
+        }
+        Keep(read);
         return KErrNone;
     }
-    int32_t State() override { return iState; }
-    void Stop() override { iState = KIdle; }
-    const std::vector<TImportedEntry>& Entries() const override { return iEntries; }
 
-private:
+    platform::CObexClient* iObex = nullptr;
+    std::string iDownload;  // the file the service writes
     std::vector<TImportedEntry> iEntries;
     int32_t iState = KIdle;
 };
@@ -181,6 +288,11 @@ int32_t ReadVCards(const char* aText, int32_t aLength, std::vector<TImportedEntr
 
 void CPhoneBookDownloadManager::SetFolder(const char* aFolder) { FolderOverride() = aFolder ? aFolder : ""; }
 
+void CPhoneBookDownloadManager::SetObexBus(const char* aAddress) {
+    ObexBusOverridden() = aAddress != nullptr;
+    ObexBusOverride() = aAddress ? aAddress : "";
+}
+
 CPhoneBookDownloadManager::~CPhoneBookDownloadManager() {
     Close();
     delete iData;
@@ -188,7 +300,7 @@ CPhoneBookDownloadManager::~CPhoneBookDownloadManager() {
 
 int32_t CPhoneBookDownloadManager::Open(int32_t) {
     if (iData) return KErrNone;
-    CVCardFolderData* data = new (std::nothrow) CVCardFolderData;
+    CImportData* data = new (std::nothrow) CImportData;
     if (!data) return KErrNoMemory;
     iData = data;
     return KErrNone;

@@ -4,10 +4,15 @@
 // phone's address and service, and polls it until it ends; the entries
 // read are then handed on one by one.
 //
-// On this platform the vCards come from a folder: the one the debug
-// settings name ([Bluetooth] PhoneBookFolder=, each "*.vcf" file in it, in
-// name order), which is where a phone-book transfer over the phone's
-// object-exchange service leaves them.
+// On this platform the vCards come through the system's object-exchange
+// service on the message bus (the bus [Bluetooth] ObexBusAddress= of the
+// debug settings names; the session bus when it names none, no bus with
+// "none"): the phone's phone-book access service for the phone-book access
+// and the synchronisation code, its synchronisation service for IrMC.
+// Without that service they come from a folder: the one the debug settings
+// name ([Bluetooth] PhoneBookFolder=, each "*.vcf" file in it, in name
+// order). A phone book is taken only whole: a transfer that fails, or a
+// file larger than KMaxFileBytes, fails the import and hands nothing on.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -47,7 +52,8 @@ public:
     ~CPhoneBookDownloadManager() override;
     // 0, or KErrNoMemory.
     int32_t Open(int32_t aKind);
-    // The data object's result (0 started); busy while it runs.
+    // The data object's result (0 started, KErrArgument for a service it
+    // does not take); busy while it runs.
     int32_t StartImport(const char* aAddress, int32_t aChannel, int32_t aService, int32_t aOption);
     // The data object's state (MPhoneBookData::KBusy while it runs).
     int32_t Poll();
@@ -58,6 +64,9 @@ public:
     // The folder the import reads in place of the debug settings' (tests);
     // empty returns to the settings.
     static void SetFolder(const char* aFolder);
+    // The bus of the object-exchange service in place of the debug
+    // settings' (tests; "none": no service); null returns to the settings.
+    static void SetObexBus(const char* aAddress);
 
 private:
     MPhoneBookData* iData = nullptr;

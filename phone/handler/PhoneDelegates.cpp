@@ -1,6 +1,7 @@
 // The delegates of the phone object: what the hands-free, phone-book and
 // message sets report becomes call state, ring tone, caller names, phone
 // books, message boxes and status events; and the link activity.
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -466,7 +467,13 @@ void CPhoneGSM0707Delegate::OnPhoneBookDone(int32_t aListKind, int32_t aOk, int3
             if (iOwner->SecondRetry()) {
                 (void)iOwner->OnPhoneBookError(2);
                 iOwner->DownloadPhoneBook();
+                return;
             }
+            // No more tries: the download has ended, with the books as they
+            // were, and must not hold the phone in its download state.
+            (void)iOwner->UpdateDataConnection(3);
+            iOwner->EndPhoneBookDownload();
+            iHost->PhoneDiagnostic("phone-book download failed");
             return;
         }
     } else {
@@ -482,6 +489,9 @@ void CPhoneGSM0707Delegate::OnPhoneBookDone(int32_t aListKind, int32_t aOk, int3
     (void)iOwner->UpdateDataConnection(3);
     iOwner->EndPhoneBookDownload();
     iHost->PhoneDiagnostic("phone-book download finished");
+    char line[64];
+    std::snprintf(line, sizeof(line), "contacts: %d", int(iHost->PhoneBook(KBookContacts).Count()));
+    iHost->PhoneDiagnostic(line);
 }
 
 // ------------------------------------------------------------ messages

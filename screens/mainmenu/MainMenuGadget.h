@@ -45,6 +45,7 @@ class CMenuFactory;
 class CMenuList;
 class CMenuCameraClient;
 class CMenuWeatherClient;
+class MAddOnApplicationList;
 
 // The families of commands the dispatcher hands on to their own flows (the
 // single steps, pages and tutorial pages it runs itself).
@@ -295,6 +296,9 @@ protected:
     void BuildPrefPage();
     void BuildServicesPage();
     void BuildCorrectionPage();
+    // The pages of an add-on menu file (71 to 90); aTree is the block whose
+    // first page replaced page 10 or 20, else -1.
+    void BuildAddOnPage(MAddOnApplicationList& aAddOns, int32_t aTree);
     int32_t BuildFixedPage();  // 0 for a number without a page
     // The frame of a safety-lock page: 1 for the reduced page of models 9 and 20.
     int32_t BeginLockedPage(int32_t aCaption);
@@ -442,6 +446,7 @@ protected:
     CMainMenuQueryGadgetEventHandler* iQueryHandler = nullptr;
     int32_t iCameraSideFlag = 0;
     int32_t iShortcutPageFlag = 1;
+    Tbuf<64> iAddOnLabels[6];  // the literal labels of an add-on page's items
     int32_t iFlowWord = 0;
     int32_t iNightSchemeFlag = 0;
     int64_t iPlanningStart = 0;      // when the plan-route page was asked for (ms)

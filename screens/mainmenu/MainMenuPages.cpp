@@ -113,10 +113,32 @@ void CMainMenuGadget::BuildPages() {
         }
     }
     SetExtraButtons(-1, -1);
-    // No add-on menu definition exists (the external applications' registry
-    // holds none), so pages 10 and 20 keep their numbers.
-    if (iCurrentPage == KFirstPrefPage) iShortcutPageFlag = 1;
+    // An add-on menu file's first main and preference pages take the places
+    // of pages 10 and 20.
+    MAddOnApplicationList* addOns = iEnvironment ? iEnvironment->AddOnIcons().GetAddOnApplications() : nullptr;
+    int32_t tree = -1;
+    bool definition = false;
+    if (addOns) {
+        for (int32_t block = 0; block < 3; ++block) {
+            int32_t first = -1, last = -1, value = 0;
+            if (!addOns->MenuBlock(block, first, last, value)) continue;
+            definition = true;
+            const int32_t start = block == 0 ? KFirstMainPage : KFirstPrefPage;
+            if (block < 2 && first != -1 && iCurrentPage == start) {
+                iCurrentPage = MapMenuFileId(first);
+                tree = block;
+                if (iMenuState) iMenuState->iPage = iCurrentPage;
+            }
+        }
+    }
     const int32_t page = iCurrentPage;
+    const bool fixedToo = page == 71 || page == 80 || (page == 88 && IsFeatureEnabled(KFeatureFrequentDestinations));
+    if (definition && Between(page, 71, 90) && !fixedToo) {
+        BuildAddOnPage(*addOns, tree);
+        Invalidate();
+        return;
+    }
+    if (iCurrentPage == KFirstPrefPage) iShortcutPageFlag = 1;
     if (Between(page, 10, 17)) {
         if (IsFeatureEnabled(KFeatureSimpleMainMenu)) BuildSimpleMainPage();
         else BuildMainPage();
@@ -130,6 +152,57 @@ void CMainMenuGadget::BuildPages() {
         BuildFixedPage();
     }
     Invalidate();
+}
+
+// ---- the pages of an add-on menu file ---------------------------------------------------------------------
+
+void CMainMenuGadget::BuildAddOnPage(MAddOnApplicationList& aAddOns, int32_t aTree) {
+    const int32_t page = iCurrentPage;
+    int32_t first = -1, last = -1, value = 0, firstId = -1, lastId = -1;
+    for (int32_t block = 0; block < 3; ++block) {
+        if (aTree >= 0 && block != aTree) continue;
+        if (!aAddOns.MenuBlock(block, firstId, lastId, value)) continue;
+        first = MapMenuFileId(firstId);
+        last = MapMenuFileId(lastId);
+        if (aTree >= 0 || Between(page, first, last)) break;
+        first = last = -1;
+    }
+    if (first < 0) {
+        first = last = page;
+        value = -1;
+    }
+    const int32_t next = page == last ? first : page + 1;
+    const int32_t previous = page == first ? last : page - 1;
+    BeginItems(-1, previous, next);
+    SetTitleColourScheme(1);
+    // The page whose identifier leads to this page number.
+    TAddOnMenuPage definition;
+    bool found = false;
+    for (int32_t id = 1001; id <= 1020 && !found; ++id) {
+        if (MapMenuFileId(id) == page) found = aAddOns.MenuPage(id, definition) != 0;
+    }
+    SetMessageText(found ? definition.iTitle.PtrZ() : "");
+    SetPositionTitle(MapMenuFileId(value));
+    if (Services().HasTouchScreen()) SetExtraButtons(KTextSelect, -1);
+    if (!found) return;
+    for (int32_t k = 0; k < TAddOnMenuPage::KItems; ++k) {
+        const TAddOnMenuItem& entry = definition.iItems[k];
+        const int32_t item = MapMenuFileId(entry.iLabelId);
+        const int32_t before = ItemCount();
+        AddMenuItem(item);
+        if (ItemCount() == before) continue;
+        const int32_t action = MapMenuFileId(entry.iCommand);
+        if (action != item) SetItemCommand(action);
+        if (entry.iFlags & TAddOnMenuItem::KMarked) DisableItem();
+        if (entry.iFlags & TAddOnMenuItem::KLabelText) {
+            iAddOnLabels[k] = entry.iLabel;
+            SetItemData(iAddOnLabels[k].PtrZ());
+        }
+        if ((entry.iFlags & TAddOnMenuItem::KImage) && iEnvironment) {
+            if (const CSprite* image = iEnvironment->AddOnIcons().GetAddOnMenuImage(entry.iImageNumber))
+                SetItemImage(const_cast<CSprite*>(image), 0, 0, 0);
+        }
+    }
 }
 
 // ---- main, preference, services and map-correction pages ----------------------------------------------------

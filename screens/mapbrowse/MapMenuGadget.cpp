@@ -50,6 +50,8 @@ constexpr int32_t KPlanningChoiceSmall = 70;
 constexpr int32_t KDepartureAdvisor = 280;
 constexpr int32_t KWordAddressOrder = 872;
 constexpr int32_t KWordPlanningChoice = 789;
+constexpr int32_t KAddOnKindMapBrowse = 2;  // the kind of an add-on command the map browser offers
+constexpr int32_t KAddOnMapBlock = 2;       // the menu file's block of this menu
 
 const TMenuItem* FindItem(int32_t aItem) {
     for (const TMenuItem& item : KItems)
@@ -182,7 +184,18 @@ void CMapMenuGadget::BuildItemList() {
         if (!simple && model != 29) iList.push_back(1000222);
         if (markers || !iParams->iAllowCorrection) iList.push_back(1000225);
     }
-    // No other application registers entries in this build.
+    // The entries other applications registered for the map browser follow
+    // (on the phone models only in the phone list).
+    iAddOnCount = 0;
+    MAddOnApplicationList* applications = iEnvironment ? iEnvironment->AddOnIcons().GetAddOnApplications() : nullptr;
+    if (!applications || (IsPhoneModel(model) && !iPhoneList)) return;
+    for (int32_t i = 0; i < applications->Count() && iAddOnCount < KMaxAddOnItems; ++i) {
+        if (applications->Kind(i) != KAddOnKindMapBrowse) continue;
+        if (int32_t(iList.size()) >= KMaxListItems) break;
+        iAddOnApplications[iAddOnCount] = i;
+        iList.push_back(KFirstAddOnItem + iAddOnCount);
+        ++iAddOnCount;
+    }
 }
 
 int32_t CMapMenuGadget::PageCount() const {
@@ -205,8 +218,45 @@ std::vector<int32_t> CMapMenuGadget::PageItems(int32_t aPage) const {
     return out;
 }
 
+bool CMapMenuGadget::BuildMenuFilePage(int32_t aPage) {
+    MAddOnApplicationList* applications = iEnvironment ? iEnvironment->AddOnIcons().GetAddOnApplications() : nullptr;
+    TAddOnMenuPage page;
+    if (!applications || !applications->MenuBlockPage(KAddOnMapBlock, aPage, page)) return false;
+    int32_t pages = 1;
+    TAddOnMenuPage other;
+    while (pages < 20 && applications->MenuBlockPage(KAddOnMapBlock, pages, other)) ++pages;
+    BeginItems(-1, pages > 1 ? (aPage + pages - 1) % pages : -2, pages > 1 ? (aPage + 1) % pages : -2);
+    SetTitleColourScheme(1);
+    SetMessageText(page.iTitle.PtrZ());
+    SetTitle(iParams->iTitleTextId, 8, 0);  // StrCancel
+    SetTitleFromLocation(iParams->iLocation);
+    if (IsPhoneModel(Model())) SetExtraButtons(34, -1);  // StrSelect
+    for (int32_t k = 0; k < TAddOnMenuPage::KItems; ++k) {
+        const TAddOnMenuItem& entry = page.iItems[k];
+        const int32_t command = entry.iCommand;
+        const int32_t before = ItemCount();
+        if (command >= KFirstAddOnItem && command < KFirstAddOnItem + iAddOnCount) {
+            AddAddOnItem(command);
+        } else if (const TMenuItem* item = FindItem(command)) {
+            const int32_t texts[5] = {StringNumberOfName(item->iText), -1, -1, -1, -1};
+            AddItem(item->iCommand, MakeImageId(item->iSet, item->iFrame), texts);
+        }
+        if (ItemCount() == before) continue;
+        if (entry.iFlags & TAddOnMenuItem::KLabelText) {
+            iPageLabels[k] = entry.iLabel;
+            SetItemData(iPageLabels[k].PtrZ());
+        }
+        if (entry.iFlags & TAddOnMenuItem::KImage) {
+            if (const CSprite* image = iEnvironment->AddOnIcons().GetAddOnMenuImage(entry.iImageNumber))
+                SetItemImage(const_cast<CSprite*>(image), 0, 0, 0);
+        }
+    }
+    return true;
+}
+
 void CMapMenuGadget::BuildPage() {
     BuildItemList();
+    if (BuildMenuFilePage(iCurrentPage)) return;
     const int32_t pages = PageCount();
     const int32_t page = std::clamp(iCurrentPage, 0, pages - 1);
     iCurrentPage = page;
@@ -218,6 +268,10 @@ void CMapMenuGadget::BuildPage() {
     for (const int32_t item : PageItems(page)) {
         if (item >= KFirstPageButton && item < KFirstPageButton + 20) {
             AddThemedItem(item - KFirstPageButton, 0);
+            continue;
+        }
+        if (item >= KFirstAddOnItem && item < KFirstAddOnItem + iAddOnCount) {
+            AddAddOnItem(item);
             continue;
         }
         const TMenuItem* entry = FindItem(item);
@@ -247,6 +301,33 @@ int32_t CMapMenuGadget::ItemState(int32_t aCommand) {
         case 88034: return SettingsWord(67) == 0 ? KUnavailable : 0;
         default: return 0;
     }
+}
+
+// A registered entry: its label and its application's icon, else the
+// plain face of an application entry.
+void CMapMenuGadget::AddAddOnItem(int32_t aItem) {
+    const int32_t entry = aItem - KFirstAddOnItem;
+    const int32_t texts[5] = {StringNumberOfName("StrPhoneUse"), -1, -1, -1, -1};
+    if (AddItem(aItem, MakeImageId(447, 9), texts) < 0) return;
+    MAddOnApplicationList* applications = iEnvironment->AddOnIcons().GetAddOnApplications();
+    if (!applications) return;
+    Tbuf<256> message;
+    applications->Entry(iAddOnApplications[entry], iAddOnLabels[entry], message);
+    if (iAddOnLabels[entry].Length() > 0) SetItemData(iAddOnLabels[entry].PtrZ());
+    if (const CSprite* icon = iEnvironment->AddOnIcons().GetAddOnApplicationIcon(iAddOnApplications[entry]))
+        SetItemImage(const_cast<CSprite*>(icon), 0, 0, 0);
+}
+
+// A registered entry sends its application the entry's message with the
+// place's point; the menu closes whether or not it could be sent.
+void CMapMenuGadget::SendToAddOn(int32_t aItem) {
+    const int32_t entry = aItem - KFirstAddOnItem;
+    MAddOnApplicationList* applications = iEnvironment ? iEnvironment->AddOnIcons().GetAddOnApplications() : nullptr;
+    if (applications && entry >= 0 && entry < iAddOnCount) {
+        const TPoint point = iParams->iLocation.iEntered;
+        applications->Send(iAddOnApplications[entry], &point);
+    }
+    CloseWith(EMapActionNone);
 }
 
 void CMapMenuGadget::OnBack() { CloseWith(EMapActionNone); }
@@ -377,6 +458,7 @@ void CMapMenuGadget::PlanVia() {
 
 void CMapMenuGadget::Dispatch(int32_t aCommand) {
     CGameEnvironment* e = iEnvironment;
+    if (aCommand >= KFirstAddOnItem && aCommand < KFirstAddOnItem + KMaxAddOnItems) return SendToAddOn(aCommand);
     switch (aCommand) {
         case 88002:
             if (!WarnBeforePlanning(0)) Dispatch(88003);

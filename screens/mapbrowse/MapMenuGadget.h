@@ -45,6 +45,11 @@ public:
     static constexpr int32_t KGadgetNumber = 30;
     static constexpr int32_t KPageSize = 6;
     static constexpr int32_t KFirstPageButton = 1001;
+    // The entries other applications registered for the map browser: items
+    // 500 + entry, at most 50, and the list holds at most 54 items.
+    static constexpr int32_t KFirstAddOnItem = 500;
+    static constexpr int32_t KMaxAddOnItems = 50;
+    static constexpr int32_t KMaxListItems = 54;
 
     explicit CMapMenuGadget(CGameEnvironment* aEnvironment);
     static CGadget* New(CGameEnvironment& aEnvironment) { return new CMapMenuGadget(&aEnvironment); }
@@ -82,6 +87,11 @@ private:
     void PlanToLocation();
     void PlanVia();
     void ParseCallNumber();
+    void AddAddOnItem(int32_t aItem);
+    // The add-on menu file's page for this menu in place of the built-in
+    // list: false when the file defines none for the current page.
+    bool BuildMenuFilePage(int32_t aPage);
+    void SendToAddOn(int32_t aItem);
 
     TParamsMapMenuGadget* iParams;
     TParamsMapMenuGadget iOwnRecord;
@@ -94,4 +104,10 @@ private:
     Tbuf<20> iCallNumber;
     int32_t iLastWarningText = -1;
     int32_t iRouteOpened = 0;
+    // The add-on application of each registered entry, and its label (the
+    // items point at it while the page lives).
+    int32_t iAddOnApplications[KMaxAddOnItems] = {};
+    int32_t iAddOnCount = 0;
+    Tbuf<64> iAddOnLabels[KMaxAddOnItems];
+    Tbuf<64> iPageLabels[6];  // the literal labels of a menu file's items
 };

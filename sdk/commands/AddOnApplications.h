@@ -20,6 +20,10 @@ public:
     int32_t FurtherCount() override { return 0; }
     void Entry(int32_t aIndex, Tdes& aLabel, Tdes& aMessage) override;
     void Send(int32_t aIndex, const TPoint* aCursor) override;
+    int32_t MenuBlock(int32_t aBlock, int32_t& aFirstId, int32_t& aLastId, int32_t& aValue) override;
+    int32_t MenuPage(int32_t aId, TAddOnMenuPage& aOut) override;
+    int32_t MenuBlockPage(int32_t aBlock, int32_t aIndex, TAddOnMenuPage& aOut) override;
+    void MenuImageFile(int32_t aNumber, Tdes& aOut) override;
     const CAddOnStore& Store() const { return iStore; }
 
 private:

@@ -87,6 +87,28 @@ void ApplyFirstHouseNumber(CData& aMap, TLocation& aLocation, int32_t aNumber) {
         aMap.ApplyHouseNumber(aLocation, numbers[0], 1);
 }
 
+// The street's house with the number, where the map has the house itself
+// (the address search's houses): the location on the street beside it,
+// carrying the house's own point in its house number. False when the map
+// has no such house; the location is then left as it was.
+bool PlaceAtHouse(CData& aMap, TLocation& aStreet, int32_t aNumber) {
+    Tbuf<16> text;
+    HouseNumberText(text, aNumber);
+    if (text.Length() == 0) return false;
+    CNameFinder houses(&aMap);
+    if (!RunSearch(houses, houses.StartHouseNumberSearch(aStreet, text))) return false;
+    const std::string wanted = namekey::Utf8Of(text);
+    for (int32_t i = 0; i < houses.ResultCount(); ++i) {
+        TLocation found;
+        if (houses.GetResult(i, found, 1) != 0) continue;
+        // The search takes numbers that begin with the text: 10 finds 100.
+        if (namekey::Utf8Of(found.GetHouseNumber().iText) != wanted) continue;
+        aStreet = found;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CSDKRequestHandler::HasMapLoaded() { return iEnvironment && iEnvironment->HasMap(); }
@@ -206,7 +228,8 @@ int32_t CSDKRequestHandler::ResolveAddress(const char* aCity, const char* aStree
         // A street result is the whole street; its lines carry the numbers.
         if (aOut.iKind != 2) flags |= KLookUpNotOnStreet;
     }
-    if (!(flags & KLookUpNotOnStreet)) ApplyFirstHouseNumber(*map, aOut, LeadingDecimal(aHouseNumber));
+    if (!(flags & KLookUpNotOnStreet) && !PlaceAtHouse(*map, aOut, LeadingDecimal(aHouseNumber)))
+        ApplyFirstHouseNumber(*map, aOut, LeadingDecimal(aHouseNumber));
     return flags;
 }
 
@@ -254,9 +277,16 @@ int32_t CSDKRequestHandler::GeocodeReply(const TLocation& aLocation, int32_t aFl
     Tbuf<KTextBytes> city, name;
     city.Copy(aLocation.iCity);
     aLocation.GetShortName(name);
+    // A house number placed on the location answers where the map has the
+    // house (its own point, or its place along the street's numbers), not
+    // the point of the street's line beside it.
+    const THouseNumber house = aLocation.GetHouseNumber();
+    const TPoint point = aLocation.HasHouseNumber() && (house.iPosition.x != 0 || house.iPosition.y != 0)
+                             ? house.iPosition
+                             : aLocation.iPoint;
     SendResult(KSdkDone);
-    AppendNumber(aLocation.iPoint.x);
-    AppendNumber(aLocation.iPoint.y);
+    AppendNumber(point.x);
+    AppendNumber(point.y);
     AppendNumber(aFlags);
     AppendText(city.PtrZ());
     AppendText(name.PtrZ());

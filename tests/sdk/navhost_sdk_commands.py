@@ -103,6 +103,7 @@ try:
         f.write("Version|1|\nAppName|Nav|\nAppMainTitle|Navigation add-on|\n"
                 "COMMAND|CMD|start|start.bmp|Start|\nCOMMAND|GEO|here|here.bmp|Here|\n")
     bmp(os.path.join(registry, "start.bmp"), 90, 60, (40, 160, 40))
+    bmp(os.path.join(registry, "here.bmp"), 90, 60, (160, 40, 200))
     settings = "[Features]\nSDK=true\nMP3=true\n"
     with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
         f.write(settings)
@@ -146,9 +147,9 @@ try:
     g = geocode.split("|")
     address = (int(g[1]), int(g[2])) if len(g) > 3 and g[0] == "0" else START
     off = min(metres(address, p) for p in osm_points) if osm_points else 1e9
-    # The place is on the street's line beside the house the extract puts at
-    # its building's middle.
-    check(off < 100, "the geocoded address lies %.0f m from the extract's" % off)
+    # The answer is the house, where the map has it, not the street's line
+    # beside it (some 60 m away here).
+    check(off < 15, "the geocoded address lies %.0f m from the extract's" % off)
     rows[-1] = (rows[-1][0], rows[-1][1], "%.0f m from the extract's address" % off)
     expect(rows, "GeocodeEx|Monaco|%s|%s|Monaco|" % (STREET, NUMBER), lambda r: r.startswith("0|") and r.endswith("|MCO|"))
     expect(rows, "GeocodeExtended||%s|%s|98000|" % (STREET, NUMBER), lambda r: r.startswith(("0|", "-5|")))
@@ -319,8 +320,108 @@ try:
     check(len(sent) == 1 and any(n.endswith(".1.finished") for n in messages), "the message to Nav: %s" % messages)
     body = open(os.path.join(exchange, sent[0]), "rb").read() if sent else b""
     check(body == b"start|\0", "the message holds %r" % body)
+    menu_messages = messages
+    # ---- the add-on's map-browse command in the map browser's menu: the map
+    # browser opened from the main menu, the place under the cursor chosen,
+    # its menu opened (shift A) and turned to its second page, where the
+    # entry Here follows the menu's own items; touching it sends the
+    # application the entry's message with the place's point.
+    for name in os.listdir(exchange) if os.path.isdir(exchange) else []:
+        os.remove(os.path.join(exchange, name))
+    with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
+        f.write(settings + "[MainMenu]\nOpenAt=11\n[MapBrowse]\nWord5=0\n[UserInterface]\nDescribeScreens=true\n")
+    place = (743224, 4374591)
+    browse_input = os.path.join(work, "browse.input")
+    with open(browse_input, "w") as f:
+        f.write("1 down 460 260\n1 up 460 260\n30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n"
+                "100 key 65 shift\n115 down 400 160\n116 up 400 160\n140 down 125 160\n141 up 125 160\n")
+    browse_png = os.path.join(pictures, "sdk-commands-addon-mapmenu.png")
+    run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", data,
+                          "--start", "%d,%d" % place, "--frames", "170", "--input", browse_input,
+                          "--png", os.path.join(work, "browse.png"), "--png-at", "130"],
+                         capture_output=True, text=True, env=env, timeout=300)
+    shutil.move(os.path.join(work, "browse-130.png"), browse_png)
+    check(run.returncode == 0, "the map-browse run ended with %d" % run.returncode)
+    check("text=S=Here" in run.stderr and "command=I=500" in run.stderr, "the add-on's entry Here in the map menu")
+    browse_messages = sorted(os.listdir(exchange)) if os.path.isdir(exchange) else []
+    browse_sent = [n for n in browse_messages if n.startswith(SERVER + ".Nav.") and n.endswith(".1.message")]
+    check(len(browse_sent) == 1 and any(n.endswith(".1.finished") for n in browse_messages),
+          "the map-browse message to Nav: %s" % browse_messages)
+    here = open(os.path.join(exchange, browse_sent[0]), "rb").read() if browse_sent else b""
+    fields = here.rstrip(b"\0").split(b"|")
+    point = (int(fields[1]), int(fields[2])) if len(fields) == 4 and fields[0] == b"here" else None
+    # The place chosen is the street under the cursor, a few metres from it.
+    check(point is not None and metres(point, place) < 50, "the map-browse message holds %r" % here)
+    # ---- a menu file: its main-menu block's first page takes the main
+    # menu's place (opened by a tap on the map), with the add-on's entry under
+    # a label and an image of its own, a built-in item and a greyed one;
+    # touching the entry sends the application its message.
+    for name in os.listdir(exchange) if os.path.isdir(exchange) else []:
+        os.remove(os.path.join(exchange, name))
+    with open(os.path.join(registry, "pelmar.mnu"), "w") as f:
+        f.write('MENUBLOCK|BLOCK_MAIN|BTM_GPS_POSITION|\nMENUPAGE|TASK_PAGE2|Add-on menu|\n'
+                'MENUITEM|TASK_SDK1|"here.bmp"|"Nav start"|0|\nMENUITEM|TASK_JUKEBOX|||\n'
+                'MENUITEM|TASK_NAVIGATE_TO|||1|\nMENUPAGE|TASK_PAGE3|Second add-on page|\nMENUITEM|TASK_ABOUT|||\n')
+    with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
+        f.write(settings + "[UserInterface]\nDescribeScreens=true\n")
+    page_input = os.path.join(work, "page.input")
+    with open(page_input, "w") as f:
+        f.write("1 down 460 260\n1 up 460 260\n20 down 240 136\n21 up 240 136\n60 down 88 60\n61 up 88 60\n")
+    page_png = os.path.join(pictures, "sdk-commands-addon-page.png")
+    run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", data,
+                          "--start", "%d,%d" % place, "--frames", "100", "--input", page_input,
+                          "--png", os.path.join(work, "page.png"), "--png-at", "50"],
+                         capture_output=True, text=True, env=env, timeout=300)
+    shutil.move(os.path.join(work, "page-50.png"), page_png)
+    os.remove(os.path.join(registry, "pelmar.mnu"))
+    check(run.returncode == 0, "the menu-file run ended with %d" % run.returncode)
+    described = run.stderr.split("text=S=Nav start", 1)
+    check(len(described) == 2 and "command=I=23365" in described[1][:40] and "text=S=Jukebox" in described[1],
+          "the menu file's page with Nav start and Jukebox")
+    page_messages = sorted(os.listdir(exchange)) if os.path.isdir(exchange) else []
+    page_sent = [n for n in page_messages if n.startswith(SERVER + ".Nav.") and n.endswith(".1.message")]
+    page_body = open(os.path.join(exchange, page_sent[0]), "rb").read() if page_sent else b""
+    check(len(page_sent) == 1 and page_body == b"start|\0", "the menu file's entry sent %r (%s)" % (page_body, page_messages))
+    # ---- the menu file's block for the map browser's menu: its page in place
+    # of the menu's own list, with the add-on's map-browse entry (TASK_SDK0)
+    # under its own label and image beside a built-in item; touching the
+    # entry sends the message with the place's point.
+    for name in os.listdir(exchange) if os.path.isdir(exchange) else []:
+        os.remove(os.path.join(exchange, name))
+    with open(os.path.join(registry, "pelmar.mnu"), "w") as f:
+        f.write('MENUBLOCK|BLOCK_CURSOR|TASK_NONE|\nMENUPAGE|TASK_PAGE5|Add-on places|\n'
+                'MENUITEM|TASK_SDK0|"here.bmp"|"Send here"|0|\nMENUITEM|TASK_PLAN_TO_MAPLOC|||\n')
+    with open(os.path.join(data, "DebugSettings.ini"), "w") as f:
+        f.write(settings + "[MainMenu]\nOpenAt=11\n[MapBrowse]\nWord5=0\n[UserInterface]\nDescribeScreens=true\n")
+    cursor_input = os.path.join(work, "cursor.input")
+    with open(cursor_input, "w") as f:
+        f.write("1 down 460 260\n1 up 460 260\n30 mainmenu\n60 key 51\n80 down 240 116\n81 up 240 116\n"
+                "100 key 65 shift\n130 down 125 125\n131 up 125 125\n")
+    cursor_png = os.path.join(pictures, "sdk-commands-addon-mapmenu-page.png")
+    run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", data,
+                          "--start", "%d,%d" % place, "--frames", "160", "--input", cursor_input,
+                          "--png", os.path.join(work, "cursor.png"), "--png-at", "120"],
+                         capture_output=True, text=True, env=env, timeout=300)
+    shutil.move(os.path.join(work, "cursor-120.png"), cursor_png)
+    os.remove(os.path.join(registry, "pelmar.mnu"))
+    check(run.returncode == 0, "the map menu-file run ended with %d" % run.returncode)
+    described = run.stderr.split("text=S=Send here", 1)
+    check(len(described) == 2 and "command=I=500" in described[1][:40] and "text=S=Navigate there" in described[1],
+          "the menu file's map-menu page with Send here and Navigate there")
+    cursor_messages = sorted(os.listdir(exchange)) if os.path.isdir(exchange) else []
+    cursor_sent = [n for n in cursor_messages if n.startswith(SERVER + ".Nav.") and n.endswith(".1.message")]
+    cursor_body = open(os.path.join(exchange, cursor_sent[0]), "rb").read() if cursor_sent else b""
+    fields = cursor_body.rstrip(b"\0").split(b"|")
+    point = (int(fields[1]), int(fields[2])) if len(fields) == 4 and fields[0] == b"here" else None
+    check(point is not None and metres(point, place) < 50, "the map menu page's entry sent %r" % cursor_body)
     table("Add-on applications", [("(menu item)", "Start, command 23365", "pictured"),
-                                  ("(chosen)", " ".join(messages), repr(body))])
+                                  ("(chosen)", " ".join(menu_messages), repr(body)),
+                                  ("(map menu entry)", "Here, item 500", "pictured"),
+                                  ("(chosen on the map)", " ".join(browse_messages), repr(here)),
+                                  ("(menu file page)", "Nav start, Jukebox, Plan route greyed", "pictured"),
+                                  ("(chosen on the page)", " ".join(page_messages), repr(page_body)),
+                                  ("(map menu file page)", "Send here, Navigate there", "pictured"),
+                                  ("(chosen on the map page)", " ".join(cursor_messages), repr(cursor_body))])
 finally:
     if host and host.poll() is None:
         host.kill()

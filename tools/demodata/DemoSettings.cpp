@@ -63,10 +63,26 @@ int main(int aArgc, char** aArgv) {
     std::vector<std::pair<int32_t, int32_t>> words;
     std::string phoneAddress, headsetAddress, hifiAddress;
     int32_t phoneChannel = -1, headsetChannel = -1, hifiChannel = -1;
+    // Further services of the phone (service class, channel).
+    std::vector<std::pair<int32_t, int32_t>> phoneServices;
+    // The phone's maker and model as a connection would have learnt them.
+    std::string phoneMaker, phoneModel;
     for (int32_t i = 2; i < aArgc; ++i) {
         if (std::strcmp(aArgv[i], "--hifi") == 0 && i + 2 < aArgc) {
             hifiAddress = aArgv[i + 1];
             hifiChannel = int32_t(std::strtol(aArgv[i + 2], nullptr, 10));
+            i += 2;
+            continue;
+        }
+        if (std::strcmp(aArgv[i], "--phone-model") == 0 && i + 2 < aArgc) {
+            phoneMaker = aArgv[i + 1];
+            phoneModel = aArgv[i + 2];
+            i += 2;
+            continue;
+        }
+        if (std::strcmp(aArgv[i], "--phone-service") == 0 && i + 2 < aArgc) {
+            phoneServices.emplace_back(int32_t(std::strtol(aArgv[i + 1], nullptr, 0)),
+                                       int32_t(std::strtol(aArgv[i + 2], nullptr, 10)));
             i += 2;
             continue;
         }
@@ -130,6 +146,15 @@ int main(int aArgc, char** aArgv) {
             if (!phoneAddress.empty()) {
                 pair(settings->iPhoneDevice, phoneAddress, "Stand-in phone", bluetooth_interface::KServiceHandsFreeGateway,
                      phoneChannel);
+                std::snprintf(settings->iPhoneDevice.MakerModel().iMaker, 64, "%s", phoneMaker.c_str());
+                std::snprintf(settings->iPhoneDevice.MakerModel().iModel, 64, "%s", phoneModel.c_str());
+                for (const auto& [service, channel] : phoneServices) {
+                    bluetooth_interface::TPhoneProfileInfo profile;
+                    profile.Reset();
+                    profile.iServiceClass = service;
+                    profile.iChannel = channel;
+                    settings->iPhoneDevice.AddProfile(profile);
+                }
                 (void)settings->iPairedPhones.Add(settings->iPhoneDevice);
             }
             // The headset's record of the global settings.

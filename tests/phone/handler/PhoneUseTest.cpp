@@ -270,6 +270,7 @@ TEST(PhoneUse, PhoneBookImportedFromTheVCardsThePhoneHandsOver) {
     phone.Host().iFeatures.insert(71);
     bluetooth_interface::CPhoneBookDownloadManager::SetFolder(
         (std::string(NAV_SOURCE_DIR) + "/tests/phone/handler/vcards").c_str());
+    bluetooth_interface::CPhoneBookDownloadManager::SetObexBus("none");  // the folder, whatever the session bus has
     // A phone whose phone book is not read with AT commands (its row denies
     // it) but that offers the phone-book import service.
     bluetooth_interface::CDeviceInfo& record = phone.Host().CurrentPhone();
@@ -307,6 +308,7 @@ TEST(PhoneUse, PhoneBookImportedFromTheVCardsThePhoneHandsOver) {
     EXPECT_TRUE(phone.Printed("flash StrPhoneBookFailed 1502"));
     EXPECT_EQ(phone.Phone().IsPhoneBookBusy(), 0);
     bluetooth_interface::CPhoneBookDownloadManager::SetFolder(nullptr);
+    bluetooth_interface::CPhoneBookDownloadManager::SetObexBus(nullptr);
 }
 
 // ---------------------------------------------------------------- dial-up and voice
