@@ -454,8 +454,12 @@ TEST(SpokenRoute, TheSoundManagerPlaysAMonacoRouteIntoAWav) {
             clock->Advance(std::min<int64_t>(10, end - TickCountMs()));
         } else if (!(manager->IsBusy() || manager->IsPlaying())) {
             break;
-        } else if (++waits % 5 == 0) {
-            clock->Advance(1);  // past the output's own rounding of each sound to whole milliseconds
+        } else if (++waits % 20 == 0) {
+            // Past the output's own rounding of each sound to whole
+            // milliseconds; rarely, as the player's thread on a loaded
+            // machine can take many real milliseconds to hand the next
+            // sound over, and each of these steps is silence in the capture.
+            clock->Advance(1);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
