@@ -2,7 +2,6 @@
 #include "render/renderer/MapVectorOverlay.h"
 
 #include "music/MusicServer.h"
-#include "reflection/core/ReflectionEndpoint.h"
 #include "music/ipod/WindowsIPODManager.h"
 
 #include "app/environment/EnvironmentOnline.h"
@@ -46,6 +45,7 @@
 namespace {
 
 TMicroBrowserControllerFactory gMicroBrowserFactory = nullptr;
+TReflectionComponentFactory gReflectionFactory = nullptr;
 TMicroBrowserControllerDeleter gMicroBrowserDeleter = nullptr;
 
 CGameEnvironment* gEnvironment = nullptr;
@@ -220,6 +220,7 @@ CGameEnvironment::~CGameEnvironment() {
     delete iMusicServer;
     iMusicServer = nullptr;
     // Peers see their connections end.
+    if (iReflection) iReflection->Stop();
     delete iReflection;
     iReflection = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
@@ -370,7 +371,10 @@ void CGameEnvironment::StartUp() {
     iSoundManager = CSoundManager::New(&iDeviceLinks, SettingsWord(KWordSoundOn));
     if (iSoundManager && ActiveScheduler()) ActiveScheduler()->Add(iSoundManager);
     // The inter-process services after the sound manager, before the phone.
-    if (!iReflection && iFeatures.IsEnabled(KFeatureReflection)) iReflection = reflection::CReflectionEndpoint::New(ActiveScheduler());
+    if (!iReflection && gReflectionFactory && iFeatures.IsEnabled(KFeatureReflection)) {
+        iReflection = gReflectionFactory(*this);
+        if (iReflection) iReflection->Start();
+    }
     if (iSettingsService) iSettingsService->ReadCompanionFile(1);
     if (iMainPack) PreloadMainPackItems();
     // Positioning control words: 0, 1000, -, 1000, -, 1, 0, receiver kind 8.
@@ -802,6 +806,8 @@ void CGameEnvironment::RefreshLayout() {
     // renderer once it exists.
     if (iGadgetController) iGadgetController->RelayoutCurrentIfLocked();
 }
+
+void SetReflectionComponentFactory(TReflectionComponentFactory aFactory) { gReflectionFactory = aFactory; }
 
 void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
                                       TMicroBrowserControllerDeleter aDeleter) {

@@ -23,7 +23,8 @@
 #include "render/renderer/MapColourScheme.h"
 #include "routing/route/RouteSettings.h"
 
-namespace reflection { class CReflectionEndpoint; }
+namespace reflection { class CLocationHandlePool; }
+class CRouteBuilderDelegate;
 class CEnvironmentLook;
 class CEnvironmentOnline;
 class CEnvironmentPlanning;
@@ -88,6 +89,18 @@ using TMicroBrowserControllerFactory = CMicroBrowserSDKController* (*)(CGameEnvi
 using TMicroBrowserControllerDeleter = void (*)(CMicroBrowserSDKController* aController);
 void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
                                       TMicroBrowserControllerDeleter aDeleter);
+
+// The inter-process services as the environment sees them: made by the
+// factory the library installs, when the device feature is set, started
+// after the sound manager and stopped at shutdown.
+class MReflectionComponent {
+public:
+    virtual ~MReflectionComponent() = default;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+};
+using TReflectionComponentFactory = MReflectionComponent* (*)(CGameEnvironment& aEnvironment);
+void SetReflectionComponentFactory(TReflectionComponentFactory aFactory);
 
 // Told after a map has loaded (the route service of the inter-process
 // interface registers one).
@@ -242,7 +255,15 @@ public:
     CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
     // The one music object (null on a unit without music, or before start-up).
     CMusicServer* MusicServer() const { return iMusicServer; }
-    reflection::CReflectionEndpoint* ReflectionEndpoint() const { return iReflection; }
+    MReflectionComponent* ReflectionComponent() const { return iReflection; }
+    // The location handles of the inter-process services (their component
+    // sets it while it runs); null without them.
+    reflection::CLocationHandlePool* GetLocationHandlePool() const { return iLocationHandlePool; }
+    void SetLocationHandlePool(reflection::CLocationHandlePool* aPool) { iLocationHandlePool = aPool; }
+    // Told of every event of the planner's runs, after the environment's
+    // own trace (one slot, borrowed; the route constructor service takes it).
+    void SetRouteWatcher(CRouteBuilderDelegate* aWatcher) { iRouteWatcher = aWatcher; }
+    CRouteBuilderDelegate* RouteWatcher() const { return iRouteWatcher; }
     // The switch of the Bluetooth stack, made at start-up (unless the unit
     // is a single device without the phone features); null before and
     // without it.
@@ -662,7 +683,9 @@ private:
     TEnvironmentMusicHost iMusicHost{*this};
     CMusicServer* iMusicServer = nullptr;
     // The inter-process port on the loopback address, with device feature 222.
-    reflection::CReflectionEndpoint* iReflection = nullptr;
+    MReflectionComponent* iReflection = nullptr;
+    reflection::CLocationHandlePool* iLocationHandlePool = nullptr;
+    CRouteBuilderDelegate* iRouteWatcher = nullptr;
     bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentPhone* iPhone = nullptr;
     CEnvironmentLook* iLook = nullptr;

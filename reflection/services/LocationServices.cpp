@@ -1,0 +1,529 @@
+#include "reflection/services/LocationServices.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "DataCore/Database/Data.h"
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "foundation/geometry/MapDistance.h"
+#include "foundation/text/Collation.h"
+#include "foundation/text/Tdes.h"
+#include "search/LocationLists.h"
+#include "search/NameFinder.h"
+#include "tracking/GpsTracker.h"
+
+namespace reflection {
+
+namespace {
+
+constexpr int32_t KSnapAtPoint = 0;      // attach a position as it is
+constexpr int32_t KSnapPosition = 1;     // the vehicle's or a peer's position
+constexpr int32_t KStoredName = 255;     // bytes of a name the navigator keeps
+constexpr int32_t KRecentTitle = 510;
+constexpr int32_t KReverseBudgetMs = 200;  // of one pass's reverse geocoding
+constexpr uint16_t KStoredTag = 65535;
+constexpr int32_t KRecentKind = 6;  // a place stored as a recent destination
+
+std::string TextOf(const Tdes& aText) {
+    return std::string(reinterpret_cast<const char*>(aText.Ptr()), size_t(aText.ByteLength()));
+}
+
+void SetTitle(TLocation& aLocation, const std::string& aTitle) {
+    Tbuf<512> title;
+    title.CopyBytes(aTitle.data(), int32_t(std::min<size_t>(aTitle.size(), 510)));
+    aLocation.SetTitle(title);
+}
+
+TValue LocationsAnswer(uint16_t aRequest, const std::vector<std::pair<uint32_t, uint16_t>>& aFound) {
+    std::vector<TValue> items;
+    for (const auto& found : aFound)
+        items.push_back(TValue::Record({TValue::Int(found.first), TValue::Int(found.second)}));
+    return TValue::Of(std::move(items));
+}
+
+// The map point in millionths of a degree, latitude first.
+TValue PositionOf(const TPoint& aPoint) {
+    return TValue::Record({TValue::Int(uint64_t(uint32_t(aPoint.y * 10))), TValue::Int(uint64_t(uint32_t(aPoint.x * 10)))});
+}
+
+// Millionths of a degree to map units, rounded to the nearest and toward
+// zero at a half.
+int32_t ToMapUnits(uint64_t aWire) { return (int32_t(uint32_t(aWire)) + 5) / 10; }
+
+// The part of a point-of-interest title before its telephone number.
+std::string StripPhone(const std::string& aTitle) {
+    const size_t mark = aTitle.rfind('>');
+    return mark == std::string::npos ? aTitle : aTitle.substr(0, mark);
+}
+
+// The telephone number after a title's last '>', with its '+' marker
+// inverted, upper-cased; empty when shorter than 5 characters.
+std::string PhoneOf(const std::string& aTitle) {
+    const size_t mark = aTitle.rfind('>');
+    if (mark == std::string::npos) return std::string();
+    std::string number = aTitle.substr(mark + 1);
+    number = !number.empty() && number[0] == '+' ? number.substr(1) : "+" + number;
+    for (char& c : number) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return number.size() >= 5 ? number : std::string();
+}
+
+} // namespace
+
+bool LocateOnMap(CGameEnvironment& aEnvironment, const TPoint& aPoint, int32_t aCode, TLocation& aOut,
+                 uint16_t& aDistance) {
+    aOut = TLocation();
+    aOut.iEntered = aPoint;
+    aDistance = KFarDistance;
+    CData* map = aEnvironment.GetMapData();
+    if (!map) return false;
+    TLocation snapped;
+    if (map->SnapLocationToRoad(snapped, aPoint, aCode, nullptr, 0, 0) != 1) return false;
+    aOut = snapped;
+    aOut.iEntered = aPoint;
+    aOut.GetFormattedName(false, true);
+    const int32_t distance = MapDistance(aOut.iPoint, aPoint);
+    if (distance >= 0 && distance < 65536) aDistance = uint16_t(distance);
+    return true;
+}
+
+bool GiveHandle(CLocationHandlePool* aPool, CLocationHandlePool::TOwner aOwner, const TLocation& aLocation,
+                int32_t aSource, uint32_t& aHandle, uint16_t aTag) {
+    if (!aPool) return false;
+    ILocationObject* object = new (std::nothrow) ILocationObject(aLocation, aSource);
+    if (!object) return false;
+    if (aPool->Allocate(aOwner, object, aHandle, aTag)) return true;
+    delete object;
+    return false;
+}
+
+// ---- the reverse address worker
+
+CReverseAddressWorker::~CReverseAddressWorker() {
+    if (iAdded && iScheduler) iScheduler->Remove(this);
+}
+
+bool CReverseAddressWorker::Start(uint32_t aQueryId, uint32_t aHandle, IInterfaceEnd* aPeer) {
+    if (aHandle == 0) return false;
+    for (const TRequest& request : iQueue)
+        if (request.iId == aQueryId) return false;
+    if (!iAdded) {
+        COSALActiveScheduler* scheduler = ActiveScheduler();
+        if (!scheduler || !scheduler->Add(this)) return false;
+        iAdded = true;
+    }
+    iQueue.push_front(TRequest{aQueryId, aHandle, aPeer});
+    if (!iCurrent) {
+        iCurrent = &iQueue.front();
+        iStep = EStart;
+    }
+    After(0);
+    return true;
+}
+
+void CReverseAddressWorker::ForgetPeer(IInterfaceEnd* aPeer) {
+    for (TRequest& request : iQueue)
+        if (request.iPeer == aPeer) request.iPeer = nullptr;
+}
+
+void CReverseAddressWorker::RunL() {
+    if (!iCurrent) return;
+    if (iCurrent->iActive) {
+        TFoundAddress address;
+        bool found = false;
+        if (Step(address, found) == 0) {
+            iCurrent->iActive = false;
+            iCallback.OnAddressFound(found ? &address : nullptr, iCurrent->iId, iCurrent->iPeer, iCurrent->iHandle);
+        }
+        After(0);
+        return;
+    }
+    for (auto at = iQueue.begin(); at != iQueue.end(); ++at)
+        if (&*at == iCurrent) {
+            iQueue.erase(at);
+            break;
+        }
+    iCurrent = iQueue.empty() ? nullptr : &iQueue.front();
+    iStep = EStart;
+    if (iCurrent) After(0);
+}
+
+int32_t CReverseAddressWorker::Step(TFoundAddress& aOut, bool& aFound) {
+    CLocationHandlePool* pool = iEnvironment.GetLocationHandlePool();
+    CData* map = iEnvironment.GetMapData();
+    CNameFinder* finder = iEnvironment.GetNameFinder();
+    ILocationObject* object = nullptr;
+    if (!pool || !map || !finder || !pool->Lookup(iCurrent->iHandle, object)) return 0;
+    TLocation& location = object->iLocation;
+    switch (iStep) {
+    case EStart: {
+        if (location.iKind == ELocationEmpty) {
+            TLocation resolved;
+            if (!iEnvironment.ResolveLocation(resolved, location.iEntered, 5, 3, nullptr, 0, 0)) return 0;
+            const TPoint entered = location.iEntered;
+            location = resolved;
+            location.iEntered = entered;
+        }
+        bool cityHasLetters = false;
+        for (int32_t i = 0; i < location.iCity.ByteLength(); ++i) {
+            const uint8_t c = location.iCity.Ptr()[i];
+            if (c < '0' || c > '9') cityHasLetters = true;
+        }
+        iStep = location.iCityId >= 0 && cityHasLetters ? EBuild : EGeocoding;
+        return 1;
+    }
+    case EGeocoding: {
+        const int32_t r = finder->ReverseGeocode(location, KReverseBudgetMs);
+        if (r == KReverseBudgetSpent) return 1;
+        if (r < 0) return 0;
+        iStep = EBuild;
+        return 1;
+    }
+    case EBuild:
+        BuildAddress(location, aOut);
+        aFound = true;
+        return 0;
+    default: return 0;
+    }
+}
+
+void CReverseAddressWorker::BuildAddress(TLocation& aLocation, TFoundAddress& aOut) {
+    // The country of the map that holds the location's point.
+    if (CData* map = iEnvironment.GetMapData()) {
+        const int32_t region = map->GetRegionOfPoint(aLocation.iPoint.x || aLocation.iPoint.y ? aLocation.iPoint
+                                                                                               : aLocation.iEntered);
+        for (int32_t i = 0; i < iEnvironment.CountryCount(); ++i)
+            if (iEnvironment.Country(i).iRegionIndex == region || iEnvironment.CountryCount() == 1) {
+                aOut.iCountry = ToWire(TextOf(iEnvironment.Country(i).iName));
+                break;
+            }
+    }
+    aOut.iCity = ToWire(TextOf(aLocation.iCity));
+    Tbuf<256> street;
+    aLocation.GetShortName(street);
+    aOut.iStreet = ToWire(TextOf(street));
+    if (aLocation.iKind == ELocationStreet) {
+        aOut.iKind = 1;
+        if (aLocation.FindNameSeparator() >= 0) {
+            Tbuf<256> suffix;
+            aLocation.GetNameSuffix(suffix);
+            aOut.iDetail = ToWire(TextOf(suffix));
+        }
+    } else if (aLocation.HasHouseNumber()) {
+        aOut.iKind = 2;
+        aOut.iDetail = ToWire(TextOf(aLocation.iHouseNumber.iText));
+    }
+}
+
+// ---- the Location service
+
+CLocationFemale::CLocationFemale(CGameEnvironment& aEnvironment) : CServiceFemale(KLocationInterface, aEnvironment) {
+    iEnvironment.AddDatabaseObserver(this);
+}
+
+CLocationFemale::~CLocationFemale() {
+    iEnvironment.RemoveDatabaseObserver(this);
+    delete iReverse;
+    if (CLocationHandlePool* pool = Pool())
+        for (IInterfaceEnd* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
+}
+
+void CLocationFemale::OnPeerUnregistered(IInterfaceEnd* aPeer) {
+    if (iReverse) iReverse->ForgetPeer(aPeer);
+    if (CLocationHandlePool* pool = Pool()) pool->ReleaseAll(OwnerOf(aPeer));
+}
+
+void CLocationFemale::OnMapClosed(int32_t) {
+    CLocationHandlePool* pool = Pool();
+    if (!pool) return;
+    for (IInterfaceEnd* peer : iPeers) {
+        std::vector<uint32_t> handles;
+        if (pool->GetOwnerHandles(OwnerOf(peer), handles)) pool->ResetToPositions(handles);
+    }
+}
+
+void CLocationFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) {
+    const uint16_t request = uint16_t(IntOf(aArguments, 0));
+    if (std::strcmp(aMethod, "QueryCurrentLocation") == 0) {
+        CGpsTracker* tracker = iEnvironment.GetGpsTracker();
+        if (tracker && tracker->HasValidFix()) {
+            const TPoint position = tracker->GetDisplayPosition();
+            QueryPosition(aCaller, request, &position, 1, ELocationSourceCurrent);
+        } else {
+            QueryPosition(aCaller, request, nullptr, 1, ELocationSourceCurrent);
+        }
+    } else if (std::strcmp(aMethod, "QueryPosition") == 0) {
+        const TValue& position = aArguments[1];
+        const TPoint point(ToMapUnits(position.iItems[1].iInt), ToMapUnits(position.iItems[0].iInt));
+        QueryPosition(aCaller, request, &point, uint8_t(IntOf(aArguments, 3)), ELocationSourcePlace);
+    } else if (std::strcmp(aMethod, "QueryAddress") == 0) {
+        // The address search by texts is not part of this build: the
+        // request is one that cannot be started, which is not answered.
+    } else if (std::strcmp(aMethod, "ReleaseLocations") == 0) {
+        if (CLocationHandlePool* pool = Pool())
+            for (const uint32_t handle : HandlesOf(aArguments[0])) pool->Release(handle);
+    } else if (std::strcmp(aMethod, "CopyLocation") == 0) {
+        CopyLocation(aCaller, request, uint32_t(IntOf(aArguments, 1)));
+    } else if (std::strcmp(aMethod, "GetAddress") == 0) {
+        GetAddress(aCaller, uint32_t(IntOf(aArguments, 0)));
+    } else if (std::strcmp(aMethod, "GetPosition") == 0) {
+        GetPosition(aCaller, uint32_t(IntOf(aArguments, 0)), uint8_t(IntOf(aArguments, 1)));
+    }
+}
+
+void CLocationFemale::QueryPosition(IInterfaceEnd* aCaller, uint16_t aRequest, const TPoint* aPoint, uint8_t aMaxCount,
+                                    int32_t aSource) {
+    std::vector<std::pair<uint32_t, uint16_t>> found;
+    if (aPoint && aMaxCount > 0) {
+        TLocation location;
+        uint16_t distance = KFarDistance;
+        LocateOnMap(iEnvironment, *aPoint, KSnapPosition, location, distance);
+        uint32_t handle = 0;
+        if (GiveHandle(Pool(), OwnerOf(aCaller), location, aSource, handle, distance))
+            found.emplace_back(handle, distance);
+    }
+    Send(aCaller, "Locations", {TValue::Int(aRequest), LocationsAnswer(aRequest, found)});
+}
+
+void CLocationFemale::CopyLocation(IInterfaceEnd* aCaller, uint16_t aRequest, uint32_t aHandle) {
+    CLocationHandlePool* pool = Pool();
+    ILocationObject* object = nullptr;
+    TValue answer = Absent();
+    if (pool && pool->Lookup(aHandle, object)) {
+        ILocationObject* copy = object->Clone();
+        uint32_t handle = 0;
+        if (copy && pool->Allocate(OwnerOf(aCaller), copy, handle, 0)) answer = Present(TValue::Int(handle));
+        else delete copy;
+    }
+    Send(aCaller, "LocationCopied", {TValue::Int(aRequest), answer});
+}
+
+void CLocationFemale::GetPosition(IInterfaceEnd* aCaller, uint32_t aHandle, uint8_t aKind) {
+    CLocationHandlePool* pool = Pool();
+    ILocationObject* object = nullptr;
+    TValue answer = Absent();
+    if (pool && pool->Lookup(aHandle, object)) {
+        TLocation& location = object->iLocation;
+        const TPoint none(0, 0);
+        TPoint point;
+        if (aKind == 2) {
+            if (location.iPoint == none && !(location.iEntered == none)) {
+                TLocation attached;
+                CData* map = iEnvironment.GetMapData();
+                if (map && map->SnapLocationToRoad(attached, location.iEntered, KSnapAtPoint, nullptr, 0, 0) == 1)
+                    location.iPoint = attached.iPoint;
+            }
+            point = location.iPoint;
+        } else {
+            if (location.iEntered == none && !(location.iPoint == none)) location.iEntered = location.iPoint;
+            point = location.iEntered;
+        }
+        if (!(point == none)) answer = Present(PositionOf(point));
+    }
+    Send(aCaller, "Position", {TValue::Int(aHandle), TValue::Int(aKind), answer});
+}
+
+void CLocationFemale::GetAddress(IInterfaceEnd* aCaller, uint32_t aHandle) {
+    if (!iReverse) iReverse = new (std::nothrow) CReverseAddressWorker(iEnvironment, *this);
+    if (!iReverse) return;
+    if (iReverse->Start(iNextQueryId, aHandle, aCaller)) ++iNextQueryId;
+}
+
+void CLocationFemale::OnAddressFound(const TFoundAddress* aAddress, uint32_t, IInterfaceEnd* aPeer, uint32_t aHandle) {
+    if (!aPeer || !IsPeer(aPeer)) return;
+    TValue address = Absent();
+    if (aAddress) {
+        std::vector<TValue> detail;
+        if (aAddress->iKind == 1 || aAddress->iKind == 2) detail.push_back(TValue::Text(aAddress->iDetail));
+        address = Present(TValue::Record({TValue::Text(aAddress->iCountry), TValue::Text(aAddress->iCity),
+                                          TValue::Text(aAddress->iThird), TValue::Text(aAddress->iStreet),
+                                          TValue::Variant(aAddress->iKind, std::move(detail))}));
+    }
+    Send(aPeer, "Address", {TValue::Int(aHandle), address});
+}
+
+// ---- the storage service
+
+CLocationStorageFemale::~CLocationStorageFemale() {
+    if (CLocationHandlePool* pool = Pool())
+        for (IInterfaceEnd* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
+}
+
+void CLocationStorageFemale::OnPeerUnregistered(IInterfaceEnd* aPeer) {
+    if (CLocationHandlePool* pool = Pool()) pool->ReleaseAll(OwnerOf(aPeer));
+}
+
+void CLocationStorageFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) {
+    CLocationHandlePool* pool = Pool();
+    if (std::strcmp(aMethod, "QueryLocations") == 0) {
+        QueryLocations(aCaller, aArguments);
+    } else if (std::strcmp(aMethod, "StoreLocation") == 0) {
+        StoreLocation(aCaller, aArguments);
+    } else if (std::strcmp(aMethod, "GetLocationDetails") == 0) {
+        const uint32_t handle = uint32_t(IntOf(aArguments, 0));
+        ILocationObject* object = nullptr;
+        const bool live = pool && pool->Lookup(handle, object);
+        Send(aCaller, "LocationDetails", {TValue::Int(handle), live ? Present(Details(*object)) : Absent()});
+    } else if (std::strcmp(aMethod, "GetLocationDescription") == 0) {
+        // Only points of interest have descriptions, and this build hands
+        // out none: every handle has the empty description.
+        Send(aCaller, "LocationDescription", {TValue::Int(IntOf(aArguments, 0)), TValue::Text("")});
+    } else if (std::strcmp(aMethod, "DeleteLocations") == 0) {
+        for (const uint32_t handle : HandlesOf(aArguments[0])) {
+            ILocationObject* object = nullptr;
+            if (pool && pool->Lookup(handle, object)) DeleteLocation(*object);
+        }
+    } else if (std::strcmp(aMethod, "ReleaseLocations") == 0) {
+        if (pool)
+            for (const uint32_t handle : HandlesOf(aArguments[0])) pool->Release(handle);
+    }
+}
+
+void CLocationStorageFemale::QueryLocations(IInterfaceEnd* aCaller, const TArguments& aArguments) {
+    const uint16_t request = uint16_t(IntOf(aArguments, 0));
+    const uint8_t store = uint8_t(IntOf(aArguments, 1));
+    if (store < ERecents || store > ELastStop) return;
+    const uint32_t first = uint32_t(IntOf(aArguments, 5));
+    const uint32_t maxCount = uint32_t(IntOf(aArguments, 6));
+    std::vector<uint32_t> handles;
+    CGameSettings* settings = iEnvironment.GetSettings();
+    CLocationHandlePool* pool = Pool();
+    const auto give = [&](const TLocation& aLocation, int32_t aSource) {
+        uint32_t handle = 0;
+        if (!GiveHandle(pool, OwnerOf(aCaller), aLocation, aSource, handle)) return false;
+        handles.push_back(handle);
+        return true;
+    };
+    if (maxCount > 0 && settings && pool) {
+        if (store == ERecents) {
+            CRecentDestinations& recents = settings->iRecentDestinations;
+            const uint32_t count = uint32_t(recents.Count());
+            for (uint32_t i = first; i < count && i < first + maxCount; ++i)
+                if (!give(*recents.Get(int32_t(i)), ELocationSourceRecent)) break;
+        } else if (store == EFavourites) {
+            const std::string filter = FromWire(aArguments[3].iBytes, KStoredName);
+            CFavourites& favourites = settings->iFavourites;
+            uint32_t counted = 0;
+            for (int32_t i = 0; i < favourites.Count() && handles.size() < maxCount; ++i) {
+                TLocation& favourite = *favourites.Get(i);
+                if (!filter.empty() && FindFoldedBytes(favourite.iTitle.Ptr(), favourite.iTitle.ByteLength(),
+                                                        reinterpret_cast<const uint8_t*>(filter.data()),
+                                                        int32_t(filter.size())) < 0) continue;
+                if (counted++ < first) continue;
+                if (!give(favourite, ELocationSourceFavourite)) break;
+            }
+        } else if (store == EHome) {
+            if (settings->iHome.iKind != ELocationEmpty) give(settings->iHome, ELocationSourceHome);
+        }
+        // Points of interest and the last stop are not kept by this build:
+        // their lists are empty.
+    }
+    Send(aCaller, "Locations", {TValue::Int(request), ListOfHandles(handles)});
+}
+
+TValue CLocationStorageFemale::Details(const ILocationObject& aObject) const {
+    const TLocation& location = aObject.iLocation;
+    TValue number = Absent();
+    if (aObject.iSource == ELocationSourceHome) number = Present(TValue::Int(KHomeNumber));
+    else if (aObject.iSource == ELocationSourceFavourite) number = Present(TValue::Int(KFavouriteNumber));
+    else if (location.iPacked != -1) number = Present(TValue::Int(uint32_t(location.iPacked)));
+    const std::string title = TextOf(location.iTitle);
+    std::string second;
+    if (aObject.iSource == ELocationSourceHome) {
+        if (CGameSettings* settings = iEnvironment.GetSettings()) second = TextOf(settings->iHomePhone);
+    } else {
+        second = PhoneOf(title);
+    }
+    return TValue::Record({number, TValue::Text(ToWire(StripPhone(title))), TValue::Text(ToWire(second))});
+}
+
+void CLocationStorageFemale::StoreLocation(IInterfaceEnd* aCaller, const TArguments& aArguments) {
+    const uint16_t request = uint16_t(IntOf(aArguments, 0));
+    const uint32_t source = uint32_t(IntOf(aArguments, 1));
+    const uint8_t store = uint8_t(IntOf(aArguments, 2));
+    if (store < ERecents || store > ELastStop) return;
+    const TValue& details = aArguments[3];
+    const bool hasNumber = details.iItems[0].iPresent && !details.iItems[0].iItems.empty();
+    const std::string& name = details.iItems[1].iBytes;
+    std::vector<uint32_t> handles;
+    CLocationHandlePool* pool = Pool();
+    CGameSettings* settings = iEnvironment.GetSettings();
+    ILocationObject* object = nullptr;
+    const bool live = pool && pool->Lookup(source, object);
+    uint32_t handle = 0;
+    if (live && settings) {
+        TLocation location = object->iLocation;
+        if (store == ERecents && hasNumber) {
+            SetTitle(location, name.substr(0, KRecentTitle));
+            location.iKind = KRecentKind;
+            location.iPacked = int32_t(uint32_t(details.iItems[0].iItems[0].iInt));
+            settings->iRecentDestinations.Add(location);
+            if (GiveHandle(pool, OwnerOf(aCaller), location, ELocationSourceRecent, handle, KStoredTag)) {
+                handles.push_back(handle);
+                iEnvironment.SaveSettingsNow(0);
+            } else {
+                settings->iRecentDestinations.Remove(0);
+            }
+        } else if (store == EFavourites && !name.empty()) {
+            SetTitle(location, FromWire(name, KStoredName));
+            CFavourites& favourites = settings->iFavourites;
+            if (favourites.Add(location, 1) >= 0) {
+                const int32_t last = favourites.Count() - 1;
+                if (GiveHandle(pool, OwnerOf(aCaller), *favourites.Get(last), ELocationSourceFavourite, handle,
+                               KStoredTag)) {
+                    handles.push_back(handle);
+                    iEnvironment.SaveSettingsNow(0);
+                } else {
+                    favourites.Remove(last);
+                }
+            }
+        } else if (store == EHome) {
+            if (GiveHandle(pool, OwnerOf(aCaller), location, ELocationSourceHome, handle, KStoredTag)) {
+                handles.push_back(handle);
+                TLocation& place = object->iLocation;
+                if (CNameFinder* finder = iEnvironment.GetNameFinder()) finder->ReverseGeocode(place, KReverseBudgetMs);
+                Tbuf<256> shortName;
+                place.GetShortName(shortName);
+                place.SetTitle(shortName);
+                settings->SetHome(place);
+                iEnvironment.SaveSettingsNow(0);
+            }
+        }
+        // A point of interest or a last stop cannot be stored by this build:
+        // the answer is the empty list.
+    }
+    Send(aCaller, "Locations", {TValue::Int(request), ListOfHandles(handles)});
+}
+
+void CLocationStorageFemale::DeleteLocation(ILocationObject& aObject) {
+    CGameSettings* settings = iEnvironment.GetSettings();
+    if (!settings) return;
+    const TLocation& location = aObject.iLocation;
+    const auto matches = [&](TLocation& aStored) {
+        return aStored.IsSamePlace(location) && EqualsFolded(aStored.iTitle, location.iTitle);
+    };
+    if (aObject.iSource == ELocationSourceFavourite) {
+        CFavourites& favourites = settings->iFavourites;
+        for (int32_t i = 0; i < favourites.Count(); ++i)
+            if (matches(*favourites.Get(i))) {
+                favourites.Remove(i);
+                iEnvironment.SaveSettingsNow(0);
+                break;
+            }
+    } else if (aObject.iSource == ELocationSourceRecent) {
+        CRecentDestinations& recents = settings->iRecentDestinations;
+        for (int32_t i = 0; i < recents.Count(); ++i)
+            if (matches(*recents.Get(i))) {
+                recents.Remove(i);
+                break;
+            }
+    } else if (aObject.iSource == ELocationSourceHome) {
+        if (settings->iHome.iKind != ELocationEmpty && settings->iHome.IsSamePlace(location)) {
+            settings->iHome.Reset();
+            settings->iHomePhone.SetLength(0);
+        }
+    }
+}
+
+} // namespace reflection

@@ -1,0 +1,151 @@
+// The navigator's location services behind the Location and LocationStorage
+// interfaces. Every place they give a peer is a handle of the shared pool,
+// owned by that peer and released when it goes. The Location service gives
+// handles for the current position and for a position, copies and releases
+// them, answers a handle's position, and finds its address on the map in
+// steps of the scheduler (the reverse address worker). The storage service
+// lists and stores the recent destinations, the favourites and the home
+// location, deletes them and reads their details.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "app/MapTypes.h"
+#include "foundation/active/Active.h"
+#include "reflection/services/LocationHandlePool.h"
+#include "reflection/services/ServiceEnd.h"
+
+class CGameEnvironment;
+
+namespace reflection {
+
+constexpr uint16_t KLocationInterface = 71;
+constexpr uint16_t KLocationStorageInterface = 73;
+// The distance value of a location that was not measured or lies 65,536 m
+// or more away.
+constexpr uint16_t KFarDistance = 65535;
+
+inline CLocationHandlePool::TOwner OwnerOf(IInterfaceEnd* aPeer) {
+    return reinterpret_cast<CLocationHandlePool::TOwner>(aPeer);
+}
+
+// The map location at a point: the point entered, the road it was attached
+// to (aCode says how, as the map's snapping does) and its distance from the
+// point. False without a map to attach to (the location then holds the
+// point alone and the distance is KFarDistance).
+bool LocateOnMap(CGameEnvironment& aEnvironment, const TPoint& aPoint, int32_t aCode, TLocation& aOut,
+                 uint16_t& aDistance);
+
+// Gives a copy of the location a handle under the owner: false (nothing
+// kept) when the pool is full or missing.
+bool GiveHandle(CLocationHandlePool* aPool, CLocationHandlePool::TOwner aOwner, const TLocation& aLocation,
+                int32_t aSource, uint32_t& aHandle, uint16_t aTag = 0);
+
+// One address found for a handle: country, city, street and a house
+// number (kind 2) or the crossing street (kind 1); UTF-8.
+struct TFoundAddress {
+    std::string iCountry, iCity, iThird, iStreet;
+    uint8_t iKind = 0;
+    std::string iDetail;
+};
+
+// The reverse address worker: one request at a time, one step a pass, the
+// newest waiting request first.
+class CReverseAddressWorker : public COSALActive {
+public:
+    class MCallback {
+    public:
+        virtual ~MCallback() = default;
+        virtual void OnAddressFound(const TFoundAddress* aAddress, uint32_t aQueryId, IInterfaceEnd* aPeer,
+                                    uint32_t aHandle) = 0;
+    };
+
+    CReverseAddressWorker(CGameEnvironment& aEnvironment, MCallback& aCallback)
+        : iEnvironment(aEnvironment), iCallback(aCallback) {}
+    ~CReverseAddressWorker() override;
+
+    // False for handle 0, a query id already queued, or no scheduler.
+    bool Start(uint32_t aQueryId, uint32_t aHandle, IInterfaceEnd* aPeer);
+    // Requests of a peer that went are still run but not answered.
+    void ForgetPeer(IInterfaceEnd* aPeer);
+    int32_t Waiting() const { return int32_t(iQueue.size()); }
+
+    Tptr Name() const override { return Tptr("CLocationQueryGetAddressWorker"); }
+    void DoCancel() override {}
+    void RunL() override;
+
+private:
+    struct TRequest {
+        uint32_t iId;
+        uint32_t iHandle;
+        IInterfaceEnd* iPeer;
+        bool iActive = true;
+    };
+    enum { EStart = 0, EGeocoding = 1, EBuild = 2 };
+    // 1 still working, 0 finished (aFound set when an address was built).
+    int32_t Step(TFoundAddress& aOut, bool& aFound);
+    void BuildAddress(TLocation& aLocation, TFoundAddress& aOut);
+
+    CGameEnvironment& iEnvironment;
+    MCallback& iCallback;
+    std::list<TRequest> iQueue;  // front: the newest
+    TRequest* iCurrent = nullptr;
+    int32_t iStep = EStart;
+    bool iAdded = false;
+};
+
+class CLocationFemale : public CServiceFemale, public IDatabaseObserver, public CReverseAddressWorker::MCallback {
+public:
+    explicit CLocationFemale(CGameEnvironment& aEnvironment);
+    ~CLocationFemale() override;
+
+    // IDatabaseObserver: when a map closes the peers' handles keep only
+    // their entered points.
+    void OnMapLoading() override {}
+    void OnMapOpened(int32_t) override {}
+    void OnMapClosing(int32_t) override {}
+    void OnMapClosed(int32_t aGeneration) override;
+
+    void OnAddressFound(const TFoundAddress* aAddress, uint32_t aQueryId, IInterfaceEnd* aPeer,
+                        uint32_t aHandle) override;
+
+    uint32_t NextQueryId() const { return iNextQueryId; }
+
+protected:
+    void Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) override;
+    void OnPeerUnregistered(IInterfaceEnd* aPeer) override;
+
+private:
+    void QueryPosition(IInterfaceEnd* aCaller, uint16_t aRequest, const TPoint* aPoint, uint8_t aMaxCount, int32_t aSource);
+    void CopyLocation(IInterfaceEnd* aCaller, uint16_t aRequest, uint32_t aHandle);
+    void GetPosition(IInterfaceEnd* aCaller, uint32_t aHandle, uint8_t aKind);
+    void GetAddress(IInterfaceEnd* aCaller, uint32_t aHandle);
+
+    CReverseAddressWorker* iReverse = nullptr;
+    uint32_t iNextQueryId = 4096;
+};
+
+class CLocationStorageFemale : public CServiceFemale {
+public:
+    enum TStore : uint8_t { ERecents = 1, EFavourites = 2, EPois = 3, EHome = 4, ELastStop = 5 };
+    // The numbers the details give the home location and a favourite.
+    static constexpr uint32_t KHomeNumber = 2147483647u;
+    static constexpr uint32_t KFavouriteNumber = 2147483646u;
+
+    explicit CLocationStorageFemale(CGameEnvironment& aEnvironment) : CServiceFemale(KLocationStorageInterface, aEnvironment) {}
+    ~CLocationStorageFemale() override;
+
+protected:
+    void Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) override;
+    void OnPeerUnregistered(IInterfaceEnd* aPeer) override;
+
+private:
+    void QueryLocations(IInterfaceEnd* aCaller, const TArguments& aArguments);
+    void StoreLocation(IInterfaceEnd* aCaller, const TArguments& aArguments);
+    void DeleteLocation(ILocationObject& aObject);
+    TValue Details(const ILocationObject& aObject) const;
+};
+
+} // namespace reflection

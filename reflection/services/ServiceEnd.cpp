@@ -1,0 +1,106 @@
+#include "reflection/services/ServiceEnd.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/GameEnvironment.h"
+#include "foundation/text/Tdes.h"
+#include "reflection/services/LocationHandlePool.h"
+
+namespace reflection {
+
+int32_t CServiceFemale::RegisterPeer(IInterfaceEnd* aPeer) {
+    if (!aPeer || IsPeer(aPeer)) return 0;
+    iPeers.push_back(aPeer);
+    OnPeerRegistered(aPeer);
+    return 0;
+}
+
+int32_t CServiceFemale::UnregisterPeer(IInterfaceEnd* aPeer) {
+    const auto found = std::find(iPeers.begin(), iPeers.end(), aPeer);
+    if (found == iPeers.end()) return 0;
+    iPeers.erase(found);
+    OnPeerUnregistered(aPeer);
+    return 0;
+}
+
+bool CServiceFemale::IsPeer(IInterfaceEnd* aPeer) const {
+    return std::find(iPeers.begin(), iPeers.end(), aPeer) != iPeers.end();
+}
+
+int32_t CServiceFemale::Invoke(IInterfaceEnd* aCaller, const TMethodRow& aMethod, const TArguments& aArguments) {
+    if (aMethod.iInterface != iInterface || aMethod.iImplementedBy != EFemale) return KReflectionNotSent;
+    if (aArguments.size() != ArgumentTypes(aMethod).size()) return KReflectionNotSent;
+    Handle(aCaller, aMethod.iName, aArguments);
+    return 0;
+}
+
+int32_t CServiceFemale::Send(IInterfaceEnd* aTo, const char* aMethod, const TArguments& aArguments) {
+    const TMethodRow* row = FindMethodByName(iInterface, aMethod, EMale);
+    return row && aTo ? aTo->Invoke(this, *row, aArguments) : KReflectionNotSent;
+}
+
+void CServiceFemale::SendToAll(IInterfaceEnd* aAsker, const char* aMethod, TArguments aArguments) {
+    const uint64_t request = aArguments.empty() ? 0 : aArguments[0].iInt;
+    // A copy: an answer may make a peer go.
+    const std::vector<IInterfaceEnd*> peers = iPeers;
+    for (IInterfaceEnd* peer : peers) {
+        if (!aArguments.empty()) aArguments[0].iInt = peer == aAsker ? request : 0;
+        Send(peer, aMethod, aArguments);
+    }
+}
+
+CLocationHandlePool* CServiceFemale::Pool() const { return iEnvironment.GetLocationHandlePool(); }
+
+// The map's names are 8-bit Latin-1 text: a character beyond it has no
+// byte there and reads '?'.
+std::string FromWire(const std::string& aUtf8, int32_t aLimit) {
+    std::string out;
+    const uint8_t* cursor = reinterpret_cast<const uint8_t*>(aUtf8.c_str());
+    const uint8_t* end = cursor + aUtf8.size();
+    while (cursor < end && int32_t(out.size()) < aLimit) {
+        uint32_t code = 0;
+        const int32_t length = DecodeUtf8Char(code, cursor, int32_t(end - cursor));
+        if (length <= 0) {  // not UTF-8: the byte stands for itself
+            code = *cursor;
+            cursor += 1;
+        } else {
+            cursor += length;
+        }
+        if (code == 0) break;
+        out.push_back(code < 0x100 ? char(code) : '?');
+    }
+    return out;
+}
+
+std::string ToWire(const char* aText) {
+    std::string out;
+    for (const char* c = aText ? aText : ""; *c; ++c) {
+        const uint8_t byte = uint8_t(*c);
+        if (byte < 0x80) {
+            out.push_back(char(byte));
+        } else {
+            out.push_back(char(0xC0 | (byte >> 6)));
+            out.push_back(char(0x80 | (byte & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string ToWire(const std::string& aText) { return ToWire(aText.c_str()); }
+
+std::vector<uint32_t> HandlesOf(const TValue& aList) {
+    std::vector<uint32_t> out;
+    for (const TValue& item : aList.iItems) out.push_back(uint32_t(item.iInt));
+    return out;
+}
+
+TValue ListOfHandles(const std::vector<uint32_t>& aHandles) {
+    std::vector<TValue> items;
+    for (const uint32_t handle : aHandles) items.push_back(TValue::Int(handle));
+    return TValue::Of(std::move(items));
+}
+
+TValue Present(TValue aValue) { return TValue::Optional(std::move(aValue)); }
+
+} // namespace reflection

@@ -1,0 +1,107 @@
+#include "reflection/services/component/ReflectionComponent.h"
+
+#include <new>
+
+#include "foundation/active/Errors.h"
+#include "reflection/auth/Authentication.h"
+#include "reflection/core/ReflectionEndpoint.h"
+#include "reflection/core/WireFormat.h"
+#include "reflection/services/LocationHandlePool.h"
+#include "reflection/services/LocationServices.h"
+#include "reflection/services/RouteServices.h"
+
+namespace reflection {
+
+namespace {
+
+template <class T> void Forget(CReflectionServices& aServices, T*& aField, uint16_t aInterface) {
+    if (aServices.iEndpoint) aServices.iEndpoint->Unregister(aInterface, EFemale);
+    delete aField;
+    aField = nullptr;
+}
+
+// The authentication ends come with the port (they hold the identity store).
+void StartAuthentication(CReflectionServices& aServices) {
+    CReflectionEndpoint* endpoint = aServices.iEndpoint;
+    endpoint->SetEnd(67, EFemale, endpoint->AuthenticationFemale());
+    endpoint->SetEnd(67, EMale, endpoint->AuthenticationMale());
+}
+
+void StopAuthentication(CReflectionServices& aServices) {
+    aServices.iEndpoint->Unregister(67, EFemale);
+    aServices.iEndpoint->Unregister(67, EMale);
+}
+
+void StartLocationServices(CReflectionServices& aServices) {
+    aServices.iLocation = new (std::nothrow) CLocationFemale(aServices.iEnvironment);
+    aServices.iLocationStorage = new (std::nothrow) CLocationStorageFemale(aServices.iEnvironment);
+    aServices.iEndpoint->SetEnd(KLocationInterface, EFemale, aServices.iLocation);
+    aServices.iEndpoint->SetEnd(KLocationStorageInterface, EFemale, aServices.iLocationStorage);
+}
+
+void StopLocationServices(CReflectionServices& aServices) {
+    Forget(aServices, aServices.iLocation, KLocationInterface);
+    Forget(aServices, aServices.iLocationStorage, KLocationStorageInterface);
+}
+
+void StartRouteServices(CReflectionServices& aServices) {
+    CRouteFemale* route = new (std::nothrow) CRouteFemale(aServices.iEnvironment);
+    aServices.iRoute = route;
+    if (route) {
+        aServices.iRouteConstructor = new (std::nothrow) CRouteConstructorFemale(aServices.iEnvironment, *route);
+        aServices.iRouteInstruction = new (std::nothrow) CRouteInstructionFemale(aServices.iEnvironment, *route);
+    }
+    aServices.iEndpoint->SetEnd(KRouteInterface, EFemale, aServices.iRoute);
+    aServices.iEndpoint->SetEnd(KRouteConstructorInterface, EFemale, aServices.iRouteConstructor);
+    aServices.iEndpoint->SetEnd(KRouteInstructionInterface, EFemale, aServices.iRouteInstruction);
+}
+
+void StopRouteServices(CReflectionServices& aServices) {
+    Forget(aServices, aServices.iRouteConstructor, KRouteConstructorInterface);
+    Forget(aServices, aServices.iRouteInstruction, KRouteInstructionInterface);
+    Forget(aServices, aServices.iRoute, KRouteInterface);
+}
+
+// The registrations, in the order their objects are made. The settings,
+// HID report, feature, call control and Focus ends join as one line each.
+const TServiceRegistration KRegistrations[] = {
+    {"authentication", &StartAuthentication, &StopAuthentication},
+    {"location", &StartLocationServices, &StopLocationServices},
+    {"route", &StartRouteServices, &StopRouteServices},
+};
+
+// The order of the teardown: the authentication ends first, then the
+// services that hold location handles (the pool goes after them).
+const TServiceRegistration* const KStopOrder[] = {&KRegistrations[0], &KRegistrations[1], &KRegistrations[2]};
+
+} // namespace
+
+void CReflectionComponent::Start() {
+    if (iServices) return;
+    iServices = new (std::nothrow) CReflectionServices(iEnvironment);
+    if (!iServices) return;
+    iServices->iEndpoint = CReflectionEndpoint::New(ActiveScheduler());
+    if (!iServices->iEndpoint) return;
+    iServices->iPool = new (std::nothrow) CLocationHandlePool();
+    iEnvironment.SetLocationHandlePool(iServices->iPool);
+    for (const TServiceRegistration& registration : KRegistrations) registration.iStart(*iServices);
+    iRegistered = iServices->iEndpoint->RegisterAll();
+}
+
+void CReflectionComponent::Stop() {
+    if (!iServices) return;
+    if (iServices->iEndpoint)
+        for (const TServiceRegistration* registration : KStopOrder) registration->iStop(*iServices);
+    iEnvironment.SetLocationHandlePool(nullptr);
+    delete iServices->iPool;
+    delete iServices->iEndpoint;  // the port closes: every peer sees its connection end
+    delete iServices;
+    iServices = nullptr;
+    iRegistered = 0;
+}
+
+MReflectionComponent* NewReflectionComponent(CGameEnvironment& aEnvironment) {
+    return new (std::nothrow) CReflectionComponent(aEnvironment);
+}
+
+} // namespace reflection

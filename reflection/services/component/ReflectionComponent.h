@@ -1,0 +1,69 @@
+// The one object through which the environment brings the inter-process
+// services up and down. Starting it makes the port (configuration, registry,
+// authentication ends), the location handle pool and every service, each
+// through its registration, then registers all fifteen ends together, which
+// opens the listening port. Stopping it unregisters and deletes everything
+// in a fixed order: the handle pool goes after every service that releases
+// handles through it, the port last, which ends every peer's connection.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "app/GameEnvironment.h"
+#include "foundation/active/Base.h"
+
+namespace reflection {
+
+class CReflectionEndpoint;
+class CLocationHandlePool;
+class CLocationFemale;
+class CLocationStorageFemale;
+class CRouteFemale;
+class CRouteConstructorFemale;
+class CRouteInstructionFemale;
+
+// Everything the component made; a field stays null when making it failed.
+struct CReflectionServices {
+    explicit CReflectionServices(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    CGameEnvironment& iEnvironment;
+    CReflectionEndpoint* iEndpoint = nullptr;
+    CLocationHandlePool* iPool = nullptr;
+    CLocationFemale* iLocation = nullptr;
+    CLocationStorageFemale* iLocationStorage = nullptr;
+    CRouteFemale* iRoute = nullptr;
+    CRouteConstructorFemale* iRouteConstructor = nullptr;
+    CRouteInstructionFemale* iRouteInstruction = nullptr;
+};
+
+// One group of services: made (their ends named to the port) in the order
+// of the list, stopped (unregistered and deleted) in the order of the stop
+// list. Adding a group is one line in each list.
+struct TServiceRegistration {
+    const char* iName;
+    void (*iStart)(CReflectionServices& aServices);
+    void (*iStop)(CReflectionServices& aServices);
+};
+
+class CReflectionComponent : public CBase, public MReflectionComponent {
+public:
+    explicit CReflectionComponent(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    ~CReflectionComponent() override { Stop(); }
+
+    // A second start while running does nothing.
+    void Start() override;
+    void Stop() override;
+
+    CReflectionServices* Services() const { return iServices; }
+    // 1 when the fifteen ends registered, 0 when not (or not started).
+    int32_t Registered() const { return iRegistered; }
+
+private:
+    CGameEnvironment& iEnvironment;
+    CReflectionServices* iServices = nullptr;
+    int32_t iRegistered = 0;
+};
+
+// The factory the library installs in the environment.
+MReflectionComponent* NewReflectionComponent(CGameEnvironment& aEnvironment);
+
+} // namespace reflection
