@@ -5,7 +5,7 @@
 
 namespace reflection {
 
-ILocationObject* ILocationObject::Clone() const { return new (std::nothrow) ILocationObject(iLocation, iSource); }
+ILocationObject* ILocationObject::Clone() const { return new ILocationObject(iLocation, iSource); }
 
 CLocationHandlePool::~CLocationHandlePool() {
     for (auto& entry : iHandles) delete entry.second.iObject;

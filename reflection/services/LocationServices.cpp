@@ -91,7 +91,7 @@ bool LocateOnMap(CGameEnvironment& aEnvironment, const TPoint& aPoint, int32_t a
 bool GiveHandle(CLocationHandlePool* aPool, CLocationHandlePool::TOwner aOwner, const TLocation& aLocation,
                 int32_t aSource, uint32_t& aHandle, uint16_t aTag) {
     if (!aPool) return false;
-    ILocationObject* object = new (std::nothrow) ILocationObject(aLocation, aSource);
+    ILocationObject* object = new ILocationObject(aLocation, aSource);
     if (!object) return false;
     if (aPool->Allocate(aOwner, object, aHandle, aTag)) return true;
     delete object;
@@ -325,7 +325,7 @@ void CLocationFemale::GetPosition(IInterfaceEnd* aCaller, uint32_t aHandle, uint
 }
 
 void CLocationFemale::GetAddress(IInterfaceEnd* aCaller, uint32_t aHandle) {
-    if (!iReverse) iReverse = new (std::nothrow) CReverseAddressWorker(iEnvironment, *this);
+    if (!iReverse) iReverse = new CReverseAddressWorker(iEnvironment, *this);
     if (!iReverse) return;
     if (iReverse->Start(iNextQueryId, aHandle, aCaller)) ++iNextQueryId;
 }

@@ -11,6 +11,7 @@
 #include "reflection/core/Communicator.h"
 #include "reflection/core/Diagnostics.h"
 #include "foundation/active/Errors.h"
+#include "reflection/auth/Authentication.h"
 #include "reflection/core/ReflectionEndpoint.h"
 #include "tests/reflection/ReflectionPeer.h"
 

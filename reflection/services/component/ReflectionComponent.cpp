@@ -33,8 +33,8 @@ void StopAuthentication(CReflectionServices& aServices) {
 }
 
 void StartLocationServices(CReflectionServices& aServices) {
-    aServices.iLocation = new (std::nothrow) CLocationFemale(aServices.iEnvironment);
-    aServices.iLocationStorage = new (std::nothrow) CLocationStorageFemale(aServices.iEnvironment);
+    aServices.iLocation = new CLocationFemale(aServices.iEnvironment);
+    aServices.iLocationStorage = new CLocationStorageFemale(aServices.iEnvironment);
     aServices.iEndpoint->SetEnd(KLocationInterface, EFemale, aServices.iLocation);
     aServices.iEndpoint->SetEnd(KLocationStorageInterface, EFemale, aServices.iLocationStorage);
 }
@@ -45,11 +45,11 @@ void StopLocationServices(CReflectionServices& aServices) {
 }
 
 void StartRouteServices(CReflectionServices& aServices) {
-    CRouteFemale* route = new (std::nothrow) CRouteFemale(aServices.iEnvironment);
+    CRouteFemale* route = new CRouteFemale(aServices.iEnvironment);
     aServices.iRoute = route;
     if (route) {
-        aServices.iRouteConstructor = new (std::nothrow) CRouteConstructorFemale(aServices.iEnvironment, *route);
-        aServices.iRouteInstruction = new (std::nothrow) CRouteInstructionFemale(aServices.iEnvironment, *route);
+        aServices.iRouteConstructor = new CRouteConstructorFemale(aServices.iEnvironment, *route);
+        aServices.iRouteInstruction = new CRouteInstructionFemale(aServices.iEnvironment, *route);
     }
     aServices.iEndpoint->SetEnd(KRouteInterface, EFemale, aServices.iRoute);
     aServices.iEndpoint->SetEnd(KRouteConstructorInterface, EFemale, aServices.iRouteConstructor);
@@ -78,11 +78,11 @@ const TServiceRegistration* const KStopOrder[] = {&KRegistrations[0], &KRegistra
 
 void CReflectionComponent::Start() {
     if (iServices) return;
-    iServices = new (std::nothrow) CReflectionServices(iEnvironment);
+    iServices = new CReflectionServices(iEnvironment);
     if (!iServices) return;
     iServices->iEndpoint = CReflectionEndpoint::New(ActiveScheduler());
     if (!iServices->iEndpoint) return;
-    iServices->iPool = new (std::nothrow) CLocationHandlePool();
+    iServices->iPool = new CLocationHandlePool();
     iEnvironment.SetLocationHandlePool(iServices->iPool);
     for (const TServiceRegistration& registration : KRegistrations) registration.iStart(*iServices);
     iRegistered = iServices->iEndpoint->RegisterAll();
@@ -101,7 +101,7 @@ void CReflectionComponent::Stop() {
 }
 
 MReflectionComponent* NewReflectionComponent(CGameEnvironment& aEnvironment) {
-    return new (std::nothrow) CReflectionComponent(aEnvironment);
+    return new CReflectionComponent(aEnvironment);
 }
 
 } // namespace reflection

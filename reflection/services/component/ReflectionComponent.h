@@ -23,7 +23,7 @@ class CRouteConstructorFemale;
 class CRouteInstructionFemale;
 
 // Everything the component made; a field stays null when making it failed.
-struct CReflectionServices {
+struct CReflectionServices : public CBase {
     explicit CReflectionServices(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
     CGameEnvironment& iEnvironment;
     CReflectionEndpoint* iEndpoint = nullptr;
