@@ -195,24 +195,24 @@ void CReverseAddressWorker::BuildAddress(TLocation& aLocation, TFoundAddress& aO
                                                                                                : aLocation.iEntered);
         for (int32_t i = 0; i < iEnvironment.CountryCount(); ++i)
             if (iEnvironment.Country(i).iRegionIndex == region || iEnvironment.CountryCount() == 1) {
-                aOut.iCountry = ToWire(TextOf(iEnvironment.Country(i).iName));
+                aOut.iCountry = ToWire(iEnvironment.Country(i).iName);
                 break;
             }
     }
-    aOut.iCity = ToWire(TextOf(aLocation.iCity));
+    aOut.iCity = ToWire(aLocation.iCity);
     Tbuf<256> street;
     aLocation.GetShortName(street);
-    aOut.iStreet = ToWire(TextOf(street));
+    aOut.iStreet = ToWire(street);
     if (aLocation.iKind == ELocationStreet) {
         aOut.iKind = 1;
         if (aLocation.FindNameSeparator() >= 0) {
             Tbuf<256> suffix;
             aLocation.GetNameSuffix(suffix);
-            aOut.iDetail = ToWire(TextOf(suffix));
+            aOut.iDetail = ToWire(suffix);
         }
     } else if (aLocation.HasHouseNumber()) {
         aOut.iKind = 2;
-        aOut.iDetail = ToWire(TextOf(aLocation.iHouseNumber.iText));
+        aOut.iDetail = ToWire(aLocation.iHouseNumber.iText);
     }
 }
 

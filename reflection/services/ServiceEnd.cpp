@@ -73,18 +73,18 @@ std::string FromWire(const std::string& aUtf8, int32_t aLimit) {
     return out;
 }
 
-std::string ToWire(const char* aText) {
-    std::string out;
-    for (const char* c = aText ? aText : ""; *c; ++c) {
-        const uint8_t byte = uint8_t(*c);
-        if (byte < 0x80) {
-            out.push_back(char(byte));
-        } else {
-            out.push_back(char(0xC0 | (byte >> 6)));
-            out.push_back(char(0x80 | (byte & 0x3F)));
-        }
-    }
+std::string ToWire(const Tdes& aText) {
+    std::string out(size_t(aText.Length()) * 4 + 1, '\0');
+    aText.ToUtf8(out.data(), int32_t(out.size()));
+    out.resize(std::strlen(out.c_str()));
     return out;
+}
+
+// Either form of the navigator's text: 8-bit, every byte a Latin-1
+// character, or two-byte behind its marker.
+std::string ToWire(const char* aText) {
+    Tptr text(aText ? aText : "");
+    return ToWire(text);
 }
 
 std::string ToWire(const std::string& aText) { return ToWire(aText.c_str()); }

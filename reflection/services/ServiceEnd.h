@@ -11,6 +11,7 @@
 #include "reflection/interfaces/Proxy.h"
 
 class CGameEnvironment;
+class Tdes;
 
 namespace reflection {
 
@@ -49,7 +50,9 @@ protected:
 
 // A received UTF-8 text in the navigator's 8-bit form, cut to aLimit bytes.
 std::string FromWire(const std::string& aUtf8, int32_t aLimit);
-// The navigator's 8-bit text for the wire: every byte a Latin-1 character.
+// The navigator's text for the wire: its 8-bit form with every byte a
+// Latin-1 character, or its two-byte form.
+std::string ToWire(const Tdes& aText);
 std::string ToWire(const char* aText);
 std::string ToWire(const std::string& aText);
 
