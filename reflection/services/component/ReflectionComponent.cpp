@@ -80,7 +80,7 @@ void CReflectionComponent::Start() {
     if (iServices) return;
     iServices = new CReflectionServices(iEnvironment);
     if (!iServices) return;
-    iServices->iEndpoint = CReflectionEndpoint::New(ActiveScheduler());
+    iServices->iEndpoint = CReflectionEndpoint::New(ActiveScheduler(), iPort);
     if (!iServices->iEndpoint) return;
     iServices->iPool = new CLocationHandlePool();
     iEnvironment.SetLocationHandlePool(iServices->iPool);

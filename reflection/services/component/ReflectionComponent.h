@@ -46,7 +46,11 @@ struct TServiceRegistration {
 
 class CReflectionComponent : public CBase, public MReflectionComponent {
 public:
-    explicit CReflectionComponent(CGameEnvironment& aEnvironment) : iEnvironment(aEnvironment) {}
+    // The port comes from the debug settings, else the configured one; a
+    // test names its own (0: any free port).
+    static constexpr int32_t KPortFromSettings = -1;
+    explicit CReflectionComponent(CGameEnvironment& aEnvironment, int32_t aPort = KPortFromSettings)
+        : iEnvironment(aEnvironment), iPort(aPort) {}
     ~CReflectionComponent() override { Stop(); }
 
     // A second start while running does nothing.
@@ -59,6 +63,7 @@ public:
 
 private:
     CGameEnvironment& iEnvironment;
+    int32_t iPort;
     CReflectionServices* iServices = nullptr;
     int32_t iRegistered = 0;
 };
