@@ -216,6 +216,247 @@ void CReverseAddressWorker::BuildAddress(TLocation& aLocation, TFoundAddress& aO
     }
 }
 
+// ---- the address search worker
+
+namespace {
+
+// Texts of the navigator's 8-bit form compared ignoring case and accents.
+bool SameFolded(const std::string& aA, const std::string& aB) {
+    return CompareFoldedBytes(reinterpret_cast<const uint8_t*>(aA.data()), int32_t(aA.size()),
+                              reinterpret_cast<const uint8_t*>(aB.data()), int32_t(aB.size())) == 0;
+}
+
+// A result's name in the navigator's 8-bit form.
+std::string ResultText(const CNameFinder& aFinder, int32_t aIndex) {
+    Tbuf<512> name;
+    aFinder.ResultName(aIndex, name);
+    return FromWire(ToWire(name), KStoredName);
+}
+
+// A result whose name is the query's text: a trailing parenthesised part
+// of the result's name does not count unless the text has one too.
+bool ExactName(std::string aName, const std::string& aText) {
+    if (aText.find('(') == std::string::npos) {
+        const size_t open = aName.rfind(" (");
+        if (open != std::string::npos && !aName.empty() && aName.back() == ')') aName.resize(open);
+    }
+    return SameFolded(aName, aText);
+}
+
+uint16_t Score(const CNameFinder& aFinder, int32_t aIndex) {
+    return uint16_t(aFinder.ResultMatchCode(0) - aFinder.ResultMatchCode(aIndex) + 1);
+}
+
+Tptr TextOfQuery(const std::string& aText) { return Tptr(aText.c_str()); }
+
+} // namespace
+
+bool TAddressQuery::IsComplete() const {
+    const bool place = !iCity.empty() || !iThird.empty();
+    switch (iLevel) {
+    case 1: return true;
+    case 2:
+    case 3: return !iCountry.empty();
+    case 4: return !iCountry.empty() && place;
+    case 5: return !iCountry.empty() && place && !iStreet.empty();
+    default: return false;
+    }
+}
+
+CAddressQueryWorker::~CAddressQueryWorker() {
+    if (iAdded && iScheduler) iScheduler->Remove(this);
+    delete iFinder;
+}
+
+bool CAddressQueryWorker::Start(uint32_t aQueryId, const TAddressQuery& aQuery) {
+    if (!aQuery.IsComplete()) return false;
+    for (const TEntry& entry : iQueue)
+        if (entry.iId == aQueryId) return false;
+    if (!iAdded) {
+        COSALActiveScheduler* scheduler = ActiveScheduler();
+        if (!scheduler || !scheduler->Add(this)) return false;
+        iAdded = true;
+    }
+    iQueue.push_front(TEntry{aQueryId, aQuery});
+    if (!iCurrent) {
+        iCurrent = &iQueue.front();
+        iStep = EStart;
+    }
+    After(0);
+    return true;
+}
+
+void CAddressQueryWorker::ForgetPeer(IInterfaceEnd* aPeer) {
+    for (TEntry& entry : iQueue)
+        if (entry.iQuery.iOwner == aPeer) entry.iQuery.iOwner = nullptr;
+}
+
+void CAddressQueryWorker::RunL() {
+    if (!iCurrent) return;
+    if (iCurrent->iActive) {
+        if (Step(iCurrent->iQuery) == 0) Finish();
+        After(0);
+        return;
+    }
+    for (auto at = iQueue.begin(); at != iQueue.end(); ++at)
+        if (&*at == iCurrent) {
+            iQueue.erase(at);
+            break;
+        }
+    iCurrent = iQueue.empty() ? nullptr : &iQueue.front();
+    iStep = EStart;
+    iResults.clear();
+    if (iCurrent) After(0);
+}
+
+void CAddressQueryWorker::Finish() {
+    delete iFinder;
+    iFinder = nullptr;
+    iCurrent->iActive = false;
+    iCallback.OnAddressResults(iResults, iCurrent->iId, iCurrent->iQuery);
+}
+
+bool CAddressQueryWorker::Add(const TAddressQuery& aQuery, TLocation& aLocation, uint16_t aValue, int32_t aSource) {
+    uint32_t handle = 0;
+    if (!aQuery.iOwner ||
+        !GiveHandle(iEnvironment.GetLocationHandlePool(), OwnerOf(aQuery.iOwner), aLocation, aSource, handle, aValue))
+        return false;
+    iResults.emplace_back(handle, aValue);
+    return true;
+}
+
+int32_t CAddressQueryWorker::Step(TAddressQuery& aQuery) {
+    switch (iStep) {
+    case EStart: {
+        iResults.clear();
+        if (aQuery.iLevel == 1) return Countries(aQuery);
+        bool known = false;
+        for (int32_t i = 0; i < iEnvironment.CountryCount(); ++i)
+            if (SameFolded(FromWire(ToWire(iEnvironment.Country(i).iName), KStoredName), aQuery.iCountry)) known = true;
+        CData* map = iEnvironment.GetMapData();
+        if (!known || !map) return 0;
+        iFinder = new CNameFinder(map);
+        if (!iFinder || iFinder->StartCitySearch(TextOfQuery(aQuery.iCity), 0) != 0) return 0;
+        iStep = ECitySearch;
+        return 1;
+    }
+    case ECitySearch: return PollCity(aQuery);
+    case ECityResults: {
+        const int32_t count = iFinder->ResultCount();
+        for (int32_t i = int32_t(aQuery.iFirst); i < count && i < int32_t(aQuery.iFirst) + aQuery.iMaxCount; ++i) {
+            if (iFinder->GetResult(i, iScratch, 1) != 0) continue;
+            iFinder->MakeCityLocation(iScratch);
+            if (!Add(aQuery, iScratch, Score(*iFinder, i), ELocationSourceArea)) break;
+        }
+        return 0;
+    }
+    case EStreetSearch: return PollStreet(aQuery);
+    default: return 0;
+    }
+}
+
+// Every country entry whose name begins with the text (fewer of its
+// characters while none does), each as its default city.
+int32_t CAddressQueryWorker::Countries(TAddressQuery& aQuery) {
+    constexpr size_t KMostCountries = 128;
+    CNameFinder* finder = iEnvironment.GetNameFinder();
+    const std::string& text = aQuery.iCountry;
+    for (int32_t length = int32_t(text.size()); length >= 0 && iResults.empty(); --length) {
+        for (int32_t i = 0; i < iEnvironment.CountryCount() && iResults.size() < KMostCountries; ++i) {
+            const std::string name = FromWire(ToWire(iEnvironment.Country(i).iName), KStoredName);
+            if (length > 0 && (int32_t(name.size()) < length || !SameFolded(name.substr(0, size_t(length)), text)))
+                continue;
+            if (!finder || finder->StartCitySearch(Tptr(""), 0) != 0) continue;
+            finder->Finish();
+            const int32_t best = finder->DefaultResultIndex();
+            if (best < 0 || finder->GetResult(best, iScratch, 1) != 0) continue;
+            finder->MakeCityLocation(iScratch);
+            if (!Add(aQuery, iScratch, 0, ELocationSourceArea)) break;
+        }
+    }
+    return 0;
+}
+
+int32_t CAddressQueryWorker::PollCity(TAddressQuery& aQuery) {
+    if (!iFinder->Step()) return 1;
+    if (aQuery.iLevel == 2) {
+        iStep = ECityResults;
+        return 1;
+    }
+    int32_t city = -1;
+    for (int32_t i = 0; i < iFinder->ResultCount() && city < 0; ++i)
+        if (ExactName(ResultText(*iFinder, i), aQuery.iCity)) city = i;
+    if (city < 0 || iFinder->GetResult(city, iScratch, 1) != 0) return 0;
+    const int32_t cityNumber = iFinder->ResultCity(city);
+    if (!aQuery.iStreet.empty() && iFinder->StartStreetSearch(TextOfQuery(aQuery.iStreet), cityNumber) == 0) {
+        iStep = EStreetSearch;
+        return 1;
+    }
+    if (aQuery.iLevel != 5 && aQuery.iFirst == 0) {
+        iFinder->MakeCityLocation(iScratch);
+        Add(aQuery, iScratch, 100, ELocationSourcePlace);
+    }
+    return 0;
+}
+
+int32_t CAddressQueryWorker::PollStreet(TAddressQuery& aQuery) {
+    if (!iFinder->Step()) return 1;
+    const int32_t count = iFinder->ResultCount();
+    if (aQuery.iLevel != 5) {
+        for (int32_t i = int32_t(aQuery.iFirst); i < count && i < int32_t(aQuery.iFirst) + aQuery.iMaxCount; ++i) {
+            if (iFinder->GetResult(i, iScratch, 1) != 0) continue;
+            if (!Add(aQuery, iScratch, Score(*iFinder, i), ELocationSourcePlace)) break;
+        }
+        return 0;
+    }
+    int32_t street = -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (ExactName(ResultText(*iFinder, i), aQuery.iStreet)) street = i;  // the last exact match
+    if (street < 0 || iFinder->GetResult(street, iScratch, 1) != 0) return 0;
+    return Details(aQuery);
+}
+
+// A house number of the matched street, or its crossings.
+int32_t CAddressQueryWorker::Details(TAddressQuery& aQuery) {
+    const TLocation street = iScratch;
+    const int32_t first = int32_t(aQuery.iFirst);
+    const int32_t end = first + aQuery.iMaxCount;
+    if (!aQuery.iHouseNumber.empty()) {
+        if (iFinder->StartHouseNumberSearch(street, TextOfQuery(aQuery.iHouseNumber)) != 0) return 0;
+        iFinder->Finish();
+        for (int32_t i = first; i < iFinder->ResultCount() && i < end; ++i) {
+            if (iFinder->GetResult(i, iScratch, 1) != 0) continue;
+            if (!Add(aQuery, iScratch, uint16_t(i + 1), ELocationSourcePlace)) break;
+        }
+        return 0;
+    }
+    if (iFinder->StartCrossingSearch(street, Tptr("")) != 0) return 0;
+    iFinder->Finish();
+    std::vector<std::pair<int32_t, int32_t>> order;  // (result, score)
+    if (aQuery.iCrossing.empty()) {
+        for (int32_t i = 0; i < iFinder->ResultCount(); ++i) order.emplace_back(i, -1);
+    } else {
+        Tptr wanted = TextOfQuery(aQuery.iCrossing);
+        std::vector<std::pair<int32_t, int32_t>> left;
+        for (int32_t i = 0; i < iFinder->ResultCount(); ++i) {
+            Tbuf<512> name;
+            iFinder->ResultName(i, name);
+            const int32_t score = MatchScore(name.Length(), name, wanted.Length(), wanted);
+            if (score > 0) left.emplace_back(i, score);
+        }
+        // Best first, the earliest of equal scores first.
+        std::stable_sort(left.begin(), left.end(), [](const auto& aA, const auto& aB) { return aA.second > aB.second; });
+        order = left;
+    }
+    const int32_t best = order.empty() ? 0 : order[0].second;
+    for (int32_t k = first; k < int32_t(order.size()) && k < end; ++k) {
+        if (iFinder->GetResult(order[size_t(k)].first, iScratch, 1) != 0) continue;
+        const uint16_t value = order[size_t(k)].second < 0 ? KFarDistance : uint16_t(best - order[size_t(k)].second + 1);
+        if (!Add(aQuery, iScratch, value, ELocationSourcePlace)) break;
+    }
+    return 0;
+}
+
 // ---- the Location service
 
 CLocationFemale::CLocationFemale(CGameEnvironment& aEnvironment) : CServiceFemale(KLocationInterface, aEnvironment) {
@@ -225,12 +466,14 @@ CLocationFemale::CLocationFemale(CGameEnvironment& aEnvironment) : CServiceFemal
 CLocationFemale::~CLocationFemale() {
     iEnvironment.RemoveDatabaseObserver(this);
     delete iReverse;
+    delete iAddresses;
     if (CLocationHandlePool* pool = Pool())
         for (IInterfaceEnd* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
 }
 
 void CLocationFemale::OnPeerUnregistered(IInterfaceEnd* aPeer) {
     if (iReverse) iReverse->ForgetPeer(aPeer);
+    if (iAddresses) iAddresses->ForgetPeer(aPeer);
     if (CLocationHandlePool* pool = Pool()) pool->ReleaseAll(OwnerOf(aPeer));
 }
 
@@ -258,8 +501,7 @@ void CLocationFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const 
         const TPoint point(ToMapUnits(position.iItems[1].iInt), ToMapUnits(position.iItems[0].iInt));
         QueryPosition(aCaller, request, &point, uint8_t(IntOf(aArguments, 3)), ELocationSourcePlace);
     } else if (std::strcmp(aMethod, "QueryAddress") == 0) {
-        // The address search by texts is not part of this build: the
-        // request is one that cannot be started, which is not answered.
+        QueryAddress(aCaller, aArguments);
     } else if (std::strcmp(aMethod, "ReleaseLocations") == 0) {
         if (CLocationHandlePool* pool = Pool())
             for (const uint32_t handle : HandlesOf(aArguments[0])) pool->Release(handle);
@@ -322,6 +564,41 @@ void CLocationFemale::GetPosition(IInterfaceEnd* aCaller, uint32_t aHandle, uint
         if (!(point == none)) answer = Present(PositionOf(point));
     }
     Send(aCaller, "Position", {TValue::Int(aHandle), TValue::Int(aKind), answer});
+}
+
+// The texts the level uses go to the search; a query that cannot start
+// (incomplete for its level, no scheduler) is not answered.
+void CLocationFemale::QueryAddress(IInterfaceEnd* aCaller, const TArguments& aArguments) {
+    if (!iAddresses) iAddresses = new CAddressQueryWorker(iEnvironment, *this);
+    if (!iAddresses) return;
+    TAddressQuery query;
+    query.iRequest = uint16_t(IntOf(aArguments, 0));
+    query.iLevel = uint32_t(IntOf(aArguments, 1));
+    query.iOwner = aCaller;
+    const TValue& address = aArguments[2];
+    const auto text = [&](size_t aField) { return FromWire(address.iItems[aField].iBytes, TAddressQuery::KTextLimit); };
+    const uint32_t level = query.iLevel;
+    if (level >= 1 && level <= 5) query.iCountry = text(0);
+    if (level >= 2 && level <= 5) query.iCity = text(1);
+    if (level >= 3 && level <= 5) query.iThird = text(2);
+    if (level >= 4 && level <= 5) query.iStreet = text(3);
+    const TValue& detail = address.iItems[4];
+    if (level == 5 && !detail.iItems.empty()) {
+        const std::string extra = FromWire(detail.iItems[0].iBytes, TAddressQuery::KTextLimit);
+        if (detail.iInt == 1) query.iCrossing = extra;
+        if (detail.iInt == 2) query.iHouseNumber = extra;
+    }
+    query.iFirst = uint32_t(IntOf(aArguments, 3));
+    query.iMaxCount = int32_t(IntOf(aArguments, 4));
+    if (iAddresses->Start(iNextQueryId, query)) ++iNextQueryId;
+}
+
+void CLocationFemale::OnAddressResults(const std::vector<std::pair<uint32_t, uint16_t>>& aResults, uint32_t,
+                                       const TAddressQuery& aQuery) {
+    if (!aQuery.iOwner || !IsPeer(aQuery.iOwner)) return;
+    std::vector<std::pair<uint32_t, uint16_t>> sent = aResults;
+    if (sent.size() > 255) sent.resize(255);
+    Send(aQuery.iOwner, "Locations", {TValue::Int(aQuery.iRequest), LocationsAnswer(aQuery.iRequest, sent)});
 }
 
 void CLocationFemale::GetAddress(IInterfaceEnd* aCaller, uint32_t aHandle) {

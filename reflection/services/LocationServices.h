@@ -18,6 +18,7 @@
 #include "reflection/services/ServiceEnd.h"
 
 class CGameEnvironment;
+class CNameFinder;
 
 namespace reflection {
 
@@ -96,7 +97,74 @@ private:
     bool iAdded = false;
 };
 
-class CLocationFemale : public CServiceFemale, public IDatabaseObserver, public CReverseAddressWorker::MCallback {
+// One address search: the texts its level uses in the navigator's 8-bit
+// form, each cut to 127 bytes.
+struct TAddressQuery {
+    static constexpr int32_t KTextLimit = 127;
+    uint32_t iLevel = 0;
+    IInterfaceEnd* iOwner = nullptr;
+    uint16_t iRequest = 0;
+    std::string iCountry, iCity, iThird, iStreet, iHouseNumber, iCrossing;
+    int32_t iMaxCount = -1;
+    uint32_t iFirst = 0;
+    // Level 1 always; 2 and 3 need the country; 4 also the city or the
+    // third text; 5 also the street. Other levels never.
+    bool IsComplete() const;
+};
+
+// The address search worker: one query at a time, one step of it a pass
+// through a name finder of its own over the open map, the newest waiting
+// query first. Every location found gets a handle under the query's peer.
+class CAddressQueryWorker : public COSALActive {
+public:
+    class MCallback {
+    public:
+        virtual ~MCallback() = default;
+        virtual void OnAddressResults(const std::vector<std::pair<uint32_t, uint16_t>>& aResults, uint32_t aQueryId,
+                                      const TAddressQuery& aQuery) = 0;
+    };
+
+    CAddressQueryWorker(CGameEnvironment& aEnvironment, MCallback& aCallback)
+        : iEnvironment(aEnvironment), iCallback(aCallback) {}
+    ~CAddressQueryWorker() override;
+
+    // False for an incomplete query, an id already queued, or no scheduler.
+    bool Start(uint32_t aQueryId, const TAddressQuery& aQuery);
+    void ForgetPeer(IInterfaceEnd* aPeer);
+
+    Tptr Name() const override { return Tptr("CLocationQueryAddressWorker"); }
+    void DoCancel() override {}
+    void RunL() override;
+
+private:
+    struct TEntry {
+        uint32_t iId;
+        TAddressQuery iQuery;
+        bool iActive = true;
+    };
+    enum { EStart = 0, ECitySearch = 1, EStreetSearch = 2, ECityResults = 4 };
+    // 1 still working, 0 finished.
+    int32_t Step(TAddressQuery& aQuery);
+    int32_t Countries(TAddressQuery& aQuery);
+    int32_t PollCity(TAddressQuery& aQuery);
+    int32_t PollStreet(TAddressQuery& aQuery);
+    int32_t Details(TAddressQuery& aQuery);
+    bool Add(const TAddressQuery& aQuery, TLocation& aLocation, uint16_t aValue, int32_t aSource);
+    void Finish();
+
+    CGameEnvironment& iEnvironment;
+    MCallback& iCallback;
+    std::list<TEntry> iQueue;  // front: the newest
+    TEntry* iCurrent = nullptr;
+    int32_t iStep = EStart;
+    bool iAdded = false;
+    CNameFinder* iFinder = nullptr;
+    TLocation iScratch;
+    std::vector<std::pair<uint32_t, uint16_t>> iResults;
+};
+
+class CLocationFemale : public CServiceFemale, public IDatabaseObserver, public CReverseAddressWorker::MCallback,
+                        public CAddressQueryWorker::MCallback {
 public:
     explicit CLocationFemale(CGameEnvironment& aEnvironment);
     ~CLocationFemale() override;
@@ -111,6 +179,9 @@ public:
     void OnAddressFound(const TFoundAddress* aAddress, uint32_t aQueryId, IInterfaceEnd* aPeer,
                         uint32_t aHandle) override;
 
+    void OnAddressResults(const std::vector<std::pair<uint32_t, uint16_t>>& aResults, uint32_t aQueryId,
+                          const TAddressQuery& aQuery) override;
+
     uint32_t NextQueryId() const { return iNextQueryId; }
 
 protected:
@@ -123,7 +194,10 @@ private:
     void GetPosition(IInterfaceEnd* aCaller, uint32_t aHandle, uint8_t aKind);
     void GetAddress(IInterfaceEnd* aCaller, uint32_t aHandle);
 
+    void QueryAddress(IInterfaceEnd* aCaller, const TArguments& aArguments);
+
     CReverseAddressWorker* iReverse = nullptr;
+    CAddressQueryWorker* iAddresses = nullptr;
     uint32_t iNextQueryId = 4096;
 };
 

@@ -14,6 +14,10 @@ Commands:
     current                           the location of the current position
     position LAT LON                  the map location at a point (degrees)
     reverse LAT LON                   the address of the map location there
+    address LEVEL COUNTRY [CITY [STREET [NUMBER]]]
+                                      an address search (level 1 countries,
+                                      2 cities, 4 streets, 5 house numbers),
+                                      each location found with its position
     copy LAT LON                      a handle, its copy, both positions
     route LAT LON [COUNT]             plan from the current position to the
                                       map location there, follow it, show
@@ -415,6 +419,14 @@ def main(argv):
                 for h in (handle, copied["location"]):
                     for kind in (1, 2):
                         show("Position", s.ask(get_position(h, kind), "Position", lambda f: f["location"] == h))
+    elif options.command == "address":
+        level = int(a[0])
+        texts = a[1:] + [""] * 4
+        kind, detail = (2, texts[3]) if level == 5 and texts[3] else (0, "")
+        found = show("Locations", s.ask(query_address(1, level, texts[0], texts[1], "", texts[2], kind, detail,
+                                                      max_count=20), "Locations", seconds=120))
+        for handle, _ in (found or {"locations": []})["locations"]:
+            show("Position", s.ask(get_position(handle, 1), "Position", lambda f: f["location"] == handle))
     elif options.command == "route":
         lat, lon = position(float(a[0]), float(a[1]))
         count = int(a[2]) if len(a) > 2 else 5
