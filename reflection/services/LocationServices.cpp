@@ -738,7 +738,7 @@ void CLocationStorageFemale::StoreLocation(IInterfaceEnd* aCaller, const TArgume
             settings->iRecentDestinations.Add(location);
             if (GiveHandle(pool, OwnerOf(aCaller), location, ELocationSourceRecent, handle, KStoredTag)) {
                 handles.push_back(handle);
-                iEnvironment.SaveSettingsNow(0);
+                iEnvironment.SaveMapSettingsNow(0);
             } else {
                 settings->iRecentDestinations.Remove(0);
             }
@@ -750,7 +750,7 @@ void CLocationStorageFemale::StoreLocation(IInterfaceEnd* aCaller, const TArgume
                 if (GiveHandle(pool, OwnerOf(aCaller), *favourites.Get(last), ELocationSourceFavourite, handle,
                                KStoredTag)) {
                     handles.push_back(handle);
-                    iEnvironment.SaveSettingsNow(0);
+                    iEnvironment.SaveMapSettingsNow(0);
                 } else {
                     favourites.Remove(last);
                 }
@@ -764,7 +764,7 @@ void CLocationStorageFemale::StoreLocation(IInterfaceEnd* aCaller, const TArgume
                 place.GetShortName(shortName);
                 place.SetTitle(shortName);
                 settings->SetHome(place);
-                iEnvironment.SaveSettingsNow(0);
+                iEnvironment.SaveMapSettingsNow(0);
             }
         }
         // A point of interest or a last stop cannot be stored by this build:
@@ -785,7 +785,7 @@ void CLocationStorageFemale::DeleteLocation(ILocationObject& aObject) {
         for (int32_t i = 0; i < favourites.Count(); ++i)
             if (matches(*favourites.Get(i))) {
                 favourites.Remove(i);
-                iEnvironment.SaveSettingsNow(0);
+                iEnvironment.SaveMapSettingsNow(0);
                 break;
             }
     } else if (aObject.iSource == ELocationSourceRecent) {

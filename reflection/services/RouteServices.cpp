@@ -270,7 +270,7 @@ void CRouteConstructorFemale::ConstructRoute(IInterfaceEnd* aCaller, const TArgu
         }
         if (settings) settings->iRecentDestinations.Add(location);
     }
-    iEnvironment.SaveSettingsNow(0);
+    iEnvironment.SaveMapSettingsNow(0);
     iRequester = aCaller;
     iRequest = request;
     iEnvironment.InvalidateState(KAllState);
