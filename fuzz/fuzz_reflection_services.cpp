@@ -1,0 +1,104 @@
+// What a peer sends to the navigator's location and route services: each
+// message goes through the proxy of a peer's Male of the Location,
+// LocationStorage, Route, RouteConstructor and RouteInstruction interfaces
+// to the service, on an environment without a map, whose every answer must
+// code within its method's limit. Handles, route numbers and texts come
+// from the input. The input is a sequence of messages, each a 16-bit length
+// (little-endian) and that many bytes; a first byte of a message picks the
+// interface when the message is shorter than its header.
+// fuzz-runs: 20000
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/GameEnvironment.h"
+#include "foundation/active/Active.h"
+#include "reflection/interfaces/Proxy.h"
+#include "reflection/services/LocationHandlePool.h"
+#include "reflection/services/LocationServices.h"
+#include "reflection/services/RouteServices.h"
+
+namespace {
+
+using namespace reflection;
+
+// The connection of the peer: every answer the services send must code.
+class TSink : public IConnection {
+public:
+    int32_t SetCallback(IConnectionCallback*) override { return 0; }
+    int32_t ClearCallback(IConnectionCallback*) override { return 0; }
+    int32_t PeerAttached() override { return 0; }
+    int32_t PeerDetached() override { return 0; }
+    int32_t IsAuthenticated() override { return 1; }
+    void SetAuthenticated(int32_t) override {}
+    int32_t Send(const uint8_t*, uint32_t aLength) override {
+        if (aLength < 3) std::abort();
+        return 0;
+    }
+};
+
+CGameEnvironment& Environment() {
+    static CGameEnvironment* environment = new CGameEnvironment;
+    return *environment;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    static bool quiet = [] { return std::freopen("/dev/null", "w", stdout) != nullptr; }();
+    (void)quiet;
+    if (aSize > (1u << 20)) return 0;
+    CGameEnvironment& environment = Environment();
+    CLocationHandlePool pool;
+    environment.SetLocationHandlePool(&pool);
+    {
+        CLocationFemale location(environment);
+        CLocationStorageFemale storage(environment);
+        CRouteFemale routes(environment);
+        CRouteConstructorFemale constructor(environment, routes);
+        CRouteInstructionFemale instructions(environment, routes);
+        struct TEnd {
+            uint16_t iInterface;
+            IInterfaceEnd* iService;
+        } ends[] = {{KLocationInterface, &location},
+                    {KLocationStorageInterface, &storage},
+                    {KRouteInterface, &routes},
+                    {KRouteConstructorInterface, &constructor},
+                    {KRouteInstructionInterface, &instructions}};
+        TSink sink;
+        std::vector<CMethodProxy*> proxies;
+        for (const TEnd& end : ends) {
+            CMethodProxy* proxy = NewProxy(end.iInterface, EMale);
+            proxy->Attach(&sink);
+            proxy->RegisterPeer(end.iService);
+            proxies.push_back(proxy);
+        }
+        // A few handles to find, copy, store and route to.
+        for (int32_t i = 0; i < 4; ++i) {
+            TLocation place;
+            place.iKind = i == 3 ? ELocationEmpty : ELocationPosition;
+            place.iEntered = TPoint(742000 + i, 4373500 + i);
+            uint32_t handle = 0;
+            GiveHandle(&pool, OwnerOf(proxies[0]), place, i, handle);
+        }
+        for (size_t at = 0; at + 2 <= aSize;) {
+            const size_t length = size_t(aData[at]) | size_t(aData[at + 1]) << 8;
+            at += 2;
+            const size_t n = aSize - at < length ? aSize - at : length;
+            for (CMethodProxy* proxy : proxies) proxy->OnUnmarshall(aData + at, uint32_t(n));
+            at += n;
+        }
+        // The planner's reports in any state.
+        constructor.OnNavigateToStarted();
+        constructor.OnBuilderEvent(EBuilderRouteAssigned, 0, 0, 0);
+        constructor.OnBuilderEvent(EBuilderFailed, 0, 0, 0);
+        for (size_t i = 0; i < proxies.size(); ++i) {
+            proxies[i]->UnregisterPeer(ends[i].iService);
+            delete proxies[i];
+        }
+        if (pool.LiveCount() != 0) std::abort();  // every peer's handles went with it
+    }
+    environment.SetLocationHandlePool(nullptr);
+    return 0;
+}
