@@ -1,6 +1,9 @@
 // What a peer sends to the navigator's proxies: each message goes to the
-// proxy of every interface end of the catalogue (both roles), whose decoded
-// arguments must code again and decode to the same values; and the
+// proxy of every interface end of the catalogue (both roles), which delivers
+// it as a typed call to a local end; that end is the proxy of the other
+// side, which codes what it was handed again, and that must decode to the
+// values of the message (texts up to a NUL, where the typed calls end them);
+// and the
 // messages of interface 67 drive the navigator's two authentication ends
 // through their proxies, in any order and state. The input is a sequence of
 // messages, each a 16-bit length (little-endian) and that many bytes.
@@ -12,7 +15,7 @@
 
 #include "reflection/auth/Authentication.h"
 #include "reflection/core/Dispatcher.h"
-#include "reflection/interfaces/Proxy.h"
+#include "reflection/interfaces/Generated.h"
 
 namespace {
 
@@ -30,25 +33,55 @@ public:
     int32_t iAuthenticated = 0;
 };
 
-// Checks every delivery: the arguments code again within the method's
-// limit and read back as they were.
-class TCheckingEnd : public IInterfaceEnd {
+// Keeps the one message a local end sent.
+class TCheck : public TSink {
 public:
-    int32_t RegisterPeer(IInterfaceEnd*) override { return 0; }
-    int32_t UnregisterPeer(IInterfaceEnd*) override { return 0; }
-    int32_t Invoke(IInterfaceEnd*, const TMethodRow& aMethod, const TArguments& aArguments) override {
-        TMessageBuffer writer(aMethod.iLimit);
-        if (EncodeMessage(aMethod, aArguments, writer) != KReflectionOk) std::abort();
-        TMessageBuffer reader(writer.Data(), writer.Position());
-        uint16_t interface = 0;
-        uint8_t method = 0;
-        reader.ReadUint16(interface);
-        reader.ReadUint8(method);
-        TArguments again;
-        if (DecodeArguments(aMethod, reader, again) != KReflectionOk || !(again == aArguments)) std::abort();
+    int32_t Send(const uint8_t* aBytes, uint32_t aLength) override {
+        iSent.emplace_back(aBytes, aBytes + aLength);
         return 0;
     }
+    std::vector<std::vector<uint8_t>> iSent;
 };
+
+// A text handed over as a NUL-terminated string ends at its first NUL (the
+// Settings interface hands its short texts over with their length).
+constexpr uint16_t KSettings = 40;
+
+void CutTexts(const TType& aType, TValue& aValue, uint16_t aInterface) {
+    switch (aType.iKind) {
+    case EShortText:
+        if (aInterface == KSettings) return;
+        [[fallthrough]];
+    case EText: case ELongText: {
+        const size_t nul = aValue.iBytes.find('\0');
+        if (nul != std::string::npos) aValue.iBytes.resize(nul);
+        return;
+    }
+    case EList: case EOptional:
+        for (TValue& item : aValue.iItems) CutTexts(aType.iItems[0], item, aInterface);
+        return;
+    case ERecord:
+        for (size_t i = 0; i < aValue.iItems.size() && i < aType.iItems.size(); ++i) CutTexts(aType.iItems[i], aValue.iItems[i], aInterface);
+        return;
+    case EVariant:
+        for (const auto& [kind, fields] : aType.iCases)
+            if (kind == aValue.iInt)
+                for (size_t i = 0; i < aValue.iItems.size() && i < fields.size(); ++i) CutTexts(fields[i], aValue.iItems[i], aInterface);
+        return;
+    default: return;
+    }
+}
+
+TArguments Decoded(const TMethodRow& aRow, const std::vector<uint8_t>& aMessage) {
+    TMessageBuffer reader(aMessage.data(), uint32_t(aMessage.size()));
+    uint16_t interface = 0;
+    uint8_t method = 0;
+    reader.ReadUint16(interface);
+    reader.ReadUint8(method);
+    TArguments arguments;
+    if (DecodeArguments(aRow, reader, arguments) != KReflectionOk) std::abort();
+    return arguments;
+}
 
 } // namespace
 
@@ -66,23 +99,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     }
 
     TSink sink;
-    TCheckingEnd end;
-    std::vector<CMethodProxy*> proxies;
+    struct TPair {
+        CInterfaceProxy* iProxy;
+        CInterfaceProxy* iLocal;
+        TCheck* iCheck;
+    };
+    std::vector<TPair> pairs;
     for (int32_t i = 0; i < InterfaceCount(); ++i)
         for (int32_t role : {EFemale, EMale}) {
-            CMethodProxy* proxy = NewProxy(InterfaceAt(i).iNumber, role);
-            proxy->Attach(&sink);
-            proxy->RegisterPeer(&end);
-            proxies.push_back(proxy);
+            TPair pair{NewProxy(InterfaceAt(i).iNumber, role), NewProxy(InterfaceAt(i).iNumber, role == EFemale ? EMale : EFemale),
+                       new TCheck()};
+            pair.iProxy->Attach(&sink);
+            pair.iLocal->Attach(pair.iCheck);
+            pair.iProxy->PairWithLocal(pair.iLocal->AsSide());
+            pairs.push_back(pair);
         }
     for (const auto& message : messages)
-        for (CMethodProxy* proxy : proxies) {
-            const int32_t answer = proxy->OnUnmarshall(message.data(), uint32_t(message.size()));
+        for (TPair& pair : pairs) {
+            pair.iCheck->iSent.clear();
+            const int32_t answer = pair.iProxy->OnUnmarshall(message.data(), uint32_t(message.size()));
             if (answer != KReflectionOk && answer != KReflectionNotSent && answer != KReflectionRefused) std::abort();
+            if (answer != KReflectionOk) continue;
+            if (pair.iCheck->iSent.size() != 1) std::abort();
+            const TMethodRow* row = FindMethod(uint16_t(message[0] | message[1] << 8), message[2], pair.iLocal->Role());
+            if (!row) std::abort();
+            TArguments expected = Decoded(*row, message);
+            const std::vector<TType>& types = ArgumentTypes(*row);
+            for (size_t a = 0; a < expected.size(); ++a) CutTexts(types[a], expected[a], row->iInterface);
+            if (!(Decoded(*row, pair.iCheck->iSent[0]) == expected)) std::abort();
         }
-    for (CMethodProxy* proxy : proxies) {
-        proxy->UnregisterPeer(&end);
-        delete proxy;
+    for (TPair& pair : pairs) {
+        pair.iProxy->UnpairFromLocal(pair.iLocal->AsSide());
+        delete pair.iProxy;
+        delete pair.iLocal;
+        delete pair.iCheck;
     }
 
     // The authentication ends on one peer connection, without an identity
@@ -95,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     generated::CiAuthenticationFemaleProxy peerFemale;
     peerMale.Attach(&connection);
     peerFemale.Attach(&connection);
-    peers.AddMale(&peerMale, &connection);
-    peers.AddFemale(&peerFemale, &connection);
+    peers.AddMale(peerMale.AsSide(), &connection);
+    peers.AddFemale(peerFemale.AsSide(), &connection);
     peerMale.RegisterPeer(&female);
     male.RegisterPeer(&peerFemale);
     for (const auto& message : messages) {

@@ -14,7 +14,7 @@
 
 #include "app/GameEnvironment.h"
 #include "foundation/active/Active.h"
-#include "reflection/interfaces/Proxy.h"
+#include "reflection/interfaces/Generated.h"
 #include "reflection/services/LocationHandlePool.h"
 #include "reflection/services/LocationServices.h"
 #include "reflection/services/RouteServices.h"
@@ -60,18 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         CRouteInstructionFemale instructions(environment, routes);
         struct TEnd {
             uint16_t iInterface;
-            IInterfaceEnd* iService;
-        } ends[] = {{KLocationInterface, &location},
-                    {KLocationStorageInterface, &storage},
-                    {KRouteInterface, &routes},
-                    {KRouteConstructorInterface, &constructor},
-                    {KRouteInstructionInterface, &instructions}};
+            IInterfaceSide* iService;
+        } ends[] = {{KLocationInterface, static_cast<ILocationFemale*>(&location)},
+                    {KLocationStorageInterface, static_cast<ILocationStorageFemale*>(&storage)},
+                    {KRouteInterface, static_cast<IRouteFemale*>(&routes)},
+                    {KRouteConstructorInterface, static_cast<IRouteConstructorFemale*>(&constructor)},
+                    {KRouteInstructionInterface, static_cast<IRouteInstructionFemale*>(&instructions)}};
         TSink sink;
-        std::vector<CMethodProxy*> proxies;
+        std::vector<CInterfaceProxy*> proxies;
         for (const TEnd& end : ends) {
-            CMethodProxy* proxy = NewProxy(end.iInterface, EMale);
+            CInterfaceProxy* proxy = NewProxy(end.iInterface, EMale);
             proxy->Attach(&sink);
-            proxy->RegisterPeer(end.iService);
+            proxy->PairWithLocal(end.iService);
             proxies.push_back(proxy);
         }
         // A few handles to find, copy, store and route to.
@@ -80,21 +80,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
             place.iKind = i == 3 ? ELocationEmpty : ELocationPosition;
             place.iEntered = TPoint(742000 + i, 4373500 + i);
             uint32_t handle = 0;
-            GiveHandle(&pool, OwnerOf(proxies[0]), place, i, handle);
+            GiveHandle(&pool, OwnerOf(proxies[0]->AsSide()), place, i, handle);
         }
         for (size_t at = 0; at + 2 <= aSize;) {
             const size_t length = size_t(aData[at]) | size_t(aData[at + 1]) << 8;
             at += 2;
             const size_t n = aSize - at < length ? aSize - at : length;
-            for (CMethodProxy* proxy : proxies) proxy->OnUnmarshall(aData + at, uint32_t(n));
+            for (CInterfaceProxy* proxy : proxies) proxy->OnUnmarshall(aData + at, uint32_t(n));
             at += n;
         }
         // The planner's reports in any state.
         constructor.OnNavigateToStarted();
-        constructor.OnBuilderEvent(EBuilderRouteAssigned, 0, 0, 0);
+        constructor.OnBuilderEvent(EBuilderFinished, 0, 0, 0);
         constructor.OnBuilderEvent(EBuilderFailed, 0, 0, 0);
         for (size_t i = 0; i < proxies.size(); ++i) {
-            proxies[i]->UnregisterPeer(ends[i].iService);
+            proxies[i]->UnpairFromLocal(ends[i].iService);
             delete proxies[i];
         }
         if (pool.LiveCount() != 0) std::abort();  // every peer's handles went with it

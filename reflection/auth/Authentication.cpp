@@ -10,22 +10,8 @@ namespace reflection {
 
 namespace {
 
-constexpr uint16_t KAuthentication = 67;
 constexpr uint32_t KNonceSize = 8;
 constexpr uint32_t KDigestSent = 10;
-
-int32_t Send(IInterfaceEnd* aTo, IInterfaceEnd* aFrom, int32_t aSide, const char* aMethod, const TArguments& aArguments) {
-    const TMethodRow* row = FindMethodByName(KAuthentication, aMethod, aSide);
-    return row && aTo ? aTo->Invoke(aFrom, *row, aArguments) : KReflectionNotSent;
-}
-
-int32_t SendResult(IInterfaceEnd* aMale, IInterfaceEnd* aFrom, uint8_t aResult) {
-    return Send(aMale, aFrom, EMale, "AuthenticationResult", {TValue::Int(aResult)});
-}
-
-int32_t SendAbort(IInterfaceEnd* aFemale, IInterfaceEnd* aFrom, uint8_t aReason) {
-    return Send(aFemale, aFrom, EFemale, "Abort", {TValue::Int(aReason)});
-}
 
 // Compared without stopping at the first difference.
 bool SameBytes(const std::string& aOne, const std::string& aOther) {
@@ -35,19 +21,22 @@ bool SameBytes(const std::string& aOne, const std::string& aOther) {
     return difference == 0;
 }
 
-} // namespace
-
-TValue AttributesValue(const TIdentityAttributes& aAttributes) {
-    std::vector<TValue> entries;
-    for (const TIdentityAttribute& attribute : aAttributes)
-        entries.push_back(TValue::Record({TValue::Text(attribute.iName), TValue::Text(attribute.iValue)}));
-    return TValue::Of(std::move(entries));
+// The list of an outgoing message, over the attributes it was made from.
+std::vector<TAttribute> AttributeList(const TIdentityAttributes& aAttributes) {
+    std::vector<TAttribute> out;
+    for (const TIdentityAttribute& attribute : aAttributes) out.push_back({attribute.iName.c_str(), attribute.iValue.c_str()});
+    return out;
 }
 
-TIdentityAttributes AttributesOf(const TValue& aList) {
+TList<TAttribute> ListOver(const std::vector<TAttribute>& aAttributes) {
+    return {uint8_t(aAttributes.size()), aAttributes.empty() ? nullptr : aAttributes.data()};
+}
+
+} // namespace
+
+TIdentityAttributes AttributesOf(TList<TAttribute> aList) {
     TIdentityAttributes out;
-    for (const TValue& entry : aList.iItems)
-        if (entry.iItems.size() == 2) out.push_back({entry.iItems[0].iBytes, entry.iItems[1].iBytes});
+    for (uint32_t i = 0; i < aList.iCount; ++i) out.push_back({aList.iItems[i].iName, aList.iItems[i].iValue});
     return out;
 }
 
@@ -94,30 +83,31 @@ CAuthenticationPeers::~CAuthenticationPeers() {
     for (CAuthenticationPeer* peer : iPeers) delete peer;
 }
 
-int32_t CAuthenticationPeers::AddFemale(IInterfaceEnd* aEnd, CConnectionProxy* aConnection) {
-    return iFemales.emplace(aEnd, aConnection).second ? 1 : 0;
+int32_t CAuthenticationPeers::AddFemale(IInterfaceSide* aEnd, CConnectionProxy* aConnection) {
+    return iFemales.emplace(Identity(aEnd), TEnd{aEnd, aConnection}).second ? 1 : 0;
 }
 
-int32_t CAuthenticationPeers::AddMale(IInterfaceEnd* aEnd, CConnectionProxy* aConnection) {
-    return iMales.emplace(aEnd, aConnection).second ? 1 : 0;
+int32_t CAuthenticationPeers::AddMale(IInterfaceSide* aEnd, CConnectionProxy* aConnection) {
+    return iMales.emplace(Identity(aEnd), TEnd{aEnd, aConnection}).second ? 1 : 0;
 }
 
-CConnectionProxy* CAuthenticationPeers::ConnectionOf(IInterfaceEnd* aEnd) const {
-    auto female = iFemales.find(aEnd);
-    if (female != iFemales.end()) return female->second;
-    auto male = iMales.find(aEnd);
-    return male != iMales.end() ? male->second : nullptr;
+CConnectionProxy* CAuthenticationPeers::ConnectionOf(IInterfaceSide* aEnd) const {
+    auto female = iFemales.find(Identity(aEnd));
+    if (female != iFemales.end()) return female->second.iConnection;
+    auto male = iMales.find(Identity(aEnd));
+    return male != iMales.end() ? male->second.iConnection : nullptr;
 }
 
-IInterfaceEnd* CAuthenticationPeers::FemaleOnSameConnection(IInterfaceEnd* aMale) const {
-    auto male = iMales.find(aMale);
-    if (male == iMales.end() || !male->second) return nullptr;
-    for (const auto& [female, connection] : iFemales)
-        if (connection && connection->Key().Instance() == male->second->Key().Instance()) return female;
+IAuthenticationFemale* CAuthenticationPeers::FemaleOnSameConnection(IInterfaceSide* aMale) const {
+    auto male = iMales.find(Identity(aMale));
+    if (male == iMales.end() || !male->second.iConnection) return nullptr;
+    for (const auto& [identity, female] : iFemales)
+        if (female.iConnection && female.iConnection->Key().Instance() == male->second.iConnection->Key().Instance())
+            return static_cast<IAuthenticationFemale*>(female.iSide);
     return nullptr;
 }
 
-CAuthenticationPeer* CAuthenticationPeers::FindPeer(IInterfaceEnd* aEnd) const {
+CAuthenticationPeer* CAuthenticationPeers::FindPeer(IInterfaceSide* aEnd) const {
     CConnectionProxy* connection = ConnectionOf(aEnd);
     if (!connection) return nullptr;
     for (CAuthenticationPeer* peer : iPeers)
@@ -125,7 +115,7 @@ CAuthenticationPeer* CAuthenticationPeers::FindPeer(IInterfaceEnd* aEnd) const {
     return nullptr;
 }
 
-bool CAuthenticationPeers::AddPeer(IInterfaceEnd* aEnd, int32_t aSide) {
+bool CAuthenticationPeers::AddPeer(IInterfaceSide* aEnd, int32_t aSide) {
     CConnectionProxy* connection = ConnectionOf(aEnd);
     if (!connection) return false;
     CAuthenticationPeer* peer = FindPeer(aEnd);
@@ -140,7 +130,7 @@ bool CAuthenticationPeers::AddPeer(IInterfaceEnd* aEnd, int32_t aSide) {
     return true;
 }
 
-bool CAuthenticationPeers::RemovePeer(IInterfaceEnd* aEnd, int32_t aSide) {
+bool CAuthenticationPeers::RemovePeer(IInterfaceSide* aEnd, int32_t aSide) {
     CAuthenticationPeer* peer = FindPeer(aEnd);
     if (!peer) return false;
     if (peer->iCount < 2) {
@@ -160,64 +150,56 @@ bool CAuthenticationPeers::RemovePeer(IInterfaceEnd* aEnd, int32_t aSide) {
 
 // --- the Female
 
-int32_t CAuthenticationFemale::RegisterPeer(IInterfaceEnd* aPeer) {
+int32_t CAuthenticationFemale::RegisterPeer(IAuthenticationMale* aPeer) {
     return iPeers->AddPeer(aPeer, CAuthenticationPeer::EFemaleSide) ? 0 : 1;
 }
 
-int32_t CAuthenticationFemale::UnregisterPeer(IInterfaceEnd* aPeer) {
+int32_t CAuthenticationFemale::UnregisterPeer(IAuthenticationMale* aPeer) {
     return iPeers->RemovePeer(aPeer, CAuthenticationPeer::EFemaleSide) ? 0 : 1;
 }
 
-int32_t CAuthenticationFemale::Invoke(IInterfaceEnd* aCaller, const TMethodRow& aMethod, const TArguments& aArguments) {
-    if (aMethod.iInterface != KAuthentication || aMethod.iImplementedBy != EFemale) return KReflectionNotSent;
-    if (std::strcmp(aMethod.iName, "RequestAuthentication") == 0)
-        return RequestAuthentication(aCaller, AttributesOf(aArguments[0]));
-    if (std::strcmp(aMethod.iName, "Response") == 0) return Response(aCaller, aArguments[0].iBytes, aArguments[1].iBytes);
-    return Abort(aCaller, uint32_t(aArguments[0].iInt));
-}
-
-int32_t CAuthenticationFemale::RequestAuthentication(IInterfaceEnd* aMale, const TIdentityAttributes& aAttributes) {
+int32_t CAuthenticationFemale::RequestAuthentication(IAuthenticationMale* aMale, TList<TAttribute> aAttributes) {
     CAuthenticationPeer* peer = iPeers->FindPeer(aMale);
     if (!peer) return KReflectionNotSent;
     if (peer->FemaleState() != CAuthenticationPeer::EFemaleIdle) {
-        const int32_t sent = SendResult(aMale, this, EAuthenticationOutOfTurn);
+        const int32_t sent = aMale->AuthenticationResult(this, EAuthenticationOutOfTurn);
         peer->SetFemaleState(CAuthenticationPeer::EFemaleIdle);
         return sent;
     }
     uint8_t challenge[KNonceSize];
-    if (!peer->LookupKey(aAttributes) || !BuildOwnAttributes(iOwn) || !peer->OwnChallenge(challenge))
-        return SendResult(aMale, this, EAuthenticationRefused);
-    const int32_t sent = Send(aMale, this, EMale, "Challenge",
-                              {AttributesValue(iOwn), TValue::Text(std::string(reinterpret_cast<char*>(challenge), KNonceSize))});
+    if (!peer->LookupKey(AttributesOf(aAttributes)) || !BuildOwnAttributes(iOwn) || !peer->OwnChallenge(challenge))
+        return aMale->AuthenticationResult(this, EAuthenticationRefused);
+    const std::vector<TAttribute> own = AttributeList(iOwn);
+    const int32_t sent = aMale->Challenge(this, ListOver(own), challenge);
     peer->SetFemaleState(CAuthenticationPeer::EChallengeSent);
     return sent;
 }
 
-int32_t CAuthenticationFemale::Response(IInterfaceEnd* aMale, const std::string& aNonce, const std::string& aDigest) {
+int32_t CAuthenticationFemale::Response(IAuthenticationMale* aMale, const uint8_t* aNonce, const uint8_t* aDigest) {
     CAuthenticationPeer* peer = iPeers->FindPeer(aMale);
     if (!peer) return KReflectionNotSent;
     if (peer->FemaleState() != CAuthenticationPeer::EChallengeSent) {
         peer->SetFemaleState(CAuthenticationPeer::EFemaleIdle);
-        return SendResult(aMale, this, EAuthenticationOutOfTurn);
+        return aMale->AuthenticationResult(this, EAuthenticationOutOfTurn);
     }
     uint8_t challenge[KNonceSize];
     peer->OwnChallenge(challenge);
-    const std::string expected =
-        ExchangeDigest(peer->Key(), std::string(reinterpret_cast<char*>(challenge), KNonceSize), aNonce);
-    if (!SameBytes(expected, aDigest)) {
+    const std::string expected = ExchangeDigest(peer->Key(), std::string(reinterpret_cast<char*>(challenge), KNonceSize),
+                                                std::string(reinterpret_cast<const char*>(aNonce), KNonceSize));
+    if (!SameBytes(expected, std::string(reinterpret_cast<const char*>(aDigest), KDigestSent))) {
         peer->SetFemaleState(CAuthenticationPeer::EFemaleIdle);
-        return SendResult(aMale, this, EAuthenticationMismatch);
+        return aMale->AuthenticationResult(this, EAuthenticationMismatch);
     }
     peer->SetFemaleState(CAuthenticationPeer::EFemaleAccepted);
-    const int32_t sent = SendResult(aMale, this, EAuthenticationAccepted);
+    const int32_t sent = aMale->AuthenticationResult(this, EAuthenticationAccepted);
     if (sent == KReflectionOk && iMale) {
-        IInterfaceEnd* female = iPeers->FemaleOnSameConnection(aMale);
+        IAuthenticationFemale* female = iPeers->FemaleOnSameConnection(aMale);
         if (female) iMale->StartAuthentication(female);
     }
     return sent;
 }
 
-int32_t CAuthenticationFemale::Abort(IInterfaceEnd* aMale, uint32_t aReason) {
+int32_t CAuthenticationFemale::Abort(IAuthenticationMale* aMale, uint8_t aReason) {
     CAuthenticationPeer* peer = iPeers->FindPeer(aMale);
     if (peer && (aReason == EAbortAttributesRefused || aReason == EAbortOutOfTurn))
         peer->SetFemaleState(CAuthenticationPeer::EFemaleIdle);
@@ -226,33 +208,26 @@ int32_t CAuthenticationFemale::Abort(IInterfaceEnd* aMale, uint32_t aReason) {
 
 // --- the Male
 
-int32_t CAuthenticationMale::RegisterPeer(IInterfaceEnd* aPeer) {
+int32_t CAuthenticationMale::RegisterPeer(IAuthenticationFemale* aPeer) {
     if (!iPeers->AddPeer(aPeer, CAuthenticationPeer::EMaleSide)) return 1;
     return aPeer->RegisterPeer(this);
 }
 
-int32_t CAuthenticationMale::UnregisterPeer(IInterfaceEnd* aPeer) {
+int32_t CAuthenticationMale::UnregisterPeer(IAuthenticationFemale* aPeer) {
     iPeers->RemovePeer(aPeer, CAuthenticationPeer::EMaleSide);
     return aPeer->UnregisterPeer(this);
 }
 
-int32_t CAuthenticationMale::StartAuthentication(IInterfaceEnd* aPeerFemale) {
+int32_t CAuthenticationMale::StartAuthentication(IAuthenticationFemale* aPeerFemale) {
     CAuthenticationPeer* peer = iPeers->FindPeer(aPeerFemale);
     if (!peer || peer->MaleState() != CAuthenticationPeer::EMaleIdle || !BuildOwnAttributes(iOwn)) return 0;
-    const int32_t sent = Send(aPeerFemale, this, EFemale, "RequestAuthentication", {AttributesValue(iOwn)});
+    const std::vector<TAttribute> own = AttributeList(iOwn);
+    const int32_t sent = aPeerFemale->RequestAuthentication(this, ListOver(own));
     peer->SetMaleState(CAuthenticationPeer::ERequestSent);
     return sent;
 }
 
-int32_t CAuthenticationMale::Invoke(IInterfaceEnd* aCaller, const TMethodRow& aMethod, const TArguments& aArguments) {
-    if (aMethod.iInterface != KAuthentication || aMethod.iImplementedBy != EMale) return KReflectionNotSent;
-    if (std::strcmp(aMethod.iName, "Challenge") == 0)
-        return Challenge(aCaller, AttributesOf(aArguments[0]), aArguments[1].iBytes);
-    return AuthenticationResult(aCaller, uint32_t(aArguments[0].iInt));
-}
-
-int32_t CAuthenticationMale::Challenge(IInterfaceEnd* aFemale, const TIdentityAttributes& aAttributes,
-                                       const std::string& aNonce) {
+int32_t CAuthenticationMale::Challenge(IAuthenticationFemale* aFemale, TList<TAttribute> aAttributes, const uint8_t* aNonce) {
     CAuthenticationPeer* peer = iPeers->FindPeer(aFemale);
     if (!peer) return KReflectionNotSent;
     switch (peer->MaleState()) {
@@ -260,20 +235,21 @@ int32_t CAuthenticationMale::Challenge(IInterfaceEnd* aFemale, const TIdentityAt
     case CAuthenticationPeer::ERequestSent: break;
     default:
         peer->SetMaleState(CAuthenticationPeer::EMaleIdle);
-        return SendAbort(aFemale, this, EAbortOutOfTurn);
+        return aFemale->Abort(this, EAbortOutOfTurn);
     }
     uint8_t nonce[KNonceSize];
-    if (!peer->LookupKey(aAttributes) || !MakeChallenge(nonce)) {
+    if (!peer->LookupKey(AttributesOf(aAttributes)) || !MakeChallenge(nonce)) {
         peer->SetMaleState(CAuthenticationPeer::EMaleIdle);
-        return SendAbort(aFemale, this, EAbortAttributesRefused);
+        return aFemale->Abort(this, EAbortAttributesRefused);
     }
     const std::string male(reinterpret_cast<char*>(nonce), KNonceSize);
-    const std::string digest = ExchangeDigest(peer->Key(), aNonce, male);
+    const std::string digest =
+        ExchangeDigest(peer->Key(), std::string(reinterpret_cast<const char*>(aNonce), KNonceSize), male);
     peer->SetMaleState(CAuthenticationPeer::EResponseSent);
-    return Send(aFemale, this, EFemale, "Response", {TValue::Text(male), TValue::Text(digest)});
+    return aFemale->Response(this, nonce, reinterpret_cast<const uint8_t*>(digest.data()));
 }
 
-int32_t CAuthenticationMale::AuthenticationResult(IInterfaceEnd* aFemale, uint32_t aResult) {
+int32_t CAuthenticationMale::AuthenticationResult(IAuthenticationFemale* aFemale, uint8_t aResult) {
     CAuthenticationPeer* peer = iPeers->FindPeer(aFemale);
     if (!peer || aResult > 4) return 0;
     if (aResult == EAuthenticationAccepted && peer->MaleState() != CAuthenticationPeer::EMaleIdle)

@@ -11,7 +11,7 @@
 
 #include "foundation/active/Base.h"
 #include "reflection/auth/IdentityStore.h"
-#include "reflection/interfaces/Proxy.h"
+#include "reflection/interfaces/Generated.h"
 
 namespace reflection {
 
@@ -70,67 +70,68 @@ public:
     ~CAuthenticationPeers() override;
 
     // 1 after adding, 0 when the end is there already.
-    int32_t AddFemale(IInterfaceEnd* aEnd, CConnectionProxy* aConnection);
-    int32_t AddMale(IInterfaceEnd* aEnd, CConnectionProxy* aConnection);
-    void RemoveFemale(IInterfaceEnd* aEnd) { iFemales.erase(aEnd); }
-    void RemoveMale(IInterfaceEnd* aEnd) { iMales.erase(aEnd); }
+    int32_t AddFemale(IInterfaceSide* aEnd, CConnectionProxy* aConnection);
+    int32_t AddMale(IInterfaceSide* aEnd, CConnectionProxy* aConnection);
+    void RemoveFemale(IInterfaceSide* aEnd) { iFemales.erase(Identity(aEnd)); }
+    void RemoveMale(IInterfaceSide* aEnd) { iMales.erase(Identity(aEnd)); }
     // The peer Female end on the same connection as a peer Male end.
-    IInterfaceEnd* FemaleOnSameConnection(IInterfaceEnd* aMale) const;
+    IAuthenticationFemale* FemaleOnSameConnection(IInterfaceSide* aMale) const;
 
-    CAuthenticationPeer* FindPeer(IInterfaceEnd* aEnd) const;
-    bool AddPeer(IInterfaceEnd* aEnd, int32_t aSide);
-    bool RemovePeer(IInterfaceEnd* aEnd, int32_t aSide);
+    CAuthenticationPeer* FindPeer(IInterfaceSide* aEnd) const;
+    bool AddPeer(IInterfaceSide* aEnd, int32_t aSide);
+    bool RemovePeer(IInterfaceSide* aEnd, int32_t aSide);
     int32_t PeerCount() const { return int32_t(iPeers.size()); }
 
 private:
-    CConnectionProxy* ConnectionOf(IInterfaceEnd* aEnd) const;
+    struct TEnd {
+        IInterfaceSide* iSide;
+        CConnectionProxy* iConnection;
+    };
+    // An end is known by its whole object, however it is seen.
+    static const void* Identity(IInterfaceSide* aEnd) { return aEnd ? dynamic_cast<const void*>(aEnd) : nullptr; }
+    CConnectionProxy* ConnectionOf(IInterfaceSide* aEnd) const;
 
     std::vector<CAuthenticationPeer*> iPeers;
-    std::map<IInterfaceEnd*, CConnectionProxy*> iFemales;
-    std::map<IInterfaceEnd*, CConnectionProxy*> iMales;
+    std::map<const void*, TEnd> iFemales;
+    std::map<const void*, TEnd> iMales;
 };
 
-class CAuthenticationMale : public CBase, public IInterfaceEnd {
+class CAuthenticationMale : public CBase, public IAuthenticationMale {
 public:
     explicit CAuthenticationMale(CAuthenticationPeers* aPeers) : iPeers(aPeers) {}
 
-    int32_t RegisterPeer(IInterfaceEnd* aPeer) override;
-    int32_t UnregisterPeer(IInterfaceEnd* aPeer) override;
-    int32_t Invoke(IInterfaceEnd* aCaller, const TMethodRow& aMethod, const TArguments& aArguments) override;
+    int32_t RegisterPeer(IAuthenticationFemale* aPeer) override;
+    int32_t UnregisterPeer(IAuthenticationFemale* aPeer) override;
+    int32_t Challenge(IAuthenticationFemale* aFemale, TList<TAttribute> aAttributes, const uint8_t* aNonce) override;
+    int32_t AuthenticationResult(IAuthenticationFemale* aFemale, uint8_t aResult) override;
     // Asks the peer's Female when this side is idle there and the own
     // attributes can be built; 0 when nothing was to be done.
-    int32_t StartAuthentication(IInterfaceEnd* aPeerFemale);
+    int32_t StartAuthentication(IAuthenticationFemale* aPeerFemale);
 
 private:
-    int32_t Challenge(IInterfaceEnd* aFemale, const TIdentityAttributes& aAttributes, const std::string& aNonce);
-    int32_t AuthenticationResult(IInterfaceEnd* aFemale, uint32_t aResult);
-
     CAuthenticationPeers* iPeers;
     TIdentityAttributes iOwn;
 };
 
-class CAuthenticationFemale : public CBase, public IInterfaceEnd {
+class CAuthenticationFemale : public CBase, public IAuthenticationFemale {
 public:
     CAuthenticationFemale(CAuthenticationPeers* aPeers, CAuthenticationMale* aMale) : iPeers(aPeers), iMale(aMale) {}
     ~CAuthenticationFemale() override { ReleaseIdentityStore(); }
 
-    int32_t RegisterPeer(IInterfaceEnd* aPeer) override;
-    int32_t UnregisterPeer(IInterfaceEnd* aPeer) override;
-    int32_t Invoke(IInterfaceEnd* aCaller, const TMethodRow& aMethod, const TArguments& aArguments) override;
+    int32_t RegisterPeer(IAuthenticationMale* aPeer) override;
+    int32_t UnregisterPeer(IAuthenticationMale* aPeer) override;
+    int32_t RequestAuthentication(IAuthenticationMale* aMale, TList<TAttribute> aAttributes) override;
+    int32_t Response(IAuthenticationMale* aMale, const uint8_t* aNonce, const uint8_t* aDigest) override;
+    int32_t Abort(IAuthenticationMale* aMale, uint8_t aReason) override;
 
 private:
-    int32_t RequestAuthentication(IInterfaceEnd* aMale, const TIdentityAttributes& aAttributes);
-    int32_t Response(IInterfaceEnd* aMale, const std::string& aNonce, const std::string& aDigest);
-    int32_t Abort(IInterfaceEnd* aMale, uint32_t aReason);
-
     CAuthenticationPeers* iPeers;
     CAuthenticationMale* iMale;
     TIdentityAttributes iOwn;
 };
 
 // The attribute list of an authentication message, and back.
-TValue AttributesValue(const TIdentityAttributes& aAttributes);
-TIdentityAttributes AttributesOf(const TValue& aList);
+TIdentityAttributes AttributesOf(TList<TAttribute> aList);
 // The first ten bytes of the digest of the female nonce followed by the
 // male nonce under the key.
 std::string ExchangeDigest(const std::string& aKey, const std::string& aFemaleNonce, const std::string& aMaleNonce);

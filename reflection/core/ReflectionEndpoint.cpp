@@ -61,7 +61,7 @@ void CReflectionEndpoint::Start(COSALActiveScheduler* aScheduler, int32_t aPort,
     iRegistry->SetPacketConfig(iPorts);
 }
 
-int32_t CReflectionEndpoint::SetEnd(uint16_t aInterface, int32_t aRole, IInterfaceEnd* aObject) {
+int32_t CReflectionEndpoint::SetEnd(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject) {
     for (int32_t i = 0; i < KEndCount; ++i) {
         if (KEnds[i][0] != aInterface || int32_t(KEnds[i][1]) != aRole) continue;
         iEnds[i].iObject = aObject;

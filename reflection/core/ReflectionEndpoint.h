@@ -51,7 +51,7 @@ public:
     // Names the local object of one of the fifteen ends (not owned); a null
     // object marks an end whose service failed to come up. 0, or
     // KErrNotFound for an end outside the table.
-    int32_t SetEnd(uint16_t aInterface, int32_t aRole, IInterfaceEnd* aObject);
+    int32_t SetEnd(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject);
     // Registers every end of the table in order, all fifteen calls made even
     // when some fail: 1 when all answered 0; 0, registering nothing, when an
     // end was marked as failed. A second call does nothing and answers 0.
@@ -75,7 +75,7 @@ private:
     CAuthenticationFemale* iFemale = nullptr;
     int32_t iRegistered = 0;
     struct TEnd {
-        IInterfaceEnd* iObject = nullptr;
+        IInterfaceSide* iObject = nullptr;
         bool iNamed = false;       // a service took this end
         bool iRegistered = false;
     };

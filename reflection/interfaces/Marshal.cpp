@@ -311,6 +311,8 @@ const std::vector<TType>& ArgumentTypes(const TMethodRow& aRow) {
     return parsed.emplace(&aRow, parser.Sequence(0)).first->second;
 }
 
+std::vector<TType> ParseSignature(const char* aSignature) { return CSignatureParser(aSignature).Sequence(0); }
+
 uint64_t LargestValue(const TType& aType) { return Largest(aType); }
 
 uint64_t LargestMessage(const TMethodRow& aRow) { return 3 + LargestOf(ArgumentTypes(aRow)); }

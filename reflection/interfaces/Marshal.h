@@ -49,6 +49,9 @@ constexpr uint32_t KMaxShortText = 255;
 constexpr uint32_t KMaxLongText = 262140;
 constexpr uint32_t KMaxListEntries8 = 255;
 
+// The types of a signature in the table's notation (aborts on a notation
+// error: the table is ours).
+std::vector<TType> ParseSignature(const char* aSignature);
 // The argument types of a method (parsed once, kept with the row).
 const std::vector<TType>& ArgumentTypes(const TMethodRow& aRow);
 // The largest coded message of the method, header included, from its types.

@@ -51,7 +51,7 @@ int32_t ProxyFactory::SetPacketConfig(IReflectionPacketConfig* aConfig) {
 
 int32_t ProxyFactory::ReleasePacketConfig() { return CheckResult(iCommunicator->ReleasePacketConfig()); }
 
-int32_t ProxyFactory::Register(uint16_t aInterface, int32_t aRole, IInterfaceEnd* aObject, uint8_t aInstance) {
+int32_t ProxyFactory::Register(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance) {
     CInterfaceKey* key = new CInterfaceKey(aInterface, aRole, aInstance);
     if (!key) {
         Report("ReflectionRegistry: Could not add interface!");
@@ -61,7 +61,7 @@ int32_t ProxyFactory::Register(uint16_t aInterface, int32_t aRole, IInterfaceEnd
     return CheckResult(iCommunicator->RegisterInterface(aInterface, aRole, aInstance));
 }
 
-int32_t ProxyFactory::Unregister(uint16_t aInterface, int32_t aRole, IInterfaceEnd*, uint8_t aInstance) {
+int32_t ProxyFactory::Unregister(uint16_t aInterface, int32_t aRole, IInterfaceSide*, uint8_t aInstance) {
     const int32_t index = FindRegistration(CInterfaceKey(aInterface, aRole, aInstance));
     if (index < 0) {
         Report("ReflectionRegistry: Unknown interface! Interface not registered!!\n");
@@ -86,7 +86,7 @@ int32_t ProxyFactory::FindProxy(const CInterfaceKey& aKey) const {
 
 void ProxyFactory::OnInterfaceAvailable(uint16_t aInterface, int32_t aPeerRole, uint16_t aInstance,
                                         CConnectionProxy* aConnection) {
-    CMethodProxy* proxy = NewProxy(aInterface, aPeerRole);
+    CInterfaceProxy* proxy = NewProxy(aInterface, aPeerRole);
     if (!proxy) {
         Report("OnInterfaceAvailable for an interface that is not supported\n");
         Report("Not supported interface is: aIid: %d\n", int(aInterface));
@@ -117,19 +117,15 @@ void ProxyFactory::OnInterfaceAvailable(uint16_t aInterface, int32_t aPeerRole, 
                local.KeyText());
         return;
     }
-    IInterfaceEnd* object = iRegistrations[size_t(index)].iObject;
+    IInterfaceSide* object = iRegistrations[size_t(index)].iObject;
     if (aInterface == KAuthentication && iAuthenticationPeers) {
-        if (aPeerRole == EFemale) iAuthenticationPeers->AddFemale(proxy, aConnection);
-        else iAuthenticationPeers->AddMale(proxy, aConnection);
+        if (aPeerRole == EFemale) iAuthenticationPeers->AddFemale(proxy->AsSide(), aConnection);
+        else iAuthenticationPeers->AddMale(proxy->AsSide(), aConnection);
     }
     // A Female is registered at a Male: the local Male takes the peer's
     // Female proxy, or the peer's Male proxy takes the local Female.
-    IInterfaceEnd* male = aPeerRole == EFemale ? object : proxy;
-    if (!male || !object) {
-        Report("ReflectionRegistry: Could not register female at male! No male!!");
-    } else {
-        male->RegisterPeer(aPeerRole == EFemale ? static_cast<IInterfaceEnd*>(proxy) : object);
-    }
+    if (!object) Report("ReflectionRegistry: Could not register female at male! No male!!");
+    else proxy->PairWithLocal(object);
     if (aInterface != KAuthentication)
         Report(aPeerRole == EFemale ? "[ProxyFactory::OnInterfaceAvailable] The EFemale peer: %s has been sucessfully registered\n"
                                     : "[ProxyFactory::OnInterfaceAvailable] The EMale peer: %s has been sucessfully registered\n",
@@ -148,20 +144,19 @@ void ProxyFactory::OnInterfaceUnavailable(uint16_t aInterface, int32_t aPeerRole
         if (!iClosing) Report("ReflectionRegistry: No proxy found for the given key!\n");
         return;
     }
-    CMethodProxy* proxy = iProxies[size_t(at)].iProxy;
+    CInterfaceProxy* proxy = iProxies[size_t(at)].iProxy;
     CInterfaceKey local(aInterface, Flipped(aPeerRole), 0);
     const int32_t index = FindRegistration(local);
     if (index < 0) {
         Report("ProxyFactory::OnInterfaceUnavailable, Failed for peer: %s\n", local.KeyText());
     } else {
-        IInterfaceEnd* object = iRegistrations[size_t(index)].iObject;
-        IInterfaceEnd* male = aPeerRole == EFemale ? object : proxy;
-        if (!male || !object) Report("ReflectionRegistry: Could not unregister female from male! No male!!");
-        else male->UnregisterPeer(aPeerRole == EFemale ? static_cast<IInterfaceEnd*>(proxy) : object);
+        IInterfaceSide* object = iRegistrations[size_t(index)].iObject;
+        if (!object) Report("ReflectionRegistry: Could not unregister female from male! No male!!");
+        else proxy->UnpairFromLocal(object);
     }
     if (aInterface == KAuthentication && iAuthenticationPeers) {
-        if (aPeerRole == EFemale) iAuthenticationPeers->RemoveFemale(proxy);
-        else iAuthenticationPeers->RemoveMale(proxy);
+        if (aPeerRole == EFemale) iAuthenticationPeers->RemoveFemale(proxy->AsSide());
+        else iAuthenticationPeers->RemoveMale(proxy->AsSide());
     }
     delete iProxies[size_t(at)].iKey;
     iProxies.erase(iProxies.begin() + at);

@@ -11,7 +11,7 @@
 
 #include "foundation/active/Active.h"
 #include "reflection/core/Communicator.h"
-#include "reflection/interfaces/Proxy.h"
+#include "reflection/interfaces/Generated.h"
 
 namespace reflection {
 
@@ -24,9 +24,17 @@ public:
     virtual int32_t ReleasePacketConfig() = 0;
     // 0, or 1 (with a diagnostic) when the registration could not be kept
     // or the communicator failed; the registration stays in the latter case.
-    virtual int32_t Register(uint16_t aInterface, int32_t aRole, IInterfaceEnd* aObject, uint8_t aInstance = 0) = 0;
+    virtual int32_t Register(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) = 0;
     // 0, or 1 when no such end was registered or the communicator failed.
-    virtual int32_t Unregister(uint16_t aInterface, int32_t aRole, IInterfaceEnd* aObject, uint8_t aInstance = 0) = 0;
+    virtual int32_t Unregister(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) = 0;
+
+    // A local object by its interface class: Register(&settingsFemale).
+    template <class T> int32_t Register(T* aObject, uint8_t aInstance = 0) {
+        return Register(T::KInterface, T::KRole, static_cast<IInterfaceSide*>(aObject), aInstance);
+    }
+    template <class T> int32_t Unregister(T* aObject, uint8_t aInstance = 0) {
+        return Unregister(T::KInterface, T::KRole, static_cast<IInterfaceSide*>(aObject), aInstance);
+    }
 };
 
 class ProxyFactory : public CBase, public IReflectionCallback, public IReflectionRegistry {
@@ -37,8 +45,10 @@ public:
 
     int32_t SetPacketConfig(IReflectionPacketConfig* aConfig) override;
     int32_t ReleasePacketConfig() override;
-    int32_t Register(uint16_t aInterface, int32_t aRole, IInterfaceEnd* aObject, uint8_t aInstance = 0) override;
-    int32_t Unregister(uint16_t aInterface, int32_t aRole, IInterfaceEnd* aObject, uint8_t aInstance = 0) override;
+    int32_t Register(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) override;
+    int32_t Unregister(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject, uint8_t aInstance = 0) override;
+    using IReflectionRegistry::Register;
+    using IReflectionRegistry::Unregister;
 
     void OnInterfaceAvailable(uint16_t aInterface, int32_t aPeerRole, uint16_t aInstance,
                               CConnectionProxy* aConnection) override;
@@ -53,18 +63,18 @@ public:
 
     CReflectionCommunicator& Communicator() { return *iCommunicator; }
     int32_t ProxyCount() const { return int32_t(iProxies.size()); }
-    CMethodProxy* ProxyAt(int32_t aIndex) const { return iProxies[size_t(aIndex)].iProxy; }
+    CInterfaceProxy* ProxyAt(int32_t aIndex) const { return iProxies[size_t(aIndex)].iProxy; }
     const CInterfaceKey& ProxyKeyAt(int32_t aIndex) const { return *iProxies[size_t(aIndex)].iKey; }
     int32_t RegistrationCount() const { return int32_t(iRegistrations.size()); }
 
 private:
     struct TProxyEntry {
         CInterfaceKey* iKey;
-        CMethodProxy* iProxy;
+        CInterfaceProxy* iProxy;
     };
     struct TRegistration {
         CInterfaceKey* iKey;
-        IInterfaceEnd* iObject;
+        IInterfaceSide* iObject;
     };
 
     ProxyFactory() = default;

@@ -104,7 +104,7 @@ CReverseAddressWorker::~CReverseAddressWorker() {
     if (iAdded && iScheduler) iScheduler->Remove(this);
 }
 
-bool CReverseAddressWorker::Start(uint32_t aQueryId, uint32_t aHandle, IInterfaceEnd* aPeer) {
+bool CReverseAddressWorker::Start(uint32_t aQueryId, uint32_t aHandle, IInterfaceSide* aPeer) {
     if (aHandle == 0) return false;
     for (const TRequest& request : iQueue)
         if (request.iId == aQueryId) return false;
@@ -122,7 +122,7 @@ bool CReverseAddressWorker::Start(uint32_t aQueryId, uint32_t aHandle, IInterfac
     return true;
 }
 
-void CReverseAddressWorker::ForgetPeer(IInterfaceEnd* aPeer) {
+void CReverseAddressWorker::ForgetPeer(IInterfaceSide* aPeer) {
     for (TRequest& request : iQueue)
         if (request.iPeer == aPeer) request.iPeer = nullptr;
 }
@@ -286,7 +286,7 @@ bool CAddressQueryWorker::Start(uint32_t aQueryId, const TAddressQuery& aQuery) 
     return true;
 }
 
-void CAddressQueryWorker::ForgetPeer(IInterfaceEnd* aPeer) {
+void CAddressQueryWorker::ForgetPeer(IInterfaceSide* aPeer) {
     for (TEntry& entry : iQueue)
         if (entry.iQuery.iOwner == aPeer) entry.iQuery.iOwner = nullptr;
 }
@@ -468,10 +468,10 @@ CLocationFemale::~CLocationFemale() {
     delete iReverse;
     delete iAddresses;
     if (CLocationHandlePool* pool = Pool())
-        for (IInterfaceEnd* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
+        for (IInterfaceSide* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
 }
 
-void CLocationFemale::OnPeerUnregistered(IInterfaceEnd* aPeer) {
+void CLocationFemale::OnPeerUnregistered(IInterfaceSide* aPeer) {
     if (iReverse) iReverse->ForgetPeer(aPeer);
     if (iAddresses) iAddresses->ForgetPeer(aPeer);
     if (CLocationHandlePool* pool = Pool()) pool->ReleaseAll(OwnerOf(aPeer));
@@ -480,14 +480,14 @@ void CLocationFemale::OnPeerUnregistered(IInterfaceEnd* aPeer) {
 void CLocationFemale::OnMapClosed(int32_t) {
     CLocationHandlePool* pool = Pool();
     if (!pool) return;
-    for (IInterfaceEnd* peer : iPeers) {
+    for (IInterfaceSide* peer : iPeers) {
         std::vector<uint32_t> handles;
         if (pool->GetOwnerHandles(OwnerOf(peer), handles)) pool->ResetToPositions(handles);
     }
 }
 
-void CLocationFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) {
-    const uint16_t request = uint16_t(IntOf(aArguments, 0));
+void CLocationFemale::Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) {
+    const uint16_t request = uint16_t(ArgumentOf(aArguments, 0));
     if (std::strcmp(aMethod, "QueryCurrentLocation") == 0) {
         CGpsTracker* tracker = iEnvironment.GetGpsTracker();
         if (tracker && tracker->HasValidFix()) {
@@ -499,22 +499,22 @@ void CLocationFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const 
     } else if (std::strcmp(aMethod, "QueryPosition") == 0) {
         const TValue& position = aArguments[1];
         const TPoint point(ToMapUnits(position.iItems[1].iInt), ToMapUnits(position.iItems[0].iInt));
-        QueryPosition(aCaller, request, &point, uint8_t(IntOf(aArguments, 3)), ELocationSourcePlace);
+        QueryPosition(aCaller, request, &point, uint8_t(ArgumentOf(aArguments, 3)), ELocationSourcePlace);
     } else if (std::strcmp(aMethod, "QueryAddress") == 0) {
         QueryAddress(aCaller, aArguments);
     } else if (std::strcmp(aMethod, "ReleaseLocations") == 0) {
         if (CLocationHandlePool* pool = Pool())
             for (const uint32_t handle : HandlesOf(aArguments[0])) pool->Release(handle);
     } else if (std::strcmp(aMethod, "CopyLocation") == 0) {
-        CopyLocation(aCaller, request, uint32_t(IntOf(aArguments, 1)));
+        CopyLocation(aCaller, request, uint32_t(ArgumentOf(aArguments, 1)));
     } else if (std::strcmp(aMethod, "GetAddress") == 0) {
-        GetAddress(aCaller, uint32_t(IntOf(aArguments, 0)));
+        GetAddress(aCaller, uint32_t(ArgumentOf(aArguments, 0)));
     } else if (std::strcmp(aMethod, "GetPosition") == 0) {
-        GetPosition(aCaller, uint32_t(IntOf(aArguments, 0)), uint8_t(IntOf(aArguments, 1)));
+        GetPosition(aCaller, uint32_t(ArgumentOf(aArguments, 0)), uint8_t(ArgumentOf(aArguments, 1)));
     }
 }
 
-void CLocationFemale::QueryPosition(IInterfaceEnd* aCaller, uint16_t aRequest, const TPoint* aPoint, uint8_t aMaxCount,
+void CLocationFemale::QueryPosition(IInterfaceSide* aCaller, uint16_t aRequest, const TPoint* aPoint, uint8_t aMaxCount,
                                     int32_t aSource) {
     std::vector<std::pair<uint32_t, uint16_t>> found;
     if (aPoint && aMaxCount > 0) {
@@ -528,20 +528,20 @@ void CLocationFemale::QueryPosition(IInterfaceEnd* aCaller, uint16_t aRequest, c
     Send(aCaller, "Locations", {TValue::Int(aRequest), LocationsAnswer(aRequest, found)});
 }
 
-void CLocationFemale::CopyLocation(IInterfaceEnd* aCaller, uint16_t aRequest, uint32_t aHandle) {
+void CLocationFemale::CopyLocation(IInterfaceSide* aCaller, uint16_t aRequest, uint32_t aHandle) {
     CLocationHandlePool* pool = Pool();
     ILocationObject* object = nullptr;
     TValue answer = Absent();
     if (pool && pool->Lookup(aHandle, object)) {
         ILocationObject* copy = object->Clone();
         uint32_t handle = 0;
-        if (copy && pool->Allocate(OwnerOf(aCaller), copy, handle, 0)) answer = Present(TValue::Int(handle));
+        if (copy && pool->Allocate(OwnerOf(aCaller), copy, handle, 0)) answer = Given(TValue::Int(handle));
         else delete copy;
     }
     Send(aCaller, "LocationCopied", {TValue::Int(aRequest), answer});
 }
 
-void CLocationFemale::GetPosition(IInterfaceEnd* aCaller, uint32_t aHandle, uint8_t aKind) {
+void CLocationFemale::GetPosition(IInterfaceSide* aCaller, uint32_t aHandle, uint8_t aKind) {
     CLocationHandlePool* pool = Pool();
     ILocationObject* object = nullptr;
     TValue answer = Absent();
@@ -561,19 +561,19 @@ void CLocationFemale::GetPosition(IInterfaceEnd* aCaller, uint32_t aHandle, uint
             if (location.iEntered == none && !(location.iPoint == none)) location.iEntered = location.iPoint;
             point = location.iEntered;
         }
-        if (!(point == none)) answer = Present(PositionOf(point));
+        if (!(point == none)) answer = Given(PositionOf(point));
     }
     Send(aCaller, "Position", {TValue::Int(aHandle), TValue::Int(aKind), answer});
 }
 
 // The texts the level uses go to the search; a query that cannot start
 // (incomplete for its level, no scheduler) is not answered.
-void CLocationFemale::QueryAddress(IInterfaceEnd* aCaller, const TArguments& aArguments) {
+void CLocationFemale::QueryAddress(IInterfaceSide* aCaller, const TArguments& aArguments) {
     if (!iAddresses) iAddresses = new CAddressQueryWorker(iEnvironment, *this);
     if (!iAddresses) return;
     TAddressQuery query;
-    query.iRequest = uint16_t(IntOf(aArguments, 0));
-    query.iLevel = uint32_t(IntOf(aArguments, 1));
+    query.iRequest = uint16_t(ArgumentOf(aArguments, 0));
+    query.iLevel = uint32_t(ArgumentOf(aArguments, 1));
     query.iOwner = aCaller;
     const TValue& address = aArguments[2];
     const auto text = [&](size_t aField) { return FromWire(address.iItems[aField].iBytes, TAddressQuery::KTextLimit); };
@@ -588,8 +588,8 @@ void CLocationFemale::QueryAddress(IInterfaceEnd* aCaller, const TArguments& aAr
         if (detail.iInt == 1) query.iCrossing = extra;
         if (detail.iInt == 2) query.iHouseNumber = extra;
     }
-    query.iFirst = uint32_t(IntOf(aArguments, 3));
-    query.iMaxCount = int32_t(IntOf(aArguments, 4));
+    query.iFirst = uint32_t(ArgumentOf(aArguments, 3));
+    query.iMaxCount = int32_t(ArgumentOf(aArguments, 4));
     if (iAddresses->Start(iNextQueryId, query)) ++iNextQueryId;
 }
 
@@ -601,19 +601,19 @@ void CLocationFemale::OnAddressResults(const std::vector<std::pair<uint32_t, uin
     Send(aQuery.iOwner, "Locations", {TValue::Int(aQuery.iRequest), LocationsAnswer(aQuery.iRequest, sent)});
 }
 
-void CLocationFemale::GetAddress(IInterfaceEnd* aCaller, uint32_t aHandle) {
+void CLocationFemale::GetAddress(IInterfaceSide* aCaller, uint32_t aHandle) {
     if (!iReverse) iReverse = new CReverseAddressWorker(iEnvironment, *this);
     if (!iReverse) return;
     if (iReverse->Start(iNextQueryId, aHandle, aCaller)) ++iNextQueryId;
 }
 
-void CLocationFemale::OnAddressFound(const TFoundAddress* aAddress, uint32_t, IInterfaceEnd* aPeer, uint32_t aHandle) {
+void CLocationFemale::OnAddressFound(const TFoundAddress* aAddress, uint32_t, IInterfaceSide* aPeer, uint32_t aHandle) {
     if (!aPeer || !IsPeer(aPeer)) return;
     TValue address = Absent();
     if (aAddress) {
         std::vector<TValue> detail;
         if (aAddress->iKind == 1 || aAddress->iKind == 2) detail.push_back(TValue::Text(aAddress->iDetail));
-        address = Present(TValue::Record({TValue::Text(aAddress->iCountry), TValue::Text(aAddress->iCity),
+        address = Given(TValue::Record({TValue::Text(aAddress->iCountry), TValue::Text(aAddress->iCity),
                                           TValue::Text(aAddress->iThird), TValue::Text(aAddress->iStreet),
                                           TValue::Variant(aAddress->iKind, std::move(detail))}));
     }
@@ -624,28 +624,28 @@ void CLocationFemale::OnAddressFound(const TFoundAddress* aAddress, uint32_t, II
 
 CLocationStorageFemale::~CLocationStorageFemale() {
     if (CLocationHandlePool* pool = Pool())
-        for (IInterfaceEnd* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
+        for (IInterfaceSide* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
 }
 
-void CLocationStorageFemale::OnPeerUnregistered(IInterfaceEnd* aPeer) {
+void CLocationStorageFemale::OnPeerUnregistered(IInterfaceSide* aPeer) {
     if (CLocationHandlePool* pool = Pool()) pool->ReleaseAll(OwnerOf(aPeer));
 }
 
-void CLocationStorageFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) {
+void CLocationStorageFemale::Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) {
     CLocationHandlePool* pool = Pool();
     if (std::strcmp(aMethod, "QueryLocations") == 0) {
         QueryLocations(aCaller, aArguments);
     } else if (std::strcmp(aMethod, "StoreLocation") == 0) {
         StoreLocation(aCaller, aArguments);
     } else if (std::strcmp(aMethod, "GetLocationDetails") == 0) {
-        const uint32_t handle = uint32_t(IntOf(aArguments, 0));
+        const uint32_t handle = uint32_t(ArgumentOf(aArguments, 0));
         ILocationObject* object = nullptr;
         const bool live = pool && pool->Lookup(handle, object);
-        Send(aCaller, "LocationDetails", {TValue::Int(handle), live ? Present(Details(*object)) : Absent()});
+        Send(aCaller, "LocationDetails", {TValue::Int(handle), live ? Given(Details(*object)) : Absent()});
     } else if (std::strcmp(aMethod, "GetLocationDescription") == 0) {
         // Only points of interest have descriptions, and this build hands
         // out none: every handle has the empty description.
-        Send(aCaller, "LocationDescription", {TValue::Int(IntOf(aArguments, 0)), TValue::Text("")});
+        Send(aCaller, "LocationDescription", {TValue::Int(ArgumentOf(aArguments, 0)), TValue::Text("")});
     } else if (std::strcmp(aMethod, "DeleteLocations") == 0) {
         for (const uint32_t handle : HandlesOf(aArguments[0])) {
             ILocationObject* object = nullptr;
@@ -657,12 +657,12 @@ void CLocationStorageFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod,
     }
 }
 
-void CLocationStorageFemale::QueryLocations(IInterfaceEnd* aCaller, const TArguments& aArguments) {
-    const uint16_t request = uint16_t(IntOf(aArguments, 0));
-    const uint8_t store = uint8_t(IntOf(aArguments, 1));
+void CLocationStorageFemale::QueryLocations(IInterfaceSide* aCaller, const TArguments& aArguments) {
+    const uint16_t request = uint16_t(ArgumentOf(aArguments, 0));
+    const uint8_t store = uint8_t(ArgumentOf(aArguments, 1));
     if (store < ERecents || store > ELastStop) return;
-    const uint32_t first = uint32_t(IntOf(aArguments, 5));
-    const uint32_t maxCount = uint32_t(IntOf(aArguments, 6));
+    const uint32_t first = uint32_t(ArgumentOf(aArguments, 5));
+    const uint32_t maxCount = uint32_t(ArgumentOf(aArguments, 6));
     std::vector<uint32_t> handles;
     CGameSettings* settings = iEnvironment.GetSettings();
     CLocationHandlePool* pool = Pool();
@@ -702,9 +702,9 @@ void CLocationStorageFemale::QueryLocations(IInterfaceEnd* aCaller, const TArgum
 TValue CLocationStorageFemale::Details(const ILocationObject& aObject) const {
     const TLocation& location = aObject.iLocation;
     TValue number = Absent();
-    if (aObject.iSource == ELocationSourceHome) number = Present(TValue::Int(KHomeNumber));
-    else if (aObject.iSource == ELocationSourceFavourite) number = Present(TValue::Int(KFavouriteNumber));
-    else if (location.iPacked != -1) number = Present(TValue::Int(uint32_t(location.iPacked)));
+    if (aObject.iSource == ELocationSourceHome) number = Given(TValue::Int(KHomeNumber));
+    else if (aObject.iSource == ELocationSourceFavourite) number = Given(TValue::Int(KFavouriteNumber));
+    else if (location.iPacked != -1) number = Given(TValue::Int(uint32_t(location.iPacked)));
     const std::string title = TextOf(location.iTitle);
     std::string second;
     if (aObject.iSource == ELocationSourceHome) {
@@ -715,10 +715,10 @@ TValue CLocationStorageFemale::Details(const ILocationObject& aObject) const {
     return TValue::Record({number, TValue::Text(ToWire(StripPhone(title))), TValue::Text(ToWire(second))});
 }
 
-void CLocationStorageFemale::StoreLocation(IInterfaceEnd* aCaller, const TArguments& aArguments) {
-    const uint16_t request = uint16_t(IntOf(aArguments, 0));
-    const uint32_t source = uint32_t(IntOf(aArguments, 1));
-    const uint8_t store = uint8_t(IntOf(aArguments, 2));
+void CLocationStorageFemale::StoreLocation(IInterfaceSide* aCaller, const TArguments& aArguments) {
+    const uint16_t request = uint16_t(ArgumentOf(aArguments, 0));
+    const uint32_t source = uint32_t(ArgumentOf(aArguments, 1));
+    const uint8_t store = uint8_t(ArgumentOf(aArguments, 2));
     if (store < ERecents || store > ELastStop) return;
     const TValue& details = aArguments[3];
     const bool hasNumber = details.iItems[0].iPresent && !details.iItems[0].iItems.empty();

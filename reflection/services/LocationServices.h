@@ -14,6 +14,7 @@
 
 #include "app/MapTypes.h"
 #include "foundation/active/Active.h"
+#include "reflection/interfaces/Generated.h"
 #include "reflection/services/LocationHandlePool.h"
 #include "reflection/services/ServiceEnd.h"
 
@@ -28,7 +29,7 @@ constexpr uint16_t KLocationStorageInterface = 73;
 // or more away.
 constexpr uint16_t KFarDistance = 65535;
 
-inline CLocationHandlePool::TOwner OwnerOf(IInterfaceEnd* aPeer) {
+inline CLocationHandlePool::TOwner OwnerOf(IInterfaceSide* aPeer) {
     return reinterpret_cast<CLocationHandlePool::TOwner>(aPeer);
 }
 
@@ -59,7 +60,7 @@ public:
     class MCallback {
     public:
         virtual ~MCallback() = default;
-        virtual void OnAddressFound(const TFoundAddress* aAddress, uint32_t aQueryId, IInterfaceEnd* aPeer,
+        virtual void OnAddressFound(const TFoundAddress* aAddress, uint32_t aQueryId, IInterfaceSide* aPeer,
                                     uint32_t aHandle) = 0;
     };
 
@@ -68,9 +69,9 @@ public:
     ~CReverseAddressWorker() override;
 
     // False for handle 0, a query id already queued, or no scheduler.
-    bool Start(uint32_t aQueryId, uint32_t aHandle, IInterfaceEnd* aPeer);
+    bool Start(uint32_t aQueryId, uint32_t aHandle, IInterfaceSide* aPeer);
     // Requests of a peer that went are still run but not answered.
-    void ForgetPeer(IInterfaceEnd* aPeer);
+    void ForgetPeer(IInterfaceSide* aPeer);
     int32_t Waiting() const { return int32_t(iQueue.size()); }
 
     Tptr Name() const override { return Tptr("CLocationQueryGetAddressWorker"); }
@@ -81,7 +82,7 @@ private:
     struct TRequest {
         uint32_t iId;
         uint32_t iHandle;
-        IInterfaceEnd* iPeer;
+        IInterfaceSide* iPeer;
         bool iActive = true;
     };
     enum { EStart = 0, EGeocoding = 1, EBuild = 2 };
@@ -102,7 +103,7 @@ private:
 struct TAddressQuery {
     static constexpr int32_t KTextLimit = 127;
     uint32_t iLevel = 0;
-    IInterfaceEnd* iOwner = nullptr;
+    IInterfaceSide* iOwner = nullptr;
     uint16_t iRequest = 0;
     std::string iCountry, iCity, iThird, iStreet, iHouseNumber, iCrossing;
     int32_t iMaxCount = -1;
@@ -130,7 +131,7 @@ public:
 
     // False for an incomplete query, an id already queued, or no scheduler.
     bool Start(uint32_t aQueryId, const TAddressQuery& aQuery);
-    void ForgetPeer(IInterfaceEnd* aPeer);
+    void ForgetPeer(IInterfaceSide* aPeer);
 
     Tptr Name() const override { return Tptr("CLocationQueryAddressWorker"); }
     void DoCancel() override {}
@@ -163,11 +164,45 @@ private:
     std::vector<std::pair<uint32_t, uint16_t>> iResults;
 };
 
-class CLocationFemale : public CServiceFemale, public IDatabaseObserver, public CReverseAddressWorker::MCallback,
+class CLocationFemale : public CBase,
+                        public ILocationFemale,
+                        public CServiceFemale,
+                        public IDatabaseObserver,
+                        public CReverseAddressWorker::MCallback,
                         public CAddressQueryWorker::MCallback {
 public:
     explicit CLocationFemale(CGameEnvironment& aEnvironment);
     ~CLocationFemale() override;
+
+    int32_t RegisterPeer(ILocationMale* aPeer) override { return AddPeer(aPeer); }
+    int32_t UnregisterPeer(ILocationMale* aPeer) override { return RemovePeer(aPeer); }
+    int32_t QueryCurrentLocation(ILocationMale* aCaller, uint16_t aRequest) override {
+        return Receive(aCaller, "QueryCurrentLocation", {TValue::Int(aRequest)});
+    }
+    int32_t QueryPosition(ILocationMale* aCaller, uint16_t aRequest, const TWgs84Position* aPosition, uint32_t aFirst,
+                          uint8_t aMaxCount) override {
+        if (!aPosition) return 0;
+        return Receive(aCaller, "QueryPosition",
+                       {TValue::Int(aRequest), ToValue(*aPosition), TValue::Int(aFirst), TValue::Int(aMaxCount)});
+    }
+    int32_t QueryAddress(ILocationMale* aCaller, uint16_t aRequest, uint8_t aLevel, const TLocationAddress* aAddress,
+                         uint32_t aFirst, uint8_t aMaxCount) override {
+        if (!aAddress) return 0;
+        return Receive(aCaller, "QueryAddress", {TValue::Int(aRequest), TValue::Int(aLevel), ToValue(*aAddress),
+                                                 TValue::Int(aFirst), TValue::Int(aMaxCount)});
+    }
+    int32_t ReleaseLocations(ILocationMale* aCaller, TList<uint32_t> aLocations) override {
+        return Receive(aCaller, "ReleaseLocations", {HandleList(aLocations)});
+    }
+    int32_t CopyLocation(ILocationMale* aCaller, uint16_t aRequest, uint32_t aLocation) override {
+        return Receive(aCaller, "CopyLocation", {TValue::Int(aRequest), TValue::Int(aLocation)});
+    }
+    int32_t GetAddress(ILocationMale* aCaller, uint32_t aLocation) override {
+        return Receive(aCaller, "GetAddress", {TValue::Int(aLocation)});
+    }
+    int32_t GetPosition(ILocationMale* aCaller, uint32_t aLocation, uint8_t aKind) override {
+        return Receive(aCaller, "GetPosition", {TValue::Int(aLocation), TValue::Int(aKind)});
+    }
 
     // IDatabaseObserver: when a map closes the peers' handles keep only
     // their entered points.
@@ -176,7 +211,7 @@ public:
     void OnMapClosing(int32_t) override {}
     void OnMapClosed(int32_t aGeneration) override;
 
-    void OnAddressFound(const TFoundAddress* aAddress, uint32_t aQueryId, IInterfaceEnd* aPeer,
+    void OnAddressFound(const TFoundAddress* aAddress, uint32_t aQueryId, IInterfaceSide* aPeer,
                         uint32_t aHandle) override;
 
     void OnAddressResults(const std::vector<std::pair<uint32_t, uint16_t>>& aResults, uint32_t aQueryId,
@@ -185,23 +220,23 @@ public:
     uint32_t NextQueryId() const { return iNextQueryId; }
 
 protected:
-    void Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) override;
-    void OnPeerUnregistered(IInterfaceEnd* aPeer) override;
+    void Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) override;
+    void OnPeerUnregistered(IInterfaceSide* aPeer) override;
 
 private:
-    void QueryPosition(IInterfaceEnd* aCaller, uint16_t aRequest, const TPoint* aPoint, uint8_t aMaxCount, int32_t aSource);
-    void CopyLocation(IInterfaceEnd* aCaller, uint16_t aRequest, uint32_t aHandle);
-    void GetPosition(IInterfaceEnd* aCaller, uint32_t aHandle, uint8_t aKind);
-    void GetAddress(IInterfaceEnd* aCaller, uint32_t aHandle);
+    void QueryPosition(IInterfaceSide* aCaller, uint16_t aRequest, const TPoint* aPoint, uint8_t aMaxCount, int32_t aSource);
+    void CopyLocation(IInterfaceSide* aCaller, uint16_t aRequest, uint32_t aHandle);
+    void GetPosition(IInterfaceSide* aCaller, uint32_t aHandle, uint8_t aKind);
+    void GetAddress(IInterfaceSide* aCaller, uint32_t aHandle);
 
-    void QueryAddress(IInterfaceEnd* aCaller, const TArguments& aArguments);
+    void QueryAddress(IInterfaceSide* aCaller, const TArguments& aArguments);
 
     CReverseAddressWorker* iReverse = nullptr;
     CAddressQueryWorker* iAddresses = nullptr;
     uint32_t iNextQueryId = 4096;
 };
 
-class CLocationStorageFemale : public CServiceFemale {
+class CLocationStorageFemale : public CBase, public ILocationStorageFemale, public CServiceFemale {
 public:
     enum TStore : uint8_t { ERecents = 1, EFavourites = 2, EPois = 3, EHome = 4, ELastStop = 5 };
     // The numbers the details give the home location and a favourite.
@@ -211,13 +246,41 @@ public:
     explicit CLocationStorageFemale(CGameEnvironment& aEnvironment) : CServiceFemale(KLocationStorageInterface, aEnvironment) {}
     ~CLocationStorageFemale() override;
 
+    int32_t RegisterPeer(ILocationStorageMale* aPeer) override { return AddPeer(aPeer); }
+    int32_t UnregisterPeer(ILocationStorageMale* aPeer) override { return RemovePeer(aPeer); }
+    int32_t QueryLocations(ILocationStorageMale* aCaller, uint16_t aRequest, uint8_t aStore, const uint32_t* aCategory,
+                           const char* aName, const TSearchArea* aArea, uint32_t aFirst, uint8_t aMaxCount) override {
+        return Receive(aCaller, "QueryLocations",
+                       {TValue::Int(aRequest), TValue::Int(aStore), aCategory ? Given(TValue::Int(*aCategory)) : Absent(),
+                        TValue::Text(aName ? aName : ""), aArea ? Given(ToValue(*aArea)) : Absent(), TValue::Int(aFirst),
+                        TValue::Int(aMaxCount)});
+    }
+    int32_t GetLocationDetails(ILocationStorageMale* aCaller, uint32_t aLocation) override {
+        return Receive(aCaller, "GetLocationDetails", {TValue::Int(aLocation)});
+    }
+    int32_t GetLocationDescription(ILocationStorageMale* aCaller, uint32_t aLocation) override {
+        return Receive(aCaller, "GetLocationDescription", {TValue::Int(aLocation)});
+    }
+    int32_t StoreLocation(ILocationStorageMale* aCaller, uint16_t aRequest, uint32_t aLocation, uint8_t aStore,
+                          const TLocationDetails* aDetails) override {
+        if (!aDetails) return 0;
+        return Receive(aCaller, "StoreLocation",
+                       {TValue::Int(aRequest), TValue::Int(aLocation), TValue::Int(aStore), ToValue(*aDetails)});
+    }
+    int32_t DeleteLocations(ILocationStorageMale* aCaller, TList<uint32_t> aLocations) override {
+        return Receive(aCaller, "DeleteLocations", {HandleList(aLocations)});
+    }
+    int32_t ReleaseLocations(ILocationStorageMale* aCaller, TList<uint32_t> aLocations) override {
+        return Receive(aCaller, "ReleaseLocations", {HandleList(aLocations)});
+    }
+
 protected:
-    void Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) override;
-    void OnPeerUnregistered(IInterfaceEnd* aPeer) override;
+    void Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) override;
+    void OnPeerUnregistered(IInterfaceSide* aPeer) override;
 
 private:
-    void QueryLocations(IInterfaceEnd* aCaller, const TArguments& aArguments);
-    void StoreLocation(IInterfaceEnd* aCaller, const TArguments& aArguments);
+    void QueryLocations(IInterfaceSide* aCaller, const TArguments& aArguments);
+    void StoreLocation(IInterfaceSide* aCaller, const TArguments& aArguments);
     void DeleteLocation(ILocationObject& aObject);
     TValue Details(const ILocationObject& aObject) const;
 };

@@ -27,9 +27,9 @@ constexpr int32_t KAllState = -1;
 constexpr uint8_t KDetailWithPlaces = 2;
 constexpr int32_t KFollowingRoute = 2;
 
-TValue OptionsValue(const std::vector<TRouteOption>& aOptions) {
+TValue OptionsValue(const std::vector<TRouteOptionValue>& aOptions) {
     std::vector<TValue> items;
-    for (const TRouteOption& option : aOptions)
+    for (const TRouteOptionValue& option : aOptions)
         items.push_back(TValue::Record({TValue::Int(option.iOption), TValue::Int(option.iValue)}));
     return TValue::Of(std::move(items));
 }
@@ -44,8 +44,8 @@ TLocation LocationOfPlace(const TRoutePlace& aPlace) {
 
 } // namespace
 
-std::vector<TRouteOption> RouteOptions(int32_t aRouteType, uint8_t aSpeed, bool aHistoricalSpeeds) {
-    std::vector<TRouteOption> options;
+std::vector<TRouteOptionValue> RouteOptions(int32_t aRouteType, uint8_t aSpeed, bool aHistoricalSpeeds) {
+    std::vector<TRouteOptionValue> options;
     switch (aRouteType) {
     case 1: options.push_back({1, 1}); break;
     case 3: options.push_back({1, 1}); options.push_back({13, 6}); break;
@@ -73,16 +73,16 @@ uint32_t RouteNodeFlags(uint8_t aClass, uint32_t aLineFlags) {
 
 CRouteFemale::~CRouteFemale() {
     if (CLocationHandlePool* pool = Pool())
-        for (IInterfaceEnd* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
+        for (IInterfaceSide* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
 }
 
-void CRouteFemale::OnPeerRegistered(IInterfaceEnd* aPeer) {
+void CRouteFemale::OnPeerRegistered(IInterfaceSide* aPeer) {
     if (!iFollowing) return;
-    Send(aPeer, "ActiveRoute", {TValue::Int(0), Present(TValue::Int(iSelectedRoute))});
+    Send(aPeer, "ActiveRoute", {TValue::Int(0), Given(TValue::Int(iSelectedRoute))});
     ReportProgress(aPeer);
 }
 
-void CRouteFemale::OnPeerUnregistered(IInterfaceEnd* aPeer) {
+void CRouteFemale::OnPeerUnregistered(IInterfaceSide* aPeer) {
     if (CLocationHandlePool* pool = Pool()) pool->ReleaseAll(OwnerOf(aPeer));
 }
 
@@ -93,12 +93,12 @@ void CRouteFemale::BuildRouteOptions() {
     iOptions = RouteOptions(settings.RouteType(), uint8_t(speed > 0 && speed < 256 ? speed : 0), false);
 }
 
-void CRouteFemale::AnnounceRoute(IInterfaceEnd* aPeer, uint16_t aRequest, uint16_t aRoute) {
+void CRouteFemale::AnnounceRoute(IInterfaceSide* aPeer, uint16_t aRequest, uint16_t aRoute) {
     if (!iFollowing) return;
     iSelectedRoute = aRoute;
-    const std::vector<IInterfaceEnd*> peers = iPeers;
-    for (IInterfaceEnd* peer : peers)
-        Send(peer, "ActiveRoute", {TValue::Int(peer == aPeer ? aRequest : 0), Present(TValue::Int(aRoute))});
+    const std::vector<IInterfaceSide*> peers = iPeers;
+    for (IInterfaceSide* peer : peers)
+        Send(peer, "ActiveRoute", {TValue::Int(peer == aPeer ? aRequest : 0), Given(TValue::Int(aRoute))});
 }
 
 void CRouteFemale::ActivateRoute(uint16_t aRoute) {
@@ -106,7 +106,7 @@ void CRouteFemale::ActivateRoute(uint16_t aRoute) {
     AnnounceRoute(nullptr, 0, aRoute);
 }
 
-void CRouteFemale::ReportProgress(IInterfaceEnd* aPeer) {
+void CRouteFemale::ReportProgress(IInterfaceSide* aPeer) {
     CRoute* route = iEnvironment.GetRoute();
     if (!iEnvironment.HasRoute() || !route || route->NodeCount() <= 1) return;
     if (!iFollowing || iCurrentRoute != iSelectedRoute) return;
@@ -126,16 +126,16 @@ void CRouteFemale::ReportProgress(IInterfaceEnd* aPeer) {
     if (street.size() > KLastStreetBytes) street.resize(KLastStreetBytes);
     const bool changed = street != iLastStreet;
     if (changed) iLastStreet = street;
-    const std::vector<IInterfaceEnd*> peers = iPeers;
-    for (IInterfaceEnd* peer : peers)
+    const std::vector<IInterfaceSide*> peers = iPeers;
+    for (IInterfaceSide* peer : peers)
         Send(peer, "RouteProgress",
              {TValue::Int(iCurrentRoute), TValue::Int(distance), TValue::Int(time), TValue::Int(changed ? 1 : 0)});
 }
 
-void CRouteFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) {
-    const uint16_t request = uint16_t(IntOf(aArguments, 0));
+void CRouteFemale::Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) {
+    const uint16_t request = uint16_t(ArgumentOf(aArguments, 0));
     if (std::strcmp(aMethod, "SelectRoute") == 0) {
-        const uint16_t route = uint16_t(IntOf(aArguments, 1));
+        const uint16_t route = uint16_t(ArgumentOf(aArguments, 1));
         if (route == iCurrentRoute) {
             iFollowing = true;
             AnnounceRoute(aCaller, request, route);
@@ -145,10 +145,10 @@ void CRouteFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const TAr
         }
     } else if (std::strcmp(aMethod, "GetRouteInfo") == 0) {
         CRoute* route = iEnvironment.GetRoute();
-        if (uint16_t(IntOf(aArguments, 1)) == iCurrentRoute && route && route->NodeCount() >= 1) {
-            Send(aCaller, "RouteInfo", {TValue::Int(request), Present(RouteInfo(aCaller, 0)), Absent(),
-                                        uint8_t(IntOf(aArguments, 2)) == KDetailWithPlaces
-                                            ? Present(RouteInfo(aCaller, KDetailWithPlaces))
+        if (uint16_t(ArgumentOf(aArguments, 1)) == iCurrentRoute && route && route->NodeCount() >= 1) {
+            Send(aCaller, "RouteInfo", {TValue::Int(request), Given(RouteInfo(aCaller, 0)), Absent(),
+                                        uint8_t(ArgumentOf(aArguments, 2)) == KDetailWithPlaces
+                                            ? Given(RouteInfo(aCaller, KDetailWithPlaces))
                                             : Absent()});
         } else {
             Send(aCaller, "RouteInfo", {TValue::Int(request), Absent(), Absent(), Absent()});
@@ -165,7 +165,7 @@ void CRouteFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const TAr
 }
 
 // The summary (aDetail 0) or the places of the route (aDetail 2).
-TValue CRouteFemale::RouteInfo(IInterfaceEnd* aCaller, uint8_t aDetail) {
+TValue CRouteFemale::RouteInfo(IInterfaceSide* aCaller, uint8_t aDetail) {
     CRoute& route = *iEnvironment.GetRoute();
     if (aDetail == KDetailWithPlaces) {
         CLocationHandlePool* pool = Pool();
@@ -208,21 +208,42 @@ CRouteConstructorFemale::CRouteConstructorFemale(CGameEnvironment& aEnvironment,
 
 CRouteConstructorFemale::~CRouteConstructorFemale() {
     if (iEnvironment.RouteWatcher() == this) iEnvironment.SetRouteWatcher(nullptr);
+    if (iReportAdded && iReport.iScheduler) iReport.iScheduler->Remove(&iReport);
 }
 
-void CRouteConstructorFemale::OnPeerRegistered(IInterfaceEnd* aPeer) {
+void CRouteConstructorFemale::ReportLater(bool aSuccess) {
+    if (!iReportAdded) {
+        COSALActiveScheduler* scheduler = ActiveScheduler();
+        if (!scheduler || !scheduler->Add(&iReport)) {
+            OnRouteBuilt(aSuccess);
+            return;
+        }
+        iReportAdded = true;
+    }
+    if (iReport.iSuccess >= 0) OnRouteBuilt(iReport.iSuccess == 1);  // one still waiting goes first
+    iReport.iSuccess = aSuccess ? 1 : 0;
+    iReport.After(0);
+}
+
+void CRouteConstructorFemale::CReport::RunL() {
+    const int32_t success = iSuccess;
+    iSuccess = -1;
+    if (success >= 0) iOwner.OnRouteBuilt(success == 1);
+}
+
+void CRouteConstructorFemale::OnPeerRegistered(IInterfaceSide* aPeer) {
     if (!iPending) return;
     Send(aPeer, "RouteConstructed", {TValue::Int(0), TValue::Int(iConstruction)});
     if (iRoutesBuilt > 0)
-        Send(aPeer, "RouteBuilt", {TValue::Int(iConstruction), Present(TValue::Int(iRoutes.CurrentRouteNumber())),
+        Send(aPeer, "RouteBuilt", {TValue::Int(iConstruction), Given(TValue::Int(iRoutes.CurrentRouteNumber())),
                                    TValue::Int(iRoutesBuilt == 1 ? 1 : 2)});
 }
 
-void CRouteConstructorFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) {
+void CRouteConstructorFemale::Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) {
     if (std::strcmp(aMethod, "ConstructRoute") == 0) {
         ConstructRoute(aCaller, aArguments);
     } else if (std::strcmp(aMethod, "ClearRoute") == 0) {
-        const uint16_t number = uint16_t(IntOf(aArguments, 0));
+        const uint16_t number = uint16_t(ArgumentOf(aArguments, 0));
         if (number == iConstruction && iPending) {
             if (CPlanningHandler* planner = iEnvironment.GetPlanningHandler()) planner->CancelPlanning();
             if (iEnvironment.HasRoute()) {
@@ -234,11 +255,11 @@ void CRouteConstructorFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod
     }
 }
 
-void CRouteConstructorFemale::ConstructRoute(IInterfaceEnd* aCaller, const TArguments& aArguments) {
-    const uint16_t request = uint16_t(IntOf(aArguments, 0));
+void CRouteConstructorFemale::ConstructRoute(IInterfaceSide* aCaller, const TArguments& aArguments) {
+    const uint16_t request = uint16_t(ArgumentOf(aArguments, 0));
     CLocationHandlePool* pool = Pool();
     ILocationObject* destination = nullptr;
-    bool valid = pool && pool->Lookup(uint32_t(IntOf(aArguments, 3)), destination) &&
+    bool valid = pool && pool->Lookup(uint32_t(ArgumentOf(aArguments, 3)), destination) &&
                  destination->iLocation.iKind != ELocationEmpty;
     std::vector<ILocationObject*> vias;
     for (const uint32_t handle : HandlesOf(aArguments[2])) {
@@ -255,8 +276,8 @@ void CRouteConstructorFemale::ConstructRoute(IInterfaceEnd* aCaller, const TArgu
         ++iConstruction;
         iPending = false;
         SendToAll(aCaller, "RouteConstructed", {TValue::Int(request), TValue::Int(iConstruction)});
-        const std::vector<IInterfaceEnd*> peers = iPeers;
-        for (IInterfaceEnd* peer : peers) Send(peer, "RouteCleared", {TValue::Int(iConstruction)});
+        const std::vector<IInterfaceSide*> peers = iPeers;
+        for (IInterfaceSide* peer : peers) Send(peer, "RouteCleared", {TValue::Int(iConstruction)});
         return;
     }
     std::vector<ILocationObject*> places = vias;
@@ -293,18 +314,18 @@ void CRouteConstructorFemale::EndConstruction(uint16_t aNumber) {
         iPending = false;
         iRoutes.StopFollowing();
     }
-    const std::vector<IInterfaceEnd*> peers = iPeers;
-    for (IInterfaceEnd* peer : peers) Send(peer, "RouteCleared", {TValue::Int(aNumber)});
+    const std::vector<IInterfaceSide*> peers = iPeers;
+    for (IInterfaceSide* peer : peers) Send(peer, "RouteCleared", {TValue::Int(aNumber)});
 }
 
 void CRouteConstructorFemale::OnNavigateToStarted() {
-    const std::vector<IInterfaceEnd*> peers = iPeers;
+    const std::vector<IInterfaceSide*> peers = iPeers;
     if (iPending)
-        for (IInterfaceEnd* peer : peers) Send(peer, "RouteCleared", {TValue::Int(iConstruction)});
+        for (IInterfaceSide* peer : peers) Send(peer, "RouteCleared", {TValue::Int(iConstruction)});
     ++iConstruction;
     iRoutesBuilt = 0;
     iPending = true;
-    for (IInterfaceEnd* peer : peers)
+    for (IInterfaceSide* peer : peers)
         Send(peer, "RouteConstructed",
              {TValue::Int(peer == iRequester && iRequest != 0 ? iRequest : 0), TValue::Int(iConstruction)});
     iRoutes.StopFollowing();
@@ -313,17 +334,17 @@ void CRouteConstructorFemale::OnNavigateToStarted() {
 void CRouteConstructorFemale::OnRouteBuilt(bool aSuccess) {
     if (!iPending) return;
     const uint8_t kind = iRoutesBuilt == 0 ? 1 : 2;
-    const std::vector<IInterfaceEnd*> peers = iPeers;
+    const std::vector<IInterfaceSide*> peers = iPeers;
     if (aSuccess) {
         const uint16_t route = iRoutes.NextRouteNumber();
-        for (IInterfaceEnd* peer : peers)
-            Send(peer, "RouteBuilt", {TValue::Int(iConstruction), Present(TValue::Int(route)), TValue::Int(kind)});
+        for (IInterfaceSide* peer : peers)
+            Send(peer, "RouteBuilt", {TValue::Int(iConstruction), Given(TValue::Int(route)), TValue::Int(kind)});
         iRoutes.BuildRouteOptions();
         if (iRoutesBuilt > 0) iRoutes.AnnounceRoute(nullptr, 0, route);
         else if (iActivateFirst) iRoutes.ActivateRoute(route);
         ++iRoutesBuilt;
     } else {
-        for (IInterfaceEnd* peer : peers) Send(peer, "RouteBuilt", {TValue::Int(iConstruction), Absent(), TValue::Int(kind)});
+        for (IInterfaceSide* peer : peers) Send(peer, "RouteBuilt", {TValue::Int(iConstruction), Absent(), TValue::Int(kind)});
     }
     iRoutes.ResetProgress();
     iActivateFirst = true;
@@ -331,11 +352,12 @@ void CRouteConstructorFemale::OnRouteBuilt(bool aSuccess) {
 
 int32_t CRouteConstructorFemale::OnBuilderEvent(int32_t aEvent, int32_t, int32_t, int32_t) {
     switch (aEvent) {
-    case EBuilderRouteAssigned: OnRouteBuilt(true); break;
+    case EBuilderFinished:
+    case EBuilderFinishedNearGoal: ReportLater(true); break;
     case EBuilderNoRoute:
     case EBuilderUnreachable:
     case EBuilderFailed:
-    case EBuilderBuildFailed: OnRouteBuilt(false); break;
+    case EBuilderBuildFailed: ReportLater(false); break;
     default: break;
     }
     return 1;
@@ -343,12 +365,12 @@ int32_t CRouteConstructorFemale::OnBuilderEvent(int32_t aEvent, int32_t, int32_t
 
 // ---- the route instruction service
 
-void CRouteInstructionFemale::Handle(IInterfaceEnd* aCaller, const char* aMethod, const TArguments& aArguments) {
+void CRouteInstructionFemale::Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) {
     if (std::strcmp(aMethod, "GetInstructions") != 0) return;
-    const uint16_t request = uint16_t(IntOf(aArguments, 0));
-    const uint16_t route = uint16_t(IntOf(aArguments, 1));
-    const uint32_t from = uint32_t(IntOf(aArguments, 2));
-    const int32_t maxCount = int32_t(IntOf(aArguments, 3));
+    const uint16_t request = uint16_t(ArgumentOf(aArguments, 0));
+    const uint16_t route = uint16_t(ArgumentOf(aArguments, 1));
+    const uint32_t from = uint32_t(ArgumentOf(aArguments, 2));
+    const int32_t maxCount = int32_t(ArgumentOf(aArguments, 3));
     std::vector<TValue> items;
     CInstructions* list = iEnvironment.GetInstructions();
     CData* map = iEnvironment.GetMapData();

@@ -9,14 +9,14 @@
 
 namespace reflection {
 
-int32_t CServiceFemale::RegisterPeer(IInterfaceEnd* aPeer) {
+int32_t CServiceFemale::AddPeer(IInterfaceSide* aPeer) {
     if (!aPeer || IsPeer(aPeer)) return 0;
     iPeers.push_back(aPeer);
     OnPeerRegistered(aPeer);
     return 0;
 }
 
-int32_t CServiceFemale::UnregisterPeer(IInterfaceEnd* aPeer) {
+int32_t CServiceFemale::RemovePeer(IInterfaceSide* aPeer) {
     const auto found = std::find(iPeers.begin(), iPeers.end(), aPeer);
     if (found == iPeers.end()) return 0;
     iPeers.erase(found);
@@ -24,27 +24,27 @@ int32_t CServiceFemale::UnregisterPeer(IInterfaceEnd* aPeer) {
     return 0;
 }
 
-bool CServiceFemale::IsPeer(IInterfaceEnd* aPeer) const {
+bool CServiceFemale::IsPeer(IInterfaceSide* aPeer) const {
     return std::find(iPeers.begin(), iPeers.end(), aPeer) != iPeers.end();
 }
 
-int32_t CServiceFemale::Invoke(IInterfaceEnd* aCaller, const TMethodRow& aMethod, const TArguments& aArguments) {
-    if (aMethod.iInterface != iInterface || aMethod.iImplementedBy != EFemale) return KReflectionNotSent;
-    if (aArguments.size() != ArgumentTypes(aMethod).size()) return KReflectionNotSent;
-    Handle(aCaller, aMethod.iName, aArguments);
+int32_t CServiceFemale::Receive(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) {
+    const TMethodRow* row = FindMethodByName(iInterface, aMethod, EFemale);
+    if (row && aArguments.size() == ArgumentTypes(*row).size()) Handle(aCaller, aMethod, aArguments);
     return 0;
 }
 
-int32_t CServiceFemale::Send(IInterfaceEnd* aTo, const char* aMethod, const TArguments& aArguments) {
+int32_t CServiceFemale::Send(IInterfaceSide* aTo, const char* aMethod, const TArguments& aArguments) {
     const TMethodRow* row = FindMethodByName(iInterface, aMethod, EMale);
-    return row && aTo ? aTo->Invoke(this, *row, aArguments) : KReflectionNotSent;
+    CInterfaceProxy* proxy = dynamic_cast<CInterfaceProxy*>(aTo);
+    return row && proxy ? proxy->Send(*row, aArguments) : KReflectionNotSent;
 }
 
-void CServiceFemale::SendToAll(IInterfaceEnd* aAsker, const char* aMethod, TArguments aArguments) {
+void CServiceFemale::SendToAll(IInterfaceSide* aAsker, const char* aMethod, TArguments aArguments) {
     const uint64_t request = aArguments.empty() ? 0 : aArguments[0].iInt;
     // A copy: an answer may make a peer go.
-    const std::vector<IInterfaceEnd*> peers = iPeers;
-    for (IInterfaceEnd* peer : peers) {
+    const std::vector<IInterfaceSide*> peers = iPeers;
+    for (IInterfaceSide* peer : peers) {
         if (!aArguments.empty()) aArguments[0].iInt = peer == aAsker ? request : 0;
         Send(peer, aMethod, aArguments);
     }
@@ -101,6 +101,10 @@ TValue ListOfHandles(const std::vector<uint32_t>& aHandles) {
     return TValue::Of(std::move(items));
 }
 
-TValue Present(TValue aValue) { return TValue::Optional(std::move(aValue)); }
+TValue Given(TValue aValue) { return TValue::Optional(std::move(aValue)); }
+
+TValue HandleList(TList<uint32_t> aList) {
+    return ListValue(aList, [](uint32_t aHandle) { return TValue::Int(aHandle); });
+}
 
 } // namespace reflection

@@ -10,7 +10,7 @@
 
 #include "ReflectionFakes.h"
 #include "reflection/interfaces/MethodTable.h"
-#include "reflection/interfaces/Proxy.h"
+#include "reflection/interfaces/Generated.h"
 
 using namespace reflection;
 using namespace reflection_test;
@@ -42,26 +42,28 @@ struct TSender {
         iProxy->Attach(&iConnection);
     }
     ~TSender() { iProxy->Detach(); }
-    int32_t Send(const TMethodRow& aRow, const TArguments& aArguments) { return iProxy->Invoke(nullptr, aRow, aArguments); }
+    int32_t Send(const TMethodRow& aRow, const TArguments& aArguments) { return iProxy->Send(aRow, aArguments); }
     TCapture iConnection;
-    std::unique_ptr<CMethodProxy> iProxy;
+    std::unique_ptr<CInterfaceProxy> iProxy;
 };
 
-// The proxy of the calling side, which delivers the method to a local end.
+// The proxy of the calling side, which delivers the method to a local end
+// of the implementing side as a typed call.
 struct TReceiver {
     explicit TReceiver(const TMethodRow& aRow)
-        : iProxy(NewProxy(aRow.iInterface, aRow.iImplementedBy == EFemale ? EMale : EFemale)) {
+        : iEnd(aRow.iInterface, aRow.iImplementedBy),
+          iProxy(NewProxy(aRow.iInterface, aRow.iImplementedBy == EFemale ? EMale : EFemale)) {
         iProxy->Attach(&iConnection);
-        iProxy->RegisterPeer(&iEnd);
+        iProxy->PairWithLocal(iEnd.Side());
     }
     ~TReceiver() {
-        iProxy->UnregisterPeer(&iEnd);
+        iProxy->UnpairFromLocal(iEnd.Side());
         iProxy->Detach();
     }
     int32_t Receive(const TBytes& aBytes) { return iProxy->OnUnmarshall(aBytes.data(), uint32_t(aBytes.size())); }
     TCapture iConnection;
     TRecordingEnd iEnd;
-    std::unique_ptr<CMethodProxy> iProxy;
+    std::unique_ptr<CInterfaceProxy> iProxy;
 };
 
 // Values of a type: random ones, or the largest the type holds.
@@ -134,7 +136,14 @@ private:
         for (char& c : out) c = char(Bits(8));
         return out;
     }
-    std::string Text(uint32_t aMost) { return Bytes(iLargest ? aMost : uint32_t(Upto(40))); }
+    // A text is NUL-terminated where the interfaces hand it over: any byte
+    // but 0.
+    std::string Text(uint32_t aMost) {
+        std::string out = Bytes(iLargest ? aMost : uint32_t(Upto(40)));
+        for (char& c : out)
+            if (c == 0) c = 'T';
+        return out;
+    }
 
     std::mt19937 iRandom;
     bool iLargest;
@@ -225,9 +234,10 @@ TEST(ReflectionCatalogue, GoldenMessages) {
         // And back: the receiving proxy delivers what was sent.
         TReceiver receiver(row);
         EXPECT_EQ(receiver.Receive(sender.iConnection.iSent[0]), KReflectionOk) << c.iMethod;
-        ASSERT_EQ(receiver.iEnd.iDeliveries.size(), 1u);
-        EXPECT_EQ(receiver.iEnd.iDeliveries[0].iMethod, &row);
-        EXPECT_EQ(receiver.iEnd.iDeliveries[0].iCaller, receiver.iProxy.get());
+        const std::vector<TDelivery> delivered = receiver.iEnd.Deliveries();
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].iMethod, &row);
+        EXPECT_TRUE(delivered[0].iArguments == c.iArguments) << c.iMethod;
     }
     // A setting text of 255 bytes fills the method's limit exactly.
     const TMethodRow& set = Row(80, "SetSetting");
@@ -257,14 +267,14 @@ TEST(ReflectionCatalogue, EveryMethodRoundTrips) {
             if (largest) EXPECT_EQ(message.size(), row.iLimit) << row.iName;
             TReceiver receiver(row);
             ASSERT_EQ(receiver.Receive(message), KReflectionOk) << row.iName;
-            ASSERT_EQ(receiver.iEnd.iDeliveries.size(), 1u);
-            EXPECT_TRUE(receiver.iEnd.iDeliveries[0].iArguments == arguments) << row.iName << " round " << round;
+            ASSERT_EQ(receiver.iEnd.Deliveries().size(), 1u);
+            EXPECT_TRUE(receiver.iEnd.Deliveries()[0].iArguments == arguments) << row.iName << " round " << round;
 
             TBytes longer = message;
             longer.insert(longer.end(), {1, 2, 3});
             EXPECT_EQ(receiver.Receive(longer), KReflectionOk);
-            ASSERT_EQ(receiver.iEnd.iDeliveries.size(), 2u);
-            EXPECT_TRUE(receiver.iEnd.iDeliveries[1].iArguments == arguments);
+            ASSERT_EQ(receiver.iEnd.Deliveries().size(), 2u);
+            EXPECT_TRUE(receiver.iEnd.Deliveries()[1].iArguments == arguments);
             if (largest || round == 0) {
                 // Every cut of a short message; of a long one, cuts spread
                 // over it and every cut of its last bytes.
@@ -276,7 +286,7 @@ TEST(ReflectionCatalogue, EveryMethodRoundTrips) {
                     const TBytes shorter(message.begin(), message.begin() + long(cut));
                     EXPECT_EQ(receiver.Receive(shorter), KReflectionNotSent) << row.iName << " cut at " << cut;
                 }
-                EXPECT_EQ(receiver.iEnd.iDeliveries.size(), 2u) << row.iName;
+                EXPECT_EQ(receiver.iEnd.Deliveries().size(), 2u) << row.iName;
             }
         }
     }
@@ -340,10 +350,11 @@ TEST(ReflectionCatalogue, LimitCases) {
         const TMethodRow& row = Row(c.iInterface, c.iMethod, c.iSide);
         TReceiver receiver(row);
         EXPECT_EQ(receiver.Receive(Hex(c.iBytes)), c.iAnswer) << c.iMethod << " " << c.iBytes;
-        EXPECT_EQ(receiver.iEnd.iDeliveries.size(), c.iAnswer == KReflectionOk ? 1u : 0u) << c.iBytes;
+        const std::vector<TDelivery> delivered = receiver.iEnd.Deliveries();
+        EXPECT_EQ(delivered.size(), c.iAnswer == KReflectionOk ? 1u : 0u) << c.iBytes;
         if (c.iAnswer == KReflectionOk && c.iInterface == 71) {
-            ASSERT_EQ(receiver.iEnd.iDeliveries[0].iArguments[1].iItems.size(), 1u);
-            EXPECT_EQ(receiver.iEnd.iDeliveries[0].iArguments[1].iItems[0].iInt, 5u);
+            ASSERT_EQ(delivered[0].iArguments[1].iItems.size(), 1u);
+            EXPECT_EQ(delivered[0].iArguments[1].iItems[0].iInt, 5u);
         }
     }
 }
@@ -353,38 +364,47 @@ TEST(ReflectionCatalogue, LimitCases) {
 TEST(ReflectionCatalogue, ProxyRules) {
     const TMethodRow& select = Row(74, "SelectRoute");
     generated::CiRouteFemaleProxy route;
-    EXPECT_EQ(route.Invoke(nullptr, select, {TValue::Int(1), TValue::Int(2)}), KReflectionNoConnection);
+    EXPECT_EQ(route.Send(select, {TValue::Int(1), TValue::Int(2)}), KReflectionNoConnection);
     TCapture connection;
     route.Attach(&connection);
     EXPECT_EQ(connection.iCallback, &route);
-    EXPECT_EQ(route.Invoke(nullptr, select, {TValue::Int(1), TValue::Int(2)}), KReflectionOk);
+    EXPECT_EQ(route.Send(select, {TValue::Int(1), TValue::Int(2)}), KReflectionOk);
     connection.iSendAnswer = 2;
-    EXPECT_EQ(route.Invoke(nullptr, select, {TValue::Int(1), TValue::Int(2)}), KReflectionNotSent);
+    EXPECT_EQ(route.Send(select, {TValue::Int(1), TValue::Int(2)}), KReflectionNotSent);
     EXPECT_EQ(route.Detach(), &connection);
     EXPECT_EQ(connection.iCallback, nullptr);
-    EXPECT_EQ(route.Invoke(nullptr, select, {TValue::Int(1), TValue::Int(2)}), KReflectionNoConnection);
+    EXPECT_EQ(route.Send(select, {TValue::Int(1), TValue::Int(2)}), KReflectionNoConnection);
 
     // Without a peer nothing is looked at; with one, a Female method number
     // arriving at a Female proxy and another interface's message are not its.
     route.Attach(&connection);
     const TBytes active = Hex("4A 00 01 05 00 01 02 00");
     EXPECT_EQ(route.OnUnmarshall(active.data(), uint32_t(active.size())), KReflectionNotSent);
-    TRecordingEnd male;
+    TRouteMale male;
     route.RegisterPeer(&male);
     EXPECT_TRUE(male.iRegistered.empty());  // a Female proxy does not tell its peer
     EXPECT_EQ(route.OnUnmarshall(active.data(), uint32_t(active.size())), KReflectionOk);
+    // Delivered as a typed call, the proxy as the caller.
+    ASSERT_EQ(male.iCallers.size(), 1u);
+    EXPECT_EQ(male.iCallers[0], static_cast<IRouteFemale*>(&route));
+    EXPECT_EQ(male.iActive[0], std::make_pair(uint16_t(5), int32_t(2)));
+    // The typed methods code what Send codes.
+    connection.iSendAnswer = 0;
+    EXPECT_EQ(route.SelectRoute(&male, 5, 2), KReflectionOk);
+    EXPECT_EQ(connection.iSent.back(), Hex("4A 00 0A 05 00 02 00"));
     const TBytes own = Hex("4A 00 0A 05 00 02 00");
     EXPECT_EQ(route.OnUnmarshall(own.data(), uint32_t(own.size())), KReflectionNotSent);
     const TBytes other = Hex("47 00 01 05 00 01 02 00");
     EXPECT_EQ(route.OnUnmarshall(other.data(), uint32_t(other.size())), KReflectionNotSent);
     male.iAnswer = 1;
     EXPECT_EQ(route.OnUnmarshall(active.data(), uint32_t(active.size())), KReflectionNotSent);
-    EXPECT_EQ(male.iDeliveries.size(), 2u);
+    EXPECT_EQ(male.iCallers.size(), 2u);
 
     // The HidReport Female proxy delivers nothing at all.
     generated::CiHidReportFemaleProxy hid;
     hid.Attach(&connection);
-    hid.RegisterPeer(&male);
+    THidReportMale hidMale;
+    hid.RegisterPeer(&hidMale);
     for (const char* bytes : {"4D 00 01 01 00 00", "4D 00 02 01", "4D 00 03 01 01 05", "4D 00 00"}) {
         const TBytes message = Hex(bytes);
         EXPECT_EQ(hid.OnUnmarshall(message.data(), uint32_t(message.size())), KReflectionNotSent) << bytes;
@@ -395,16 +415,16 @@ TEST(ReflectionCatalogue, ProxyRules) {
     generated::CiSettingsMaleProxy settings;
     TCapture settingsConnection;
     settings.Attach(&settingsConnection);
-    TRecordingEnd female;
+    TSettingsFemale female;
     settings.RegisterPeer(&female);
     settings.RegisterPeer(&female);
     ASSERT_EQ(female.iRegistered.size(), 1u);
-    EXPECT_EQ(female.iRegistered[0], &settings);
+    EXPECT_EQ(female.iRegistered[0], static_cast<ISettingsMale*>(&settings));
     EXPECT_EQ(settingsConnection.iAttached, 1);
     // Deleting an attached proxy with a peer reports the peer gone once and
     // clears the callback.
     {
-        auto doomed = std::make_unique<generated::CiSettingFemaleProxy>();
+        auto doomed = std::make_unique<generated::CiRouteFemaleProxy>();
         TCapture doomedConnection;
         doomed->Attach(&doomedConnection);
         doomed->RegisterPeer(&male);
@@ -417,4 +437,84 @@ TEST(ReflectionCatalogue, ProxyRules) {
     EXPECT_EQ(settingsConnection.iDetached, 1);
     settings.Detach();
     route.Detach();
+}
+
+// The typed methods of the proxies: what they code from typed arguments and
+// what they refuse before anything is sent (an absent text or record, a text
+// over its maximum, a count without elements, a seventh key), and the two
+// ways a setting text is held.
+TEST(ReflectionCatalogue, TypedMethodsCodeAndRefuse) {
+    TCapture connection;
+    generated::CiCallControlMaleProxy call;
+    call.Attach(&connection);
+    const std::string longest(1020, 'a');
+    EXPECT_EQ(call.Call(nullptr, 1, longest.c_str()), KReflectionOk);
+    EXPECT_EQ(connection.iSent.back().size(), 3u + 1 + 1022);
+    const std::string over(1021, 'a');
+    EXPECT_EQ(call.Call(nullptr, 1, over.c_str()), KReflectionCoding);
+    EXPECT_EQ(call.Call(nullptr, 1, nullptr), KReflectionCoding);
+    const uint8_t tones[] = {1, 14, 15};
+    EXPECT_EQ(call.SendTones(nullptr, 7, {3, tones}), KReflectionOk);
+    EXPECT_EQ(connection.iSent.back(), Hex("45 00 05 07 03 01 0E 0F"));
+    EXPECT_EQ(call.SendTones(nullptr, 7, {2, nullptr}), KReflectionCoding);
+    EXPECT_EQ(call.Hangup(nullptr, 130, 4), KReflectionOk);
+    EXPECT_EQ(connection.iSent.back(), Hex("45 00 02 82 04"));
+    EXPECT_EQ(connection.iSent.size(), 3u);
+    call.Detach();
+
+    generated::CiHidReportFemaleProxy hid;
+    hid.Attach(&connection);
+    const uint16_t keys[7] = {4, 5, 6, 7, 8, 9, 10};
+    THidReport report;
+    report.iDevice = 1;
+    report.iReport = 6;
+    report.iKind = 0;
+    report.iKeys = {6, keys};
+    EXPECT_EQ(hid.Report(nullptr, &report), KReflectionOk);
+    EXPECT_EQ(connection.iSent.back().size(), 20u);
+    report.iKeys = {7, keys};
+    EXPECT_EQ(hid.Report(nullptr, &report), KReflectionCoding);
+    EXPECT_EQ(hid.Report(nullptr, nullptr), KReflectionCoding);
+    report.iKind = 2;
+    report.iState = 0x80;
+    report.iX = 300;
+    report.iY = 2;
+    EXPECT_EQ(hid.Report(nullptr, &report), KReflectionOk);
+    EXPECT_EQ(connection.iSent.back(), Hex("4D 00 03 01 06 02 80 2C 01 02 00"));
+    hid.Detach();
+
+    // Setting holds a text by pointer and refuses 256 bytes; Settings holds
+    // a length byte and the bytes, and delivers them so.
+    generated::CiSettingFemaleProxy setting;
+    setting.Attach(&connection);
+    const std::string text256(256, 'x');
+    TSettingValue pointed;
+    pointed.iType = 3;
+    pointed.iText = text256.c_str();
+    const size_t before = connection.iSent.size();
+    EXPECT_EQ(setting.SetSetting(nullptr, 1, 2, &pointed), KReflectionCoding);
+    pointed.iText = "km";
+    EXPECT_EQ(setting.SetSetting(nullptr, 1, 2, &pointed), KReflectionOk);
+    EXPECT_EQ(connection.iSent.size(), before + 1);
+    EXPECT_EQ(connection.iSent.back(), Hex("50 00 05 01 02 00 00 00 03 02 6B 6D"));
+    setting.Detach();
+
+    const TBytes message = Hex("28 00 05 01 02 00 00 00 03 02 6B 6D");
+    generated::CiSettingsMaleProxy settings;
+    struct THeld : TSettingsFemale {
+        int32_t SetSetting(ISettingsMale*, uint8_t, uint32_t, const TSettingsValue* aValue) override {
+            iHeld.assign(aValue->iText, aValue->iText + 1 + aValue->iText[0]);
+            iType = aValue->iType;
+            return 0;
+        }
+        std::vector<uint8_t> iHeld;
+        int32_t iType = -1;
+    } held;
+    settings.Attach(&connection);
+    settings.RegisterPeer(&held);
+    EXPECT_EQ(settings.OnUnmarshall(message.data(), uint32_t(message.size())), KReflectionOk);
+    EXPECT_EQ(held.iType, 3);
+    EXPECT_EQ(held.iHeld, (std::vector<uint8_t>{2, 'k', 'm'}));
+    settings.UnregisterPeer(&held);
+    settings.Detach();
 }

@@ -15,6 +15,7 @@
 #include "foundation/active/Active.h"
 #include "reflection/core/ReflectionEndpoint.h"
 #include "reflection/core/SocketChannel.h"
+#include "reflection/interfaces/Generated.h"
 #include "reflection/interfaces/Marshal.h"
 #include "reflection/registry/ProxyFactory.h"
 #include "reflection/services/LocationHandlePool.h"
@@ -37,31 +38,75 @@ ILocationObject* At(int32_t aX, int32_t aY, int32_t aSource = ELocationSourcePla
     return new ILocationObject(location, aSource);
 }
 
-// A peer's Male as the services see it: every answer it receives, checked
-// to code within its method's limit as a proxy would send it.
-class TMale : public IInterfaceEnd {
+// A peer process's Males as the services meet them: the proxies of its
+// ends of the five interfaces on one connection, which keeps every answer
+// the services send, decoded again from the bytes (so each one codes
+// within its method's limit).
+class TMale : public IConnection {
 public:
     struct TAnswer {
         std::string iName;
         TArguments iArguments;
     };
-    int32_t RegisterPeer(IInterfaceEnd*) override { return 0; }
-    int32_t UnregisterPeer(IInterfaceEnd*) override { return 0; }
-    int32_t Invoke(IInterfaceEnd*, const TMethodRow& aMethod, const TArguments& aArguments) override {
-        TMessageBuffer writer(aMethod.iLimit);
-        EXPECT_EQ(EncodeMessage(aMethod, aArguments, writer), KReflectionOk) << aMethod.iName;
-        iAnswers.push_back({aMethod.iName, aArguments});
+    TMale() {
+        for (const uint16_t interface : {71, 73, 74, 75, 78}) {
+            CInterfaceProxy* proxy = NewProxy(interface, EMale);
+            proxy->Attach(this);
+            iProxies.push_back(proxy);
+        }
+    }
+    ~TMale() override {
+        for (CInterfaceProxy* proxy : iProxies) delete proxy;
+    }
+    CInterfaceProxy* Proxy(uint16_t aInterface) const {
+        for (CInterfaceProxy* proxy : iProxies)
+            if (proxy->Interface() == aInterface) return proxy;
+        return nullptr;
+    }
+    // The peer's end paired with a service, as the registry pairs them.
+    template <class TSide> void Pair(TSide& aService) {
+        Proxy(TSide::KInterface)->PairWithLocal(static_cast<IInterfaceSide*>(&aService));
+    }
+    template <class TSide> void Unpair(TSide& aService) {
+        Proxy(TSide::KInterface)->UnpairFromLocal(static_cast<IInterfaceSide*>(&aService));
+    }
+    IInterfaceSide* Side(uint16_t aInterface) const { return Proxy(aInterface)->AsSide(); }
+
+    int32_t SetCallback(IConnectionCallback*) override { return 0; }
+    int32_t ClearCallback(IConnectionCallback*) override { return 0; }
+    int32_t PeerAttached() override { return 0; }
+    int32_t PeerDetached() override { return 0; }
+    int32_t IsAuthenticated() override { return 1; }
+    void SetAuthenticated(int32_t) override {}
+    int32_t Send(const uint8_t* aBytes, uint32_t aLength) override {
+        TMessageBuffer reader(aBytes, aLength);
+        uint16_t interface = 0;
+        uint8_t method = 0;
+        reader.ReadUint16(interface);
+        reader.ReadUint8(method);
+        const TMethodRow* row = FindMethod(interface, method, EMale);
+        EXPECT_NE(row, nullptr);
+        TAnswer answer;
+        if (row) {
+            EXPECT_LE(aLength, row->iLimit);
+            EXPECT_EQ(DecodeArguments(*row, reader, answer.iArguments), KReflectionOk);
+            answer.iName = row->iName;
+        }
+        iAnswers.push_back(answer);
         return 0;
     }
     const TAnswer& Last() const { return iAnswers.back(); }
     std::vector<TAnswer> iAnswers;
+    std::vector<CInterfaceProxy*> iProxies;
 };
 
-// Calls a Female method of a service as a proxy delivers it.
-void Call(IInterfaceEnd& aService, IInterfaceEnd& aFrom, uint16_t aInterface, const char* aMethod, TArguments aArguments) {
+// A request of the peer, coded and received by its proxy as from the wire.
+void Call(TMale& aFrom, uint16_t aInterface, const char* aMethod, TArguments aArguments) {
     const TMethodRow* row = FindMethodByName(aInterface, aMethod, EFemale);
     ASSERT_NE(row, nullptr) << aMethod;
-    EXPECT_EQ(aService.Invoke(&aFrom, *row, aArguments), 0) << aMethod;
+    TMessageBuffer writer(row->iLimit);
+    ASSERT_EQ(EncodeMessage(*row, aArguments, writer), KReflectionOk) << aMethod;
+    EXPECT_EQ(aFrom.Proxy(aInterface)->OnUnmarshall(writer.Data(), writer.Position()), KReflectionOk) << aMethod;
 }
 
 TValue Position(int32_t aLatitude, int32_t aLongitude) {
@@ -199,12 +244,12 @@ TEST(ManoeuvreDescriptor, Table) {
 }
 
 TEST(RouteOptions, FromTheRouteSettings) {
-    EXPECT_EQ(RouteOptions(3, 0, true), std::vector<TRouteOption>({{1, 1}, {13, 6}, {2, 0}}));
-    EXPECT_EQ(RouteOptions(3, 90, true), std::vector<TRouteOption>({{1, 1}, {13, 6}, {3, 25000}, {2, 0}}));
-    EXPECT_EQ(RouteOptions(4, 0, false), std::vector<TRouteOption>({{1, 1}, {13, 5}, {2, 1}}));
-    EXPECT_EQ(RouteOptions(1, 130, false), std::vector<TRouteOption>({{1, 1}, {3, 36111}, {2, 1}}));
+    EXPECT_EQ(RouteOptions(3, 0, true), std::vector<TRouteOptionValue>({{1, 1}, {13, 6}, {2, 0}}));
+    EXPECT_EQ(RouteOptions(3, 90, true), std::vector<TRouteOptionValue>({{1, 1}, {13, 6}, {3, 25000}, {2, 0}}));
+    EXPECT_EQ(RouteOptions(4, 0, false), std::vector<TRouteOptionValue>({{1, 1}, {13, 5}, {2, 1}}));
+    EXPECT_EQ(RouteOptions(1, 130, false), std::vector<TRouteOptionValue>({{1, 1}, {3, 36111}, {2, 1}}));
     for (const int32_t type : {0, 2, 5, 6, 7, -1})
-        EXPECT_EQ(RouteOptions(type, 0, false), std::vector<TRouteOption>({{1, 0}, {2, 1}})) << type;
+        EXPECT_EQ(RouteOptions(type, 0, false), std::vector<TRouteOptionValue>({{1, 0}, {2, 1}})) << type;
 }
 
 TEST(RouteOptions, NodeFlags) {
@@ -230,12 +275,12 @@ TEST(ServiceTexts, WireAndNavigatorText) {
 TEST_F(ServicesOnBareEnvironment, PositionsHandlesAndCopies) {
     CLocationFemale service(*iEnvironment);
     TMale a, b;
-    service.RegisterPeer(&a);
-    service.RegisterPeer(&b);
+    a.Pair<ILocationFemale>(service);
+    b.Pair<ILocationFemale>(service);
     // Millionths of a degree to map units, rounded: 52,379,189 and
     // 4,899,431 are looked up at (489,943, 5,237,919); without a map the
     // handle holds the point alone and the distance is not measured.
-    Call(service, a, 71, "QueryPosition", {TValue::Int(3), Position(52379189, 4899431), TValue::Int(0), TValue::Int(1)});
+    Call(a, 71, "QueryPosition", {TValue::Int(3), Position(52379189, 4899431), TValue::Int(0), TValue::Int(1)});
     ASSERT_EQ(a.Last().iName, "Locations");
     EXPECT_EQ(a.Last().iArguments[0].iInt, 3u);
     ASSERT_EQ(a.Last().iArguments[1].iItems.size(), 1u);
@@ -245,26 +290,26 @@ TEST_F(ServicesOnBareEnvironment, PositionsHandlesAndCopies) {
     ASSERT_EQ(iPool.Lookup(handle, object), 1);
     EXPECT_EQ(object->iLocation.iEntered, TPoint(489943, 5237919));
     // The entered point back, times ten; the map point is (0, 0): absent.
-    Call(service, a, 71, "GetPosition", {TValue::Int(handle), TValue::Int(1)});
+    Call(a, 71, "GetPosition", {TValue::Int(handle), TValue::Int(1)});
     EXPECT_EQ(a.Last().iArguments[2], TValue::Optional(Position(52379190, 4899430)));
-    Call(service, a, 71, "GetPosition", {TValue::Int(handle), TValue::Int(2)});
+    Call(a, 71, "GetPosition", {TValue::Int(handle), TValue::Int(2)});
     EXPECT_FALSE(a.Last().iArguments[2].iPresent);
     // A handle whose entered point is (0, 0) answers its map point and
     // keeps it as the entered point.
     object->iLocation.iPoint = object->iLocation.iEntered;
     object->iLocation.iEntered = TPoint(0, 0);
-    Call(service, a, 71, "GetPosition", {TValue::Int(handle), TValue::Int(1)});
+    Call(a, 71, "GetPosition", {TValue::Int(handle), TValue::Int(1)});
     EXPECT_EQ(a.Last().iArguments[2], TValue::Optional(Position(52379190, 4899430)));
     EXPECT_EQ(object->iLocation.iEntered, TPoint(489943, 5237919));
     // maxCount 0: an empty list.
-    Call(service, a, 71, "QueryPosition", {TValue::Int(4), Position(1, 1), TValue::Int(0), TValue::Int(0)});
+    Call(a, 71, "QueryPosition", {TValue::Int(4), Position(1, 1), TValue::Int(0), TValue::Int(0)});
     EXPECT_TRUE(a.Last().iArguments[1].iItems.empty());
     // No fix: the current position has no location.
-    Call(service, a, 71, "QueryCurrentLocation", {TValue::Int(5)});
+    Call(a, 71, "QueryCurrentLocation", {TValue::Int(5)});
     EXPECT_TRUE(a.Last().iArguments[1].iItems.empty());
     // A copy keeps the source and belongs to the asker.
     object->iSource = ELocationSourceFavourite;
-    Call(service, b, 71, "CopyLocation", {TValue::Int(6), TValue::Int(handle)});
+    Call(b, 71, "CopyLocation", {TValue::Int(6), TValue::Int(handle)});
     ASSERT_EQ(b.Last().iName, "LocationCopied");
     ASSERT_TRUE(b.Last().iArguments[1].iPresent);
     const uint32_t copy = uint32_t(b.Last().iArguments[1].iItems[0].iInt);
@@ -272,30 +317,30 @@ TEST_F(ServicesOnBareEnvironment, PositionsHandlesAndCopies) {
     ASSERT_EQ(iPool.Lookup(copy, copied), 1);
     EXPECT_EQ(copied->iSource, ELocationSourceFavourite);
     std::vector<uint32_t> owned;
-    EXPECT_TRUE(iPool.GetOwnerHandles(OwnerOf(&b), owned) == 1 && owned == std::vector<uint32_t>({copy}));
+    EXPECT_TRUE(iPool.GetOwnerHandles(OwnerOf(b.Side(71)), owned) == 1 && owned == std::vector<uint32_t>({copy}));
     // Handles never given out and released ones: absent answers.
     for (const uint32_t unknown : {0u, 4097u, 99999u}) {
-        Call(service, a, 71, "CopyLocation", {TValue::Int(7), TValue::Int(unknown)});
+        Call(a, 71, "CopyLocation", {TValue::Int(7), TValue::Int(unknown)});
         EXPECT_FALSE(a.Last().iArguments[1].iPresent) << unknown;
-        Call(service, a, 71, "GetPosition", {TValue::Int(unknown), TValue::Int(1)});
+        Call(a, 71, "GetPosition", {TValue::Int(unknown), TValue::Int(1)});
         EXPECT_FALSE(a.Last().iArguments[2].iPresent) << unknown;
     }
     // b releases a's handle (any peer may), twice: the second finds nothing.
-    Call(service, b, 71, "ReleaseLocations", {TValue::Of({TValue::Int(handle)})});
-    Call(service, b, 71, "ReleaseLocations", {TValue::Of({TValue::Int(handle), TValue::Int(4097)})});
+    Call(b, 71, "ReleaseLocations", {TValue::Of({TValue::Int(handle)})});
+    Call(b, 71, "ReleaseLocations", {TValue::Of({TValue::Int(handle), TValue::Int(4097)})});
     EXPECT_EQ(iPool.Lookup(handle, object), 0);
     EXPECT_EQ(iPool.LiveCount(), 1);  // b's copy
     // A peer that goes takes its handles with it.
-    service.UnregisterPeer(&b);
+    b.Unpair<ILocationFemale>(service);
     EXPECT_EQ(iPool.Lookup(copy, copied), 0);
 }
 
 TEST_F(ServicesOnBareEnvironment, StorageOfAnEnvironmentWithoutPlaces) {
     CLocationStorageFemale storage(*iEnvironment);
     TMale a;
-    storage.RegisterPeer(&a);
+    a.Pair<ILocationStorageFemale>(storage);
     for (uint8_t store = 1; store <= 5; ++store) {
-        Call(storage, a, 73, "QueryLocations",
+        Call(a, 73, "QueryLocations",
              {TValue::Int(store), TValue::Int(store), TValue::Absent(), TValue::Text(""), TValue::Absent(),
               TValue::Int(0), TValue::Int(10)});
         ASSERT_EQ(a.Last().iName, "Locations");
@@ -303,10 +348,10 @@ TEST_F(ServicesOnBareEnvironment, StorageOfAnEnvironmentWithoutPlaces) {
         EXPECT_TRUE(a.Last().iArguments[1].iItems.empty());
     }
     const size_t answers = a.iAnswers.size();
-    Call(storage, a, 73, "QueryLocations",
+    Call(a, 73, "QueryLocations",
          {TValue::Int(9), TValue::Int(6), TValue::Absent(), TValue::Text(""), TValue::Absent(), TValue::Int(0),
           TValue::Int(10)});
-    Call(storage, a, 73, "StoreLocation",
+    Call(a, 73, "StoreLocation",
          {TValue::Int(9), TValue::Int(4096), TValue::Int(0),
           TValue::Record({TValue::Absent(), TValue::Text("x"), TValue::Text("")})});
     EXPECT_EQ(a.iAnswers.size(), answers);  // no answer for a store that does not exist
@@ -314,16 +359,16 @@ TEST_F(ServicesOnBareEnvironment, StorageOfAnEnvironmentWithoutPlaces) {
     TLocation home;
     home.iKind = ELocationPosition;
     home.iEntered = TPoint(10, 10);
-    ASSERT_TRUE(GiveHandle(&iPool, OwnerOf(&a), home, ELocationSourceHome, handle));
-    Call(storage, a, 73, "GetLocationDetails", {TValue::Int(handle)});
+    ASSERT_TRUE(GiveHandle(&iPool, OwnerOf(a.Side(73)), home, ELocationSourceHome, handle));
+    Call(a, 73, "GetLocationDetails", {TValue::Int(handle)});
     ASSERT_TRUE(a.Last().iArguments[1].iPresent);
     EXPECT_EQ(a.Last().iArguments[1].iItems[0].iItems[0], TValue::Optional(TValue::Int(2147483647u)));
-    Call(storage, a, 73, "GetLocationDetails", {TValue::Int(handle + 2)});
+    Call(a, 73, "GetLocationDetails", {TValue::Int(handle + 2)});
     EXPECT_FALSE(a.Last().iArguments[1].iPresent);
-    Call(storage, a, 73, "GetLocationDescription", {TValue::Int(handle)});
+    Call(a, 73, "GetLocationDescription", {TValue::Int(handle)});
     EXPECT_EQ(a.Last().iArguments[1].iBytes, "");
     // A favourite needs a name: the empty list, nothing stored.
-    Call(storage, a, 73, "StoreLocation",
+    Call(a, 73, "StoreLocation",
          {TValue::Int(11), TValue::Int(handle), TValue::Int(2),
           TValue::Record({TValue::Absent(), TValue::Text(""), TValue::Text("")})});
     EXPECT_EQ(a.Last().iArguments[0].iInt, 11u);
@@ -336,35 +381,35 @@ TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
     CRouteInstructionFemale instructions(*iEnvironment, routes);
     TMale a, b;
     for (TMale* peer : {&a, &b}) {
-        routes.RegisterPeer(peer);
-        constructor.RegisterPeer(peer);
-        instructions.RegisterPeer(peer);
+        peer->Pair<IRouteFemale>(routes);
+        peer->Pair<IRouteConstructorFemale>(constructor);
+        peer->Pair<IRouteInstructionFemale>(instructions);
     }
     EXPECT_EQ(iEnvironment->RouteWatcher(), &constructor);
     // Route 0 is the current one before any was built: following, told to
     // every peer, the asker with its request.
-    Call(routes, a, 74, "SelectRoute", {TValue::Int(5), TValue::Int(0)});
+    Call(a, 74, "SelectRoute", {TValue::Int(5), TValue::Int(0)});
     EXPECT_TRUE(routes.IsFollowing());
     EXPECT_EQ(a.Last().iArguments, TArguments({TValue::Int(5), TValue::Optional(TValue::Int(0))}));
     EXPECT_EQ(b.Last().iArguments, TArguments({TValue::Int(0), TValue::Optional(TValue::Int(0))}));
     const size_t heard = b.iAnswers.size();
-    Call(routes, a, 74, "SelectRoute", {TValue::Int(6), TValue::Int(2)});
+    Call(a, 74, "SelectRoute", {TValue::Int(6), TValue::Int(2)});
     EXPECT_EQ(a.Last().iArguments, TArguments({TValue::Int(6), TValue::Absent()}));
     EXPECT_EQ(b.iAnswers.size(), heard);  // only the asker
-    Call(routes, a, 74, "GetRouteInfo", {TValue::Int(7), TValue::Int(0), TValue::Int(2)});
+    Call(a, 74, "GetRouteInfo", {TValue::Int(7), TValue::Int(0), TValue::Int(2)});
     EXPECT_EQ(a.Last().iArguments, TArguments({TValue::Int(7), TValue::Absent(), TValue::Absent(), TValue::Absent()}));
-    Call(routes, a, 74, "GetRouteItems", {TValue::Int(8), TValue::Int(0), TValue::Int(0), TValue::Int(5)});
+    Call(a, 74, "GetRouteItems", {TValue::Int(8), TValue::Int(0), TValue::Int(0), TValue::Int(5)});
     EXPECT_EQ(a.Last().iName, "RouteItems");
     EXPECT_TRUE(a.Last().iArguments[1].iItems.empty());
-    Call(routes, a, 74, "QueryRouteValuePair", {TValue::Int(9), TValue::Int(0), TValue::Int(1)});
+    Call(a, 74, "QueryRouteValuePair", {TValue::Int(9), TValue::Int(0), TValue::Int(1)});
     EXPECT_EQ(a.Last().iArguments, TArguments({TValue::Int(9), TValue::Absent(), TValue::Absent()}));
-    Call(instructions, a, 75, "GetInstructions", {TValue::Int(10), TValue::Int(0), TValue::Int(0), TValue::Int(5)});
+    Call(a, 75, "GetInstructions", {TValue::Int(10), TValue::Int(0), TValue::Int(0), TValue::Int(5)});
     EXPECT_EQ(a.Last().iName, "Instructions");
     EXPECT_TRUE(a.Last().iArguments[1].iItems.empty());  // no instruction list without a map
 
     // A destination handle never given out: one construction number used
     // up, constructed and cleared at once, for every peer.
-    Call(constructor, a, 78, "ConstructRoute",
+    Call(a, 78, "ConstructRoute",
          {TValue::Int(7), TValue::Absent(), TValue::Of({}), TValue::Int(4097), TValue::Of({})});
     ASSERT_GE(a.iAnswers.size(), 2u);
     EXPECT_EQ(a.iAnswers[a.iAnswers.size() - 2].iArguments, TArguments({TValue::Int(7), TValue::Int(1)}));
@@ -378,14 +423,18 @@ TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
     EXPECT_TRUE(constructor.IsPending());
     EXPECT_EQ(constructor.Construction(), 2);
     EXPECT_FALSE(routes.IsFollowing());
-    Call(constructor, a, 78, "ClearRoute", {TValue::Int(5)});
+    Call(a, 78, "ClearRoute", {TValue::Int(5)});
     EXPECT_EQ(b.Last().iArguments, TArguments({TValue::Int(5)}));
     EXPECT_TRUE(constructor.IsPending());
     // A failed build, then a built one (the peers' request: not followed
     // until selected), then a re-plan.
     constructor.OnBuilderEvent(EBuilderNoRoute, 0, 0, 0);
+    ActiveScheduler()->RunPass();  // reported on the pass after the planner's
     EXPECT_EQ(b.Last().iArguments, TArguments({TValue::Int(2), TValue::Absent(), TValue::Int(1)}));
-    constructor.OnBuilderEvent(EBuilderRouteAssigned, 0, 0, 0);
+    const size_t before = b.iAnswers.size();
+    constructor.OnBuilderEvent(EBuilderFinished, 0, 0, 0);
+    EXPECT_EQ(b.iAnswers.size(), before);  // the environment takes the route first
+    ActiveScheduler()->RunPass();
     // Started outside a peer's request, the first route is followed at once.
     ASSERT_GE(b.iAnswers.size(), 2u);
     EXPECT_EQ(b.iAnswers[b.iAnswers.size() - 2].iName, "RouteBuilt");
@@ -394,16 +443,17 @@ TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
     EXPECT_EQ(b.Last().iArguments, TArguments({TValue::Int(0), TValue::Optional(TValue::Int(1))}));
     EXPECT_TRUE(routes.IsFollowing());
     EXPECT_EQ(routes.SelectedRoute(), 1);
-    constructor.OnBuilderEvent(EBuilderRouteAssigned, 0, 0, 0);
+    constructor.OnBuilderEvent(EBuilderFinishedNearGoal, 0, 0, 0);
+    ActiveScheduler()->RunPass();
     EXPECT_EQ(a.Last().iName, "ActiveRoute");
     EXPECT_EQ(a.Last().iArguments, TArguments({TValue::Int(0), TValue::Optional(TValue::Int(2))}));
     // A newcomer learns of the pending construction and its route.
     TMale c;
-    constructor.RegisterPeer(&c);
+    c.Pair<IRouteConstructorFemale>(constructor);
     ASSERT_EQ(c.iAnswers.size(), 2u);
     EXPECT_EQ(c.iAnswers[0].iArguments, TArguments({TValue::Int(0), TValue::Int(2)}));
     EXPECT_EQ(c.iAnswers[1].iArguments, TArguments({TValue::Int(2), TValue::Optional(TValue::Int(2)), TValue::Int(2)}));
-    Call(constructor, a, 78, "ClearRoute", {TValue::Int(2)});
+    Call(a, 78, "ClearRoute", {TValue::Int(2)});
     EXPECT_FALSE(constructor.IsPending());
     EXPECT_FALSE(routes.IsFollowing());
     EXPECT_EQ(c.Last().iArguments, TArguments({TValue::Int(2)}));

@@ -41,8 +41,8 @@ struct ReflectionRegistry : testing::Test {
 } // namespace
 
 TEST_F(ReflectionRegistry, PairsOnlyAuthenticatedConnections) {
-    TRecordingEnd settings;
-    ASSERT_EQ(iRegistry->Register(40, EFemale, &settings), 0);
+    TSettingsFemale settings;
+    ASSERT_EQ(iRegistry->Register(&settings), 0);
     TCapture connection;
     auto peer = PeerEnd(40, EMale, connection);
 
@@ -63,22 +63,22 @@ TEST_F(ReflectionRegistry, PairsOnlyAuthenticatedConnections) {
               std::string::npos)
         << out;
     ASSERT_EQ(iRegistry->ProxyCount(), 1);
-    CMethodProxy* proxy = iRegistry->ProxyAt(0);
+    CInterfaceProxy* proxy = iRegistry->ProxyAt(0);
     EXPECT_EQ(proxy->Interface(), 40);
     EXPECT_EQ(proxy->Role(), EMale);
     EXPECT_EQ(peer->Callback(), proxy);
     ASSERT_EQ(settings.iRegistered.size(), 1u);
-    EXPECT_EQ(settings.iRegistered[0], proxy);
+    EXPECT_EQ(settings.iRegistered[0], static_cast<ISettingsMale*>(static_cast<generated::CiSettingsMaleProxy*>(proxy)));
 
     // A message from the peer reaches the local Female; its answer goes out.
     const std::vector<uint8_t> get = {0x28, 0x00, 0x06, 0x07, 0x02, 0x00, 0x00, 0x00};
     EXPECT_EQ(peer->OnUnmarshall(get.data(), uint32_t(get.size())), KReflectionOk);
-    ASSERT_EQ(settings.iDeliveries.size(), 1u);
-    EXPECT_STREQ(settings.iDeliveries[0].iMethod->iName, "GetSetting");
-    EXPECT_EQ(settings.iDeliveries[0].iArguments[1].iInt, 2u);
-    EXPECT_EQ(static_cast<CMethodProxy*>(settings.iDeliveries[0].iCaller)
-                  ->Send("SettingValue", {TValue::Int(7), TValue::Int(2), TValue::Variant(2, {TValue::Int(600)})}),
-              KReflectionOk);
+    ASSERT_EQ(settings.iAsked.size(), 1u);
+    EXPECT_EQ(settings.iAsked[0], std::make_pair(uint8_t(7), uint32_t(2)));
+    TSettingsValue value;
+    value.iType = 2;
+    value.iValue = 600;
+    EXPECT_EQ(settings.iCallers[0]->SettingValue(&settings, 7, 2, &value), KReflectionOk);
     ASSERT_EQ(connection.iSent.size(), 1u);
     EXPECT_EQ(connection.iSent[0].size(), 13u);
 
@@ -90,7 +90,7 @@ TEST_F(ReflectionRegistry, PairsOnlyAuthenticatedConnections) {
     EXPECT_EQ(iRegistry->ProxyCount(), 0);
     ASSERT_EQ(settings.iUnregistered.size(), 1u);
     EXPECT_EQ(peer->Callback(), nullptr);
-    EXPECT_EQ(iRegistry->Unregister(40, EFemale, &settings), 0);
+    EXPECT_EQ(iRegistry->Unregister(&settings), 0);
 }
 
 TEST_F(ReflectionRegistry, AuthenticationAndDiagnostics) {
@@ -98,8 +98,8 @@ TEST_F(ReflectionRegistry, AuthenticationAndDiagnostics) {
     iRegistry->SetAuthenticationPeers(&peers);
     CAuthenticationMale male(&peers);
     CAuthenticationFemale female(&peers, &male);
-    ASSERT_EQ(iRegistry->Register(67, EFemale, &female), 0);
-    ASSERT_EQ(iRegistry->Register(67, EMale, &male), 0);
+    ASSERT_EQ(iRegistry->Register(&female), 0);
+    ASSERT_EQ(iRegistry->Register(&male), 0);
     TCapture connection;
     auto peerMale = PeerEnd(67, EMale, connection);
     auto peerFemale = PeerEnd(67, EFemale, connection);
@@ -114,7 +114,8 @@ TEST_F(ReflectionRegistry, AuthenticationAndDiagnostics) {
     EXPECT_EQ(out.find("sucessfully"), std::string::npos) << out;
     EXPECT_EQ(iRegistry->ProxyCount(), 2);
     EXPECT_EQ(peers.PeerCount(), 1);
-    EXPECT_EQ(peers.FemaleOnSameConnection(iRegistry->ProxyAt(0)), iRegistry->ProxyAt(1));
+    EXPECT_EQ(peers.FemaleOnSameConnection(iRegistry->ProxyAt(0)->AsSide()),
+              static_cast<IAuthenticationFemale*>(static_cast<generated::CiAuthenticationFemaleProxy*>(iRegistry->ProxyAt(1))));
 
     // An interface outside the catalogue, an end registered later than its
     // peer appeared, an unknown unregistration, and the communicator's
@@ -152,6 +153,6 @@ TEST_F(ReflectionRegistry, AuthenticationAndDiagnostics) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(peers.PeerCount(), 0);
     EXPECT_EQ(iRegistry->ProxyCount(), 0);
-    EXPECT_EQ(iRegistry->Unregister(67, EFemale, &female), 0);
-    EXPECT_EQ(iRegistry->Unregister(67, EMale, &male), 0);
+    EXPECT_EQ(iRegistry->Unregister(&female), 0);
+    EXPECT_EQ(iRegistry->Unregister(&male), 0);
 }

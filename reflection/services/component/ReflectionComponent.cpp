@@ -14,6 +14,11 @@ namespace reflection {
 
 namespace {
 
+// A service as the interface class the registry keeps (null stays null).
+template <class TSide, class T> IInterfaceSide* Side(T* aService) {
+    return aService ? static_cast<IInterfaceSide*>(static_cast<TSide*>(aService)) : nullptr;
+}
+
 template <class T> void Forget(CReflectionServices& aServices, T*& aField, uint16_t aInterface) {
     if (aServices.iEndpoint) aServices.iEndpoint->Unregister(aInterface, EFemale);
     delete aField;
@@ -23,8 +28,8 @@ template <class T> void Forget(CReflectionServices& aServices, T*& aField, uint1
 // The authentication ends come with the port (they hold the identity store).
 void StartAuthentication(CReflectionServices& aServices) {
     CReflectionEndpoint* endpoint = aServices.iEndpoint;
-    endpoint->SetEnd(67, EFemale, endpoint->AuthenticationFemale());
-    endpoint->SetEnd(67, EMale, endpoint->AuthenticationMale());
+    endpoint->SetEnd(67, EFemale, static_cast<IAuthenticationFemale*>(endpoint->AuthenticationFemale()));
+    endpoint->SetEnd(67, EMale, static_cast<IAuthenticationMale*>(endpoint->AuthenticationMale()));
 }
 
 void StopAuthentication(CReflectionServices& aServices) {
@@ -35,8 +40,8 @@ void StopAuthentication(CReflectionServices& aServices) {
 void StartLocationServices(CReflectionServices& aServices) {
     aServices.iLocation = new CLocationFemale(aServices.iEnvironment);
     aServices.iLocationStorage = new CLocationStorageFemale(aServices.iEnvironment);
-    aServices.iEndpoint->SetEnd(KLocationInterface, EFemale, aServices.iLocation);
-    aServices.iEndpoint->SetEnd(KLocationStorageInterface, EFemale, aServices.iLocationStorage);
+    aServices.iEndpoint->SetEnd(KLocationInterface, EFemale, Side<ILocationFemale>(aServices.iLocation));
+    aServices.iEndpoint->SetEnd(KLocationStorageInterface, EFemale, Side<ILocationStorageFemale>(aServices.iLocationStorage));
 }
 
 void StopLocationServices(CReflectionServices& aServices) {
@@ -51,9 +56,9 @@ void StartRouteServices(CReflectionServices& aServices) {
         aServices.iRouteConstructor = new CRouteConstructorFemale(aServices.iEnvironment, *route);
         aServices.iRouteInstruction = new CRouteInstructionFemale(aServices.iEnvironment, *route);
     }
-    aServices.iEndpoint->SetEnd(KRouteInterface, EFemale, aServices.iRoute);
-    aServices.iEndpoint->SetEnd(KRouteConstructorInterface, EFemale, aServices.iRouteConstructor);
-    aServices.iEndpoint->SetEnd(KRouteInstructionInterface, EFemale, aServices.iRouteInstruction);
+    aServices.iEndpoint->SetEnd(KRouteInterface, EFemale, Side<IRouteFemale>(aServices.iRoute));
+    aServices.iEndpoint->SetEnd(KRouteConstructorInterface, EFemale, Side<IRouteConstructorFemale>(aServices.iRouteConstructor));
+    aServices.iEndpoint->SetEnd(KRouteInstructionInterface, EFemale, Side<IRouteInstructionFemale>(aServices.iRouteInstruction));
 }
 
 void StopRouteServices(CReflectionServices& aServices) {
