@@ -10,6 +10,8 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"
+#include "poi/PoiCategories.h"
+#include "poi/PoiSets.h"
 #include "search/LocationLists.h"
 #include "search/NameFinder.h"
 #include "tracking/GpsTracker.h"
@@ -800,6 +802,109 @@ void CLocationStorageFemale::DeleteLocation(ILocationObject& aObject) {
             settings->iHome.Reset();
             settings->iHomePhone.SetLength(0);
         }
+    }
+}
+
+// ---- the location category service
+
+CLocationCategoryFemale::CLocationCategoryFemale(CGameEnvironment& aEnvironment)
+    : CServiceFemale(KLocationCategoryInterface, aEnvironment) {
+    iKnownIds = Ids();
+    iEnvironment.AddPoiTypeListObserver(this);
+}
+
+CLocationCategoryFemale::~CLocationCategoryFemale() { iEnvironment.RemovePoiTypeListObserver(this); }
+
+std::vector<int32_t> CLocationCategoryFemale::Ids() const {
+    std::vector<int32_t> ids;
+    if (CPoiCategories* categories = iEnvironment.GetPoiCategories())
+        for (int32_t i = 0; i < categories->Count(); ++i) ids.push_back(categories->GetId(i));
+    return ids;
+}
+
+std::string CLocationCategoryFemale::NameAt(int32_t aIndex) const {
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    if (!categories || !categories->Valid(aIndex)) return std::string();
+    if (categories->GetNameTextId(aIndex) == KPoiOwnName) return TextOf(categories->GetName(aIndex));
+    TLanguageHandler* language = iEnvironment.LanguageHandler();
+    const char* text = language ? language->String(categories->GetNameTextId(aIndex)) : nullptr;
+    return text ? std::string(text) : std::string();
+}
+
+void CLocationCategoryFemale::OnPoiTypeListChanged() {
+    const std::vector<int32_t> now = Ids();
+    std::vector<uint32_t> added, removed;
+    for (const int32_t id : now)
+        if (std::find(iKnownIds.begin(), iKnownIds.end(), id) == iKnownIds.end()) added.push_back(uint32_t(id));
+    for (const int32_t id : iKnownIds)
+        if (std::find(now.begin(), now.end(), id) == now.end()) removed.push_back(uint32_t(id));
+    iKnownIds = now;
+    if (added.size() > 255) added.resize(255);
+    if (removed.size() > 255) removed.resize(255);
+    const std::vector<IInterfaceSide*> peers = iPeers;
+    for (IInterfaceSide* peer : peers) {
+        if (!added.empty()) Send(peer, "CategoryId", {TValue::Int(0), ListOfHandles(added)});
+        if (!removed.empty()) Send(peer, "CategoryDeleted", {TValue::Int(0), ListOfHandles(removed)});
+    }
+}
+
+void CLocationCategoryFemale::Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) {
+    const uint16_t request = uint16_t(ArgumentOf(aArguments, 0));
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    CPoiSets* sets = iEnvironment.GetPoiSets();
+    if (std::strcmp(aMethod, "GetCategoryId") == 0) {
+        std::vector<uint32_t> ids;
+        const std::string name = FromWire(aArguments[1].iBytes, KStoredName);
+        if (sets && categories && !name.empty()) {
+            Tbuf<512> file;
+            file.CopyBytes(name.data(), int32_t(name.size()));
+            int32_t id = -1;
+            // A category of that name exists already: nothing is made.
+            if (sets->CreateUserCategory(file, *categories, 0) == 0 && sets->FindUserCategoryForFile(file, id) == 1)
+                ids.push_back(uint32_t(id));
+        }
+        Send(aCaller, "CategoryId", {TValue::Int(request), ListOfHandles(ids)});
+    } else if (std::strcmp(aMethod, "DeleteCategory") == 0) {
+        const int32_t id = int32_t(uint32_t(ArgumentOf(aArguments, 1)));
+        std::vector<uint32_t> ids;
+        const int32_t index = categories ? categories->FindById(id) : -1;
+        if (sets && index >= 0 && categories->IsUserCategory(index)) {
+            iEnvironment.LoadMapSettings(0);
+            if (sets->DeleteUserCategory(id, *categories, 0) == 0) ids.push_back(uint32_t(id));
+        }
+        Send(aCaller, "CategoryDeleted", {TValue::Int(request), ListOfHandles(ids)});
+    } else if (std::strcmp(aMethod, "GetCategoryName") == 0) {
+        const int32_t id = int32_t(uint32_t(ArgumentOf(aArguments, 0)));
+        const int32_t index = categories ? categories->FindById(id) : -1;
+        Send(aCaller, "CategoryName", {TValue::Int(uint32_t(id)), TValue::Text(index >= 0 ? ToWire(NameAt(index)) : "")});
+    } else if (std::strcmp(aMethod, "FindCategories") == 0) {
+        const std::string text = FromWire(aArguments[1].iBytes, KStoredName);
+        const uint32_t first = uint32_t(ArgumentOf(aArguments, 2));
+        const size_t most = size_t(ArgumentOf(aArguments, 3));
+        std::vector<uint32_t> ids;
+        const int32_t count = categories ? categories->Count() : 0;
+        if (text.empty()) {
+            for (int32_t i = int32_t(first); i < count && ids.size() < most; ++i) ids.push_back(uint32_t(categories->GetId(i)));
+        } else {
+            const auto* needle = reinterpret_cast<const uint8_t*>(text.data());
+            // Those that begin with the text, then those that hold it further on.
+            for (int32_t i = 0; i < count && ids.size() < most; ++i) {
+                const std::string name = FromWire(ToWire(NameAt(i)), KStoredName);
+                if (name.size() >= text.size() &&
+                    CompareFoldedBytes(reinterpret_cast<const uint8_t*>(name.data()), int32_t(text.size()), needle,
+                                       int32_t(text.size())) == 0)
+                    ids.push_back(uint32_t(categories->GetId(i)));
+            }
+            for (int32_t i = 0; i < count && ids.size() < most; ++i) {
+                const std::string name = FromWire(ToWire(NameAt(i)), KStoredName);
+                if (name.size() > 1 && FindFoldedBytes(reinterpret_cast<const uint8_t*>(name.data()) + 1,
+                                                       int32_t(name.size()) - 1, needle, int32_t(text.size())) >= 0 &&
+                    std::find(ids.begin(), ids.end(), uint32_t(categories->GetId(i))) == ids.end())
+                    ids.push_back(uint32_t(categories->GetId(i)));
+            }
+        }
+        if (ids.size() > 255) ids.resize(255);
+        Send(aCaller, "Categories", {TValue::Int(request), ListOfHandles(ids)});
     }
 }
 

@@ -25,6 +25,7 @@ namespace reflection {
 
 constexpr uint16_t KLocationInterface = 71;
 constexpr uint16_t KLocationStorageInterface = 73;
+constexpr uint16_t KLocationCategoryInterface = 72;
 // The distance value of a location that was not measured or lies 65,536 m
 // or more away.
 constexpr uint16_t KFarDistance = 65535;
@@ -283,6 +284,46 @@ private:
     void StoreLocation(IInterfaceSide* aCaller, const TArguments& aArguments);
     void DeleteLocation(ILocationObject& aObject);
     TValue Details(const ILocationObject& aObject) const;
+};
+
+// The point-of-interest categories by their numbers (the ids of the
+// environment's type list; the user's own from 20000): found by name,
+// named, created as a user file of that name, deleted; every peer hears
+// when categories come and go.
+class CLocationCategoryFemale : public CBase, public ILocationCategoryFemale, public CServiceFemale, public IPOITypeListObserver {
+public:
+    explicit CLocationCategoryFemale(CGameEnvironment& aEnvironment);
+    ~CLocationCategoryFemale() override;
+
+    int32_t RegisterPeer(ILocationCategoryMale* aPeer) override { return AddPeer(aPeer); }
+    int32_t UnregisterPeer(ILocationCategoryMale* aPeer) override { return RemovePeer(aPeer); }
+    int32_t GetCategoryId(ILocationCategoryMale* aCaller, uint16_t aRequest, const char* aName) override {
+        return Receive(aCaller, "GetCategoryId", {TValue::Int(aRequest), TValue::Text(aName ? aName : "")});
+    }
+    int32_t DeleteCategory(ILocationCategoryMale* aCaller, uint16_t aRequest, uint32_t aCategory) override {
+        return Receive(aCaller, "DeleteCategory", {TValue::Int(aRequest), TValue::Int(aCategory)});
+    }
+    int32_t GetCategoryName(ILocationCategoryMale* aCaller, uint32_t aCategory) override {
+        return Receive(aCaller, "GetCategoryName", {TValue::Int(aCategory)});
+    }
+    int32_t FindCategories(ILocationCategoryMale* aCaller, uint16_t aRequest, const char* aName, uint32_t aFirst,
+                           uint8_t aMaxCount) override {
+        return Receive(aCaller, "FindCategories", {TValue::Int(aRequest), TValue::Text(aName ? aName : ""),
+                                                   TValue::Int(aFirst), TValue::Int(aMaxCount)});
+    }
+
+    // The type list changed: the ids added and removed since it was seen.
+    void OnPoiTypeListChanged() override;
+
+protected:
+    void Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) override;
+
+private:
+    // The name of the category at a type-list index, 8-bit.
+    std::string NameAt(int32_t aIndex) const;
+    std::vector<int32_t> Ids() const;
+
+    std::vector<int32_t> iKnownIds;
 };
 
 } // namespace reflection

@@ -310,6 +310,33 @@ try:
     c.send(ns.query_locations(64, 6))
     check(c.wait("StoredLocations", lambda f: f["request"] == 64, 3) is None, "store 6 is not answered")
 
+    # ---- point-of-interest categories
+    made = c.ask(ns.get_category_id(71, "IPC Cafés"), "CategoryId", lambda f: f["request"] == 71)
+    check(made and len(made["categories"]) == 1 and made["categories"][0] >= 20000, "a user category made: %s" % made)
+    twice = c.ask(ns.get_category_id(72, "IPC Cafés"), "CategoryId", lambda f: f["request"] == 72)
+    check(twice and twice["categories"] == [], "the same name again: an empty list")
+    empty = c.ask(ns.get_category_id(73, ""), "CategoryId", lambda f: f["request"] == 73)
+    check(empty and empty["categories"] == [], "an empty name: an empty list")
+    if made and made["categories"]:
+        category = made["categories"][0]
+        c.send(ns.Writer(72, 5).u32(category).bytes())
+        named = c.wait("CategoryName", lambda f: f["category"] == category)
+        check(named and named["name"] == "IPC Cafés", "its name back in UTF-8: %s" % named)
+        found = c.ask(ns.find_categories(74, "ipc caf"), "Categories", lambda f: f["request"] == 74)
+        check(found and category in found["categories"], "found by the beginning of its name: %s" % found)
+        listed = c.ask(ns.find_categories(75, "", 0, 255), "Categories", lambda f: f["request"] == 75)
+        check(listed and category in listed["categories"] and len(listed["categories"]) > 1,
+              "every category with an empty text: %d" % len((listed or {"categories": []})["categories"]))
+        if listed and listed["categories"]:
+            map_category = min(listed["categories"])
+            kept = c.ask(ns.Writer(72, 2).u16(76).u32(map_category).bytes(), "CategoryDeleted", lambda f: f["request"] == 76)
+            check(kept and kept["categories"] == [], "a map category is not deleted")
+        gone = c.ask(ns.Writer(72, 2).u16(77).u32(category).bytes(), "CategoryDeleted", lambda f: f["request"] == 77)
+        check(gone and gone["categories"] == [category], "the user category deleted: %s" % gone)
+        c.send(ns.Writer(72, 5).u32(category).bytes())
+        unnamed = c.wait("CategoryName", lambda f: f["category"] == category)
+        check(unnamed and unnamed["name"] == "", "a deleted category has the empty name")
+
     # ---- the stop with a peer connected
     code = stop()
     check(code == 0, "navhost stopped with %r" % code)

@@ -40,13 +40,16 @@ void StopAuthentication(CReflectionServices& aServices) {
 void StartLocationServices(CReflectionServices& aServices) {
     aServices.iLocation = new CLocationFemale(aServices.iEnvironment);
     aServices.iLocationStorage = new CLocationStorageFemale(aServices.iEnvironment);
+    aServices.iLocationCategory = new CLocationCategoryFemale(aServices.iEnvironment);
     aServices.iEndpoint->SetEnd(KLocationInterface, EFemale, Side<ILocationFemale>(aServices.iLocation));
     aServices.iEndpoint->SetEnd(KLocationStorageInterface, EFemale, Side<ILocationStorageFemale>(aServices.iLocationStorage));
+    aServices.iEndpoint->SetEnd(KLocationCategoryInterface, EFemale, Side<ILocationCategoryFemale>(aServices.iLocationCategory));
 }
 
 void StopLocationServices(CReflectionServices& aServices) {
     Forget(aServices, aServices.iLocation, KLocationInterface);
     Forget(aServices, aServices.iLocationStorage, KLocationStorageInterface);
+    Forget(aServices, aServices.iLocationCategory, KLocationCategoryInterface);
 }
 
 void StartRouteServices(CReflectionServices& aServices) {

@@ -18,6 +18,7 @@ class CReflectionEndpoint;
 class CLocationHandlePool;
 class CLocationFemale;
 class CLocationStorageFemale;
+class CLocationCategoryFemale;
 class CRouteFemale;
 class CRouteConstructorFemale;
 class CRouteInstructionFemale;
@@ -30,6 +31,7 @@ struct CReflectionServices : public CBase {
     CLocationHandlePool* iPool = nullptr;
     CLocationFemale* iLocation = nullptr;
     CLocationStorageFemale* iLocationStorage = nullptr;
+    CLocationCategoryFemale* iLocationCategory = nullptr;
     CRouteFemale* iRoute = nullptr;
     CRouteConstructorFemale* iRouteConstructor = nullptr;
     CRouteInstructionFemale* iRouteInstruction = nullptr;
