@@ -312,6 +312,7 @@ public:
     void AddPoiTypeListObserver(IPOITypeListObserver* aObserver);
     void RemovePoiTypeListObserver(IPOITypeListObserver* aObserver);
     void SetMapLoadListener(MMapLoadListener* aListener) { iMapLoadListener = aListener; }
+    MMapLoadListener* MapLoadListener() const { return iMapLoadListener; }
     int32_t MapGeneration() const { return iMapGeneration; }
     const Tdes& CurrentMapName() const { return iCurrentMapName; }
     int32_t MapId() const { return iMapId; }

@@ -1,11 +1,12 @@
 // What a peer sends to the navigator's location and route services: each
 // message goes through the proxy of a peer's Male of the Location,
-// LocationStorage, Route, RouteConstructor and RouteInstruction interfaces
+// LocationStorage, LocationCategory, Route, RouteConstructor and
+// RouteInstruction interfaces
 // to the service, on an environment without a map, whose every answer must
 // code within its method's limit. Handles, route numbers and texts come
 // from the input. The input is a sequence of messages, each a 16-bit length
-// (little-endian) and that many bytes; a first byte of a message picks the
-// interface when the message is shorter than its header.
+// (little-endian) and that many bytes, each offered to every proxy (the one
+// of its interface takes it).
 // fuzz-runs: 20000
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     {
         CLocationFemale location(environment);
         CLocationStorageFemale storage(environment);
+        CLocationCategoryFemale categories(environment);
         CRouteFemale routes(environment);
         CRouteConstructorFemale constructor(environment, routes);
         CRouteInstructionFemale instructions(environment, routes);
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
             IInterfaceSide* iService;
         } ends[] = {{KLocationInterface, static_cast<ILocationFemale*>(&location)},
                     {KLocationStorageInterface, static_cast<ILocationStorageFemale*>(&storage)},
+                    {KLocationCategoryInterface, static_cast<ILocationCategoryFemale*>(&categories)},
                     {KRouteInterface, static_cast<IRouteFemale*>(&routes)},
                     {KRouteConstructorInterface, static_cast<IRouteConstructorFemale*>(&constructor)},
                     {KRouteInstructionInterface, static_cast<IRouteInstructionFemale*>(&instructions)}};

@@ -72,11 +72,13 @@ uint32_t RouteNodeFlags(uint8_t aClass, uint32_t aLineFlags) {
 // ---- the route service
 
 CRouteFemale::~CRouteFemale() {
+    if (iEnvironment.MapLoadListener() == this) iEnvironment.SetMapLoadListener(nullptr);
     if (CLocationHandlePool* pool = Pool())
         for (IInterfaceSide* peer : iPeers) pool->ReleaseAll(OwnerOf(peer));
 }
 
 void CRouteFemale::OnPeerRegistered(IInterfaceSide* aPeer) {
+    if (iPeers.size() == 1) iEnvironment.SetMapLoadListener(this);
     if (!iFollowing) return;
     Send(aPeer, "ActiveRoute", {TValue::Int(0), Given(TValue::Int(iSelectedRoute))});
     ReportProgress(aPeer);
@@ -84,6 +86,7 @@ void CRouteFemale::OnPeerRegistered(IInterfaceSide* aPeer) {
 
 void CRouteFemale::OnPeerUnregistered(IInterfaceSide* aPeer) {
     if (CLocationHandlePool* pool = Pool()) pool->ReleaseAll(OwnerOf(aPeer));
+    if (iPeers.empty() && iEnvironment.MapLoadListener() == this) iEnvironment.SetMapLoadListener(nullptr);
 }
 
 void CRouteFemale::BuildRouteOptions() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameEnvironment.h"
 #include "reflection/interfaces/Generated.h"
 #include "reflection/services/ServiceEnd.h"
 #include "foundation/active/Active.h"
@@ -41,7 +42,7 @@ std::vector<TRouteOptionValue> RouteOptions(int32_t aRouteType, uint8_t aSpeed, 
 // 0x02 a toll road, 0x04 unpaved, 0x08 a ferry, 0x10 a car-pool lane.
 uint32_t RouteNodeFlags(uint8_t aClass, uint32_t aLineFlags);
 
-class CRouteFemale : public CBase, public IRouteFemale, public CServiceFemale {
+class CRouteFemale : public CBase, public IRouteFemale, public CServiceFemale, public MMapLoadListener {
 public:
     explicit CRouteFemale(CGameEnvironment& aEnvironment) : CServiceFemale(KRouteInterface, aEnvironment) {}
     ~CRouteFemale() override;
@@ -84,6 +85,8 @@ public:
     // Progress along the followed route, to one peer (a new one) or to all.
     void ReportProgress(IInterfaceSide* aPeer);
     const std::vector<TRouteOptionValue>& Options() const { return iOptions; }
+    // After a map has loaded: progress to every peer.
+    void OnMapLoaded() override { ReportProgress(nullptr); }
 
 protected:
     void Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) override;

@@ -386,6 +386,7 @@ TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
         peer->Pair<IRouteInstructionFemale>(instructions);
     }
     EXPECT_EQ(iEnvironment->RouteWatcher(), &constructor);
+    EXPECT_EQ(iEnvironment->MapLoadListener(), &routes);  // progress after a map has loaded
     // Route 0 is the current one before any was built: following, told to
     // every peer, the asker with its request.
     Call(a, 74, "SelectRoute", {TValue::Int(5), TValue::Int(0)});
@@ -457,6 +458,11 @@ TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
     EXPECT_FALSE(constructor.IsPending());
     EXPECT_FALSE(routes.IsFollowing());
     EXPECT_EQ(c.Last().iArguments, TArguments({TValue::Int(2)}));
+    // The last peer of the route service gone: the slot is free again.
+    a.Unpair<IRouteFemale>(routes);
+    EXPECT_EQ(iEnvironment->MapLoadListener(), &routes);
+    b.Unpair<IRouteFemale>(routes);
+    EXPECT_EQ(iEnvironment->MapLoadListener(), nullptr);
 }
 
 // The component on a loopback port: one set of services however often it
