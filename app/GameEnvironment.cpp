@@ -4,6 +4,7 @@
 #include "music/MusicServer.h"
 #include "music/ipod/WindowsIPODManager.h"
 
+#include "app/environment/EnvironmentBluetooth.h"
 #include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/EnvironmentTrips.h"
@@ -195,7 +196,10 @@ CGameEnvironment::~CGameEnvironment() {
     // way) lets go of its request handlers while their owners exist.
     delete iGadgetController;
     iGadgetController = nullptr;
-    // The phone object and the headset link close their links first.
+    // The phone object and the headset link close their links first, after
+    // the Bluetooth manager that uses the phone object.
+    delete iBluetooth;
+    iBluetooth = nullptr;
     delete iPhone;
     iPhone = nullptr;
     // The Bluetooth stack off, waiting for it (no screen is left to tell).
@@ -440,6 +444,8 @@ void CGameEnvironment::StartUp() {
             iPhone = nullptr;
         }
     }
+    // The Bluetooth manager after the phone object, started at once.
+    if (!iBluetooth) iBluetooth = CEnvironmentBluetooth::New(iPhone);
     if (iSoundManager && (!IsSingleDevice() || iFeatures.IsEnabled(KFeatureSoundObserverB) ||
                           iFeatures.IsEnabled(KFeatureSoundObserverA))) {
         iSoundManager->SetObserver(this);

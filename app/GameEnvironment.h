@@ -113,6 +113,7 @@ public:
 class CMusicServer;
 
 class CEnvironmentPhone;
+class CEnvironmentBluetooth;
 class CGameEnvironment : public CBaseEnvironment,
                          public MSoundManagerObserver,
                          public MFeatureEnvironment,
@@ -271,6 +272,8 @@ public:
     // The phone object and the headset link, made at start-up and kept for
     // the whole run; null before.
     CEnvironmentPhone* Phone() const { return iPhone; }
+    // The Bluetooth manager, with the phone-management feature; null without.
+    CEnvironmentBluetooth* Bluetooth() const { return iBluetooth; }
     CEnvironmentUnits& Units() { return iUnits; }
     TEnvironmentDeviceLinks& DeviceLinks() { return iDeviceLinks; }
     CEnvironmentServices& Services() { return iServices; }
@@ -689,6 +692,7 @@ private:
     CRouteBuilderDelegate* iRouteWatcher = nullptr;
     bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentPhone* iPhone = nullptr;
+    CEnvironmentBluetooth* iBluetooth = nullptr;
     CEnvironmentLook* iLook = nullptr;
     CEnvironmentOnline* iOnline = nullptr;
     CResourceHandler* iScriptPack = nullptr;  // the running service script's pack

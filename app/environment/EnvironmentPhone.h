@@ -64,6 +64,8 @@ public:
     void AttachFeatureObserver(CFeatureObserver* aObserver) override;
     void DetachFeatureObserver(CFeatureObserver* aObserver) override;
     bluetooth_interface::IHeadSet* HeadSet() override { return iHeadSet; }
+    bluetooth_interface::MPhonecallEvents* Phonecall() override { return iPhonecall; }
+    void SetPhonecall(bluetooth_interface::MPhonecallEvents* aCalls) { iPhonecall = aCalls; }
     int32_t SoundOnHiFi() override;
     void PhoneDiagnostic(const char* aLine) override;
 
@@ -71,6 +73,7 @@ private:
     CGameEnvironment& iEnvironment;
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;
     bluetooth_interface::IHeadSet* iHeadSet = nullptr;
+    bluetooth_interface::MPhonecallEvents* iPhonecall = nullptr;  // the Bluetooth manager's call model
     bluetooth_interface::CDeviceInfo iNoPhone;
     bluetooth_interface::CPairedPhones iNoPairedPhones;
     bluetooth_interface::CPhoneBook iBooks[3];

@@ -93,7 +93,7 @@ class TFeatureOverride {
 public:
     TFeatureOverride(const test::TTempFolder& aFolder, const std::string& aText)
         : iWas(std::filesystem::current_path()) {
-        test::WriteBytes(aFolder.Os("DebugSettings.ini"), aText);
+        test::WriteDebugSettingsFile(aFolder.Os("DebugSettings.ini"), aText);
         std::filesystem::current_path(aFolder.Os());
         CDebugSettings::Unload();
     }

@@ -207,7 +207,8 @@ class Adapter(Thing):
             "Name": Variant("s", described.get("name", "unit")),
             "Alias": Variant("s", described.get("name", "unit")),
             "Class": Variant("u", 0),
-            "Powered": Variant("b", False),
+            # A scenario can start with the adapter on ("powered": true).
+            "Powered": Variant("b", bool(described.get("powered", False))),
             "Discovering": Variant("b", False),
         }
         bus.export(self.path, ADAPTER, "StartDiscovery", self.start_discovery)

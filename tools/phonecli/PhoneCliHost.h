@@ -108,12 +108,15 @@ public:
     int32_t DeviceModel() override { return iModel; }
     COSALActiveScheduler* Scheduler() override { return nullptr; }
     bluetooth_interface::MPhoneDataLink* DataLink() override { return iDataLink; }
+    bluetooth_interface::MPhonecallEvents* Phonecall() override { return iPhonecall; }
     void PhoneDiagnostic(const char* aLine) override { Note(std::string("phone: ") + aLine); }
     // ---- IPhoneStatusCallback
     void OnPhoneStatus(int32_t aEvent, const void* aValue) override;
 
     // The data connection through the phone, when a test gives one.
     bluetooth_interface::MPhoneDataLink* iDataLink = nullptr;
+    // The call model the phone object reports its calls to, when a test gives one.
+    bluetooth_interface::MPhonecallEvents* iPhonecall = nullptr;
     // The phone object it serves (for ProfilesSuspended).
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;
     std::map<int32_t, int32_t> iWords;

@@ -1,5 +1,7 @@
 // Temporary folders and file contents for the file tests.
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -47,6 +49,17 @@ inline void WriteBytes(const std::string& aOsPath, const std::string& aBytes) {
     std::filesystem::create_directories(std::filesystem::path(aOsPath).parent_path());
     std::ofstream out(aOsPath, std::ios::binary | std::ios::trunc);
     out << aBytes;
+}
+
+// Writes a debug settings file dated later than any this process wrote
+// before. The settings are read again only when the file is newer, by whole
+// seconds, than the last one read, and a navigator's shutdown forgets what
+// it read: two starts within one second would otherwise find no settings.
+inline void WriteDebugSettingsFile(const std::string& aOsPath, const std::string& aText) {
+    static int32_t written = 0;
+    WriteBytes(aOsPath, aText);
+    std::filesystem::last_write_time(aOsPath, std::filesystem::file_time_type::clock::now() +
+                                                  std::chrono::seconds(++written));
 }
 
 inline std::string ReadBytes(const std::string& aOsPath) {

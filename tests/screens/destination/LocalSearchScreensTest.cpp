@@ -123,7 +123,7 @@ public:
         test::WriteBytes(folder + "/servicekey.txt", std::string(KServiceKey) + "\n" + KTokenKey + "\n" + KPreLoginKey + "\n");
         test::WriteBytes(folder + "/servicediscovery.txt", iStub->HostAndPort() + "\n/proxy/directory.php\n");
         test::WriteBytes(folder + "/ambroskdiscovery.txt", iStub->HostAndPort() + "\n/services/directory.php\n");
-        test::WriteBytes(folder + "/DebugSettings.ini", "[Features]\nAmbrosk=1\nPlimsey=1\n" + aFeatures);
+        test::WriteDebugSettingsFile(folder + "/DebugSettings.ini", "[Features]\nAmbrosk=1\nPlimsey=1\n" + aFeatures);
         iWas = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         CDebugSettings::Unload();

@@ -10,6 +10,7 @@
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "foundation/files/DebugSettings.h"
+#include "tests/foundation/files/FileTestSupport.h"
 #include "foundation/files/FileHelpers.h"
 #include "graphics/canvas/Canvas.h"
 #include "platform/Audio.h"
@@ -33,14 +34,9 @@ TVoiceUi::TVoiceUi(const TOptions& aOptions) : iUi(aOptions.iWidth, aOptions.iHe
     // The debug settings and the marker files are read in the working folder.
     std::string settings = "[Features]\n";
     for (const std::string& feature : aOptions.iFeatures) settings += feature + "\n";
-    std::ofstream(iWork.Os("DebugSettings.ini")) << settings;
-    // The debug settings are read again only when the file is newer than
-    // the one read last, by whole seconds: each start's file is dated a
-    // second later than the one before, so that two starts within one
+    // Dated after every earlier start's, so that two starts within one
     // second do not share (or lose) their features.
-    static int32_t starts = 0;
-    std::filesystem::last_write_time(iWork.Os("DebugSettings.ini"),
-                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++starts));
+    test::WriteDebugSettingsFile(iWork.Os("DebugSettings.ini"), settings);
     iSavedFolder = std::filesystem::current_path().string();
     std::filesystem::current_path(iWork.Os());
     CDebugSettings::Unload();
