@@ -102,61 +102,16 @@ bool GiveHandle(CLocationHandlePool* aPool, CLocationHandlePool::TOwner aOwner, 
 
 // ---- the reverse address worker
 
-CReverseAddressWorker::~CReverseAddressWorker() {
-    if (iAdded && iScheduler) iScheduler->Remove(this);
+void CReverseAddressWorker::Finished(uint32_t aId, TReverseRequest& aRequest) {
+    iCallback.OnAddressFound(iFound ? &iAddress : nullptr, aId, aRequest.iPeer, aRequest.iHandle);
 }
 
-bool CReverseAddressWorker::Start(uint32_t aQueryId, uint32_t aHandle, IInterfaceSide* aPeer) {
-    if (aHandle == 0) return false;
-    for (const TRequest& request : iQueue)
-        if (request.iId == aQueryId) return false;
-    if (!iAdded) {
-        COSALActiveScheduler* scheduler = ActiveScheduler();
-        if (!scheduler || !scheduler->Add(this)) return false;
-        iAdded = true;
-    }
-    iQueue.push_front(TRequest{aQueryId, aHandle, aPeer});
-    if (!iCurrent) {
-        iCurrent = &iQueue.front();
-        iStep = EStart;
-    }
-    After(0);
-    return true;
-}
-
-void CReverseAddressWorker::ForgetPeer(IInterfaceSide* aPeer) {
-    for (TRequest& request : iQueue)
-        if (request.iPeer == aPeer) request.iPeer = nullptr;
-}
-
-void CReverseAddressWorker::RunL() {
-    if (!iCurrent) return;
-    if (iCurrent->iActive) {
-        TFoundAddress address;
-        bool found = false;
-        if (Step(address, found) == 0) {
-            iCurrent->iActive = false;
-            iCallback.OnAddressFound(found ? &address : nullptr, iCurrent->iId, iCurrent->iPeer, iCurrent->iHandle);
-        }
-        After(0);
-        return;
-    }
-    for (auto at = iQueue.begin(); at != iQueue.end(); ++at)
-        if (&*at == iCurrent) {
-            iQueue.erase(at);
-            break;
-        }
-    iCurrent = iQueue.empty() ? nullptr : &iQueue.front();
-    iStep = EStart;
-    if (iCurrent) After(0);
-}
-
-int32_t CReverseAddressWorker::Step(TFoundAddress& aOut, bool& aFound) {
+int32_t CReverseAddressWorker::Step(TReverseRequest& aRequest) {
     CLocationHandlePool* pool = iEnvironment.GetLocationHandlePool();
     CData* map = iEnvironment.GetMapData();
     CNameFinder* finder = iEnvironment.GetNameFinder();
     ILocationObject* object = nullptr;
-    if (!pool || !map || !finder || !pool->Lookup(iCurrent->iHandle, object)) return 0;
+    if (!pool || !map || !finder || !pool->Lookup(aRequest.iHandle, object)) return 0;
     TLocation& location = object->iLocation;
     switch (iStep) {
     case EStart: {
@@ -183,8 +138,9 @@ int32_t CReverseAddressWorker::Step(TFoundAddress& aOut, bool& aFound) {
         return 1;
     }
     case EBuild:
-        BuildAddress(location, aOut);
-        aFound = true;
+        iAddress = TFoundAddress();
+        BuildAddress(location, iAddress);
+        iFound = true;
         return 0;
     default: return 0;
     }
@@ -265,57 +221,12 @@ bool TAddressQuery::IsComplete() const {
     }
 }
 
-CAddressQueryWorker::~CAddressQueryWorker() {
-    if (iAdded && iScheduler) iScheduler->Remove(this);
-    delete iFinder;
-}
+CAddressQueryWorker::~CAddressQueryWorker() { delete iFinder; }
 
-bool CAddressQueryWorker::Start(uint32_t aQueryId, const TAddressQuery& aQuery) {
-    if (!aQuery.IsComplete()) return false;
-    for (const TEntry& entry : iQueue)
-        if (entry.iId == aQueryId) return false;
-    if (!iAdded) {
-        COSALActiveScheduler* scheduler = ActiveScheduler();
-        if (!scheduler || !scheduler->Add(this)) return false;
-        iAdded = true;
-    }
-    iQueue.push_front(TEntry{aQueryId, aQuery});
-    if (!iCurrent) {
-        iCurrent = &iQueue.front();
-        iStep = EStart;
-    }
-    After(0);
-    return true;
-}
-
-void CAddressQueryWorker::ForgetPeer(IInterfaceSide* aPeer) {
-    for (TEntry& entry : iQueue)
-        if (entry.iQuery.iOwner == aPeer) entry.iQuery.iOwner = nullptr;
-}
-
-void CAddressQueryWorker::RunL() {
-    if (!iCurrent) return;
-    if (iCurrent->iActive) {
-        if (Step(iCurrent->iQuery) == 0) Finish();
-        After(0);
-        return;
-    }
-    for (auto at = iQueue.begin(); at != iQueue.end(); ++at)
-        if (&*at == iCurrent) {
-            iQueue.erase(at);
-            break;
-        }
-    iCurrent = iQueue.empty() ? nullptr : &iQueue.front();
-    iStep = EStart;
-    iResults.clear();
-    if (iCurrent) After(0);
-}
-
-void CAddressQueryWorker::Finish() {
+void CAddressQueryWorker::Finished(uint32_t aId, TAddressQuery& aQuery) {
     delete iFinder;
     iFinder = nullptr;
-    iCurrent->iActive = false;
-    iCallback.OnAddressResults(iResults, iCurrent->iId, iCurrent->iQuery);
+    iCallback.OnAddressResults(iResults, aId, aQuery);
 }
 
 bool CAddressQueryWorker::Add(const TAddressQuery& aQuery, TLocation& aLocation, uint16_t aValue, int32_t aSource) {

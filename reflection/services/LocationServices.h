@@ -54,9 +54,83 @@ struct TFoundAddress {
     std::string iDetail;
 };
 
-// The reverse address worker: one request at a time, one step a pass, the
-// newest waiting request first.
-class CReverseAddressWorker : public COSALActive {
+// A worker of queued requests on the environment's scheduler: one request
+// at a time, one step of it a pass, the newest waiting request next; a
+// finished request is dropped on the pass after its answer.
+template <class TRequest> class CStepQueue : public COSALActive {
+public:
+    ~CStepQueue() override {
+        if (iAdded && iScheduler) iScheduler->Remove(this);
+    }
+    void DoCancel() override {}
+    void RunL() override {
+        if (!iCurrent) return;
+        if (iCurrent->iActive) {
+            if (Step(iCurrent->iRequest) == 0) {
+                iCurrent->iActive = false;
+                Finished(iCurrent->iId, iCurrent->iRequest);
+            }
+            After(0);
+            return;
+        }
+        for (auto at = iQueue.begin(); at != iQueue.end(); ++at)
+            if (&*at == iCurrent) {
+                iQueue.erase(at);
+                break;
+            }
+        iCurrent = iQueue.empty() ? nullptr : &iQueue.front();
+        if (iCurrent) {
+            Restart();
+            After(0);
+        }
+    }
+    int32_t Waiting() const { return int32_t(iQueue.size()); }
+
+protected:
+    // False for an id already queued or without a scheduler.
+    bool Enqueue(uint32_t aId, const TRequest& aRequest) {
+        for (const TEntry& entry : iQueue)
+            if (entry.iId == aId) return false;
+        if (!iAdded) {
+            COSALActiveScheduler* scheduler = ActiveScheduler();
+            if (!scheduler || !scheduler->Add(this)) return false;
+            iAdded = true;
+        }
+        iQueue.push_front(TEntry{aId, aRequest});
+        if (!iCurrent) {
+            iCurrent = &iQueue.front();
+            Restart();
+        }
+        After(0);
+        return true;
+    }
+    // 1 while the request needs more passes, 0 when it is finished.
+    virtual int32_t Step(TRequest& aRequest) = 0;
+    virtual void Finished(uint32_t aId, TRequest& aRequest) = 0;
+    // A request becomes the current one.
+    virtual void Restart() = 0;
+    template <class F> void ForEachRequest(F aEach) {
+        for (TEntry& entry : iQueue) aEach(entry.iRequest);
+    }
+
+private:
+    struct TEntry {
+        uint32_t iId;
+        TRequest iRequest;
+        bool iActive = true;
+    };
+    std::list<TEntry> iQueue;  // front: the newest
+    TEntry* iCurrent = nullptr;
+    bool iAdded = false;
+};
+
+struct TReverseRequest {
+    uint32_t iHandle;
+    IInterfaceSide* iPeer;
+};
+
+// The reverse address worker.
+class CReverseAddressWorker : public CStepQueue<TReverseRequest> {
 public:
     class MCallback {
     public:
@@ -67,36 +141,37 @@ public:
 
     CReverseAddressWorker(CGameEnvironment& aEnvironment, MCallback& aCallback)
         : iEnvironment(aEnvironment), iCallback(aCallback) {}
-    ~CReverseAddressWorker() override;
 
     // False for handle 0, a query id already queued, or no scheduler.
-    bool Start(uint32_t aQueryId, uint32_t aHandle, IInterfaceSide* aPeer);
+    bool Start(uint32_t aQueryId, uint32_t aHandle, IInterfaceSide* aPeer) {
+        return aHandle != 0 && Enqueue(aQueryId, TReverseRequest{aHandle, aPeer});
+    }
     // Requests of a peer that went are still run but not answered.
-    void ForgetPeer(IInterfaceSide* aPeer);
-    int32_t Waiting() const { return int32_t(iQueue.size()); }
+    void ForgetPeer(IInterfaceSide* aPeer) {
+        ForEachRequest([&](TReverseRequest& aRequest) {
+            if (aRequest.iPeer == aPeer) aRequest.iPeer = nullptr;
+        });
+    }
 
     Tptr Name() const override { return Tptr("CLocationQueryGetAddressWorker"); }
-    void DoCancel() override {}
-    void RunL() override;
+
+protected:
+    int32_t Step(TReverseRequest& aRequest) override;
+    void Finished(uint32_t aId, TReverseRequest& aRequest) override;
+    void Restart() override {
+        iStep = EStart;
+        iFound = false;
+    }
 
 private:
-    struct TRequest {
-        uint32_t iId;
-        uint32_t iHandle;
-        IInterfaceSide* iPeer;
-        bool iActive = true;
-    };
     enum { EStart = 0, EGeocoding = 1, EBuild = 2 };
-    // 1 still working, 0 finished (aFound set when an address was built).
-    int32_t Step(TFoundAddress& aOut, bool& aFound);
     void BuildAddress(TLocation& aLocation, TFoundAddress& aOut);
 
     CGameEnvironment& iEnvironment;
     MCallback& iCallback;
-    std::list<TRequest> iQueue;  // front: the newest
-    TRequest* iCurrent = nullptr;
     int32_t iStep = EStart;
-    bool iAdded = false;
+    TFoundAddress iAddress;
+    bool iFound = false;
 };
 
 // One address search: the texts its level uses in the navigator's 8-bit
@@ -117,7 +192,7 @@ struct TAddressQuery {
 // The address search worker: one query at a time, one step of it a pass
 // through a name finder of its own over the open map, the newest waiting
 // query first. Every location found gets a handle under the query's peer.
-class CAddressQueryWorker : public COSALActive {
+class CAddressQueryWorker : public CStepQueue<TAddressQuery> {
 public:
     class MCallback {
     public:
@@ -131,35 +206,36 @@ public:
     ~CAddressQueryWorker() override;
 
     // False for an incomplete query, an id already queued, or no scheduler.
-    bool Start(uint32_t aQueryId, const TAddressQuery& aQuery);
-    void ForgetPeer(IInterfaceSide* aPeer);
+    bool Start(uint32_t aQueryId, const TAddressQuery& aQuery) {
+        return aQuery.IsComplete() && Enqueue(aQueryId, aQuery);
+    }
+    void ForgetPeer(IInterfaceSide* aPeer) {
+        ForEachRequest([&](TAddressQuery& aQuery) {
+            if (aQuery.iOwner == aPeer) aQuery.iOwner = nullptr;
+        });
+    }
 
     Tptr Name() const override { return Tptr("CLocationQueryAddressWorker"); }
-    void DoCancel() override {}
-    void RunL() override;
+
+protected:
+    int32_t Step(TAddressQuery& aQuery) override;
+    void Finished(uint32_t aId, TAddressQuery& aQuery) override;
+    void Restart() override {
+        iStep = EStart;
+        iResults.clear();
+    }
 
 private:
-    struct TEntry {
-        uint32_t iId;
-        TAddressQuery iQuery;
-        bool iActive = true;
-    };
     enum { EStart = 0, ECitySearch = 1, EStreetSearch = 2, ECityResults = 4 };
-    // 1 still working, 0 finished.
-    int32_t Step(TAddressQuery& aQuery);
     int32_t Countries(TAddressQuery& aQuery);
     int32_t PollCity(TAddressQuery& aQuery);
     int32_t PollStreet(TAddressQuery& aQuery);
     int32_t Details(TAddressQuery& aQuery);
     bool Add(const TAddressQuery& aQuery, TLocation& aLocation, uint16_t aValue, int32_t aSource);
-    void Finish();
 
     CGameEnvironment& iEnvironment;
     MCallback& iCallback;
-    std::list<TEntry> iQueue;  // front: the newest
-    TEntry* iCurrent = nullptr;
     int32_t iStep = EStart;
-    bool iAdded = false;
     CNameFinder* iFinder = nullptr;
     TLocation iScratch;
     std::vector<std::pair<uint32_t, uint16_t>> iResults;
