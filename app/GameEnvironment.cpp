@@ -2,9 +2,6 @@
 #include "render/renderer/MapVectorOverlay.h"
 
 #include "music/MusicServer.h"
-#include "reflection/core/ReflectionEndpoint.h"
-#include "app/environment/ReflectionServicesHost.h"
-#include "reflection/services/ServiceEnds.h"
 #include "music/ipod/WindowsIPODManager.h"
 
 #include "app/environment/EnvironmentBluetooth.h"
@@ -50,6 +47,7 @@
 namespace {
 
 TMicroBrowserControllerFactory gMicroBrowserFactory = nullptr;
+TReflectionComponentFactory gReflectionFactory = nullptr;
 TMicroBrowserControllerDeleter gMicroBrowserDeleter = nullptr;
 TFocusServicesFactory gFocusServicesFactory = nullptr;
 
@@ -232,17 +230,14 @@ CGameEnvironment::~CGameEnvironment() {
     // The music stops with its players before the sound manager goes.
     delete iMusicServer;
     iMusicServer = nullptr;
-    // Peers see their connections end; the service ends go first.
-    delete iReflectionEnds;
-    iReflectionEnds = nullptr;
+    // Peers see their connections end.
+    if (iReflection) iReflection->Stop();
     delete iReflection;
     iReflection = nullptr;
     // The Focus services after the port: its connections' proxies let go
     // of the Focus host and client first (the screens are gone by now).
     delete iFocusServices;
     iFocusServices = nullptr;
-    delete iReflectionHost;
-    iReflectionHost = nullptr;
     // The sound manager outlives this part (the base deletes it): it must no
     // longer play from the main pack's sounds or report to this object.
     if (iSoundManager) {
@@ -391,14 +386,9 @@ void CGameEnvironment::StartUp() {
     iSoundManager = CSoundManager::New(&iDeviceLinks, SettingsWord(KWordSoundOn));
     if (iSoundManager && ActiveScheduler()) ActiveScheduler()->Add(iSoundManager);
     // The inter-process services after the sound manager, before the phone.
-    if (!iReflection && iFeatures.IsEnabled(KFeatureReflection)) {
-        iReflection = reflection::CReflectionEndpoint::New(ActiveScheduler());
-        // Until the reflection component brings up every service, the
-        // settings, feature, call-control and HID report ends come up here.
-        if (iReflection) {
-            iReflectionHost = new TEnvironmentReflectionHost(*this);
-            iReflectionEnds = reflection::RegisterCallSettingsAndHidEnds(iReflection->Registry(), *iReflectionHost);
-        }
+    if (!iReflection && gReflectionFactory && iFeatures.IsEnabled(KFeatureReflection)) {
+        iReflection = gReflectionFactory(*this);
+        if (iReflection) iReflection->Start();
     }
     if (iReflection && !iFocusServices && gFocusServicesFactory) iFocusServices = gFocusServicesFactory(*this);
     if (iSettingsService) iSettingsService->ReadCompanionFile(1);
@@ -847,6 +837,7 @@ void CGameEnvironment::RefreshLayout() {
 }
 
 void SetFocusServicesFactory(TFocusServicesFactory aFactory) { gFocusServicesFactory = aFactory; }
+void SetReflectionComponentFactory(TReflectionComponentFactory aFactory) { gReflectionFactory = aFactory; }
 
 void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
                                       TMicroBrowserControllerDeleter aDeleter) {

@@ -23,8 +23,8 @@
 #include "render/renderer/MapColourScheme.h"
 #include "routing/route/RouteSettings.h"
 
-namespace reflection { class CReflectionEndpoint; class CCallSettingsAndHidEnds; }
-class TEnvironmentReflectionHost;
+namespace reflection { class CReflectionEndpoint; class CLocationHandlePool; }
+class CRouteBuilderDelegate;
 class CEnvironmentLook;
 class CEnvironmentOnline;
 class CEnvironmentPlanning;
@@ -93,6 +93,21 @@ using TFocusServicesFactory = CBase* (*)(CGameEnvironment& aEnvironment);
 void SetFocusServicesFactory(TFocusServicesFactory aFactory);
 void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
                                       TMicroBrowserControllerDeleter aDeleter);
+
+// The inter-process services as the environment sees them: made by the
+// factory the library installs, when the device feature is set, started
+// after the sound manager and stopped at shutdown.
+class MReflectionComponent {
+public:
+    virtual ~MReflectionComponent() = default;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    // The port while running, for the services that join it from outside
+    // the component (the Focus screens); null when stopped.
+    virtual reflection::CReflectionEndpoint* Endpoint() const = 0;
+};
+using TReflectionComponentFactory = MReflectionComponent* (*)(CGameEnvironment& aEnvironment);
+void SetReflectionComponentFactory(TReflectionComponentFactory aFactory);
 
 // Told after a map has loaded (the route service of the inter-process
 // interface registers one).
@@ -249,10 +264,17 @@ public:
     CEnvironmentSoundHooks& SoundHooks() { return iSoundHooks; }
     // The one music object (null on a unit without music, or before start-up).
     CMusicServer* MusicServer() const { return iMusicServer; }
-    reflection::CReflectionEndpoint* ReflectionEndpoint() const { return iReflection; }
-    // The settings, feature, call-control and HID report ends while the port
-    // is up (null otherwise).
-    reflection::CCallSettingsAndHidEnds* ReflectionServiceEnds() const { return iReflectionEnds; }
+    MReflectionComponent* ReflectionComponent() const { return iReflection; }
+    // The location handles of the inter-process services (their component
+    // sets it while it runs); null without them.
+    reflection::CLocationHandlePool* GetLocationHandlePool() const { return iLocationHandlePool; }
+    void SetLocationHandlePool(reflection::CLocationHandlePool* aPool) { iLocationHandlePool = aPool; }
+    // Told of every event of the planner's runs, after the environment's
+    // own trace (one slot, borrowed; the route constructor service takes it).
+    void SetRouteWatcher(CRouteBuilderDelegate* aWatcher) { iRouteWatcher = aWatcher; }
+    CRouteBuilderDelegate* RouteWatcher() const { return iRouteWatcher; }
+    // The inter-process port while the component runs (null otherwise).
+    reflection::CReflectionEndpoint* ReflectionEndpoint() const { return iReflection ? iReflection->Endpoint() : nullptr; }
     // The switch of the Bluetooth stack, made at start-up (unless the unit
     // is a single device without the phone features); null before and
     // without it.
@@ -305,6 +327,7 @@ public:
     void AddPoiTypeListObserver(IPOITypeListObserver* aObserver);
     void RemovePoiTypeListObserver(IPOITypeListObserver* aObserver);
     void SetMapLoadListener(MMapLoadListener* aListener) { iMapLoadListener = aListener; }
+    MMapLoadListener* MapLoadListener() const { return iMapLoadListener; }
     int32_t MapGeneration() const { return iMapGeneration; }
     const Tdes& CurrentMapName() const { return iCurrentMapName; }
     int32_t MapId() const { return iMapId; }
@@ -676,9 +699,9 @@ private:
     TEnvironmentMusicHost iMusicHost{*this};
     CMusicServer* iMusicServer = nullptr;
     // The inter-process port on the loopback address, with device feature 222.
-    reflection::CReflectionEndpoint* iReflection = nullptr;
-    TEnvironmentReflectionHost* iReflectionHost = nullptr;
-    reflection::CCallSettingsAndHidEnds* iReflectionEnds = nullptr;
+    MReflectionComponent* iReflection = nullptr;
+    reflection::CLocationHandlePool* iLocationHandlePool = nullptr;
+    CRouteBuilderDelegate* iRouteWatcher = nullptr;
     bluetooth_interface::CBluetoothEnableDisable* iBluetoothSwitch = nullptr;
     CEnvironmentPhone* iPhone = nullptr;
     CEnvironmentBluetooth* iBluetooth = nullptr;

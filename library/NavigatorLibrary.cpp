@@ -25,6 +25,7 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/EnvironmentLinks.h"
+#include "reflection/services/component/ReflectionComponent.h"
 #include "sdk/commands/AddOnApplications.h"
 #include "sdk/commands/MicroBrowserSdk.h"
 #include "sdk/commands/SdkIdler.h"
@@ -76,6 +77,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     // commands, and the local runner of the test scripts' commands.
     SetCommandIdlerFactory(&NewSdkIdler);
     SetAddOnListFactory(&NewAddOnApplicationList);
+    SetReflectionComponentFactory(&reflection::NewReflectionComponent);
     SetMicroBrowserControllerFactory(&NewMicroBrowserController, &DeleteMicroBrowserController);
     // The start screen's test runs ("master.script" beside "autostart.txt").
     SetTestScriptFactory(&NewTestScriptEngine);

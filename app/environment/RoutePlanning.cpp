@@ -250,7 +250,8 @@ void CEnvironmentPlanning::StartCoordinator() {
     iHandler.SetListener(&iRouteTrace);
 }
 
-int32_t CEnvironmentPlanning::CRouteTrace::OnBuilderEvent(int32_t aEvent, int32_t, int32_t, int32_t) {
+int32_t CEnvironmentPlanning::CRouteTrace::OnBuilderEvent(int32_t aEvent, int32_t aA, int32_t aB, int32_t aC) {
+    if (CRouteBuilderDelegate* watcher = iEnvironment.RouteWatcher()) watcher->OnBuilderEvent(aEvent, aA, aB, aC);
     if (aEvent == EBuilderRouteAssigned)
         if (CRouteBuilder* builder = iHandler.Builder())
             std::fprintf(stderr, "CEnvironmentPlanning: route assigned, kind %d, %d m, %d nodes\n",

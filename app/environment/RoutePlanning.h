@@ -205,15 +205,16 @@ private:
     // back, so that a run shows which planning put which route in place.
     class CRouteTrace : public CRouteBuilderDelegate {
     public:
-        CRouteTrace(CPlanningHandler& aHandler, const std::unique_ptr<CRoute>& aRoute)
-            : iHandler(aHandler), iRoute(aRoute) {}
-        int32_t OnBuilderEvent(int32_t aEvent, int32_t, int32_t, int32_t) override;
+        CRouteTrace(CGameEnvironment& aEnvironment, CPlanningHandler& aHandler, const std::unique_ptr<CRoute>& aRoute)
+            : iEnvironment(aEnvironment), iHandler(aHandler), iRoute(aRoute) {}
+        int32_t OnBuilderEvent(int32_t aEvent, int32_t aA, int32_t aB, int32_t aC) override;
 
     private:
+        CGameEnvironment& iEnvironment;  // its route watcher hears every event too
         CPlanningHandler& iHandler;
         const std::unique_ptr<CRoute>& iRoute;
     };
-    CRouteTrace iRouteTrace{iHandler, iRoute};
+    CRouteTrace iRouteTrace{iEnvironment, iHandler, iRoute};
     CRouteStream iStream;
     int32_t iRecordReadAt = 0;  // the route's assignments when the kept record was read
     CStreamedRouteBuilderDelegate iStreamDelegate{this, &iHandler, &iBuilder, this};

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "device/files/FileManager.h"
+#include "foundation/active/Errors.h"
 #include "foundation/files/DebugSettings.h"
 #include "foundation/files/OsPath.h"
 #include "foundation/text/Tdes.h"
@@ -58,16 +59,43 @@ void CReflectionEndpoint::Start(COSALActiveScheduler* aScheduler, int32_t aPort,
         if (!iPorts) LeaveNoMemory();
     }
     iRegistry->SetPacketConfig(iPorts);
-    for (const auto& end : KEnds) {
-        IInterfaceSide* object = nullptr;
-        if (end[0] == 67) object = end[1] == EFemale ? static_cast<IInterfaceSide*>(iFemale) : static_cast<IInterfaceSide*>(iMale);
-        if (iRegistry->Register(end[0], int32_t(end[1]), object) == KReflectionOk) ++iRegistered;
+}
+
+int32_t CReflectionEndpoint::SetEnd(uint16_t aInterface, int32_t aRole, IInterfaceSide* aObject) {
+    for (int32_t i = 0; i < KEndCount; ++i) {
+        if (KEnds[i][0] != aInterface || int32_t(KEnds[i][1]) != aRole) continue;
+        iEnds[i].iObject = aObject;
+        iEnds[i].iNamed = true;
+        return KErrNone;
+    }
+    return KErrNotFound;
+}
+
+int32_t CReflectionEndpoint::RegisterAll() {
+    if (iRegisteredAll) return 0;
+    for (const TEnd& end : iEnds)
+        if (end.iNamed && !end.iObject) return 0;
+    iRegisteredAll = true;
+    for (int32_t i = 0; i < KEndCount; ++i) {
+        if (iRegistry->Register(KEnds[i][0], int32_t(KEnds[i][1]), iEnds[i].iObject) != KReflectionOk) continue;
+        iEnds[i].iRegistered = true;
+        ++iRegistered;
+    }
+    return iRegistered == KEndCount ? 1 : 0;
+}
+
+void CReflectionEndpoint::Unregister(uint16_t aInterface, int32_t aRole) {
+    for (int32_t i = 0; i < KEndCount; ++i) {
+        if (KEnds[i][0] != aInterface || int32_t(KEnds[i][1]) != aRole) continue;
+        if (iEnds[i].iRegistered) iRegistry->Unregister(aInterface, aRole, iEnds[i].iObject);
+        iEnds[i] = TEnd();
     }
 }
 
 CReflectionEndpoint::~CReflectionEndpoint() {
     if (iRegistry) {
-        for (const auto& end : KEnds) iRegistry->Unregister(end[0], int32_t(end[1]), nullptr);
+        for (int32_t i = 0; i < KEndCount; ++i)
+            if (iEnds[i].iRegistered) iRegistry->Unregister(KEnds[i][0], int32_t(KEnds[i][1]), iEnds[i].iObject);
         iRegistry->ReleasePacketConfig();
         delete iRegistry;
     }

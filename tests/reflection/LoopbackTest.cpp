@@ -10,6 +10,8 @@
 
 #include "reflection/core/Communicator.h"
 #include "reflection/core/Diagnostics.h"
+#include "foundation/active/Errors.h"
+#include "reflection/auth/Authentication.h"
 #include "reflection/core/ReflectionEndpoint.h"
 #include "tests/reflection/ReflectionPeer.h"
 
@@ -561,6 +563,12 @@ TEST(ReflectionEndpoint, UpAndDown) {
     testing::internal::CaptureStdout();
     CReflectionEndpoint* endpoint = CReflectionEndpoint::New(system, 0);
     ASSERT_NE(endpoint, nullptr);
+    EXPECT_EQ(endpoint->Registered(), 0);  // nothing before the ends are registered together
+    EXPECT_EQ(endpoint->SetEnd(67, EFemale, endpoint->AuthenticationFemale()), 0);
+    EXPECT_EQ(endpoint->SetEnd(67, EMale, endpoint->AuthenticationMale()), 0);
+    EXPECT_EQ(endpoint->SetEnd(34, EMale, nullptr), KErrNotFound);  // no end of the navigator
+    EXPECT_EQ(endpoint->RegisterAll(), 1);
+    EXPECT_EQ(endpoint->RegisterAll(), 0);  // once
     EXPECT_EQ(endpoint->Registered(), CReflectionEndpoint::KEndCount);
     ASSERT_EQ(endpoint->Communicator().Listeners().Count(), 1);
     const int32_t port = static_cast<CPacketListener*>(endpoint->Communicator().Listeners().At(0))->ListeningPort();

@@ -1,4 +1,4 @@
-#include "app/environment/ReflectionServicesHost.h"
+#include "reflection/services/EnvironmentServicesHost.h"
 
 #include "app/GameEnvironment.h"
 #include "app/environment/Services.h"

@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""The location and route services from outside: navhost headless on the
+Monaco demo map with device feature 222, a receiver standing at the harbour,
+and peers of tools/ipcclient/navservices.py's making (authenticated with the
+demo identities).
+
+    navhost_location_route.py <navhost> <demo data> <navservices.py> <tracegen> <osmfacts> <extract>
+                              <sdkclient.py> <pictures folder>
+
+Positions and their rounding, addresses through their levels checked against
+the OSM extract, the reverse address, copies and releases, bad handles and
+texts at their limits; a route built, selected, summarised, its instructions
+read and cleared; 1,000 constructions in a burst; the handle pool's limit;
+a favourite stored from a peer and seen in the favourites screen after a
+restart; a stop with peers connected.
+"""
+
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+navhost, demo, services_path, tracegen, osmfacts, extract, sdk_path, pictures = sys.argv[1:9]
+for path in (services_path, sdk_path):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(path)))
+import ipcclient as ipc  # noqa: E402
+import navservices as ns  # noqa: E402
+import sdkclient as sdk  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from navhost_support import check, data_copy, failures, free_port  # noqa: E402
+
+IDENTITY = os.path.join(os.path.dirname(os.path.abspath(services_path)), "demo-client.txt")
+STREET, NUMBER = "Avenue Princesse Grace", "10"
+FAVOURITE = "Grace 10 par IPC \u00e9t\u00e9"
+os.makedirs(pictures, exist_ok=True)
+
+
+def rss_kb(pid):
+    for line in open("/proc/%d/status" % pid):
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    return 0
+
+
+def metres(a, b):
+    """Between two (lat, lon) pairs in millionths of a degree."""
+    lat1, lon1, lat2, lon2 = (math.radians(v / 1e6) for v in (a[0], a[1], b[0], b[1]))
+    h = math.sin((lat2 - lat1) / 2) ** 2 + math.cos(lat1) * math.cos(lat2) * math.sin((lon2 - lon1) / 2) ** 2
+    return 2 * 6371000 * math.asin(math.sqrt(h))
+
+
+work = tempfile.mkdtemp()
+host = None
+try:
+    data = os.path.join(work, "data")
+    data_copy(demo, data)
+    for name in ("favourites.dat", "recentdestinations.dat"):
+        if os.path.exists(os.path.join(data, "Monaco", name)):
+            os.remove(os.path.join(data, "Monaco", name))
+    port = free_port()
+    settings = "[Features]\nReflection=1\nSDK=true\n[Reflection]\nPort=%d\n" % port
+    with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
+        f.write(settings)
+    accept = os.path.join(work, "accept.input")
+    with open(accept, "w") as f:
+        f.write("0 down 460 260\n0 up 460 260\n")
+    # The receiver stands at the harbour for the whole run: the navigator
+    # has a fix and plans from there.
+    drive = os.path.join(work, "drive.nmea")
+    subprocess.run([tracegen, os.path.join(data, "Monaco"), "--from", "7.4335,43.7445", "--to", "7.4375,43.7475",
+                    "--speed", "5", "--seed", "3", "--stand", "5+40000", "--out", drive], check=True,
+                   stdout=subprocess.DEVNULL)
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=0"]))
+
+    def launch(png):
+        return subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
+                                 "--gps", drive, "--frames", "100000000", "--input", accept, "--png", png],
+                                stdout=open(os.path.join(work, "out"), "w"), stderr=open(os.path.join(work, "err"), "w"),
+                                env=env)
+
+    def session(seconds=60):
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                return ns.Session(port, IDENTITY)
+            except (OSError, RuntimeError):
+                if time.monotonic() > deadline or host.poll() is not None:
+                    raise
+                time.sleep(0.2)
+
+    def stop():
+        reply = sdk.send(data, "StopApplication|", "Tester", 4711, int(time.monotonic() * 1000) % 100000, timeout=60)
+        check(reply is not None and reply.decode("utf-8", "replace").startswith("0|"), "StopApplication: %r" % reply)
+        try:
+            return host.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            host.kill()
+            return None
+
+    host = launch(os.path.join(work, "first.png"))
+    a = session()
+    b = session()
+    lists = [ipc.parse_publication(m) for m in a.others if ipc.parse_publication(m)]
+    check(lists and all(n in lists[-1][1] for n in (71, 73, 74, 75, 78)), "the services published: %s" % lists[-1:])
+
+    # ---- positions: a handle and a distance; the rounding of the map units
+    at = (43738449, 7424551)  # the casino's square, millionths
+    found = a.ask(ns.query_position(11, *at), "Locations", lambda f: f["request"] == 11)
+    check(found and len(found["locations"]) == 1, "a position gives one location: %s" % found)
+    handle, distance = found["locations"][0]
+    check(handle >= 4096 and handle % 2 == 0, "an even handle from 4096: %d" % handle)
+    entered = a.ask(ns.get_position(handle, 1), "Position", lambda f: f["location"] == handle)
+    check(entered["position"] == (43738450, 7424550), "the entered point rounded to map units: %s" % entered)
+    on_map = a.ask(ns.get_position(handle, 2), "Position", lambda f: f["location"] == handle)
+    measured = metres(entered["position"], on_map["position"]) if on_map["position"] else None
+    check(measured is not None and abs(measured - distance) <= 2 and distance < 100,
+          "the distance %d m is the one from the point to its road (%.1f m)" % (distance, measured or -1))
+    none = a.ask(ns.query_position(12, *at, max_count=0), "Locations", lambda f: f["request"] == 12)
+    check(none["locations"] == [], "maxCount 0: an empty list")
+    # The receiver's first fixes take a moment after the start.
+    deadline = time.monotonic() + 60
+    while True:
+        current = a.ask(ns.query_current_location(13), "Locations", lambda f: f["request"] == 13)
+        if (current and current["locations"]) or time.monotonic() > deadline:
+            break
+        time.sleep(0.5)
+    check(current and len(current["locations"]) == 1, "the current position has a location: %s" % current)
+
+    # ---- an address through its levels, against the extract
+    osm = subprocess.run([osmfacts, extract, "address", STREET, NUMBER], capture_output=True, text=True)
+    osm_points = [tuple(int(v) for v in line.split(",")) for line in osm.stdout.split()]
+    check(osm_points, "the extract has %s %s: %r" % (STREET, NUMBER, osm.stdout))
+
+    def address(request, level, **texts):
+        return a.ask(ns.query_address(request, level, **texts), "Locations", lambda f: f["request"] == request, 120)
+
+    countries = address(21, 1, country="Mon")
+    check(countries and len(countries["locations"]) == 1, "level 1 'Mon': one country: %s" % countries)
+    cities = address(22, 2, country="Monaco", city="Monaco")
+    check(cities and cities["locations"] and cities["locations"][0][1] == 1, "level 2: Monaco first: %s" % cities)
+    streets = address(23, 4, country="monaco", city="MONACO", street=STREET)
+    check(streets and streets["locations"] and streets["locations"][0][1] == 1, "level 4: the street: %s" % streets)
+    city_only = address(24, 4, country="Monaco", city="Monaco", street="")
+    check(city_only and [v for _, v in city_only["locations"]] == [100], "level 4 without a street: the city, 100")
+    houses = address(25, 5, country="Monaco", city="Monaco", street=STREET, kind=2, detail=NUMBER)
+    check(houses and houses["locations"] and houses["locations"][0][1] == 1, "level 5: the house: %s" % houses)
+    house = houses["locations"][0][0]
+    point = a.ask(ns.get_position(house, 1), "Position", lambda f: f["location"] == house)["position"]
+    map_units = (point[1] // 10, point[0] // 10)
+    check(any(abs(map_units[0] - x) <= 1 and abs(map_units[1] - y) <= 1 for x, y in osm_points),
+          "%s %s lies where the extract has it: %s, %s" % (STREET, NUMBER, map_units, osm_points))
+    unknown = address(26, 3, country="Atlantis", city="Monaco")
+    check(unknown and unknown["locations"] == [], "an unknown country: an empty list")
+    a.send(ns.query_address(27, 4, country="", city="Monaco", street=STREET))
+    check(a.wait("Locations", lambda f: f["request"] == 27, 3) is None, "level 4 without a country is not answered")
+    crossings = address(28, 5, country="Monaco", city="Monaco", street=STREET, kind=1, detail="")
+    check(crossings is not None and all(v == 65535 for _, v in crossings["locations"]),
+          "level 5 crossings of the street: %d" % len((crossings or {"locations": []})["locations"]))
+
+    # ---- the reverse address
+    reverse = a.ask(ns.get_address(house), "Address", lambda f: f["location"] == house, 60)
+    addr = reverse and reverse["address"]
+    check(addr and addr["street"] == STREET and addr["kind"] == 2 and addr["detail"] == NUMBER and
+          addr["country"] == "Monaco" and addr["city"] == "Monaco", "the reverse address: %s" % reverse)
+
+    # ---- copies, bad handles, another connection's handles
+    copied = a.ask(ns.copy_location(31, handle), "LocationCopied", lambda f: f["request"] == 31)
+    copy = copied and copied["location"]
+    check(copy is not None and copy > handle, "a copy has a new handle: %s" % copied)
+    for bad in (4097, 123456, 0):
+        gone = a.ask(ns.get_position(bad, 1), "Position", lambda f: f["location"] == bad)
+        check(gone is not None and gone["position"] is None, "handle %d never given: position absent" % bad)
+        c = a.ask(ns.copy_location(32, bad), "LocationCopied", lambda f: f["request"] == 32)
+        check(c is not None and c["location"] is None, "handle %d never given: no copy" % bad)
+    b.send(ns.release_locations([copy]))
+    b.send(ns.release_locations([copy, copy]))
+    b.ask(ns.query_position(33, *at, max_count=0), "Locations", lambda f: f["request"] == 33)  # b's releases done
+    gone = a.ask(ns.get_position(copy, 1), "Position", lambda f: f["location"] == copy)
+    check(gone and gone["position"] is None, "released from another connection, twice: gone")
+    a.send(ns.get_address(0))
+    check(a.wait("Address", lambda f: f["location"] == 0, 3) is None, "the address of handle 0 is not asked for")
+
+    # ---- texts at their limits
+    long_text = "a" * 1020
+    limit = address(41, 4, country="Monaco", city=long_text, street=long_text)
+    check(limit is not None and limit["locations"] == [], "1020-byte texts: searched, nothing found")
+    over = ns.Writer(71, 3).u16(42).u8(4).text("Monaco").text("a" * 1021).text("").text("x").u8(0).u32(0).u8(5).bytes()
+    a.send(over)
+    check(a.wait("Locations", lambda f: f["request"] == 42, 3) is None, "a 1021-byte text is refused")
+    after = a.ask(ns.query_position(43, *at), "Locations", lambda f: f["request"] == 43)
+    check(after is not None and not a.client.closed, "the connection goes on after a refused text")
+
+    # ---- a route built from the client, selected, read and cleared
+    constructed = a.ask(ns.construct_route(7, house), "RouteConstructed", lambda f: f["request"] == 7)
+    check(constructed is not None, "RouteConstructed for request 7: %s" % constructed)
+    number = constructed["route"]
+    other = b.wait("RouteConstructed", lambda f: f["route"] == number)
+    check(other is not None and other["request"] == 0, "the other peer hears of construction %d with 0" % number)
+    built = a.wait("RouteBuilt", lambda f: f["route"] == number, 120)
+    check(built is not None and built["route_number"] is not None and built["kind"] == 1, "RouteBuilt: %s" % built)
+    route = built["route_number"]
+    check(b.wait("RouteBuilt", lambda f: f["route"] == number, 30) == built, "both peers see the route built")
+    wrong = a.ask(ns.select_route(8, route + 5), "ActiveRoute", lambda f: f["request"] == 8)
+    check(wrong == {"request": 8, "route": None}, "another route number: absent")
+    active = a.ask(ns.select_route(9, route), "ActiveRoute", lambda f: f["request"] == 9)
+    check(active == {"request": 9, "route": route}, "SelectRoute: %s" % active)
+    check(b.wait("ActiveRoute", lambda f: f["route"] == route) == {"request": 0, "route": route},
+          "the other peer learns the active route with 0")
+    info = a.ask(ns.get_route_info(10, route, 2), "RouteInfo", lambda f: f["request"] == 10)
+    summary = info and info["summary"]
+    places = info and info["locations"]
+    check(summary and summary["length"] > 500 and summary["time"] > 0, "the summary: %s" % summary)
+    check(places and places["destination"] == places["departure"] + 2 and places["vias"] == [],
+          "departure and destination handles, consecutive: %s" % places)
+    options = dict(summary["options"]) if summary else {}
+    check(options.get(1) in (0, 1) and options.get(2) in (0, 1), "the route options: %s" % (summary or {}).get("options"))
+    goal = a.ask(ns.get_position(places["destination"], 1), "Position", lambda f: f["location"] == places["destination"])
+    check(goal["position"] and metres(goal["position"], point) < 60, "the destination is the house: %s" % goal)
+    first = a.ask(ns.get_instructions(11, route, 0, 5), "Instructions", lambda f: f["request"] == 11)
+    every = a.ask(ns.get_instructions(12, route, 0, 255), "Instructions", lambda f: f["request"] == 12)
+    check(first and every and first["instructions"] == every["instructions"][:5], "the first five instructions")
+    instructions = every["instructions"] if every else []
+    for i in instructions[:5]:
+        print("instruction: %6d m %4d s %s %s" % (i["distance"], i["time"], i["manoeuvre"], i["road_description"]))
+    distances = [i["distance"] for i in instructions]
+    check(distances and distances[0] == 0 and distances == sorted(distances) and distances[-1] <= summary["length"],
+          "instruction distances from 0, rising, within the route: %s" % distances)
+    check(instructions and instructions[-1]["time"] == 0 and
+          all(x["time"] >= y["time"] for x, y in zip(instructions, instructions[1:])),
+          "times to the end fall to 0 at the last instruction")
+    check(all(i["manoeuvre"] and i["manoeuvre"][0][0] == 1 for i in instructions if i["manoeuvre"]),
+          "every descriptor starts with its class")
+    later = a.ask(ns.get_instructions(13, route, distances[-1] + 1, 5), "Instructions", lambda f: f["request"] == 13)
+    check(later and later["instructions"] == [], "beyond the last instruction: empty")
+    from_third = a.ask(ns.get_instructions(14, route, distances[2], 2), "Instructions", lambda f: f["request"] == 14)
+    check(from_third and [i["distance"] for i in from_third["instructions"]] == distances[2:4],
+          "a page from the third instruction's distance")
+    elsewhere = a.ask(ns.get_instructions(15, route + 1, 0, 5), "Instructions", lambda f: f["request"] == 15)
+    check(elsewhere and elsewhere["instructions"] == [], "another route's instructions: empty")
+    a.send(ns.clear_route(number + 40))
+    check(b.wait("RouteCleared", lambda f: f["route"] == number + 40) is not None, "clearing another number: cleared")
+    a.send(ns.clear_route(number))
+    check(a.wait("RouteCleared", lambda f: f["route"] == number) and b.wait("RouteCleared", lambda f: f["route"] == number),
+          "ClearRoute: both peers see the construction end")
+    gone = a.ask(ns.get_instructions(16, route, 0, 5), "Instructions", lambda f: f["request"] == 16)
+    check(gone and gone["instructions"] == [], "after the clear: no instructions")
+    bad = a.ask(ns.construct_route(17, 4097), "RouteConstructed", lambda f: f["request"] == 17)
+    check(bad is not None and a.wait("RouteCleared", lambda f: f["route"] == bad["route"]) is not None,
+          "a destination never given: constructed and cleared at once")
+
+    # ---- 1,000 constructions in one burst
+    before = rss_kb(host.pid)
+    started = time.monotonic()
+    a.client.sock.sendall(b"".join(ipc.frame(ns.construct_route(1000 + i, house)) for i in range(1000)))
+    last = a.wait("RouteConstructed", lambda f: f["request"] == 1999, 300)
+    seconds = time.monotonic() - started
+    constructed = [f for n, f in a.answers if n == "RouteConstructed"]
+    cleared = [f for n, f in a.answers if n == "RouteCleared"]
+    check(last is not None and len(constructed) == 999 and len(cleared) >= 999,
+          "1,000 constructions: each constructed, each earlier one cleared (%d, %d) in %.1f s" %
+          (len(constructed) + (last is not None), len(cleared), seconds))
+    a.answers.clear()
+    growth = rss_kb(host.pid) - before
+    check(host.poll() is None and growth < 40000, "navhost lives, its size grew %d kB" % growth)
+    if last:
+        a.send(ns.clear_route(last["route"]))
+        a.wait("RouteCleared", lambda f: f["route"] == last["route"], 30)
+
+    # ---- the handle pool's limit: peers that go take their handles along
+    a.close()
+    b.close()
+    time.sleep(1)
+    c = session()
+    c.client.sock.sendall(b"".join(ipc.frame(ns.query_position(i % 60000, *at)) for i in range(4100)))
+    given = []
+    while len(given) < 4100:
+        f = c.wait("Locations", None, 120)
+        if f is None:
+            break
+        given.append(f["locations"])
+    handles = [l[0][0] for l in given if l]
+    check(len(given) == 4100 and len(handles) == 4096 and all(l == [] for l in given[4096:]),
+          "4,096 live handles, then empty lists (%d answers, %d handles)" % (len(given), len(handles)))
+    c.send(ns.release_locations(handles[:1]))
+    again = c.ask(ns.query_position(50001, *at), "Locations", lambda f: f["request"] == 50001)
+    check(again and again["locations"] and again["locations"][0][0] > max(handles),
+          "after one release a handle never given before: %s" % (again and again["locations"]))
+    rest = handles + ([again["locations"][0][0]] if again and again["locations"] else [])
+    for i in range(0, len(rest), 255):
+        c.send(ns.release_locations(rest[i:i + 255]))
+
+    # ---- a favourite stored from the client
+    found = c.ask(ns.query_address(61, 5, "Monaco", "Monaco", "", STREET, 2, NUMBER), "Locations",
+                  lambda f: f["request"] == 61, 120)
+    stored = c.ask(ns.store_location(62, found["locations"][0][0], ns.STORE_FAVOURITES, None, FAVOURITE),
+                   "StoredLocations", lambda f: f["request"] == 62)
+    check(stored and len(stored["locations"]) == 1, "the favourite stored: %s" % stored)
+    details = c.ask(ns.get_location_details(stored["locations"][0]), "LocationDetails")
+    check(details and details["details"] == {"number": 2147483646, "name": FAVOURITE, "second": ""},
+          "its details: %s" % details)
+    listed = c.ask(ns.query_locations(63, ns.STORE_FAVOURITES, name="PAR ipc", max_count=10), "StoredLocations",
+                   lambda f: f["request"] == 63)
+    check(listed and len(listed["locations"]) == 1, "the favourites named like it: %s" % listed)
+    c.send(ns.query_locations(64, 6))
+    check(c.wait("StoredLocations", lambda f: f["request"] == 64, 3) is None, "store 6 is not answered")
+
+    # ---- point-of-interest categories
+    made = c.ask(ns.get_category_id(71, "IPC Cafés"), "CategoryId", lambda f: f["request"] == 71)
+    check(made and len(made["categories"]) == 1 and made["categories"][0] >= 20000, "a user category made: %s" % made)
+    twice = c.ask(ns.get_category_id(72, "IPC Cafés"), "CategoryId", lambda f: f["request"] == 72)
+    check(twice and twice["categories"] == [], "the same name again: an empty list")
+    empty = c.ask(ns.get_category_id(73, ""), "CategoryId", lambda f: f["request"] == 73)
+    check(empty and empty["categories"] == [], "an empty name: an empty list")
+    if made and made["categories"]:
+        category = made["categories"][0]
+        c.send(ns.Writer(72, 5).u32(category).bytes())
+        named = c.wait("CategoryName", lambda f: f["category"] == category)
+        check(named and named["name"] == "IPC Cafés", "its name back in UTF-8: %s" % named)
+        found = c.ask(ns.find_categories(74, "ipc caf"), "Categories", lambda f: f["request"] == 74)
+        check(found and category in found["categories"], "found by the beginning of its name: %s" % found)
+        listed = c.ask(ns.find_categories(75, "", 0, 255), "Categories", lambda f: f["request"] == 75)
+        check(listed and category in listed["categories"] and len(listed["categories"]) > 1,
+              "every category with an empty text: %d" % len((listed or {"categories": []})["categories"]))
+        if listed and listed["categories"]:
+            map_category = min(listed["categories"])
+            kept = c.ask(ns.Writer(72, 2).u16(76).u32(map_category).bytes(), "CategoryDeleted", lambda f: f["request"] == 76)
+            check(kept and kept["categories"] == [], "a map category is not deleted")
+        gone = c.ask(ns.Writer(72, 2).u16(77).u32(category).bytes(), "CategoryDeleted", lambda f: f["request"] == 77)
+        check(gone and gone["categories"] == [category], "the user category deleted: %s" % gone)
+        c.send(ns.Writer(72, 5).u32(category).bytes())
+        unnamed = c.wait("CategoryName", lambda f: f["category"] == category)
+        check(unnamed and unnamed["name"] == "", "a deleted category has the empty name")
+
+    # ---- the stop with a peer connected
+    code = stop()
+    check(code == 0, "navhost stopped with %r" % code)
+    deadline = time.monotonic() + 30
+    while not c.client.closed and time.monotonic() < deadline:
+        c.pump(0.5)
+    check(c.client.closed, "the connected peer sees its connection end")
+    host = None
+
+    # ---- after a restart, the favourites screen lists it
+    with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
+        f.write("[UserInterface]\nDescribeScreens=true\n[MapBrowse]\nWord5=0\n")
+    screen_input = os.path.join(work, "favourites.input")
+    with open(screen_input, "w") as f:
+        # The main menu's Plan route, then Favourite of the selector.
+        f.write("0 down 460 260\n0 up 460 260\n10 mainmenu\n30 down 88 72\n31 up 88 72\n"
+                "50 down 240 72\n51 up 240 72\n")
+    png = os.path.join(pictures, "reflection-favourite-from-ipc.png")
+    run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work, "--frames", "110",
+                          "--input", screen_input, "--png", os.path.join(work, "screen.png"), "--png-at", "25,45,100"],
+                         capture_output=True, text=True, env=env, timeout=300)
+    if os.path.exists(os.path.join(work, "screen-100.png")):
+        shutil.move(os.path.join(work, "screen-100.png"), png)
+    check(run.returncode == 0, "the screen run ended with %d" % run.returncode)
+    for frame in (25, 45):
+        if os.path.exists(os.path.join(work, "screen-%d.png" % frame)):
+            shutil.copy(os.path.join(work, "screen-%d.png" % frame), os.path.join(pictures, "reflection-favourite-%d.png" % frame))
+    open(os.path.join(pictures, "reflection-favourite-screens.txt"), "w").write(run.stderr)
+    check("text=S=" + FAVOURITE in run.stderr, "the favourites screen lists the peer's favourite")
+finally:
+    if host and host.poll() is None:
+        host.kill()
+        host.wait()
+    shutil.rmtree(work, ignore_errors=True)
+
+print("%d failures" % len(failures))
+sys.exit(1 if failures else 0)
