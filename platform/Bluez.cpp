@@ -1,4 +1,5 @@
 #include "platform/Bluez.h"
+#include "platform/DbusMessages.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -485,26 +486,12 @@ CBluezClient* CBluezClient::NewUnconnected() {
 }
 
 int32_t CBluezClient::ReadServiceMessages(const uint8_t* aBytes, int32_t aLength) {
-    if (!iPrivate || !aBytes || aLength <= 0) return -1;
-    int32_t read = 0;
-    const char* at = reinterpret_cast<const char*>(aBytes);
-    int32_t left = aLength;
-    while (left >= 16) {
-        const int needed = dbus_message_demarshal_bytes_needed(at, left);
-        if (needed <= 0 || needed > left) break;
-        DBusError error;
-        dbus_error_init(&error);
-        DBusMessage* message = dbus_message_demarshal(at, needed, &error);
-        dbus_error_free(&error);
-        at += needed;
-        left -= needed;
-        if (!message) continue;
-        ++read;
-        if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_SIGNAL) iPrivate->OnSignal(message);
-        else if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_RETURN) iPrivate->ReadManagedObjects(message);
-        dbus_message_unref(message);
-    }
-    return read > 0 ? read : -1;
+    if (!iPrivate) return -1;
+    return ForEachDbusMessage(aBytes, aLength, [&](DBusMessage* aMessage) {
+        const int type = dbus_message_get_type(aMessage);
+        if (type == DBUS_MESSAGE_TYPE_SIGNAL) iPrivate->OnSignal(aMessage);
+        else if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN) iPrivate->ReadManagedObjects(aMessage);
+    });
 }
 
 bool CBluezClient::IsConnected() const {

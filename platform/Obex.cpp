@@ -1,4 +1,5 @@
 #include "platform/Obex.h"
+#include "platform/DbusMessages.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -382,30 +383,14 @@ void CObexClient::Cancel() {
 }
 
 int32_t CObexClient::ReadServiceMessages(const uint8_t* aBytes, int32_t aLength) {
-    if (!iPrivate || !aBytes || aLength <= 0) return -1;
+    if (!iPrivate) return -1;
     TPrivate& p = *iPrivate;
-    int32_t read = 0;
-    const char* at = reinterpret_cast<const char*>(aBytes);
-    int32_t left = aLength;
-    while (left >= 16) {
-        const int needed = dbus_message_demarshal_bytes_needed(at, left);
-        if (needed <= 0 || needed > left) break;
-        DBusError error;
-        dbus_error_init(&error);
-        DBusMessage* message = dbus_message_demarshal(at, needed, &error);
-        dbus_error_free(&error);
-        at += needed;
-        left -= needed;
-        if (!message) continue;
-        ++read;
-        const int type = dbus_message_get_type(message);
-        if (iResult == KRunning) {
-            if (type == DBUS_MESSAGE_TYPE_SIGNAL) p.OnSignal(message);
-            else if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) p.OnReply(message);
-        }
-        dbus_message_unref(message);
-    }
-    return read > 0 ? read : -1;
+    return ForEachDbusMessage(aBytes, aLength, [&](DBusMessage* aMessage) {
+        if (iResult != KRunning) return;
+        const int type = dbus_message_get_type(aMessage);
+        if (type == DBUS_MESSAGE_TYPE_SIGNAL) p.OnSignal(aMessage);
+        else if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) p.OnReply(aMessage);
+    });
 }
 
 } // namespace platform
