@@ -170,6 +170,9 @@ void CAPNWizard::Prepare() {
     iLookupKind = -1;
     iLookupStamp = 0;
     CDeviceInfo& device = Device();
+    std::fprintf(stderr, "apn wizard: the phone's settings: access point \"%s\", dial %s, valid %d, options %d %d\n",
+                 device.DunSettings().iApn, device.DunSettings().iDialString, int(device.DunSettings().iValid),
+                 int(device.PhoneOption1()), int(device.PhoneOption2()));
     iSavedSettings = device.DunSettings();
     iSavedMakerModel = device.MakerModel();
     iSavedOption1 = device.PhoneOption1();

@@ -38,9 +38,10 @@ int32_t IsValidIpAddress(const char* aText) {
         const size_t dot = text.find('.', start);
         const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (part.empty()) return 0;
-        // The leading decimal number as a C reader takes it, compared unsigned.
-        const uint32_t value = uint32_t(int32_t(std::strtol(part.c_str(), nullptr, 10)));
-        if (value > 255) return 0;
+        // The leading decimal number (blanks skipped, an optional sign; none
+        // counts as 0); a negative or too large part fails, however long.
+        const long long value = std::strtoll(part.c_str(), nullptr, 10);
+        if (value < 0 || value > 255) return 0;
         ++parts;
         if (dot == std::string::npos) break;
         start = dot + 1;
