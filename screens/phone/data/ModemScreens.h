@@ -59,6 +59,7 @@ public:
     void FillValues() override;
     int32_t GetMessageTextId() override;
     int32_t IsIconOff() override;
+    const Tdes& Value(int32_t aLine) const { return iValues[aLine]; }
 };
 
 void AddModemScreenClasses();
