@@ -23,7 +23,10 @@
 # - offline: the online stand-in is down: the set-up type is tried five
 #   times and the candidate fails with its message;
 # - broken: a database with broken lines and 10,000 networks: each broken
-#   line named, the rest listed.
+#   line named, the rest listed;
+# - hfsilent: the phone's hands-free side stops answering after its set-up:
+#   the phone-class decision's hands-free check fails, both phone options
+#   become 1, kept after a restart.
 # Pictures of each end are kept.
 #   navhost_mobile_data.sh <navhost> <demosettings> <demo data folder> <source folder> <picture folder> [CASE...]
 set -u
@@ -82,6 +85,17 @@ setup() {
       "$hf_pty" "$dun_pty" "${start_mode:-2}" >"$case/DebugSettings.ini"
 }
 
+# peers_again HF_SCENARIO DUN_SCENARIO: new stand-in sides for the case,
+# named in its debug settings.
+peers_again() {
+  stop_peers
+  peer_side hf "$1"
+  local hf_pty=$pty
+  peer_side dun "$2"
+  sed -i -e "s#^001A2B3C4D5E_3=.*#001A2B3C4D5E_3=\"pty:$hf_pty\"#" -e "s#^001A2B3C4D5E_4=.*#001A2B3C4D5E_4=\"pty:$pty\"#" \
+      "$case/DebugSettings.ini"
+}
+
 # run NAME INPUT FRAMES: navhost on the case, the last frame as NAME.png.
 run() {
   local name=$1 input=$2 frames=$3
@@ -115,7 +129,7 @@ for line in open(sys.argv[1]):
 expect() { wizard "$1" | grep -aqF -- "$2" || fail "$1: no \"$2\" in: $(wizard "$1" | tail -12)"; }
 transcript() { grep -a '^-- data call \(refused \)\?\*\|^-- context' "$case/dun.log"; }
 
-cases=${*:-auto other refused manual offline broken}
+cases=${*:-auto other refused manual offline broken hfsilent}
 for c in $cases; do
   case $c in
   auto)
@@ -225,6 +239,22 @@ for c in $cases; do
     expect broken '10002 entries: 1 makers, 1 countries, 10000 networks, 0 settings'
     expect broken 'list 2 of 10000 rows'
     cp "$case/broken.png" "$pictures/navhost-mobile-data-broken.png"
+    ;;
+  hfsilent)
+    # The phone's hands-free side goes quiet once its set-up has ended: the
+    # phone-class decision's hands-free set-up fails, and both phone
+    # options become 1 (the phone is not used for calls and data at once).
+    setup hfsilent "Stand-in phone" '{"after": [{"command": "AT+CNMI=2", "delay": 0, "do": ["silent on"]}]}' \
+        '{"data": {"apn": ["internet"], "dial": ["*99#"]}}'
+    # Continue on the success message keeps the decided options.
+    run hfsilent '4500 key 13\n' 4700
+    expect hfsilent 'report done'
+    expect hfsilent 'hands-free check failed, phone options 1'
+    expect hfsilent 'question 10020'
+    expect hfsilent 'closed with 0'
+    peers_again '{}' '{}'
+    run hfsilent-restart '' 300
+    expect hfsilent-restart 'the phone'"'"'s settings: access point "internet", dial *99#, valid 1, options 1 1'
     ;;
   *) fail "no case $c" ;;
   esac
