@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentOnline.h"
@@ -48,10 +50,6 @@ constexpr int32_t KPlain = 0, KFirstColours = TParamsQueryGadget::KError, KOneBu
 
 CAPNWizard::TDatabaseFactory gFactory = nullptr;
 
-const char* const KMakerWords[] = {"Enfora",  "HP",      "i-mate",  "LG Electronics", "Motorola",      "Nokia",
-                                   "O2",      "Orange",  "PalmOne", "Panasonic",      "Qtek",          "Sagem",
-                                   "Samsung", "Sharp",   "Siemens", "Sony Ericsson",  "T-Mobile",      "Vodafone"};
-
 bool EqualNoCase(const char* aA, const char* aB) {
     for (; *aA && *aB; ++aA, ++aB) {
         char a = *aA, b = *aB;
@@ -61,8 +59,6 @@ bool EqualNoCase(const char* aA, const char* aB) {
     }
     return *aA == *aB;
 }
-
-bool Contains(const char* aText, const char* aPart) { return std::strstr(aText, aPart) != nullptr; }
 
 template <size_t N> void CopyText(char (&aOut)[N], const char* aText) {
     std::snprintf(aOut, N, "%s", aText ? aText : "");
@@ -347,64 +343,19 @@ int32_t CAPNWizard::MatchMaker() {
     CDeviceInfo& device = Device();
     const int32_t rows = db.RecordCount();
     if (rows <= 0 || !device.IsValid()) return 0;
-    for (int32_t pass = 0; pass < 3; ++pass) {
-        TPhoneMakerModel wanted = {};
-        if (pass == 0) wanted = device.MakerModel();
-        else if (pass == 1) apn_rules::SplitMakerModel(device.Name(), wanted);
-        else {
-            for (const char* word : KMakerWords)
-                if (Contains(device.Name(), word)) {
-                    CopyText(wanted.iMaker, word);
-                    break;
-                }
-        }
-        if (!wanted.iMaker[0] && !wanted.iModel[0]) continue;
-        int32_t mark = 0;  // 1 maker equal, 2 maker contained
-        for (int32_t row = 0; row < rows; ++row) {
-            char name[128];
-            db.RecordName(row, name, int32_t(sizeof name));
-            TPhoneMakerModel have = {};
-            if (pass == 1) {
-                std::string whole;
-                for (const char* p = name; *p; ++p)
-                    if (*p != ':') whole += *p;
-                apn_rules::SplitMakerModel(whole.c_str(), have);
-            } else {
-                apn_rules::SplitMakerModel(name, have);
-            }
-            bool accept = false;
-            if (wanted.iMaker[0] && have.iMaker[0]) {
-                if (EqualNoCase(wanted.iMaker, have.iMaker)) {
-                    iLookupSuggestion = row;
-                    mark = 1;
-                } else if (pass == 1 && Contains(wanted.iMaker, have.iMaker)) {
-                    iLookupSuggestion = row;
-                    mark = 2;
-                } else if (Contains(have.iMaker, wanted.iMaker) && iLookupSuggestion < 0) {
-                    iLookupSuggestion = row;
-                }
-            }
-            if (wanted.iModel[0] && have.iModel[0]) {
-                if (EqualNoCase(wanted.iModel, have.iModel)) {
-                    iLookupSuggestion = row;
-                    if (mark == 1) accept = true;
-                } else if (Contains(have.iModel, wanted.iModel)) {
-                    iLookupSuggestion = row;
-                }
-            }
-            if (mark == 1 && !wanted.iModel[0] && !have.iModel[0]) accept = true;
-            if (mark == 2 && row == rows - 1) accept = true;
-            if (accept && iLookupSuggestion >= 0) {
-                if (iForceLists) return 0;
-                iBrowse.iLevel = 0;
-                iBrowse.iSelected[0] = iLookupSuggestion;
-                iBrowse.iRecordId[0] = db.RecordId(iLookupSuggestion);
-                iMakerStatus = 1;
-                return 1;
-            }
-        }
+    std::vector<std::string> names;
+    for (int32_t row = 0; row < rows; ++row) {
+        char name[128];
+        db.RecordName(row, name, int32_t(sizeof name));
+        names.push_back(name);
     }
-    return 0;
+    const int32_t accepted = apn_rules::MatchMakerRows(names, device.MakerModel(), device.Name(), iLookupSuggestion);
+    if (!accepted || iForceLists) return 0;
+    iBrowse.iLevel = 0;
+    iBrowse.iSelected[0] = iLookupSuggestion;
+    iBrowse.iRecordId[0] = db.RecordId(iLookupSuggestion);
+    iMakerStatus = 1;
+    return 1;
 }
 
 int32_t CAPNWizard::MatchCountry() {

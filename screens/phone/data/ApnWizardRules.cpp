@@ -1,5 +1,6 @@
 #include "screens/phone/data/ApnWizardRules.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,6 +92,86 @@ int32_t NextProbeAttempt(int32_t aAttempt, const char* aApn, const char* aInitSt
     aDial = KDial[aAttempt];
     aContext = std::string(KContext[aAttempt]) + "\"" + name + "\"";
     return 1;
+}
+
+namespace {
+
+const char* const KMakerWords[] = {"Enfora",  "HP",      "i-mate",  "LG Electronics", "Motorola",      "Nokia",
+                                   "O2",      "Orange",  "PalmOne", "Panasonic",      "Qtek",          "Sagem",
+                                   "Samsung", "Sharp",   "Siemens", "Sony Ericsson",  "T-Mobile",      "Vodafone"};
+
+bool EqualNoCase(const char* aA, const char* aB) {
+    for (; *aA && *aB; ++aA, ++aB) {
+        char a = *aA, b = *aB;
+        if (a >= 'A' && a <= 'Z') a = char(a + 32);
+        if (b >= 'A' && b <= 'Z') b = char(b + 32);
+        if (a != b) return false;
+    }
+    return *aA == *aB;
+}
+
+// Containment is case-sensitive.
+bool Contains(const char* aText, const char* aPart) { return std::strstr(aText, aPart) != nullptr; }
+
+} // namespace
+
+int32_t MatchMakerRows(const std::vector<std::string>& aRows, const bluetooth_interface::TPhoneMakerModel& aStored,
+                       const char* aPhoneName, int32_t& aSuggestion) {
+    aSuggestion = -1;
+    const char* name = aPhoneName ? aPhoneName : "";
+    const int32_t rows = int32_t(aRows.size());
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        bluetooth_interface::TPhoneMakerModel wanted = {};
+        if (pass == 0) {
+            wanted = aStored;
+        } else if (pass == 1) {
+            SplitMakerModel(name, wanted);
+        } else {
+            for (const char* word : KMakerWords)
+                if (Contains(name, word)) {
+                    std::snprintf(wanted.iMaker, sizeof wanted.iMaker, "%s", word);
+                    break;
+                }
+        }
+        if (!wanted.iMaker[0] && !wanted.iModel[0]) continue;
+        int32_t mark = 0;  // 1 the makers are equal, 2 the wanted maker holds the row's
+        for (int32_t row = 0; row < rows; ++row) {
+            bluetooth_interface::TPhoneMakerModel have = {};
+            if (pass == 1) {
+                // The row's ":" goes: its whole name is its maker.
+                std::string whole;
+                for (const char c : aRows[size_t(row)])
+                    if (c != ':') whole += c;
+                SplitMakerModel(whole.c_str(), have);
+            } else {
+                SplitMakerModel(aRows[size_t(row)].c_str(), have);
+            }
+            bool accept = false;
+            if (wanted.iMaker[0] && have.iMaker[0]) {
+                if (EqualNoCase(wanted.iMaker, have.iMaker)) {
+                    aSuggestion = row;
+                    mark = 1;
+                } else if (pass == 1 && Contains(wanted.iMaker, have.iMaker)) {
+                    aSuggestion = row;
+                    mark = 2;
+                } else if (Contains(have.iMaker, wanted.iMaker) && aSuggestion < 0) {
+                    aSuggestion = row;
+                }
+            }
+            if (wanted.iModel[0] && have.iModel[0]) {
+                if (EqualNoCase(wanted.iModel, have.iModel)) {
+                    aSuggestion = row;
+                    if (mark == 1) accept = true;
+                } else if (Contains(have.iModel, wanted.iModel)) {
+                    aSuggestion = row;
+                }
+            }
+            if (mark == 1 && !wanted.iModel[0] && !have.iModel[0]) accept = true;
+            if (mark == 2 && row == rows - 1) accept = true;
+            if (accept && aSuggestion >= 0) return 1;
+        }
+    }
+    return 0;
 }
 
 namespace {

@@ -32,12 +32,21 @@ constexpr int32_t KDialAttempts = 5;
 
 // An empty text is valid; a ":" ends the text; exactly four "."-separated
 // parts, each non-empty and at most 255 by its leading decimal number
-// (compared unsigned, so a negative part fails).
+// (none counts as 0; a negative part fails, and so does a number too large
+// for any width rather than wrapping round).
 int32_t IsValidIpAddress(const char* aText);
 
 // Text before ":" the maker, after it the model, leading spaces skipped;
 // without ":" the whole text is the maker. Each at most 63 bytes.
 void SplitMakerModel(const char* aText, bluetooth_interface::TPhoneMakerModel& aOut);
+
+// The maker row a phone matches, over the database's maker rows (names,
+// "maker:model" or a maker alone): up to three passes, with the phone's
+// stored maker and model, its Bluetooth name split at ":", and the first of
+// the known maker words the name holds. aSuggestion gets the row to mark
+// in the list (-1 none); 1 when the row is taken without the list.
+int32_t MatchMakerRows(const std::vector<std::string>& aRows, const bluetooth_interface::TPhoneMakerModel& aStored,
+                       const char* aPhoneName, int32_t& aSuggestion);
 
 // The languages whose name suggests a country: the user's language name
 // (the text 2041 + settings word 2) is compared, ignoring case, with the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "screens/phone/data/ApnDatabase.h"
 #include "screens/phone/data/ApnWizardRules.h"
@@ -51,6 +52,41 @@ TEST(ApnRules, SplitMakerModel) {
     SplitMakerModel((std::string(80, 'm') + ":" + std::string(80, 'x')).c_str(), out);
     EXPECT_EQ(std::string(out.iMaker), std::string(63, 'm'));
     EXPECT_EQ(std::string(out.iModel), std::string(63, 'x'));
+}
+
+TEST(ApnRules, MakerMatching) {
+    auto stored = [](const char* aMaker, const char* aModel) {
+        TPhoneMakerModel p = {};
+        std::snprintf(p.iMaker, sizeof p.iMaker, "%s", aMaker);
+        std::snprintf(p.iModel, sizeof p.iModel, "%s", aModel);
+        return p;
+    };
+    struct {
+        const char* iWhat;
+        std::vector<std::string> iRows;
+        TPhoneMakerModel iStored;
+        const char* iName;
+        int32_t iAccepted, iSuggestion;
+    } const cases[] = {
+        {"the stored maker and model", {"Examplephone:Model Two", "Examplephone:Model One"},
+         stored("Examplephone", "Model One"), "Whatever", 1, 1},
+        {"a name equal to a row, ignoring case", {"Nokia 6310", "Siemens"}, stored("", ""), "NOKIA 6310", 1, 0},
+        {"a name holding rows: the last such row after the last row", {"Nokia", "Nokia 6310i", "Siemens"},
+         stored("", ""), "Nokia 6310i Black", 1, 1},
+        {"a later equal name at once", {"Nokia", "Nokia 6310i Black", "Nokia 6"}, stored("", ""), "Nokia 6310i Black",
+         1, 1},
+        {"a maker word of the name, a row of that word", {"Samsung:SGH", "Samsung"}, stored("", ""), "Phone:Samsung X",
+         1, 1},
+        {"the maker alone: only marked", {"Alpha", "Lumenfone"}, stored("Lumenfone", "X1"), "Lumen X", 0, 1},
+        {"containment is case-sensitive", {"Nokia"}, stored("", ""), "NOKIA 3310", 0, -1},
+        {"nothing", {"Alpha", "Beta"}, stored("", ""), "Gamma", 0, -1},
+        {"no rows", {}, stored("Alpha", ""), "Alpha", 0, -1},
+    };
+    for (const auto& c : cases) {
+        int32_t suggestion = 99;
+        EXPECT_EQ(MatchMakerRows(c.iRows, c.iStored, c.iName, suggestion), c.iAccepted) << c.iWhat;
+        EXPECT_EQ(suggestion, c.iSuggestion) << c.iWhat;
+    }
 }
 
 TEST(ApnRules, LanguageCountries) {

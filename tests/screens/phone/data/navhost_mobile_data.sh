@@ -26,7 +26,9 @@
 #   line named, the rest listed;
 # - hfsilent: the phone's hands-free side stops answering after its set-up:
 #   the phone-class decision's hands-free check fails, both phone options
-#   become 1, kept after a restart.
+#   become 1, kept after a restart;
+# - consent: the introduction question of start mode 0; without the
+#   information-sharing consent the run succeeds with no report sent.
 # Pictures of each end are kept.
 #   navhost_mobile_data.sh <navhost> <demosettings> <demo data folder> <source folder> <picture folder> [CASE...]
 set -u
@@ -70,7 +72,7 @@ setup() {
   peer_side dun "$dun"
   local dun_pty=$pty
   (cd "$case" && "$demosettings" "$case/data" --phone 00:1A:2B:3C:4D:5E 3 --phone-name "$name" \
-      --phone-service 0x1103 4 "$@" 388=1 390=0 391=1 41917=1 >"$case/settings.out" 2>&1) \
+      --phone-service 0x1103 4 "$@" 388=1 390=0 391=1 41917=${consent:-1} >"$case/settings.out" 2>&1) \
       || fail "$1: demosettings ($(tail -3 "$case/settings.out"))"
   mkdir -p "$case/data/var/run"
   printf '1' >"$case/data/var/run/bluetooth_enabled"
@@ -129,7 +131,7 @@ for line in open(sys.argv[1]):
 expect() { wizard "$1" | grep -aqF -- "$2" || fail "$1: no \"$2\" in: $(wizard "$1" | tail -12)"; }
 transcript() { grep -a '^-- data call \(refused \)\?\*\|^-- context' "$case/dun.log"; }
 
-cases=${*:-auto other refused manual offline broken hfsilent}
+cases=${*:-auto other refused manual offline broken hfsilent consent}
 for c in $cases; do
   case $c in
   auto)
@@ -255,6 +257,19 @@ for c in $cases; do
     peers_again '{}' '{}'
     run hfsilent-restart '' 300
     expect hfsilent-restart 'the phone'"'"'s settings: access point "internet", dial *99#, valid 1, options 1 1'
+    ;;
+  consent)
+    # Start mode 0: the introduction question first (yes); without the
+    # information-sharing consent no report is sent and the run succeeds.
+    start_mode=0 consent=0 setup consent "Stand-in phone" '{}' '{"data": {"apn": ["internet"], "dial": ["*99#"]}}'
+    run consent '700 key 89\n1900 key 13\n' 2200
+    expect consent 'question 10000: Set up the data connection of your phone'
+    expect consent 'no consent, no report'
+    # Start mode 0 asks the phone's permission first, then thanks.
+    expect consent 'question 10200: Allow %s to connect'
+    expect consent 'question 10020'
+    stub_paths | grep -q '^/svc/apn/test_bin ' || fail "consent: no byte-block check: $(stub_paths)"
+    [ "$(stub_paths | grep -c '^/svc/apn/apn_log')" = 1 ] || fail "consent: a report without consent: $(stub_paths)"
     ;;
   *) fail "no case $c" ;;
   esac
