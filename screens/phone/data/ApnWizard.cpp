@@ -50,7 +50,7 @@ constexpr int32_t KPlain = 0, KFirstColours = TParamsQueryGadget::KError, KOneBu
 
 CAPNWizard::TDatabaseFactory gFactory = nullptr;
 
-bool EqualNoCase(const char* aA, const char* aB) {
+bool SameTextNoCase(const char* aA, const char* aB) {
     for (; *aA && *aB; ++aA, ++aB) {
         char a = *aA, b = *aB;
         if (a >= 'A' && a <= 'Z') a = char(a + 32);
@@ -371,7 +371,7 @@ int32_t CAPNWizard::MatchCountry() {
     if (iProbeRecord.iCountry[0]) {
         for (int32_t row = 0; row < rows; ++row) {
             db.RecordName(row, name, int32_t(sizeof name));
-            if (!EqualNoCase(name, iProbeRecord.iCountry)) continue;
+            if (!SameTextNoCase(name, iProbeRecord.iCountry)) continue;
             iLookupSuggestion = row;
             if (iForceLists) return 0;
             iBrowse.iLevel = 1;
@@ -385,12 +385,12 @@ int32_t CAPNWizard::MatchCountry() {
     const char* language = Text(KStrLanguageFirst + SettingsWord(KWordLanguage));
     const char* country = nullptr;
     for (int32_t i = 0; i < apn_rules::KLanguageCountryCount && !country; ++i)
-        if (EqualNoCase(language, Text(apn_rules::KLanguageCountries[i].iLanguageText)))
+        if (SameTextNoCase(language, Text(apn_rules::KLanguageCountries[i].iLanguageText)))
             country = apn_rules::KLanguageCountries[i].iCountry;
     if (!country) return 0;
     for (int32_t row = 0; row < rows; ++row) {
         db.RecordName(row, name, int32_t(sizeof name));
-        if (EqualNoCase(name, country)) {
+        if (SameTextNoCase(name, country)) {
             iLookupSuggestion = row;
             break;
         }
@@ -410,7 +410,7 @@ int32_t CAPNWizard::MatchNetwork() {
     char name[128];
     for (int32_t row = 0; row < rows; ++row) {
         db.RecordName(row, name, int32_t(sizeof name));
-        if (!EqualNoCase(name, iProbeRecord.iProviderName)) continue;
+        if (!SameTextNoCase(name, iProbeRecord.iProviderName)) continue;
         iLookupSuggestion = row;
         if (iForceLists) return 0;
         iBrowse.iLevel = 2;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/active/Active.h"
 #include "screens/phone/data/ApnDatabase.h"
 #include "screens/phone/data/ApnWizardRules.h"
 
@@ -310,4 +311,17 @@ TEST(ApnDatabase, SafeTexts) {
     EXPECT_EQ(bluetooth_interface::IsSafeDialString("*99***1#"), 1);
     EXPECT_EQ(bluetooth_interface::IsSafeDialString("+4930;"), 0);
     EXPECT_EQ(bluetooth_interface::IsSafeDialString("*99#\r"), 0);
+}
+
+TEST(ApnRules, ElapsedOrReset) {
+    const int64_t now = TickCountMs();
+    int64_t stamp = now - 1000;
+    EXPECT_EQ(HasElapsedOrReset(stamp, 500), 1);
+    EXPECT_EQ(HasElapsedOrReset(stamp, 60000), 0);
+    EXPECT_EQ(stamp, now - 1000);
+    // A stamp in the future is brought back to now, and nothing has passed.
+    stamp = now + 3600000;
+    EXPECT_EQ(HasElapsedOrReset(stamp, 0), 0);
+    EXPECT_LE(stamp, TickCountMs());
+    EXPECT_GE(stamp, now);
 }

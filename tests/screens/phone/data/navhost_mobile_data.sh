@@ -103,7 +103,7 @@ run() {
   local name=$1 input=$2 frames=$3
   printf "$input" >"$case/$name.input"
   legal_warning_accepted "$case/$name.input"
-  timeout 600 "$navhost" --headless --virtual-time --data "$case/data" --workdir "$case" --start 742450,4373900 --frames "$frames" \
+  timeout 600 "$navhost" --headless --virtual-time --data "$case/data" --workdir "$case" --start 742450,4373900 ${png_at:+--png-at $png_at} --frames "$frames" \
       --input "$case/$name.input" --png "$case/$name.png" >"$case/$name.out" 2>"$case/$name.err" \
       || fail "$name: exit $? ($(tail -5 "$case/$name.err"))"
 }
@@ -160,7 +160,7 @@ for c in $cases; do
   other)
     setup other "Lumen X" '{}' '{"data": {"apn": ["internet"], "dial": ["*99***5#"]}}'
     # The maker list's Other button; Monaco, the third country; its one network.
-    run other '700 down 80 252\n701 up 80 252\n900 down 200 105\n901 up 200 105\n1100 down 200 35\n1101 up 200 35\n' 2400
+    png_at=1250 run other '700 down 80 252\n701 up 80 252\n900 down 200 105\n901 up 200 105\n1100 down 200 35\n1101 up 200 35\n' 2400
     expect other 'list 0 of 4 rows, row -1 suggested'
     expect other 'list 1 of 5 rows'
     expect other 'list 2 of 1 rows'
@@ -172,6 +172,7 @@ for c in $cases; do
     stub_paths | grep -q '^/svc/apn/apn_log semiprobing ' || fail "other: no set-up type semiprobing: $(stub_paths)"
     expect other 'question 10020'
     cp "$case/other.png" "$pictures/navhost-mobile-data-other.png"
+    cp "$case/other-1250.png" "$pictures/navhost-mobile-data-other-probing.png"
     ;;
   refused)
     setup refused "Stand-in phone" '{}' '{"state": {"refuse_data": true}}' --phone-model Examplephone "Model One"
@@ -203,7 +204,9 @@ for c in $cases; do
       typed '10.0.0.1:80' 1920; printf '1940 key 13\n'
       printf '2000 key 78\n2100 key 13\n2200 key 13\n'
     } >"$case/manual.keys"
-    run manual "$(sed 's/$/\\n/' "$case/manual.keys" | tr -d '\n')" 3400
+    png_at=1350,1850 run manual "$(sed 's/$/\\n/' "$case/manual.keys" | tr -d '\n')" 3400
+    cp "$case/manual-1350.png" "$pictures/navhost-mobile-data-manual-apn.png"
+    cp "$case/manual-1850.png" "$pictures/navhost-mobile-data-manual-ip.png"
     expect manual 'question 10070'
     expect manual 'the access point "w"" is refused: a double quote or a control character'
     expect manual 'the address "192.168.1.256" is not valid'
