@@ -16,6 +16,9 @@
 # - refused: the phone refuses every data call: every candidate of the
 #   matched maker, country and network is tried and the connection-error
 #   question says so;
+# - abort: from that question to the maker list (forced, the matched maker
+#   marked), cancelled, the abort question answered yes: set up later, the
+#   phone's dial-up settings cleared (seen after a restart);
 # - manual: from that question to the manual entry: an access point with a
 #   double quote is refused, an IP address 192.168.1.256 refused and
 #   10.0.0.1:80 taken, the automatic DNS; the typed settings work and are
@@ -131,7 +134,7 @@ for line in open(sys.argv[1]):
 expect() { wizard "$1" | grep -aqF -- "$2" || fail "$1: no \"$2\" in: $(wizard "$1" | tail -12)"; }
 transcript() { grep -a '^-- data call \(refused \)\?\*\|^-- context' "$case/dun.log"; }
 
-cases=${*:-auto other refused manual offline broken hfsilent consent}
+cases=${*:-auto other refused abort manual offline broken hfsilent consent}
 for c in $cases; do
   case $c in
   auto)
@@ -273,6 +276,21 @@ for c in $cases; do
     expect consent 'question 10020'
     stub_paths | grep -q '^/svc/apn/test_bin ' || fail "consent: no byte-block check: $(stub_paths)"
     [ "$(stub_paths | grep -c '^/svc/apn/apn_log')" = 1 ] || fail "consent: a report without consent: $(stub_paths)"
+    ;;
+  abort)
+    # After the refusals: the list (No), the maker list forced open with the
+    # matched maker marked; Cancel there, then yes to the abort question:
+    # set up later, the phone's dial-up settings cleared.
+    setup abort "Stand-in phone" '{}' '{"state": {"refuse_data": true}}' --phone-model Examplephone "Model One"
+    run abort '1500 key 78\n1700 down 420 252\n1701 up 420 252\n1900 key 89\n2100 key 13\n' 2300
+    expect abort 'question 10070'
+    expect abort 'list 0 of 4 rows, row 0 suggested'
+    expect abort 'question 10015: No connection. Try again?'
+    expect abort 'question 10017: Set up later'
+    expect abort 'closed with 0'
+    peers_again '{}' '{}'
+    run abort-restart '' 300
+    expect abort-restart 'the phone'"'"'s settings: access point "", dial , valid 0, options 0 0'
     ;;
   *) fail "no case $c" ;;
   esac
