@@ -569,11 +569,10 @@ class DialUp(Family):
     @command(r"ATZ?\+CGDCONT=(.*)$")
     def context(self, m):
         self.phone.note("context %s" % m.group(1))
-        found = re.fullmatch(r'\s*(\d+)\s*,\s*"([^"]*)"\s*,\s*"([^"]*)"\s*', m.group(1))
-        if not found:
-            return ["ERROR"]
-        self.phone.contexts[found.group(1)] = found.group(3)
-        self.phone.last_apn = found.group(3)
+        found = re.match(r'\s*(\d+)\s*,\s*"([^"]*)"\s*,\s*"([^"]*)"', m.group(1))
+        if found:
+            self.phone.contexts[found.group(1)] = found.group(3)
+            self.phone.last_apn = found.group(3)
         return ["OK"]
 
     @command(r"ATD(\*99[0-9*#]*)$")
