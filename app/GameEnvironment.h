@@ -109,12 +109,14 @@ public:
 using TReflectionComponentFactory = MReflectionComponent* (*)(CGameEnvironment& aEnvironment);
 void SetReflectionComponentFactory(TReflectionComponentFactory aFactory);
 
-// Told after a map has loaded (the route service of the inter-process
-// interface registers one).
+// Told after a map has loaded and after the tracker has taken each
+// position fix (the route service of the inter-process interface registers
+// one).
 class MMapLoadListener {
 public:
     virtual ~MMapLoadListener() = default;
     virtual void OnMapLoaded() = 0;
+    virtual void OnPositionFix() {}
 };
 
 class CMusicServer;
