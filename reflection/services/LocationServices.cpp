@@ -921,7 +921,9 @@ void CLocationStorageFemale::DeleteLocation(ILocationObject& aObject) {
         if (const CLocationObjectPOI* poi = dynamic_cast<const CLocationObjectPOI*>(&aObject)) DeletePoi(*poi);
     } else if (aObject.iSource == ELocationSourceLastStop) {
         const TPoint last(iEnvironment.SettingsWord(KWordLastStopX), iEnvironment.SettingsWord(KWordLastStopY));
-        if (last != TPoint() && last == location.iPoint) {
+        // A listed last stop is attached to the road again; its entered
+        // point is the stored one.
+        if (last != TPoint() && (last == location.iPoint || last == location.iEntered)) {
             (*settings)[KWordLastStopX] = 0;
             (*settings)[KWordLastStopY] = 0;
             iEnvironment.SaveMapSettingsNow(0);

@@ -453,6 +453,46 @@ try:
             shutil.copy(os.path.join(work, "screen-%d.png" % frame), os.path.join(pictures, "reflection-favourite-%d.png" % frame))
     open(os.path.join(pictures, "reflection-favourite-screens.txt"), "w").write(run.stderr)
     check("text=S=" + FAVOURITE in run.stderr, "the favourites screen lists the peer's favourite")
+
+    # ---- a route planned by the driver on the navigator's own screens:
+    # the main menu, plan a route, an address typed and confirmed (the
+    # input of the plan-route run, some seconds later, when the peer is
+    # there). The peer hears of the construction with request 0, its route
+    # built and followed at once, and progress along it.
+    with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
+        f.write(settings)
+    typed = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screens", "destination", "data",
+                         "address-entry.input")
+    later = os.path.join(work, "typed.input")
+    with open(typed) as f, open(later, "w") as out:
+        out.write("0 down 460 260\n0 up 460 260\n")
+        for line in f:
+            fields = line.split()
+            if fields and fields[0].isdigit():
+                out.write("%d %s\n" % (int(fields[0]) + 10000, " ".join(fields[1:])))
+    # The vehicle stands where the plan-route run puts it.
+    host = subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
+                             "--start", "742000,4373500", "--frames", "100000000", "--input", later,
+                             "--png", os.path.join(work, "typed.png")],
+                            stdout=open(os.path.join(work, "out"), "w"), stderr=open(os.path.join(work, "err"), "w"),
+                            env=env)
+    d = session()
+    check(d.wait("RouteConstructed", None, 0.5) is None, "nothing pending when the peer came (it came in time)")
+    started = d.wait("RouteConstructed", None, 240)
+    check(started is not None and started["request"] == 0, "the driver's construction, request 0: %s (navhost %s: %s)" %
+          (started, host.poll(), open(os.path.join(work, "err"), errors="replace").read()[-1500:] if not started else ""))
+    built = started and d.wait("RouteBuilt", lambda f: f["route"] == started["route"], 120)
+    check(built and built["route_number"] is not None and built["kind"] == 1, "its route built: %s" % built)
+    followed = built and d.wait("ActiveRoute", lambda f: f["route"] == built["route_number"], 30)
+    check(followed and followed["request"] == 0, "followed at once, without a selection: %s" % followed)
+    if built and built["route_number"] is not None:
+        info = d.ask(ns.get_route_info(95, built["route_number"], 1), "RouteInfo", lambda f: f["request"] == 95)
+        check(info and info["summary"] and info["summary"]["length"] > 0, "its summary: %s" % info)
+        print("the driver's route: construction %d, route %d, %s m" %
+              (started["route"], built["route_number"], info and info["summary"] and info["summary"]["length"]))
+    code = stop()
+    check(code == 0, "navhost stopped with %r" % code)
+    host = None
 finally:
     if host and host.poll() is None:
         host.kill()
