@@ -279,7 +279,7 @@ TEST_F(StoredPlacesOnADrawnMap, TheLastStopStoredListedAndDeleted) {
     EXPECT_EQ(last->iLocation.iEntered, point);
     // Another place's handle of the last-stop kind does not delete it.
     TLocation elsewhere = place->iLocation;
-    elsewhere.iPoint = At('a');
+    elsewhere.iPoint = elsewhere.iEntered = At('a');
     uint32_t other = 0;
     ASSERT_TRUE(GiveHandle(&iPool, OwnerOf(iPeer.Side(73)), elsewhere, ELocationSourceLastStop, other));
     Call(iPeer, 73, "DeleteLocations", {TValue::Of({TValue::Int(other)})});
