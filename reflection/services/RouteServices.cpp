@@ -207,12 +207,14 @@ TValue CRouteFemale::RouteInfo(IInterfaceSide* aCaller, uint8_t aDetail) {
 CRouteConstructorFemale::CRouteConstructorFemale(CGameEnvironment& aEnvironment, CRouteFemale& aRoutes)
     : CServiceFemale(KRouteConstructorInterface, aEnvironment), iRoutes(aRoutes) {
     iEnvironment.SetRouteWatcher(this);
+    iEnvironment.SetRouteClearedObserver(this);
     iEnvironment.AddDatabaseObserver(this);
     InstallObserver();
 }
 
 CRouteConstructorFemale::~CRouteConstructorFemale() {
     if (iEnvironment.RouteWatcher() == this) iEnvironment.SetRouteWatcher(nullptr);
+    if (iEnvironment.RouteClearedObserver() == this) iEnvironment.SetRouteClearedObserver(nullptr);
     iEnvironment.RemoveDatabaseObserver(this);
     if (CPlanningHandler* planner = iEnvironment.GetPlanningHandler())
         if (planner->NavigateToObserver() == this) planner->SetNavigateToObserver(nullptr);

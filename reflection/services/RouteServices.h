@@ -112,6 +112,7 @@ class CRouteConstructorFemale : public CBase,
                                 public CServiceFemale,
                                 public CRouteBuilderDelegate,
                                 public MNavigateToObserver,
+                                public MRouteClearedObserver,
                                 public IDatabaseObserver {
 public:
     CRouteConstructorFemale(CGameEnvironment& aEnvironment, CRouteFemale& aRoutes);
@@ -135,6 +136,8 @@ public:
     // A plan to a destination starts, whoever asked for it: a peer, the
     // driver on the navigator's own screens, the command interface.
     void OnNavigateToStarted() override;
+    // The driver cleared the route: the construction ends for every peer.
+    void OnRouteCleared() override { EndConstruction(iConstruction); }
 
     // The planning handler is made again with each map: the service
     // watches it again each time.

@@ -318,6 +318,7 @@ TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
         peer->Pair<IRouteInstructionFemale>(instructions);
     }
     EXPECT_EQ(iEnvironment->RouteWatcher(), &constructor);
+    EXPECT_EQ(iEnvironment->RouteClearedObserver(), &constructor);
     EXPECT_EQ(iEnvironment->MapLoadListener(), &routes);  // progress after a map has loaded
     // Route 0 is the current one before any was built: following, told to
     // every peer, the asker with its request.
@@ -390,6 +391,15 @@ TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
     EXPECT_FALSE(constructor.IsPending());
     EXPECT_FALSE(routes.IsFollowing());
     EXPECT_EQ(c.Last().iArguments, TArguments({TValue::Int(2)}));
+    // A plan the driver starts and then clears on the screens: started and
+    // ended for every peer.
+    constructor.OnNavigateToStarted();
+    EXPECT_EQ(c.Last().iArguments, TArguments({TValue::Int(0), TValue::Int(3)}));
+    iEnvironment->TellRouteCleared();
+    EXPECT_FALSE(constructor.IsPending());
+    EXPECT_EQ(c.Last().iName, "RouteCleared");
+    EXPECT_EQ(c.Last().iArguments, TArguments({TValue::Int(3)}));
+    EXPECT_EQ(a.Last().iArguments, TArguments({TValue::Int(3)}));
     // The last peer of the route service gone: the slot is free again.
     a.Unpair<IRouteFemale>(routes);
     EXPECT_EQ(iEnvironment->MapLoadListener(), &routes);

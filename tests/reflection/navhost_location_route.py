@@ -490,6 +490,12 @@ try:
         check(info and info["summary"] and info["summary"]["length"] > 0, "its summary: %s" % info)
         print("the driver's route: construction %d, route %d, %s m" %
               (started["route"], built["route_number"], info and info["summary"] and info["summary"]["length"]))
+        # Cleared outside the peers (the command interface, as the main
+        # menu's Clear route does): the construction ends for the peer.
+        reply = sdk.send(data, "ClearRoute|", "Tester", 4711, 4242, timeout=60)
+        check(reply is not None and reply.startswith(b"0|"), "ClearRoute through the command interface: %r" % reply)
+        ended = d.wait("RouteCleared", lambda f: f["route"] == started["route"], 30)
+        check(ended is not None, "the peer hears the driver's construction end")
     code = stop()
     check(code == 0, "navhost stopped with %r" % code)
     host = None
