@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/active/Active.h"
 #include "positioning/Geodesy.h"
@@ -189,6 +192,20 @@ bool NmeaParseFixed(const char* aText, int32_t aDecimals, int64_t& aOut, int64_t
 
 int32_t NmeaPlainRun(const char* aBytes, int32_t aCount, bool aDollar) {
     int32_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor compares them at once.
+    {
+        const __m128i newline = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128(),
+                      dollar = _mm_set1_epi8(aDollar ? '$' : '\n');
+        for (; at + 16 <= aCount; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aBytes + at));
+            const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, cr)),
+                                               _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, dollar)));
+            const uint32_t mask = uint32_t(_mm_movemask_epi8(marks));
+            if (mask) return at + std::countr_zero(mask);
+        }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // A byte's top bit is set where it equals the byte looked for,
         // exactly (no carries between bytes).
@@ -221,7 +238,7 @@ CNmeaParser::CNmeaParser(TGpsFix* aDestination) : iDestination(aDestination) {
     std::memset(iUsedPrns, 0, sizeof iUsedPrns);
     std::memset(iUsedSystems, 0, sizeof iUsedSystems);
     std::memset(iFields, 0, sizeof iFields);
-    std::memset(iFieldBuffers, 0, sizeof iFieldBuffers);
+    std::memset(iFieldBuffer, 0, sizeof iFieldBuffer);
     iBuffer[0] = 0;
 }
 
@@ -301,7 +318,7 @@ int32_t CNmeaParser::Flush() {
     const int32_t length = iFill;
     iBuffer[length] = 0;
     iFill = 0;
-    const int32_t taken = ProcessSentence(iBuffer, length);
+    const int32_t taken = ProcessText(iBuffer, length);
     if (!taken) {
         if (iSentenceEmptyNoFix) ++iEmptyNoFix;
         else ++iRefused;
@@ -320,6 +337,18 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence) {
 }
 
 int32_t CNmeaParser::ProcessSentence(const char* aSentence, int32_t aLength) {
+    // The parser cuts its fields in the text it reads: a caller's text is
+    // read from a copy (one too long is refused before it is looked at).
+    iSentenceEmptyNoFix = false;
+    int32_t trimmed = aLength;
+    while (trimmed > 0 && static_cast<unsigned char>(aSentence[trimmed - 1]) < ' ') --trimmed;
+    if (trimmed >= KSentenceMax) return 0;
+    std::memcpy(iFieldBuffer, aSentence, size_t(trimmed));
+    iFieldBuffer[trimmed] = 0;
+    return ProcessText(iFieldBuffer, trimmed);
+}
+
+int32_t CNmeaParser::ProcessText(char* aSentence, int32_t aLength) {
     iSentenceEmptyNoFix = false;
     int32_t trimmed = aLength;
     while (trimmed > 0 && static_cast<unsigned char>(aSentence[trimmed - 1]) < ' ') --trimmed;
@@ -334,8 +363,20 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence, int32_t aLength) {
     }
     if (star > 0) {
         if (trimmed - star - 1 < 2) return 0;
-        uint8_t sum = 0;
-        for (int32_t i = 1; i < star; ++i) sum ^= uint8_t(aSentence[i]);
+        // The checksum is the exclusive or of the bytes between "$" and
+        // "*": eight at a time, then the eight folded into one.
+        uint64_t words = 0;
+        int32_t i = 1;
+        for (; i + 8 <= star; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, aSentence + i, sizeof word);
+            words ^= word;
+        }
+        words ^= words >> 32;
+        words ^= words >> 16;
+        words ^= words >> 8;
+        uint8_t sum = uint8_t(words);
+        for (; i < star; ++i) sum ^= uint8_t(aSentence[i]);
         static const char KHex[] = "0123456789ABCDEF";
         if (Upper(aSentence[star + 1]) != KHex[sum >> 4] || Upper(aSentence[star + 2]) != KHex[sum & 15]) return 0;
         end = star;
@@ -351,10 +392,8 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence, int32_t aLength) {
     return Dispatch();
 }
 
-int32_t CNmeaParser::Split(const char* aSentence, int32_t aLength) {
-    char* buffer = iFieldBuffers[iNextFieldBuffer];
-    iNextFieldBuffer = (iNextFieldBuffer + 1) % 3;
-    std::memcpy(buffer, aSentence, size_t(aLength));
+int32_t CNmeaParser::Split(char* aSentence, int32_t aLength) {
+    char* buffer = aSentence;
     buffer[aLength] = 0;
     const char** fields = iFields;
     int32_t count = 0, start = 0;
@@ -370,7 +409,7 @@ int32_t CNmeaParser::Split(const char* aSentence, int32_t aLength) {
         // (a byte's top bit set where it equals ',', exactly), so that the
         // walk branches once per comma rather than once per character. The
         // buffer has room for the last word's bytes beyond the sentence.
-        static_assert(KFieldBufferSize >= (KSentenceMax + 7) / 8 * 8);
+        static_assert(KFieldBufferSize >= (KSentenceMax + 7) / 8 * 8 && KBufferSize >= (KSentenceMax + 7) / 8 * 8);
         constexpr uint64_t KCommas = 0x2C2C2C2C2C2C2C2CULL, KLow = 0x7F7F7F7F7F7F7F7FULL;
         for (int32_t at = 0; at < aLength && count < KMaxFields - 1; at += 8) {
             uint64_t word = 0;

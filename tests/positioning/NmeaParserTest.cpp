@@ -94,6 +94,30 @@ TEST(NmeaParser, ChecksumAndFraming) {
         EXPECT_EQ(p.Feed(c.iText), c.iTaken) << c.iText.substr(0, 60);
         EXPECT_EQ(p.iFix.iFixFlags != 0, c.iTaken == 1) << c.iText.substr(0, 60);
     }
+    // The checksum over every length of body (the sum is taken eight bytes
+    // at a time and the rest one by one), bytes above 127 among them: the
+    // right sum is taken, the same sum with any one bit changed refused,
+    // whether the sentence is fed or handed over whole.
+    uint32_t state = 5;
+    for (int32_t length = 7; length <= 48; ++length) {
+        std::string body = "GPTXT,";
+        body.resize(size_t(length), 'x');
+        for (size_t k = 6; k < body.size(); ++k) {
+            state = state * 1103515245u + 12345u;
+            const char c = char(33 + (state >> 16) % 200);
+            if (c != '*' && c != '$' && c != ',' && c != 0x7F) body[k] = c;
+        }
+        unsigned bodySum = 0;
+        for (char c : body) bodySum ^= uint8_t(c);
+        for (int32_t flip = -1; flip < 8; ++flip) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", flip < 0 ? bodySum : bodySum ^ (1u << flip));
+            const std::string text = "$" + body + "*" + hex;
+            TParser fed, whole;
+            EXPECT_EQ(fed.Feed(text + "\r\n"), flip < 0 ? 1 : 0) << length << " " << flip;
+            EXPECT_EQ(whole.iParser.ProcessSentence(text.c_str()), flip < 0 ? 1 : 0) << length << " " << flip;
+        }
+    }
 }
 
 TEST(NmeaParser, InvalidRmcPublishesAtOnceAndSameTimeSentencesMerge) {
