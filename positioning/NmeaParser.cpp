@@ -853,10 +853,18 @@ int32_t CNmeaParser::HandlePvkr106() {
 // ---- satellites -------------------------------------------------------------------
 
 void CNmeaParser::RefreshUsedFlags() {
+    // The numbers below 256 that the list holds, as bits: a satellite whose
+    // number is not among them is not looked for in the list (most are not).
+    uint64_t listed[4] = {};
+    for (int32_t i = 0; i < iUsedCount; ++i) {
+        const int32_t prn = iUsedPrns[i];
+        if (prn > 0 && prn < 256) listed[prn >> 6] |= uint64_t(1) << (prn & 63);
+    }
     for (int32_t k = 0; k < iGsvFill; ++k) {
         TGpsSatellite& s = iGsvTable[k];
         s.iUsed = 0;
         if (s.iPrn == 0) continue;
+        if (s.iPrn > 0 && s.iPrn < 256 && !((listed[s.iPrn >> 6] >> (s.iPrn & 63)) & 1)) continue;
         // Numbers repeat across constellations: both must agree where both are known.
         for (int32_t i = 0; i < iUsedCount; ++i) {
             if (iUsedPrns[i] == s.iPrn &&

@@ -355,7 +355,10 @@ TEST(NmeaParser, SatellitesCarriedInOrderOverRandomTables) {
     for (int32_t round = 0; round < 300; ++round) {
         const int32_t inView = 1 + next(32), messages = (inView + 3) / 4;
         std::vector<TSat> table;
-        for (int32_t i = 0; i < inView; ++i) table.push_back({1 + next(40), next(4) == 0 ? -1 : 10 * next(10), 0});
+        // Now and then numbers on both sides of 255 (the parser keeps the
+        // numbers below 256 of a used list as bits).
+        const auto number = [&next] { return next(5) == 0 ? 250 + next(12) : 1 + next(40); };
+        for (int32_t i = 0; i < inView; ++i) table.push_back({number(), next(4) == 0 ? -1 : 10 * next(10), 0});
         TParser p;
         p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
         for (int32_t m = 0; m < messages; ++m) {
@@ -371,7 +374,7 @@ TEST(NmeaParser, SatellitesCarriedInOrderOverRandomTables) {
         std::string used;
         std::vector<int32_t> usedPrns;
         for (int32_t k = 0; k < 12; ++k) {
-            const int32_t prn = next(3) == 0 ? 1 + next(40) : 0;
+            const int32_t prn = next(3) == 0 ? number() : 0;
             used += "," + (prn ? std::to_string(prn) : std::string());
             if (prn) usedPrns.push_back(prn);
         }
