@@ -77,6 +77,9 @@ bool ParseHex(const char* aText, int64_t& aOut) {
 
 bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
 
+// A field of the one letter aLetter (a hemisphere, a unit).
+bool IsLetter(const char* aField, char aLetter) { return aField[0] == aLetter && aField[1] == 0; }
+
 // A field as strtod reads it. The plain form receivers write (an optional
 // minus, at most 15 digits, at most one point) is the digits as an integer
 // divided by a power of ten: both exact in a double, their quotient rounded
@@ -576,8 +579,8 @@ int32_t CNmeaParser::ParsePosition(int32_t aFirstField) {
     if (!NmeaParseFixed(lat, 4, latitude, 0, 2147483647) || !NmeaParseFixed(lon, 4, longitude, 0, 2147483647)) {
         return 0;
     }
-    if (std::strcmp(ew, "W") == 0) longitude = -longitude;
-    if (std::strcmp(ns, "S") == 0) latitude = -latitude;
+    if (IsLetter(ew, 'W')) longitude = -longitude;
+    if (IsLetter(ns, 'S')) latitude = -latitude;
     iWorking.iLongitude = int32_t(longitude);
     iWorking.iLatitude = int32_t(latitude);
     iWorking.iFixFlags |= KFixPosition;
@@ -591,12 +594,12 @@ int32_t CNmeaParser::ParseSpeed(const char* aValue, const char* aUnit) {
     if (v > 1000000000000LL || v < -1000000000000LL) return 0;
     // A receiver reports no speed above 1,000 knots: a field beyond it was
     // damaged on its way.
-    const int64_t knots = std::strcmp(aUnit, "K") == 0 ? v * 1000 / 1852 : v;
+    const int64_t knots = IsLetter(aUnit, 'K') ? v * 1000 / 1852 : v;
     if (knots > KMaxSpeedKnots * 1000 || knots < -KMaxSpeedKnots * 1000) return 0;
-    if (std::strcmp(aUnit, "K") == 0) {
+    if (IsLetter(aUnit, 'K')) {
         iWorking.iSpeedKmh = int32_t((v + 499) / 1000);
         iWorking.iSpeedMs = double(v) / 1000 / 3.6;
-    } else if (std::strcmp(aUnit, "N") == 0) {
+    } else if (IsLetter(aUnit, 'N')) {
         iWorking.iSpeedKmh = int32_t((v * 1852 + 499999) / 1000000);
         iWorking.iSpeedMs = double(v) * 1852 / 3.6 / 1000000;
     } else {
