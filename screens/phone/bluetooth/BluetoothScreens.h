@@ -1,0 +1,222 @@
+// The Bluetooth screens: the phone use preference (gadget 104), the
+// Bluetooth preferences menu (108), the phone discovery and pairing flow
+// (96) and the file receive screen (222). They reach the phone object, the
+// settings' device records and the device search through the environment.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+
+#include "phone/bluetooth/DeviceDiscovery.h"
+#include "phone/bluetooth/DeviceInfo.h"
+#include "screens/phone/bluetooth/BluetoothRecords.h"
+#include "ui/generic/IconMenu.h"
+#include "ui/generic/OptionsGadget.h"
+#include "ui/generic/QueryDialog.h"
+
+namespace bluetooth_interface {
+class IBtPhone;
+class MFileTransfer;
+}  // namespace bluetooth_interface
+class CReceivedFileInstaller;
+
+void AddBluetoothScreenClasses();
+
+// Result names made fit to show: an empty name becomes aUnnamed; every
+// later result of the same name (without regard to case) gets " (2)",
+// " (3)" ... and, when one did, the first " (1)"; a suffix is added only
+// while the name stays within 62 characters, and a refused one does not
+// use up its number.
+void TidyResultNames(bluetooth_interface::TPhoneDiscoveryRec* aResults, int32_t aCount, const char* aUnnamed);
+
+namespace bluetooth_screens {
+int32_t Text(const char* aName);
+bluetooth_interface::IBtPhone* Phone(const CAnyGadget& aGadget);
+bluetooth_interface::CDeviceInfo* CurrentPhone(const CAnyGadget& aGadget);
+int32_t DeviceModel();
+bool OneOf(int32_t aValue, std::initializer_list<int32_t> aList);
+}  // namespace bluetooth_screens
+
+// ---- the phone use preference ----------------------------------------------------------------
+
+class CPhoneClassPreference : public CGenericOptionsGadget {
+public:
+    static constexpr int32_t KGadgetNumber = 104;
+    static constexpr int32_t KWordHandsFree = 391;
+
+    explicit CPhoneClassPreference(CGameEnvironment* aEnvironment);
+
+    void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsPhoneClass); }
+    void ApplyOption(int32_t aIndex) override;
+    void ConfirmWithCode(int32_t aCode) override;
+
+private:
+    TParamsPhoneClass* iParams = nullptr;  // not owned
+};
+
+// ---- the Bluetooth preferences menu ------------------------------------------------------------
+
+class CBluetoothPrefs : public CGenericIconMenuGadget {
+public:
+    static constexpr int32_t KGadgetNumber = 108;
+    enum : int32_t {
+        KBluetooth = 70701, KHandsFree = 70702, KData = 70703, KConnect = 70704, KPhoneClass = 70706,
+        KNoDualPhone = 70707, KFocusItem = 70708, KAdvanced = 14,
+    };
+
+    explicit CBluetoothPrefs(CGameEnvironment* aEnvironment);
+
+    void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
+    void BuildPage() override;
+    void OnBack() override { Close(); }
+    void OnItemActivated(int32_t aCommand) override;
+    int32_t ItemState(int32_t aCommand) override;
+    int32_t HandleCommand(int32_t aCode) override;
+    void ChildResult(int32_t aCode) override;
+
+    const TParamsPhoneClass& PhoneClassRecord() const { return iPhoneClass; }
+
+private:
+    int32_t IsUsable() const;
+
+    TParamsMenuGadget iOwnMenu;
+    TParamsQueryGadget iQuestion;
+    TParamsPhoneClass iPhoneClass;
+    int32_t iDiscoveryStart = 0;
+    int32_t iUsableAtBuild = 0;
+    int32_t iSwitchingOn = 0;
+    int32_t iSwitchingOff = 0;
+};
+
+// ---- the phone discovery and pairing flow ------------------------------------------------------
+
+class CPhoneDiscoveryGadget : public CGenericQueryGadget {
+public:
+    static constexpr int32_t KGadgetNumber = 96;
+    enum : int32_t { EWaitBluetooth = 0, EDeviceSearch = 1, EServiceSearch = 2, ESetUp = 3, EFinished = 99 };
+    enum : int32_t {
+        KHandsFree = 0x01, KBookAt = 0x02, KDialUp = 0x04, KMessages = 0x08, KBookClass2 = 0x10, KBookIrmc = 0x20,
+    };
+    static constexpr int64_t KPhaseLimitMs = 120000;
+
+    explicit CPhoneDiscoveryGadget(CGameEnvironment* aEnvironment);
+    ~CPhoneDiscoveryGadget() override;
+
+    // The start parameter: the first-run flag (or none).
+    void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
+    void Prepare() override;
+    void Update() override;
+    void Draw() override;
+    void ChildResult(int32_t aCode) override;
+    void Close() override;
+
+    int32_t State() const { return iState; }
+    int32_t Step() const { return iStep; }
+    int32_t SetUpFlags() const { return iFlags; }
+    int32_t Result() const { return iResult; }
+    int32_t Progress() const { return iProgress; }
+    const TParamsQueryGadget& Question() const { return iQuestion; }
+    const Tdes& MessageText() const { return iMessage; }
+    bluetooth_interface::IDeviceDiscovery* Discovery() const { return iDiscovery; }
+
+private:
+    void Reset();
+    void Suspend(int32_t aSuspend);
+    void EnterState(int32_t aState);
+    void Ask(int32_t aKind, int32_t aMessage, int32_t aCaption, const char* aText, int32_t aCode);
+    void DecideOnResults();
+    void UpdateDeviceSearch();
+    void UpdateServiceSearch();
+    void ServicesFound();
+    void EnterSetUp();
+    void UpdateSetUp();
+    void Summary();
+    void Store();
+    void EndStep();
+    void CloseWith(int32_t aResult);
+    void Creep(int32_t aLimit);
+    void Raise(int32_t aValue) { if (iProgress < aValue) iProgress = aValue; }
+    const char* CandidateName();
+    void TidyNames();
+    // The found devices to choose from (at most the single choice's rows).
+    void OpenList();
+    int32_t ChosenFromList();
+    int32_t Elapsed(int64_t aStamp, int64_t aMs) const { return Now() - aStamp >= aMs ? 1 : 0; }
+
+    int32_t iState = EWaitBluetooth;
+    bluetooth_interface::CDeviceDiscovery* iDiscovery = nullptr;  // owned
+    int64_t iPollTimer = 0;
+    int64_t iPhaseTimer = 0;
+    bluetooth_interface::CDeviceInfo iCandidate;
+    bluetooth_interface::CDeviceInfo iSaved;
+    TParamsQueryGadget iQuestion;
+    int32_t iChosen = -1;
+    TParamsChoiceGadget iList;
+    Tbuf<64> iListNames[TParamsChoiceGadget::KMaxSingleChoice];
+    TParamsQueryGadget iOwn;
+    int32_t iProgress = 0;
+    int64_t iProgressTimer = 0;
+    int32_t iStep = 0;
+    int32_t iFlags = 0;
+    int64_t iStepTimer = 0;
+    Tbuf<384> iMessage;
+    Tbuf<384> iSecond;
+    int32_t iResult = 0;
+    int32_t iStopWait = 0;
+    int64_t iStopWaitTimer = 0;
+    int32_t iFirstRun = 0;
+    int32_t iMicrophoneAsked = 0;
+    int32_t iLastResults = 0;
+    int32_t iLastServices = 0;
+    int32_t iSearching = 0;
+    int32_t iStepEntries = 0;
+    int32_t iSuspended = 0;
+    int32_t iAborted = 0;
+};
+
+// ---- the file receive screen -------------------------------------------------------------------
+
+class CBTReceiveFile : public CGenericQueryGadget {
+public:
+    static constexpr int32_t KGadgetNumber = 222;
+    static constexpr int32_t KBufferSize = 65536;
+
+    explicit CBTReceiveFile(CGameEnvironment* aEnvironment);
+    ~CBTReceiveFile() override;
+
+    void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBTReceiveFile); }
+    void Update() override;
+    void ChildResult(int32_t aCode) override;
+    void Close() override;
+
+    const Tdes& FileName() const { return iFileName; }
+    int32_t FileSize() const { return iFileSize; }
+    int32_t Receiving() const { return iReceiving; }
+    const TParamsQueryGadget& Question() const { return iQuestion; }
+    const Tdes& Message() const { return iMessage; }
+    // The free space the screen compares with (KB); tests may give their own.
+    static void SetFreeSpaceOverride(int64_t aKb);
+
+private:
+    void ShowStep(int32_t aCode);
+    int32_t BeginReceive();
+    void ReleaseTransfer();
+    void FailureQuestion();
+    void StartWaiting();
+
+    TParamsBTReceiveFile* iRecord = nullptr;  // not owned
+    CReceivedFileInstaller* iInstaller = nullptr;
+    bluetooth_interface::MFileTransfer* iTransfer = nullptr;
+    int32_t iReceiving = 0;
+    uint8_t* iBuffer = nullptr;
+    Tbuf<512> iFileName;
+    int32_t iFileSize = -1;
+    int32_t iProgress = 0;
+    TParamsQueryGadget iQuestion;
+    Tbuf<256> iMessage;
+    Tbuf<256> iDetail;
+    Tbuf<600> iQuestionText;
+};

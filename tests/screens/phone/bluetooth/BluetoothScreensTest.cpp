@@ -1,0 +1,510 @@
+// The Bluetooth screens in the started navigator: the names of found
+// devices, the file receive screen against a second transfer end in the
+// same folder (the peer's side), the preferences menu and the phone use
+// preference on the settings, and the first steps of the phone pairing
+// flow on the scriptable discovery back-end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "device/Features.h"
+#include "device/desktop/DesktopFolders.h"
+#include "device/desktop/FileTransfer.h"
+#include "device/files/FileManager.h"
+#include "device/language/StringNames.h"
+#include "foundation/files/DebugSettings.h"
+#include "foundation/files/FileHelpers.h"
+#include "screens/phone/bluetooth/BluetoothScreens.h"
+#include "phone/bluetooth/ScriptedDiscovery.h"
+#include "screens/phone/bluetooth/ReceivedFileInstaller.h"
+#include "tests/foundation/files/FileTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/framework/GadgetController.h"
+#include "ui/generic/OptionsGadget.h"
+
+namespace {
+
+using bluetooth_interface::CWindowsFileTransfer;
+using bluetooth_interface::TPhoneDiscoveryRec;
+
+std::string TextOf(const char* aName, CGameEnvironment& aEnvironment) {
+    const char* text = aEnvironment.GetLanguageHandler()->String(StringNumberOfName(aName));
+    return text ? text : "";
+}
+
+// ---- the names of found devices --------------------------------------------------------------
+
+TEST(BluetoothNames, TheFoundNamesAreMadeDistinct) {
+    const std::string long60(60, 'x');
+    const std::string long59(59, 'y');
+    struct TCase {
+        std::vector<std::string> iIn;
+        std::vector<std::string> iOut;
+    } cases[] = {
+        {{"Alice", "alice", ""}, {"Alice (1)", "alice (2)", "Unnamed"}},
+        {{"Bob", "Carol", "BOB", "bob"}, {"Bob (1)", "Carol", "BOB (2)", "bob (3)"}},
+        {{"", ""}, {"Unnamed (1)", "Unnamed (2)"}},
+        // A suffix that would pass 62 characters is left off and does not
+        // use up its number; the first still gets " (1)" when another got one.
+        {{"Al", long60, "Al"}, {"Al (1)", long60, "Al (2)"}},
+        {{long59, long59, long59}, {long59, long59, long59}},
+        {{"Single"}, {"Single"}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TPhoneDiscoveryRec> records(c.iIn.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            std::memset(&records[i], 0, sizeof records[i]);
+            std::snprintf(records[i].iName, sizeof records[i].iName, "%s", c.iIn[i].c_str());
+        }
+        TidyResultNames(records.data(), int32_t(records.size()), "Unnamed");
+        for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].iName, c.iOut[i]) << c.iIn[0] << " #" << i;
+    }
+}
+
+// ---- the installer of received files ---------------------------------------------------------
+
+TEST(ReceivedFiles, OnlyTheBaseNameOfAKnownKindIsTaken) {
+    struct TCase {
+        const char* iIn;
+        const char* iName;
+        bool iTaken;
+    } cases[] = {
+        {"../../etc/cron.d/notes.txt", "notes.txt", true},
+        {"..\\..\\Windows\\song.MP3", "song.MP3", true},
+        {"C:\\x\\y\\map.wrp", "map.wrp", true},
+        {"a;b|c$d`e.jpg", "a_b_c_d_e.jpg", true},
+        {"..", "", false},
+        {"dir/", "", false},
+        {"tool.exe", "tool.exe", false},
+        {"noextension", "noextension", false},
+        {"settings.xml", "settings.xml", false},  // a type without a download folder
+    };
+    for (const TCase& c : cases) {
+        Tbuf<512> name;
+        CReceivedFileInstaller::SafeName(Tbuf<512>(c.iIn), name);
+        EXPECT_STREQ(name.PtrZ(), c.iName) << c.iIn;
+        EXPECT_EQ(CReceivedFileInstaller::AcceptedType(Tbuf<512>(c.iIn)) != 0, c.iTaken) << c.iIn;
+    }
+}
+
+// ---- the file receive screen -----------------------------------------------------------------
+
+struct TReceiving {
+    TReceiving() : iUi(480, 272, 29) {
+        desktop::SetTransferFolder(iUi.iBridge.iFolder.Sys("BTFileTransfer").c_str());
+        AddBluetoothScreenClasses();
+    }
+    ~TReceiving() {
+        CBTReceiveFile::SetFreeSpaceOverride(-1);
+        desktop::SetTransferFolder(nullptr);
+    }
+    bool Start() {
+        if (!iUi.Start()) return false;
+        iUi.Controller().PushGadget(CBTReceiveFile::KGadgetNumber, &iRecord, 1, 0);
+        iUi.Frames(2);
+        return Current() == CBTReceiveFile::KGadgetNumber;
+    }
+    int32_t Current() { return iUi.Controller().CurrentGadgetId(); }
+    CGenericQueryGadget* Query() {
+        return dynamic_cast<CGenericQueryGadget*>(iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
+    }
+    // The question on top: its text, or "" when none is.
+    std::string QuestionText() {
+        if (Current() != CGenericQueryGadget::KGadgetNumber || !Query()) return "";
+        Tbuf<1250> text;
+        Query()->FormatQuestionText(text);
+        return text.PtrZ();
+    }
+    bool Announce(const std::string& aName, int32_t aSize) {
+        Tbuf<512> name(aName.c_str());
+        if (iSender.StartSend(0, 0, name, aSize) != 0) return false;
+        for (int32_t i = 0; i < 20 && Current() != CGenericQueryGadget::KGadgetNumber; ++i) iUi.Frames(1);
+        return Current() == CGenericQueryGadget::KGadgetNumber;
+    }
+    int32_t Send(const std::string& aBytes) {
+        return iSender.SendData(reinterpret_cast<const uint8_t*>(aBytes.data()), int32_t(aBytes.size()));
+    }
+    // Where a received file of the kind's folder lies.
+    static std::string StoredPath(int32_t aType, const char* aName) {
+        Tbuf<512> path;
+        CFileManager::GetDirectoryPath(CFileManager::DirectoryKindOfType(aType), &path);
+        path.Append(Tptr(aName));
+        return path.PtrZ();
+    }
+
+    uitest::TUiBridge iUi;
+    TParamsBTReceiveFile iRecord;
+    CWindowsFileTransfer iSender;
+};
+
+constexpr int32_t KTypeText = 27;
+
+TEST(FileReceive, TheOfferNamesTheFileAndItsSizeInKilobytes) {
+    TReceiving r;
+    ASSERT_TRUE(r.Start());
+    PrepareReceiveFileQuestion(r.iRecord);
+    ASSERT_TRUE(r.Announce("../../up/there/notes.txt", 1000));
+    const std::string text = r.QuestionText();
+    EXPECT_NE(text.find("Accept the file notes.txt?"), std::string::npos) << text;
+    EXPECT_NE(text.find("Size: 1 KB"), std::string::npos) << text;
+    // No: declined, the offer is taken and the screen closes.
+    r.Query()->AnswerNegative();
+    r.iUi.Frames(2);
+    EXPECT_NE(r.Current(), CBTReceiveFile::KGadgetNumber);
+    EXPECT_EQ(r.iRecord.iDeclined, 1);
+}
+
+TEST(FileReceive, AFileAsLargeAsTheFreeSpaceIsRefused) {
+    for (const int64_t free : {5, 6}) {
+        TReceiving r;
+        CBTReceiveFile::SetFreeSpaceOverride(free);
+        ASSERT_TRUE(r.Start());
+        ASSERT_TRUE(r.Announce("five.txt", 5 * 1024));
+        const std::string text = r.QuestionText();
+        const bool refused = text.find(TextOf("StrNoSpaceLeft", r.iUi.Environment())) != std::string::npos;
+        EXPECT_EQ(refused, free == 5) << free << ": " << text;
+        EXPECT_EQ(text.find("Accept the file") != std::string::npos, free == 6) << text;
+    }
+}
+
+TEST(FileReceive, AFileIsStoredByItsBaseNameAndAnotherIsAwaited) {
+    TReceiving r;
+    ASSERT_TRUE(r.Start());
+    const std::string stored = TReceiving::StoredPath(KTypeText, "report.txt");
+    ASSERT_TRUE(r.Announce("..\\..\\..\\report.txt", 11));
+    r.Query()->AnswerAffirmative();
+    r.iUi.Frames(2);
+    ASSERT_EQ(r.Current(), CBTReceiveFile::KGadgetNumber);
+    EXPECT_EQ(r.Send("hello "), 6);
+    EXPECT_EQ(r.Send("world"), 5);
+    EXPECT_EQ(r.iSender.Finish(), 0);
+    for (int32_t i = 0; i < 20 && r.Current() == CBTReceiveFile::KGadgetNumber; ++i) r.iUi.Frames(1);
+    EXPECT_NE(r.QuestionText().find(TextOf("StrAnotherFile", r.iUi.Environment())), std::string::npos);
+    EXPECT_EQ(PathExists(Tbuf<512>(stored.c_str())), 1) << stored;
+    Tbuf<520> part(stored.c_str());
+    part.Append(Tptr(".part"));
+    EXPECT_EQ(PathExists(part), 0);
+    RGameFile file;
+    ASSERT_EQ(file.Open(Tbuf<512>(stored.c_str())), 0);
+    char bytes[32] = {};
+    EXPECT_EQ(file.Read(bytes, 31), 11);
+    file.Close();
+    EXPECT_STREQ(bytes, "hello world");
+    // Yes: waiting again, with the unit's Bluetooth name in the message.
+    r.Query()->AnswerAffirmative();
+    r.iUi.Frames(2);
+    EXPECT_EQ(r.Current(), CBTReceiveFile::KGadgetNumber);
+    Tbuf<64> device;
+    static_cast<CAnyGadget*>(r.iUi.Controller().GetGadget(CBTReceiveFile::KGadgetNumber))->GetDeviceName(device);
+    EXPECT_NE(std::string(r.iRecord.iWaitingText.PtrZ()).find(device.PtrZ()), std::string::npos);
+    // And the next file comes in the same way.
+    CWindowsFileTransfer second;
+    EXPECT_EQ(second.StartSend(0, 0, Tbuf<32>("second.txt"), 1), 0);
+    for (int32_t i = 0; i < 20 && r.Current() != CGenericQueryGadget::KGadgetNumber; ++i) r.iUi.Frames(1);
+    EXPECT_NE(r.QuestionText().find("second.txt"), std::string::npos);
+}
+
+TEST(FileReceive, LeavingDuringAReceptionDeletesThePartialFile) {
+    TReceiving r;
+    ASSERT_TRUE(r.Start());
+    const std::string stored = TReceiving::StoredPath(KTypeText, "half.txt");
+    ASSERT_TRUE(r.Announce("half.txt", 100000));
+    r.Query()->AnswerAffirmative();
+    r.iUi.Frames(2);
+    EXPECT_EQ(r.Send(std::string(40000, 'a')), 40000);
+    r.iUi.Frames(3);
+    Tbuf<520> part(stored.c_str());
+    part.Append(Tptr(".part"));
+    EXPECT_EQ(PathExists(part), 1);
+    ASSERT_EQ(r.Current(), CBTReceiveFile::KGadgetNumber);
+    r.iUi.Controller().GetGadget(CBTReceiveFile::KGadgetNumber)->Close();
+    r.iUi.Frames(1);
+    EXPECT_EQ(PathExists(part), 0);
+    EXPECT_EQ(PathExists(Tbuf<512>(stored.c_str())), 0);
+    // The sender learns that the receiver gave up.
+    EXPECT_EQ(r.Send("more"), KErrTransferCancelled);
+}
+
+TEST(FileReceive, UnknownKindsAndLyingSizesAreRefused) {
+    {
+        TReceiving r;
+        ASSERT_TRUE(r.Start());
+        ASSERT_TRUE(r.Announce("setup.exe", 10));
+        r.Query()->AnswerAffirmative();
+        r.iUi.Frames(2);
+        EXPECT_NE(r.QuestionText().find(TextOf("StrUnrecognizedType", r.iUi.Environment())), std::string::npos);
+        EXPECT_EQ(PathExists(Tbuf<512>(TReceiving::StoredPath(KTypeText, "setup.exe").c_str())), 0);
+    }
+    {
+        // A size that was not announced counts as 4 TB: never accepted.
+        TReceiving r;
+        CBTReceiveFile::SetFreeSpaceOverride(1000000);
+        ASSERT_TRUE(r.Start());
+        Tbuf<512> info;
+        desktop::TransferFilePath(info, "transfer.info");
+        RGameFile file;
+        ASSERT_EQ(file.OpenWrite(info), 0);
+        file.Write("nosize.txt\n\n", 12);
+        file.Close();
+        Tbuf<512> started;
+        desktop::TransferFilePath(started, "transfer.started");
+        ASSERT_EQ(file.OpenWrite(started), 0);
+        file.Close();
+        for (int32_t i = 0; i < 20 && r.Current() != CGenericQueryGadget::KGadgetNumber; ++i) r.iUi.Frames(1);
+        EXPECT_NE(r.QuestionText().find(TextOf("StrNoSpaceLeft", r.iUi.Environment())), std::string::npos);
+    }
+}
+
+// ---- the Bluetooth preferences and the phone use preference -------------------------------------
+
+struct TPreferences {
+    TPreferences() : iUi(480, 272, 29) { AddBluetoothScreenClasses(); }
+    bool Start() {
+        if (!iUi.Start()) return false;
+        Settings()[388] = 1;
+        Settings()[390] = 0;
+        Settings()[389] = 1;
+        Settings()[391] = 1;
+        iUi.Controller().PushGadget(CBluetoothPrefs::KGadgetNumber, static_cast<TParamsMenuGadget*>(nullptr), 1, 0);
+        iUi.Frames(2);
+        return Current() == CBluetoothPrefs::KGadgetNumber;
+    }
+    CGameSettings& Settings() { return *iUi.Environment().GetSettings(); }
+    int32_t Current() { return iUi.Controller().CurrentGadgetId(); }
+    CBluetoothPrefs& Prefs() {
+        return *static_cast<CBluetoothPrefs*>(iUi.Controller().GetGadget(CBluetoothPrefs::KGadgetNumber));
+    }
+    CPhoneClassPreference* PhoneClass() {
+        return static_cast<CPhoneClassPreference*>(iUi.Controller().GetGadget(CPhoneClassPreference::KGadgetNumber));
+    }
+    std::vector<int32_t> Commands() {
+        std::vector<int32_t> commands;
+        for (int32_t i = 0; i < Prefs().ItemCount(); ++i) commands.push_back(Prefs().Item(i).iCommand);
+        return commands;
+    }
+    uitest::TUiBridge iUi;
+};
+
+TEST(BluetoothPrefs, TheItemsFollowTheSettings) {
+    TPreferences p;
+    ASSERT_TRUE(p.Start());
+    const std::vector<int32_t> expected = {CBluetoothPrefs::KBluetooth, CBluetoothPrefs::KConnect,
+                                           CBluetoothPrefs::KHandsFree, CBluetoothPrefs::KData};
+    EXPECT_EQ(p.Commands(), expected);
+    struct TCase {
+        int32_t iOn, iFlight, iHandsFree, iData;
+        int32_t iBluetooth, iHandsFreeState, iDataState, iConnect;
+    } cases[] = {
+        {1, 0, 1, 1, 1, 1, 1, 0},
+        {1, 0, 0, 0, 1, 0, 0, 0},
+        // Bluetooth off: what needs it is disabled.
+        {0, 0, 1, 1, 0, 2, 2, 2},
+        // Flight mode counts as not usable.
+        {1, 1, 1, 1, 0, 2, 2, 2},
+    };
+    for (const TCase& c : cases) {
+        p.Settings()[388] = c.iOn;
+        p.Settings()[390] = c.iFlight;
+        p.Settings()[391] = c.iHandsFree;
+        p.Settings()[389] = c.iData;
+        p.Prefs().Layout();
+        EXPECT_EQ(p.Prefs().ItemState(CBluetoothPrefs::KBluetooth), c.iBluetooth) << c.iOn << c.iFlight;
+        EXPECT_EQ(p.Prefs().ItemState(CBluetoothPrefs::KHandsFree), c.iHandsFreeState) << c.iOn << c.iFlight;
+        EXPECT_EQ(p.Prefs().ItemState(CBluetoothPrefs::KData), c.iDataState) << c.iOn << c.iFlight;
+        EXPECT_EQ(p.Prefs().ItemState(CBluetoothPrefs::KConnect), c.iConnect) << c.iOn << c.iFlight;
+    }
+    // Switched on while the menu shows: disabled until the next build.
+    p.Settings()[388] = 0;
+    p.Settings()[390] = 0;
+    p.Prefs().Layout();
+    p.Settings()[388] = 1;
+    EXPECT_EQ(p.Prefs().ItemState(CBluetoothPrefs::KBluetooth), 2);
+    p.Prefs().Layout();
+    EXPECT_EQ(p.Prefs().ItemState(CBluetoothPrefs::KBluetooth), 1);
+}
+
+TEST(BluetoothPrefs, HandsFreeFlipsItsWordAndItsFeature) {
+    TPreferences p;
+    ASSERT_TRUE(p.Start());
+    CPNDFeatures& features = p.iUi.Environment().Features();
+    p.Prefs().OnItemActivated(CBluetoothPrefs::KHandsFree);
+    EXPECT_EQ(p.Settings()[391], 0);
+    EXPECT_EQ(features.Value(66), 0);
+    p.Prefs().OnItemActivated(CBluetoothPrefs::KHandsFree);
+    EXPECT_EQ(p.Settings()[391], 1);
+    EXPECT_EQ(features.Value(66), 1);
+    p.Prefs().OnItemActivated(CBluetoothPrefs::KData);
+    EXPECT_EQ(p.Settings()[389], 0);
+    // The connect item opens the pairing flow.
+    p.Prefs().OnItemActivated(CBluetoothPrefs::KConnect);
+    p.iUi.Frames(1);
+    EXPECT_NE(p.iUi.Controller().GetGadget(CPhoneDiscoveryGadget::KGadgetNumber), nullptr);
+}
+
+TEST(BluetoothPrefs, ThePhoneUsePreferenceAndTheDualPhoneNote) {
+    struct TCase {
+        int32_t iOption2;    // the phone's second option
+        int32_t iStored;     // its first option before
+        int32_t iChoose;     // the row chosen
+        bool iBack;          // left with Back
+        const char* iFirstRow;
+        int32_t iMarked;
+        int32_t iAfter;      // the first option after
+        bool iNote;
+    } cases[] = {
+        {0, 2, 1, false, "StrPhoneCapsOption1R", 0, 1, true},
+        {1, 0, 1, false, "StrPhoneCapsOption1", 0, 1, true},
+        {1, 2, 0, false, "StrPhoneCapsOption1", 1, 0, false},
+        {0, 0, 1, true, "StrPhoneCapsOption1R", 0, 0, false},
+    };
+    for (const TCase& c : cases) {
+        TPreferences p;
+        ASSERT_TRUE(p.Start());
+        bluetooth_interface::CDeviceInfo& phone = p.Settings().iPhoneDevice;
+        std::snprintf(phone.DiscoveryRecord().iAddress, 64, "00:11:22:33:44:55");
+        phone.SetPhoneOption2(&c.iOption2);
+        phone.SetPhoneOption1(&c.iStored);
+        const int32_t before391 = p.Settings()[391];
+        p.Prefs().HandleCommand(CBluetoothPrefs::KAdvanced);
+        p.iUi.Frames(1);
+        ASSERT_EQ(p.Current(), CPhoneClassPreference::KGadgetNumber);
+        CPhoneClassPreference& screen = *p.PhoneClass();
+        EXPECT_EQ(screen.RowCount(), 2);
+        EXPECT_STREQ(screen.GetOptionText(0), TextOf(c.iFirstRow, p.iUi.Environment()).c_str());
+        EXPECT_EQ(screen.Selected(), c.iMarked);
+        screen.SelectOption(c.iChoose);
+        screen.ConfirmWithCode(c.iBack ? CTitledGadget::KButton2 : CTitledGadget::KButton1);
+        p.iUi.Frames(1);
+        EXPECT_EQ(phone.iPhoneOption1, c.iBack ? c.iStored : c.iAfter);
+        if (c.iBack) EXPECT_EQ(p.Settings()[391], before391);
+        EXPECT_EQ(p.Current() == CGenericQueryGadget::KGadgetNumber, c.iNote) << c.iFirstRow << c.iChoose;
+    }
+}
+
+TEST(PhoneClass, ThePairingModeOffersThreeUsesAndTheThirdTurnsHandsFreeOff) {
+    TPreferences p;
+    ASSERT_TRUE(p.Start());
+    TParamsPhoneClass record;
+    record.iDevice = &p.Settings().iPhoneDevice;
+    record.iPairingMode = 1;
+    p.iUi.Controller().PushGadget(CPhoneClassPreference::KGadgetNumber, &record, 5, 0);
+    p.iUi.Frames(1);
+    CPhoneClassPreference& screen = *p.PhoneClass();
+    ASSERT_EQ(screen.RowCount(), 3);
+    EXPECT_STREQ(screen.GetOptionText(0), TextOf("StrPhoneCapsOption1R", p.iUi.Environment()).c_str());
+    // Model 29 is none of the models with their own data-use wording.
+    EXPECT_STREQ(screen.GetOptionText(2), TextOf("StrPhoneCapsOption3M", p.iUi.Environment()).c_str());
+    screen.SelectOption(2);
+    screen.ConfirmWithCode(CTitledGadget::KButton1);
+    EXPECT_EQ(p.Settings().iPhoneDevice.iPhoneOption1, 2);
+    EXPECT_EQ(p.Settings()[391], 0);
+}
+
+// ---- the phone pairing flow on the scriptable back-end --------------------------------------------
+
+struct TPairing {
+    explicit TPairing(const std::string& aScript) : iUi(480, 272, 29) {
+        AddBluetoothScreenClasses();
+        test::WriteBytes(iUi.iBridge.iFolder.Os("discovery.txt"), aScript);
+        test::WriteDebugSettingsFile(iUi.iBridge.iFolder.Os("DebugSettings.ini"),
+                                     "[Bluetooth]\nDiscoveryScript=\"" + iUi.iBridge.iFolder.Os("discovery.txt") +
+                                         "\"\nBusAddress=none\n");
+        std::filesystem::current_path(iUi.iBridge.iFolder.Os());
+        CDebugSettings::Unload();
+    }
+    ~TPairing() {
+        std::filesystem::current_path(iWas);
+        CDebugSettings::Unload();
+    }
+    bool Start() {
+        if (!iUi.Start()) return false;
+        iUi.Environment().GetSettings()->operator[](388) = 1;
+        iUi.Controller().PushGadget(CPhoneDiscoveryGadget::KGadgetNumber, &iStart, 1, 0);
+        iUi.Frames(1);
+        return Flow() != nullptr;
+    }
+    CPhoneDiscoveryGadget* Flow() {
+        return static_cast<CPhoneDiscoveryGadget*>(iUi.Controller().GetGadget(CPhoneDiscoveryGadget::KGadgetNumber));
+    }
+    int32_t Current() { return iUi.Controller().CurrentGadgetId(); }
+    bool FramesUntil(int32_t aGadget, int32_t aMax = 400) {
+        for (int32_t i = 0; i < aMax && Current() != aGadget; ++i) iUi.Frames(1);
+        return Current() == aGadget;
+    }
+    std::filesystem::path iWas = std::filesystem::current_path();
+    uitest::TUiBridge iUi;
+    int32_t iStart = 0;
+};
+
+TEST(PhoneDiscovery, OneDeviceFoundAsksToConnectToIt) {
+    TPairing p("device 00:1A:2B:3C:4D:5E 0x5a020c Alice's phone\nsearchtime 300\n");
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.FramesUntil(CGenericQueryGadget::KGadgetNumber));
+    auto* query = static_cast<CGenericQueryGadget*>(p.iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
+    Tbuf<1250> text;
+    query->FormatQuestionText(text);
+    EXPECT_STREQ(text.PtrZ(), "Connect to Alice's phone?");
+    EXPECT_EQ(p.Flow()->State(), CPhoneDiscoveryGadget::EDeviceSearch);
+    // No: the flow ends without a phone.
+    query->AnswerNegative();
+    p.iUi.Frames(2);
+    EXPECT_NE(p.Current(), CPhoneDiscoveryGadget::KGadgetNumber);
+    EXPECT_EQ(p.Flow()->Result(), -2);
+    EXPECT_FALSE(p.iUi.Environment().GetSettings()->iPhoneDevice.HasAddress());
+}
+
+TEST(PhoneDiscovery, SeveralDevicesAreListedWithDistinctNames) {
+    TPairing p("device 00:00:00:00:00:01 0x5a020c Alice\n"
+               "device 00:00:00:00:00:02 0x5a020c ALICE\n"
+               "device 00:00:00:00:00:03 0x5a020c\n"
+               "searchtime 300\n");
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.FramesUntil(CGenericSingleChoiceCore::KGadgetNumber));
+    auto* list = static_cast<CGenericSingleChoiceCore*>(p.iUi.Controller().GetGadget(CGenericSingleChoiceCore::KGadgetNumber));
+    ASSERT_EQ(list->RowCount(), 3);
+    EXPECT_STREQ(list->GetOptionText(0), "Alice (1)");
+    EXPECT_STREQ(list->GetOptionText(1), "ALICE (2)");
+    EXPECT_STREQ(list->GetOptionText(2), TextOf("StrUnnamedPhone", p.iUi.Environment()).c_str());
+    // The second one chosen: its service search starts.
+    list->SelectOption(1);
+    list->ApplyOption(1);
+    p.iUi.Frames(2);
+    EXPECT_EQ(p.Flow()->State(), CPhoneDiscoveryGadget::EServiceSearch);
+}
+
+TEST(PhoneDiscovery, TwoHundredDevicesWithLongNamesAreBounded) {
+    std::string script;
+    for (int32_t i = 0; i < 200; ++i) {
+        char line[400];
+        std::snprintf(line, sizeof line, "device 00:00:00:00:%02X:%02X 0x5a020c %s%d\n", i / 256, i % 256,
+                      std::string(300, 'N').c_str(), i);
+        script += line;
+    }
+    script += "searchtime 100\n";
+    TPairing p(script);
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.FramesUntil(CGenericSingleChoiceCore::KGadgetNumber, 2000));
+    auto* list = static_cast<CGenericSingleChoiceCore*>(p.iUi.Controller().GetGadget(CGenericSingleChoiceCore::KGadgetNumber));
+    EXPECT_EQ(list->RowCount(), TParamsChoiceGadget::KMaxSingleChoice);
+    EXPECT_LE(p.Flow()->Discovery()->ResultCount(), bluetooth_interface::CScriptedDeviceDiscovery::KMaxDevices);
+    for (int32_t i = 0; i < list->RowCount(); ++i) EXPECT_LE(std::strlen(list->GetOptionText(i)), 63u);
+}
+
+TEST(PhoneDiscovery, NoDeviceFoundEndsWithTheNoPhonesNote) {
+    TPairing p("searchtime 100\n");
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.FramesUntil(CGenericQueryGadget::KGadgetNumber));
+    auto* query = static_cast<CGenericQueryGadget*>(p.iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
+    EXPECT_EQ(query->Params()->iMessageText, StringNumberOfName("StrNoPhonesFound"));
+    query->AnswerAffirmative();
+    p.iUi.Frames(2);
+    EXPECT_NE(p.Current(), CPhoneDiscoveryGadget::KGadgetNumber);
+}
+
+}  // namespace
