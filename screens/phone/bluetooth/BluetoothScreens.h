@@ -19,6 +19,8 @@ class MFileTransfer;
 }  // namespace bluetooth_interface
 class CReceivedFileInstaller;
 
+class TParamsGenericInputGadget;
+
 void AddBluetoothScreenClasses();
 
 // Result names made fit to show: an empty name becomes aUnnamed; every
@@ -174,6 +176,109 @@ private:
     int32_t iStepEntries = 0;
     int32_t iSuspended = 0;
     int32_t iAborted = 0;
+};
+
+// ---- the headset and hi-fi unit pairing flow ---------------------------------------------------
+
+// The headset test's record, as the headset test screen (gadget 106) reads it.
+struct TParamsHeadsetTest;
+
+class CHeadSetDiscoveryGadget : public CGenericQueryGadget {
+public:
+    static constexpr int32_t KGadgetNumber = 105;
+    enum : int32_t { EHeadset = 0, EHiFiAsk = 1, EHiFi = 2 };
+    enum : int32_t {
+        EIntroduction = 0, EDeviceSearch = 1, EServiceSearch = 2, EConnection = 3, EHiFiWait = 4, EPinServiceSearch = 5,
+        EFinished = 99,
+    };
+    static constexpr const char* KHeadsetPinFile = "pxhsinfo.txt";
+    static constexpr const char* KHiFiPinFile = "pxhifipin.txt";
+    static constexpr const char* KBrowserFile = "pxhsbrowser.txt";
+    static constexpr int32_t KPinFileKind = 36;
+
+    explicit CHeadSetDiscoveryGadget(CGameEnvironment* aEnvironment);
+    ~CHeadSetDiscoveryGadget() override;
+
+    // The start parameter: the mode (or none: headset).
+    void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(int32_t); }
+    void Prepare() override;
+    void Update() override;
+    void Draw() override;
+    void ChildResult(int32_t aCode) override;
+    void Close() override;
+
+    int32_t Mode() const { return iMode; }
+    int32_t State() const { return iState; }
+    int32_t Result() const { return iResult; }
+    const char* Pin() const { return iPin; }
+    const char* ModelName(int32_t aIndex) const { return iModelNames[aIndex]; }
+    const Tdes& DisplayName() const { return iDisplayName; }
+    const TParamsQueryGadget& Question() const { return iQuestion; }
+    bluetooth_interface::IDeviceDiscovery* Discovery() const { return iDiscovery; }
+    // The PIN to offer the chosen device (reads the PIN file).
+    void ComputePin();
+    // The display name of a device name in the current mode.
+    void MakeDisplayName(const char* aName, Tdes& aOut) const;
+
+private:
+    int32_t Text(const char* aName) const;  // the hi-fi twin in the hi-fi modes
+    void Reset();
+    void EnterState(int32_t aState);
+    void Ask(int32_t aKind, const char* aMessage, const char* aCaption, const char* aText, int32_t aCode);
+    void UpdateSearch();
+    void UpdateServiceSearch(bool aWithPin);
+    void UpdateConnection();
+    void AfterSearch();
+    void AutomaticPick();
+    void Pick(int32_t aIndex);
+    void OpenList();
+    void AskPin(int32_t aCode, const char* aStart);
+    void TestDone(bool aFailed);
+    void GiveUp();
+    void Finish();
+    int32_t ModelClass(const char* aName) const;
+    void ResetModelNames();
+    int32_t ReadPinFile();
+    bluetooth_interface::CDeviceInfo* Record(int32_t aIndex);
+    bluetooth_interface::CDeviceInfo* HeadsetRecord() { return Record(2); }
+    bluetooth_interface::CDeviceInfo* HiFiRecord() { return Record(3); }
+    void StartStereo();
+    void StopStereo();
+    int32_t Elapsed(int64_t aStamp, int64_t aMs) const { return Now() - aStamp >= aMs ? 1 : 0; }
+
+    int32_t iMode = EHeadset;
+    int32_t iResult = 0;
+    int32_t iState = EIntroduction;
+    int32_t iSubStep = 0;
+    int32_t iFlags = 0;
+    bluetooth_interface::CDeviceDiscovery* iDiscovery = nullptr;  // owned
+    int64_t iPollTimer = 0, iPhaseTimer = 0, iStepTimer = 0, iStopWaitTimer = 0, iReconnectWait = 0;
+    int32_t iStopWait = 0;
+    bluetooth_interface::CDeviceInfo iCandidate;
+    bluetooth_interface::CDeviceInfo iSaved;
+    bluetooth_interface::CDeviceInfo iSavedOther;
+    int32_t iHasSavedOther = 0;
+    TParamsQueryGadget iQuestion;
+    TParamsChoiceGadget iList;
+    Tbuf<64> iListNames[TParamsChoiceGadget::KMaxSingleChoice];
+    int32_t iChosen = 0;
+    TParamsQueryGadget iOwn;
+    Tbuf<512> iMessage;
+    Tbuf<128> iDisplayName;
+    char iModelNames[3][128] = {};
+    char iPin[32] = {};
+    Tbuf<32> iUserPin;
+    int32_t iUserPinEntered = 0;
+    TParamsGenericInputGadget* iPinInput = nullptr;  // owned
+    TParamsHeadsetTest* iTest = nullptr;              // owned
+    int32_t iBrowseList = 0;
+    int32_t iRetries = 0;
+    int32_t iLastResults = 0;
+    int32_t iLastServices = 0;
+    int32_t iSearching = 0;
+    int32_t iChosenClass = 0;
+    int32_t iPinFromFile = 0;
 };
 
 // ---- the file receive screen -------------------------------------------------------------------

@@ -63,6 +63,7 @@ void AddBluetoothScreenClasses() {
     AddScreenClass(CBluetoothPrefs::KGadgetNumber, &New<CBluetoothPrefs>);
     AddScreenClass(CPhoneDiscoveryGadget::KGadgetNumber, &New<CPhoneDiscoveryGadget>);
     AddScreenClass(CBTReceiveFile::KGadgetNumber, &New<CBTReceiveFile>);
+    AddScreenClass(CHeadSetDiscoveryGadget::KGadgetNumber, &New<CHeadSetDiscoveryGadget>);
 }
 
 // ---- the phone use preference ----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentHeadUnit.h"
 #include "app/settings/GameSettings.h"
 #include "device/Features.h"
 #include "device/desktop/DesktopFolders.h"
@@ -508,3 +509,123 @@ TEST(PhoneDiscovery, NoDeviceFoundEndsWithTheNoPhonesNote) {
 }
 
 }  // namespace
+
+// ---- the headset and hi-fi unit pairing flow -------------------------------------------------------
+
+namespace {
+
+struct THeadsetPairing : TPairing {
+    using TPairing::TPairing;
+    bool StartFlow(int32_t aMode) {
+        if (!iUi.Start()) return false;
+        iUi.Environment().GetSettings()->operator[](388) = 1;
+        iMode = aMode;
+        iUi.Controller().PushGadget(CHeadSetDiscoveryGadget::KGadgetNumber, &iMode, 1, 0);
+        iUi.Frames(1);
+        return Headset() != nullptr;
+    }
+    CHeadSetDiscoveryGadget* Headset() {
+        return static_cast<CHeadSetDiscoveryGadget*>(iUi.Controller().GetGadget(CHeadSetDiscoveryGadget::KGadgetNumber));
+    }
+    CGenericQueryGadget* Query() {
+        return static_cast<CGenericQueryGadget*>(iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
+    }
+    std::string QuestionText() {
+        if (Current() != CGenericQueryGadget::KGadgetNumber) return "";
+        Tbuf<1250> text;
+        Query()->FormatQuestionText(text);
+        return text.PtrZ();
+    }
+    // Writes a PIN file where the flow looks for it.
+    void PinFile(const char* aName, const std::string& aText) {
+        Tbuf<512> path;
+        CFileManager::ResolveFile(CHeadSetDiscoveryGadget::KPinFileKind, Tptr(aName), &path);
+        RGameFile file;
+        ASSERT_EQ(file.OpenWrite(path), 0) << path.PtrZ();
+        file.Write(aText.data(), int32_t(aText.size()));
+        file.Close();
+        CFileExistsCache::Instance().Clear();
+    }
+    // Through the introduction to the end of the service search.
+    bool PastTheServiceSearch() {
+        if (!FramesUntil(CGenericQueryGadget::KGadgetNumber)) return false;
+        Query()->AnswerAffirmative();
+        for (int32_t i = 0; i < 400; ++i) {
+            iUi.Frames(1);
+            const int32_t state = Headset()->State();
+            if (state == CHeadSetDiscoveryGadget::EConnection || state == CHeadSetDiscoveryGadget::EFinished) return true;
+            if (Current() != CHeadSetDiscoveryGadget::KGadgetNumber) return false;
+        }
+        return false;
+    }
+    bluetooth_interface::CDeviceInfo& Record(int32_t aIndex) { return iUi.Environment().GetSettings()->iDevices[aIndex]; }
+    int32_t iMode = 0;
+};
+
+}  // namespace
+
+TEST(HeadsetPairing, TheMakersHeadsetIsPairedWithItsOwnPinWithoutAPinFile) {
+    THeadsetPairing p("device 00:0A:0B:0C:0D:0E 0x240404 HVX-407\n"
+                      "service 00:0A:0B:0C:0D:0E 0x1108 1 Headset\n"
+                      "pin 00:0A:0B:0C:0D:0E 7295\nsearchtime 100\n");
+    ASSERT_TRUE(p.StartFlow(CHeadSetDiscoveryGadget::EHeadset));
+    ASSERT_TRUE(p.PastTheServiceSearch()) << p.QuestionText();
+    EXPECT_STREQ(p.Headset()->Pin(), "7295");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.Headset()->DisplayName().Ptr()), size_t(p.Headset()->DisplayName().ByteLength())), "Pelmar Headset (HVX-407)");
+    bluetooth_interface::CDeviceInfo& headset = p.Record(2);
+    EXPECT_STREQ(headset.Address(), "00:0A:0B:0C:0D:0E");
+    EXPECT_STREQ(headset.Pin(), "7295");
+    EXPECT_STREQ(headset.Name(), "Pelmar Headset (HVX-407)");
+    EXPECT_EQ(headset.HasProfile(0x1108), 1);
+}
+
+TEST(HeadsetPairing, APinFileGivesThePinAndTheFirstModelName) {
+    THeadsetPairing p("device 00:0A:0B:0C:0D:0F 0x240404 Roadster\n"
+                      "service 00:0A:0B:0C:0D:0F 0x1108 1 Headset\n"
+                      "pin 00:0A:0B:0C:0D:0F 1234\nsearchtime 100\n");
+    ASSERT_TRUE(p.StartFlow(CHeadSetDiscoveryGadget::EHeadset));
+    p.PinFile(CHeadSetDiscoveryGadget::KHeadsetPinFile, "1234  \r\nRoadster\nignored\n");
+    ASSERT_TRUE(p.PastTheServiceSearch()) << p.QuestionText();
+    EXPECT_STREQ(p.Record(2).Pin(), "1234");
+    EXPECT_STREQ(p.Headset()->ModelName(0), "Roadster");
+    // One line sets only the PIN; a file of a megabyte is read for its first
+    // two lines, each cut to 127 characters, the PIN to its 31.
+    struct TCase {
+        std::string iText;
+        std::string iPin;
+        std::string iFirstModel;
+    } cases[] = {
+        {"4321\n", "4321", "HVX407"},
+        {std::string(1 << 20, '7'), std::string(31, '7'), "HVX407"},
+        {"99\n" + std::string(300, 'M') + "\n" + std::string(1 << 20, 'x'), "99", std::string(127, 'M')},
+    };
+    for (const TCase& c : cases) {
+        p.PinFile(CHeadSetDiscoveryGadget::KHeadsetPinFile, c.iText);
+        p.Headset()->ComputePin();
+        EXPECT_EQ(p.Headset()->Pin(), c.iPin);
+        EXPECT_EQ(p.Headset()->ModelName(0), c.iFirstModel);
+    }
+}
+
+TEST(HeadsetPairing, AUnitWithHeadsetAndSerialPortFillsTheHiFiRecordAndStartsTheCarStereo) {
+    THeadsetPairing p("device 00:0A:0B:0C:0D:10 0x240404 CarKit\n"
+                      "service 00:0A:0B:0C:0D:10 0x1108 1 Headset\n"
+                      "service 00:0A:0B:0C:0D:10 0x1101 2 Serial port\n"
+                      "searchtime 100\n");
+    ASSERT_TRUE(p.StartFlow(CHeadSetDiscoveryGadget::EHeadset));
+    ASSERT_TRUE(p.PastTheServiceSearch()) << p.QuestionText();
+    bluetooth_interface::CDeviceInfo& hifi = p.Record(3);
+    EXPECT_STREQ(hifi.Address(), "00:0A:0B:0C:0D:10");
+    EXPECT_STREQ(hifi.Pin(), "5836");
+    EXPECT_EQ(hifi.HasProfile(0x1101), 1);
+    EXPECT_EQ(p.Record(2).HasProfile(0x1108), 1);
+    ASSERT_NE(p.iUi.Environment().HeadUnit(), nullptr);
+    EXPECT_EQ(p.iUi.Environment().HeadUnit()->IsRunning(), 1);
+    // The success question names the unit.
+    EXPECT_NE(p.QuestionText().find(TextOf("StrHeadsetGranted", p.iUi.Environment())), std::string::npos)
+        << p.QuestionText();
+    p.Query()->AnswerAffirmative();
+    p.iUi.Frames(2);
+    EXPECT_NE(p.Current(), CHeadSetDiscoveryGadget::KGadgetNumber);
+    p.iUi.Environment().HeadUnit()->Stop();
+}
