@@ -232,6 +232,8 @@ void CHeadSetDiscoveryGadget::Prepare() {
     iOwn.iAffirmativeText = 8;
     iOwn.iNegativeText = -1;
     iOwn.iCancelledOnAnswer = 1;
+    // Only its button stops the flow: a stray tap on the progress does not.
+    iOwn.iTapNeedsButton = 1;
     if (iMode != EHiFiAsk) {
         EnterState(EIntroduction);
         return;
@@ -457,6 +459,8 @@ void CHeadSetDiscoveryGadget::UpdateServiceSearch(bool aWithPin) {
             else Ask(TParamsQueryGadget::KError, "StrHeadsetProfileDiscoveryErr", nullptr, iDisplayName.PtrZ(), KHsRetry);
             return;
         }
+        // Counted here: the back-ends count only their device searches.
+        iDiscovery->IncrementCounter();
     }
     const int32_t poll = iDiscovery->PollServiceSearch(1);
     if (poll > 0) return;

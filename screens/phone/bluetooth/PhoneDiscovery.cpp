@@ -148,6 +148,8 @@ void CPhoneDiscoveryGadget::Prepare() {
     iOwn.iAffirmativeText = 8;
     iOwn.iNegativeText = -1;
     iOwn.iCancelledOnAnswer = 1;
+    // Only its button stops the flow: a stray tap on the progress does not.
+    iOwn.iTapNeedsButton = 1;
     iOwn.iAnswerMessageText = Text("StrCommErrorCancel");
     iOwn.iMessageText = Text("StrWaitBT");
     iOwn.iHeadingText = Text("StrPhoneUse");
@@ -314,6 +316,9 @@ void CPhoneDiscoveryGadget::UpdateServiceSearch() {
             Ask(TParamsQueryGadget::KError, Text("StrProfileDiscoveryErr"), -1, CandidateName(), KServiceFailed);
             return;
         }
+        // The back-ends count device searches themselves; a service
+        // search is counted here, so that it is started once.
+        iDiscovery->IncrementCounter();
     }
     const int32_t poll = iDiscovery->PollServiceSearch(1);
     if (poll > 0) {

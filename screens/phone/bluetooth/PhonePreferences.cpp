@@ -1,4 +1,6 @@
 // The phone use preference and the Bluetooth preferences menu.
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "app/GameEnvironment.h"
@@ -7,6 +9,7 @@
 #include "device/Features.h"
 #include "device/PDDevice.h"
 #include "device/language/StringNames.h"
+#include "foundation/files/DebugSettings.h"
 #include "foundation/text/TextUtil.h"
 #include "phone/bluetooth/BluetoothEnableDisable.h"
 #include "phone/handler/PhoneHandler.h"
@@ -58,7 +61,40 @@ int32_t& Word(const CAnyGadget& aGadget, int32_t aWord) {
 }
 }  // namespace
 
+namespace {
+// The screen the debug settings ask for at start-up ([Bluetooth]
+// StartScreen=96, 105, 108 or 222; StartMode= the headset flow's mode), so
+// that the desktop host can be driven to it without the phone menu.
+int32_t gStartMode = 0;
+TParamsBTReceiveFile gStartReceive;
+
+void OpenFromDebugSettings(CGameGadgetController& aController, CGameEnvironment&) {
+    Tbuf<32> value;
+    if (!CDebugSettings::GetString("Bluetooth", "StartScreen", value)) return;
+    const int32_t screen = std::atoi(value.PtrZ());
+    gStartMode = CDebugSettings::GetString("Bluetooth", "StartMode", value) ? std::atoi(value.PtrZ()) : 0;
+    switch (screen) {
+        case CPhoneDiscoveryGadget::KGadgetNumber:
+            gStartMode = 0;
+            aController.PushGadget(screen, &gStartMode, 0, 0);
+            return;
+        case CHeadSetDiscoveryGadget::KGadgetNumber: aController.PushGadget(screen, &gStartMode, 0, 0); return;
+        case CBluetoothPrefs::KGadgetNumber:
+            aController.PushGadget(screen, static_cast<TParamsMenuGadget*>(nullptr), 0, 0);
+            return;
+        case CBTReceiveFile::KGadgetNumber:
+            gStartReceive = TParamsBTReceiveFile();
+            PrepareReceiveFileQuestion(gStartReceive);
+            aController.PushGadget(screen, &gStartReceive, 0, 0);
+            return;
+        default: std::fprintf(stderr, "Bluetooth: no start screen %d\n", int(screen)); return;
+    }
+}
+}  // namespace
+
 void AddBluetoothScreenClasses() {
+    static bool startAction = false;
+    if (!startAction) startAction = AddStartAction(&OpenFromDebugSettings) != 0;
     AddScreenClass(CPhoneClassPreference::KGadgetNumber, &New<CPhoneClassPreference>);
     AddScreenClass(CBluetoothPrefs::KGadgetNumber, &New<CBluetoothPrefs>);
     AddScreenClass(CPhoneDiscoveryGadget::KGadgetNumber, &New<CPhoneDiscoveryGadget>);

@@ -464,7 +464,8 @@ TEST(PhoneDiscovery, SeveralDevicesAreListedWithDistinctNames) {
     TPairing p("device 00:00:00:00:00:01 0x5a020c Alice\n"
                "device 00:00:00:00:00:02 0x5a020c ALICE\n"
                "device 00:00:00:00:00:03 0x5a020c\n"
-               "searchtime 300\n");
+               "service 00:00:00:00:00:02 0x111f 3 Hands-free gateway\n"
+               "searchtime 300\nservicetime 400\n");
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.FramesUntil(CGenericSingleChoiceCore::KGadgetNumber));
     auto* list = static_cast<CGenericSingleChoiceCore*>(p.iUi.Controller().GetGadget(CGenericSingleChoiceCore::KGadgetNumber));
@@ -477,6 +478,11 @@ TEST(PhoneDiscovery, SeveralDevicesAreListedWithDistinctNames) {
     list->ApplyOption(1);
     p.iUi.Frames(2);
     EXPECT_EQ(p.Flow()->State(), CPhoneDiscoveryGadget::EServiceSearch);
+    // The service search runs once for its time (it is not started again
+    // at every poll) and its phone becomes the current one for the set-up.
+    for (int32_t i = 0; i < 40 && p.Flow()->State() == CPhoneDiscoveryGadget::EServiceSearch; ++i) p.iUi.Frames(1);
+    EXPECT_EQ(p.Flow()->State(), CPhoneDiscoveryGadget::ESetUp);
+    EXPECT_STREQ(p.iUi.Environment().GetSettings()->iPhoneDevice.Address(), "00:00:00:00:00:02");
 }
 
 TEST(PhoneDiscovery, TwoHundredDevicesWithLongNamesAreBounded) {
@@ -567,7 +573,7 @@ struct THeadsetPairing : TPairing {
 TEST(HeadsetPairing, TheMakersHeadsetIsPairedWithItsOwnPinWithoutAPinFile) {
     THeadsetPairing p("device 00:0A:0B:0C:0D:0E 0x240404 HVX-407\n"
                       "service 00:0A:0B:0C:0D:0E 0x1108 1 Headset\n"
-                      "pin 00:0A:0B:0C:0D:0E 7295\nsearchtime 100\n");
+                      "pin 00:0A:0B:0C:0D:0E 7295\nsearchtime 100\nservicetime 400\n");
     ASSERT_TRUE(p.StartFlow(CHeadSetDiscoveryGadget::EHeadset));
     ASSERT_TRUE(p.PastTheServiceSearch()) << p.QuestionText();
     EXPECT_STREQ(p.Headset()->Pin(), "7295");
