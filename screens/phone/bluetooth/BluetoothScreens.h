@@ -180,6 +180,11 @@ private:
 
 // ---- the headset and hi-fi unit pairing flow ---------------------------------------------------
 
+// A headset PIN file (plain text): its first line into aPin, its second
+// into aModel, each line at most 127 characters without the blanks and
+// control characters that end it, each cut to its buffer. 1 when read.
+int32_t ReadHeadsetPinFile(const Tdes& aPath, char* aPin, int32_t aPinSize, char* aModel, int32_t aModelSize);
+
 // The headset test's record, as the headset test screen (gadget 106) reads it.
 struct TParamsHeadsetTest;
 

@@ -128,17 +128,9 @@ void CHeadSetDiscoveryGadget::MakeDisplayName(const char* aName, Tdes& aOut) con
     }
 }
 
-// The PIN file: the first line is the PIN, the second the first model
-// name; lines are at most 127 characters, without trailing blanks and
-// control characters. The file is plain text. 1 when it was read.
-int32_t CHeadSetDiscoveryGadget::ReadPinFile() {
-    Tbuf<512> path;
-    CFileManager::ResolveFile(KPinFileKind, Tptr(iMode == EHeadset ? KHeadsetPinFile : KHiFiPinFile), &path);
-    if (!FileExistsCached(path)) return 0;
-    CopyText(iPin, sizeof iPin, bluetooth_interface::CDeviceDiscovery::KDefaultPin);
-    ResetModelNames();
+int32_t ReadHeadsetPinFile(const Tdes& aPath, char* aPin, int32_t aPinSize, char* aModel, int32_t aModelSize) {
     RGameFile file;
-    if (file.Open(path) != 0) return 0;
+    if (file.Open(aPath) != 0) return 0;
     char line[KMaxLine + 1];
     for (int32_t number = 0; number < 2; ++number) {
         // A longer line is cut to its first 127 characters.
@@ -146,11 +138,22 @@ int32_t CHeadSetDiscoveryGadget::ReadPinFile() {
         size_t length = std::strlen(line);
         while (length > 0 && uint8_t(line[length - 1]) <= 32) line[--length] = 0;
         // The PIN keeps what fits its 32 bytes: 31 characters.
-        if (number == 0) CopyText(iPin, sizeof iPin, line);
-        else CopyText(iModelNames[0], sizeof iModelNames[0], line);
+        if (number == 0) CopyText(aPin, size_t(aPinSize), line);
+        else CopyText(aModel, size_t(aModelSize), line);
     }
     file.Close();
     return 1;
+}
+
+// The PIN file of the mode: the PIN from its first line, the first model
+// name from its second. 1 when it was read.
+int32_t CHeadSetDiscoveryGadget::ReadPinFile() {
+    Tbuf<512> path;
+    CFileManager::ResolveFile(KPinFileKind, Tptr(iMode == EHeadset ? KHeadsetPinFile : KHiFiPinFile), &path);
+    if (!FileExistsCached(path)) return 0;
+    CopyText(iPin, sizeof iPin, bluetooth_interface::CDeviceDiscovery::KDefaultPin);
+    ResetModelNames();
+    return ReadHeadsetPinFile(path, iPin, int32_t(sizeof iPin), iModelNames[0], int32_t(sizeof iModelNames[0]));
 }
 
 void CHeadSetDiscoveryGadget::ComputePin() {
