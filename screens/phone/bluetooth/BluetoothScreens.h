@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "phone/bluetooth/BtPhoneManager.h"
 #include "phone/bluetooth/DeviceDiscovery.h"
 #include "phone/bluetooth/DeviceInfo.h"
 #include "screens/phone/bluetooth/BluetoothRecords.h"
@@ -284,6 +285,34 @@ private:
     int32_t iSearching = 0;
     int32_t iChosenClass = 0;
     int32_t iPinFromFile = 0;
+};
+
+// ---- the Bluetooth pairing screen ----------------------------------------------------------------
+
+class CBluetoothPairingGadget : public CGenericQueryGadget, public bluetooth_interface::IBtPhoneManagerCallback {
+public:
+    static constexpr int32_t KGadgetNumber = 99;
+    enum : int32_t { KConnectedCode = 10021, KFailedCode = 10022, KNoHandsFreeCode = 10023 };
+
+    explicit CBluetoothPairingGadget(CGameEnvironment* aEnvironment);
+    ~CBluetoothPairingGadget() override;
+
+    void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBluetoothPairingGadget); }
+    void ChildResult(int32_t aCode) override;
+    void Close() override;
+    void OnConnectResult(int32_t aResult) override;
+
+    const TParamsQueryGadget& Outcome() const { return iOutcome; }
+
+private:
+    bluetooth_interface::IBtPhoneManager* Manager() const;
+
+    TParamsQueryGadget iOutcome;
+    TParamsBluetoothPairingGadget* iRecord = nullptr;  // not owned
+    Tbuf<32> iOutcomeText;
+    Tbuf<64> iUnitName;
+    int32_t iRegistered = 0;
 };
 
 // ---- the file receive screen -------------------------------------------------------------------

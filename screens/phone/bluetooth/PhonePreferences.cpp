@@ -100,6 +100,7 @@ void AddBluetoothScreenClasses() {
     AddScreenClass(CPhoneDiscoveryGadget::KGadgetNumber, &New<CPhoneDiscoveryGadget>);
     AddScreenClass(CBTReceiveFile::KGadgetNumber, &New<CBTReceiveFile>);
     AddScreenClass(CHeadSetDiscoveryGadget::KGadgetNumber, &New<CHeadSetDiscoveryGadget>);
+    AddScreenClass(CBluetoothPairingGadget::KGadgetNumber, &New<CBluetoothPairingGadget>);
 }
 
 // ---- the phone use preference ----------------------------------------------------------------

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentBluetooth.h"
 #include "app/environment/EnvironmentHeadUnit.h"
 #include "app/settings/GameSettings.h"
 #include "device/Features.h"
@@ -410,12 +412,12 @@ TEST(PhoneClass, ThePairingModeOffersThreeUsesAndTheThirdTurnsHandsFreeOff) {
 // ---- the phone pairing flow on the scriptable back-end --------------------------------------------
 
 struct TPairing {
-    explicit TPairing(const std::string& aScript) : iUi(480, 272, 29) {
+    explicit TPairing(const std::string& aScript, const std::string& aMoreSettings = "") : iUi(480, 272, 29) {
         AddBluetoothScreenClasses();
         test::WriteBytes(iUi.iBridge.iFolder.Os("discovery.txt"), aScript);
         test::WriteDebugSettingsFile(iUi.iBridge.iFolder.Os("DebugSettings.ini"),
                                      "[Bluetooth]\nDiscoveryScript=\"" + iUi.iBridge.iFolder.Os("discovery.txt") +
-                                         "\"\nBusAddress=none\n");
+                                         "\"\nBusAddress=none\n" + aMoreSettings);
         std::filesystem::current_path(iUi.iBridge.iFolder.Os());
         CDebugSettings::Unload();
     }
@@ -634,4 +636,76 @@ TEST(HeadsetPairing, AUnitWithHeadsetAndSerialPortFillsTheHiFiRecordAndStartsThe
     p.iUi.Frames(2);
     EXPECT_NE(p.Current(), CHeadSetDiscoveryGadget::KGadgetNumber);
     p.iUi.Environment().HeadUnit()->Stop();
+}
+
+// ---- the Bluetooth pairing screen on the phone manager ----------------------------------------------
+
+namespace {
+
+struct TPairingScreen : TPairing {
+    using TPairing::TPairing;
+    CBluetoothPairingGadget* Screen() {
+        return static_cast<CBluetoothPairingGadget*>(iUi.Controller().GetGadget(CBluetoothPairingGadget::KGadgetNumber));
+    }
+    bool Open() {
+        if (!iUi.Start()) return false;
+        iUi.Environment().GetSettings()->operator[](388) = 1;
+        bluetooth_interface::TPhoneDiscoveryRec record{};
+        std::snprintf(record.iName, sizeof record.iName, "%s", "Modem phone");
+        std::snprintf(record.iAddress, sizeof record.iAddress, "%s", "00:1A:2B:3C:4D:60");
+        record.iClass = 0x5a020c;
+        iDevice = std::make_unique<bluetooth_interface::CBtDiscoveredDevice>(record);
+        iRecord.Set(TParamsQueryGadget::KBusy, StringNumberOfName("StrPhoneConnecting"), -1, nullptr, nullptr);
+        iRecord.iDevice = iDevice.get();
+        iUi.Controller().PushGadget(CBluetoothPairingGadget::KGadgetNumber, &iRecord, 1, 0);
+        iUi.Frames(1);
+        return Screen() != nullptr;
+    }
+    std::unique_ptr<bluetooth_interface::CBtDiscoveredDevice> iDevice;
+    TParamsBluetoothPairingGadget iRecord;
+};
+
+constexpr const char* KManagerFeatures =
+    "[Features]\nBluetooth=true\nHandsfree=true\nPhoneFeatures=true\nZozizovaraBTManagement=true\n";
+
+}  // namespace
+
+TEST(BluetoothPairingScreen, APhoneWithoutHandsFreeIsReportedByName) {
+    TPairingScreen p("device 00:1A:2B:3C:4D:60 0x5a020c Modem phone\n"
+                     "service 00:1A:2B:3C:4D:60 0x1103 2 Dial-up networking\n", KManagerFeatures);
+    ASSERT_TRUE(p.Open());
+    ASSERT_NE(p.iUi.Environment().Bluetooth(), nullptr) << "no Bluetooth manager";
+    ASSERT_TRUE(p.FramesUntil(CGenericQueryGadget::KGadgetNumber, 600));
+    auto* query = static_cast<CGenericQueryGadget*>(p.iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
+    Tbuf<1250> text;
+    query->FormatQuestionText(text);
+    EXPECT_STREQ(text.PtrZ(), "Modem phone does not support hands-free calls");
+    EXPECT_STREQ(query->Params()->iText[1], "Modem phone");
+    // Any answer closes the pairing screen too.
+    query->AnswerAffirmative();
+    p.iUi.Frames(2);
+    EXPECT_NE(p.Current(), CBluetoothPairingGadget::KGadgetNumber);
+    EXPECT_NE(p.Current(), CGenericQueryGadget::KGadgetNumber);
+}
+
+TEST(BluetoothPairingScreen, LeavingTheWaitCancelsTheConnectionWithoutAQuestion) {
+    TPairingScreen p("device 00:1A:2B:3C:4D:60 0x5a020c Modem phone\n"
+                     "service 00:1A:2B:3C:4D:60 0x111f 3 Hands-free gateway\nservicetime 5000\n", KManagerFeatures);
+    ASSERT_TRUE(p.Open());
+    ASSERT_NE(p.iUi.Environment().Bluetooth(), nullptr);
+    auto& manager = *p.iUi.Environment().Bluetooth()->Manager().PhoneManager();
+    p.iUi.Frames(3);
+    EXPECT_NE(manager.State(), bluetooth_interface::CBtPhoneManager::KStateIdle);
+    p.Screen()->Close();
+    p.iUi.Frames(200);
+    EXPECT_EQ(manager.State(), bluetooth_interface::CBtPhoneManager::KStateIdle);
+    EXPECT_NE(p.Current(), CGenericQueryGadget::KGadgetNumber);
+}
+
+TEST(BluetoothPairingScreen, WithoutAPhoneManagerTheConnectionFails) {
+    TPairingScreen p("");
+    ASSERT_TRUE(p.Open());
+    ASSERT_EQ(p.Current(), CGenericQueryGadget::KGadgetNumber);
+    auto* query = static_cast<CGenericQueryGadget*>(p.iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
+    EXPECT_EQ(query->Params()->iMessageText, StringNumberOfName("StrPhoneMsgConnectFailed"));
 }
