@@ -40,6 +40,15 @@ struct TParamsBTSendFile : public TParamsQueryGadget {
     int32_t iFileKind = 0;  // what the file is to the receiver (0x40000001 a file, ...)
     int32_t iFailed = 0;    // set by the send screen when the file did not go
     int32_t iCancelled = 0; // set by the send screen when the user stopped it
+    // The device the first opening chose (the second opening sends to it):
+    // its channel (-1 none), its address, whether one was chosen (the
+    // screen also sets the answer word then: the device-ready word).
+    int32_t iChannel = -1;
+    Tbuf<64> iTarget;
+    int32_t iDeviceChosen = 0;
+    int32_t iResultText = -1;  // StrSendSucceeded or StrSendFailed
+    // A fresh record for the next file to the same device.
+    void KeepDeviceOnly();
 };
 
 // The receive screen (gadget 222) runs on the opener's question: its

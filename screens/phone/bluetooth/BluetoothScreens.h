@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "foundation/files/GameFile.h"
 #include "phone/bluetooth/BtPhoneManager.h"
 #include "phone/bluetooth/DeviceDiscovery.h"
 #include "phone/bluetooth/DeviceInfo.h"
@@ -313,6 +314,81 @@ private:
     Tbuf<32> iOutcomeText;
     Tbuf<64> iUnitName;
     int32_t iRegistered = 0;
+};
+
+// ---- the file send screen ---------------------------------------------------------------------------
+
+class CSendPackage;
+
+class CBTSendFile : public CGenericQueryGadget {
+public:
+    static constexpr int32_t KGadgetNumber = 221;
+    static constexpr int32_t KPieceSize = 64512;
+    static constexpr int32_t KKindBit = 0x40000000;
+    enum : int32_t { KSearching = 0, KSending = 80020 };
+
+    explicit CBTSendFile(CGameEnvironment* aEnvironment);
+    ~CBTSendFile() override;
+
+    void Start(void* aParameters) override;
+    const std::type_info& RecordType() const override { return typeid(TParamsBTSendFile); }
+    void Prepare() override;
+    void Update() override;
+    void Draw() override;
+    void ChildResult(int32_t aCode) override;
+    void Close() override;
+    virtual void StartSearch(int32_t aState);
+    virtual void CloseWithCode(int32_t aCode);
+
+    int32_t SendState() const { return iSendState; }
+    int32_t CloseCode() const { return iCloseCode; }
+    const Tdes& SendPath() const { return iSendPath; }
+    bluetooth_interface::IDeviceDiscovery* Discovery() const { return iDiscovery; }
+
+    static int32_t IsPackedKind(const TParamsBTSendFile& aRecord);
+    // A companion picture of an item of base name aBase: ".BMP" (any case)
+    // and the name without it aBase (any case) followed by nothing, "_X2",
+    // "_" and digits, or "_", digits and "_X2".
+    static int32_t IsCompanionImageName(const Tdes& aName, const Tdes& aBase);
+    // The files an item of the kind is sent with (the item first).
+    static int32_t CountPackageFiles(const Tdes& aPath, int32_t aKind);
+
+private:
+    void ShowStep(int32_t aCode);
+    void ResetSearchState();
+    void MakeNamesUnique();
+    int32_t BeginSend();
+    int32_t BuildPackage();
+    void OpenList();
+    int32_t ChosenFromList() const;
+    void UpdateSearch();
+    void UpdateSend();
+    int32_t NextPiece();
+
+    TParamsBTSendFile* iParams = nullptr;  // not owned
+    bluetooth_interface::MFileTransfer* iTransfer = nullptr;
+    Tbuf<512> iSendPath;
+    RGameFile iFile;
+    int32_t iFileOpen = 0;
+    int64_t iLastStep = 0;
+    uint8_t* iBuffer = nullptr;
+    int32_t iProgress = 0;
+    int32_t iBufferLength = 0;
+    int32_t iBufferSent = 0;
+    int32_t iFirstPiece = 1;
+    int32_t iSendState = KSearching;
+    TParamsQueryGadget iQuestion;
+    TParamsQueryGadget iSearchQuestion;
+    int32_t iCloseCode = 0;
+    int32_t iSearchCancelled = 0;
+    CSendPackage* iPackage = nullptr;
+    bluetooth_interface::CDeviceDiscovery* iDiscovery = nullptr;
+    TParamsChoiceGadget iList;
+    Tbuf<64> iListNames[TParamsChoiceGadget::KMaxSingleChoice];
+    int32_t iChosen = -1;
+    int32_t iShownResults = 0;
+    int32_t iListPending = 0;
+    int32_t iSearching = 0;
 };
 
 // ---- the file receive screen -------------------------------------------------------------------

@@ -101,6 +101,7 @@ void AddBluetoothScreenClasses() {
     AddScreenClass(CBTReceiveFile::KGadgetNumber, &New<CBTReceiveFile>);
     AddScreenClass(CHeadSetDiscoveryGadget::KGadgetNumber, &New<CHeadSetDiscoveryGadget>);
     AddScreenClass(CBluetoothPairingGadget::KGadgetNumber, &New<CBluetoothPairingGadget>);
+    AddScreenClass(CBTSendFile::KGadgetNumber, &New<CBTSendFile>);
 }
 
 // ---- the phone use preference ----------------------------------------------------------------

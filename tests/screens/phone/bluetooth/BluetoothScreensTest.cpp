@@ -5,6 +5,7 @@
 // flow on the scriptable discovery back-end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -708,4 +709,172 @@ TEST(BluetoothPairingScreen, WithoutAPhoneManagerTheConnectionFails) {
     ASSERT_EQ(p.Current(), CGenericQueryGadget::KGadgetNumber);
     auto* query = static_cast<CGenericQueryGadget*>(p.iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
     EXPECT_EQ(query->Params()->iMessageText, StringNumberOfName("StrPhoneMsgConnectFailed"));
+}
+
+// ---- the file send screen ---------------------------------------------------------------------------
+
+TEST(FileSend, CompanionPicturesOfAnItem) {
+    struct TCase {
+        const char* iName;
+        bool iCompanion;
+    } cases[] = {
+        {"B_1.bmp", true}, {"B_2_X2.bmp", true}, {"b.BMP", true}, {"B_x2.Bmp", true}, {"B_123.bmp", true},
+        {"BX.bmp", false}, {"B_.bmp", false}, {"B_1a.bmp", false}, {"B_1_X3.bmp", false}, {"B_1.jpg", false},
+        {"C_1.bmp", false}, {"B", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(CBTSendFile::IsCompanionImageName(Tbuf<64>(c.iName), Tbuf<8>("B")) != 0, c.iCompanion) << c.iName;
+}
+
+namespace {
+
+struct TSending {
+    TSending() : iUi(480, 272, 29) {
+        desktop::SetTransferFolder(iUi.iBridge.iFolder.Sys("BTFileTransfer").c_str());
+        AddBluetoothScreenClasses();
+    }
+    ~TSending() { desktop::SetTransferFolder(nullptr); }
+    void File(const std::string& aName, const std::string& aBytes) {
+        std::filesystem::create_directories(std::filesystem::path(iUi.iBridge.iFolder.Os(aName)).parent_path());
+        test::WriteBytes(iUi.iBridge.iFolder.Os(aName), aBytes);
+    }
+    // Sends aPath (an item of aKind) to a device chosen before; the chunk
+    // sizes in the order the other side received them, and the bytes.
+    bool Send(const std::string& aPath, int32_t aKind) {
+        if (!iUi.Start()) return false;
+        iRecord.iPath.CopyZ(iUi.iBridge.iFolder.Sys(aPath).c_str());
+        iRecord.iFileKind = aKind;
+        iRecord.iDeviceChosen = 1;
+        if (iReceiver.EnableReceive() != 0) return false;
+        iUi.Controller().PushGadget(CBTSendFile::KGadgetNumber, &iRecord, 1, 0);
+        for (int32_t frame = 0; frame < 400; ++frame) {
+            iUi.Frames(1);
+            if (iReceiver.State() == CWindowsFileTransfer::EReady && iReceiver.PollIncoming()) {
+                Tbuf<512> name;
+                int32_t size = 0;
+                if (iReceiver.GetIncomingInfo(name, size) != 0) return false;
+                iName = name.PtrZ();
+                iSize = size;
+                iReceiver.AcceptIncoming();
+            }
+            if (iReceiver.State() == CWindowsFileTransfer::EReceiving) {
+                const std::string chunk = iUi.iBridge.iFolder.Os("BTFileTransfer/transfer." + std::to_string(iChunks.size()));
+                if (std::filesystem::exists(chunk)) {
+                    iChunks.push_back(int32_t(std::filesystem::file_size(chunk)));
+                    for (;;) {
+                        std::vector<uint8_t> buffer(70000);
+                        const int32_t got = iReceiver.ReceiveData(buffer.data(), int32_t(buffer.size()));
+                        if (got > 0) iBytes.append(reinterpret_cast<char*>(buffer.data()), size_t(got));
+                        if (got <= 0 || !std::filesystem::exists(chunk)) break;
+                    }
+                }
+            }
+            if (iUi.Controller().CurrentGadgetId() != CBTSendFile::KGadgetNumber) return true;
+        }
+        return false;
+    }
+    uitest::TUiBridge iUi;
+    TParamsBTSendFile iRecord;
+    CWindowsFileTransfer iReceiver;
+    std::string iName;
+    int32_t iSize = -1;
+    std::vector<int32_t> iChunks;
+    std::string iBytes;
+};
+
+uint32_t Le32(const std::string& aBytes, size_t aAt) {
+    uint32_t value = 0;
+    for (int32_t i = 3; i >= 0; --i) value = value << 8 | uint8_t(aBytes[aAt + size_t(i)]);
+    return value;
+}
+
+}  // namespace
+
+TEST(FileSend, APlainFileGoesAsOneByteThenFullPieces) {
+    TSending s;
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + 3);
+    s.File("music/tune.mp3", bytes);
+    ASSERT_TRUE(s.Send("music/tune.mp3", 0x40000001));
+    EXPECT_EQ(s.iName, "tune.mp3");  // the name, not the unit's folders
+    EXPECT_EQ(s.iSize, 100000);
+    EXPECT_EQ(s.iChunks, (std::vector<int32_t>{1, 64512, 100000 - 1 - 64512}));
+    EXPECT_TRUE(s.iBytes == bytes);
+    EXPECT_EQ(s.iRecord.iFailed, 0);
+    EXPECT_EQ(s.iRecord.iResultText, StringNumberOfName("StrSendSucceeded"));
+}
+
+TEST(FileSend, ARouteGoesPackedWithItsCompanionFiles) {
+    TSending s;
+    s.File("routes/B.itn", "route");
+    s.File("routes/B.inf", "info");
+    s.File("routes/B_1.bmp", "one");
+    s.File("routes/B_2_X2.bmp", "two");
+    s.File("routes/BX.bmp", "not this");
+    s.File("routes/B.rpf", "rpf");
+    s.File("routes/B_images/map.png", "png");
+    s.File("routes/Other.itn", "other");
+    Tbuf<512> item(s.iUi.iBridge.iFolder.Sys("routes/B.itn").c_str());
+    EXPECT_EQ(CBTSendFile::CountPackageFiles(item, 0x40000003), 6);
+    ASSERT_TRUE(s.Send("routes/B.itn", 0x40000003));
+    EXPECT_EQ(s.iName, "B.wrp");
+    ASSERT_GE(s.iBytes.size(), 12u);
+    EXPECT_EQ(s.iBytes.substr(0, 4), "WRP1");
+    EXPECT_EQ(Le32(s.iBytes, 4), 0x40000003u);
+    const uint32_t count = Le32(s.iBytes, 8);
+    std::vector<std::string> names;
+    size_t at = 12;
+    for (uint32_t i = 0; i < count && at + 2 <= s.iBytes.size(); ++i) {
+        const size_t length = uint8_t(s.iBytes[at]) | size_t(uint8_t(s.iBytes[at + 1])) << 8;
+        names.push_back(s.iBytes.substr(at + 2, length));
+        at += 2 + length;
+        at += 4 + Le32(s.iBytes, at);
+    }
+    EXPECT_EQ(at, s.iBytes.size());
+    ASSERT_EQ(names.size(), 6u);
+    EXPECT_EQ(names[0], "B.itn");
+    EXPECT_EQ(names[1], "B.inf");
+    std::vector<std::string> pictures = {names[2], names[3]};
+    std::sort(pictures.begin(), pictures.end());
+    EXPECT_EQ(pictures, (std::vector<std::string>{"B_1.bmp", "B_2_X2.bmp"}));
+    EXPECT_EQ(names[4], "B.rpf");
+    EXPECT_EQ(names[5], "B_images\\map.png");
+    // The package is not kept.
+    EXPECT_FALSE(std::filesystem::exists(s.iUi.iBridge.iFolder.Os("routes/B.wrp")));
+    EXPECT_EQ(s.iRecord.iFailed, 0);
+}
+
+TEST(FileSend, TheFirstOpeningSearchesAndKeepsTheChosenDevice) {
+    TPairing p("device 00:00:00:00:00:01 0x5a020c Car\n"
+               "device 00:00:00:00:00:02 0x5a020c car\n"
+               "searchtime 200\n");
+    ASSERT_TRUE(p.iUi.Start());
+    TParamsBTSendFile record;
+    p.iUi.Controller().PushGadget(CBTSendFile::KGadgetNumber, &record, 1, 0);
+    ASSERT_TRUE(p.FramesUntil(CGenericSingleChoiceCore::KGadgetNumber));
+    auto* list = static_cast<CGenericSingleChoiceCore*>(p.iUi.Controller().GetGadget(CGenericSingleChoiceCore::KGadgetNumber));
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_STREQ(list->GetOptionText(1), "car (2)");
+    list->SelectOption(1);
+    list->ApplyOption(1);
+    p.iUi.Frames(2);
+    EXPECT_NE(p.Current(), CBTSendFile::KGadgetNumber);
+    EXPECT_EQ(record.iDeviceChosen, 1);
+    EXPECT_EQ(record.iAnswerAffirmative, 1);
+}
+
+TEST(FileSend, NoDeviceFoundClosesWithoutADevice) {
+    TPairing p("searchtime 100\n");
+    ASSERT_TRUE(p.iUi.Start());
+    TParamsBTSendFile record;
+    p.iUi.Controller().PushGadget(CBTSendFile::KGadgetNumber, &record, 1, 0);
+    ASSERT_TRUE(p.FramesUntil(CGenericQueryGadget::KGadgetNumber));
+    auto* query = static_cast<CGenericQueryGadget*>(p.iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
+    EXPECT_EQ(query->Params()->iMessageText, StringNumberOfName("StrDeviceReady"));
+    query->AnswerAffirmative();
+    p.iUi.Frames(2);
+    auto* screen = static_cast<CBTSendFile*>(p.iUi.Controller().GetGadget(CBTSendFile::KGadgetNumber));
+    EXPECT_NE(p.Current(), CBTSendFile::KGadgetNumber);
+    EXPECT_EQ(screen->CloseCode(), -2);
+    EXPECT_EQ(record.iDeviceChosen, 0);
 }
