@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/active/Errors.h"
 #include "foundation/files/FileHelpers.h"
 
 namespace {
@@ -78,7 +79,7 @@ void CSendPackage::NextSegment() {
 }
 
 int32_t CSendPackage::Read(uint8_t* aBuffer, int32_t aCount) {
-    if (!iFinished) return -1;
+    if (!iFinished) return KErrTransferState;
     int32_t done = 0;
     while (done < aCount && iStage != 3) {
         if (iStage == 0 || iStage == 1) {
@@ -94,11 +95,11 @@ int32_t CSendPackage::Read(uint8_t* aBuffer, int32_t aCount) {
             NextSegment();
             continue;
         }
-        if (!iIsOpen) return -4;
+        if (!iIsOpen) return KErrTransferFile;
         const int32_t want = std::min(iLeft, aCount - done);
         const int32_t got = iOpen.Read(aBuffer + done, want);
         // A file that shrank since it was added would leave the package short.
-        if (got <= 0) return -4;
+        if (got <= 0) return KErrTransferFile;
         done += got;
         iLeft -= got;
     }
