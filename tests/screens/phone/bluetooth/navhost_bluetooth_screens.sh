@@ -12,6 +12,10 @@
 #   - names: two phones of one name and a nameless one in the list;
 #   - preferences: the menu's items and hands-free switched off, still off
 #     after a restart;
+#   - headsets: the maker's headset found and paired with its own PIN, and
+#     a headset named in a PIN file paired with the file's PIN; both offer
+#     the serial port too, so the hi-fi record is filled and the car-stereo
+#     manager starts;
 #   - receive: a file pushed by tools/btfilepeer under a name with "../"
 #     is stored by its base name in the text folder.
 #   navhost_bluetooth_screens.sh <navhost> <demosettings> <demo data folder> <source folder> <output folder>
@@ -164,6 +168,23 @@ case "$again" in
   *) fail "prefs: after a restart the menu showed: $again" ;;
 esac
 echo "the Bluetooth preferences: hands-free switched off and still off after a restart ($again)"
+
+# ---- headsets: without and with a PIN file -----------------------------------------------------------
+for case in "maker HVX-407 7295 -" "pinfile Roadster 1234 1234"; do
+  set -- $case
+  setup "$1" 388=1 390=0 391=1
+  printf 'device 00:0A:0B:0C:0D:0E 0x240404 %s\nservice 00:0A:0B:0C:0D:0E 0x1108 1 Headset\n' "$2" >"$work/$1/discovery.txt"
+  printf 'service 00:0A:0B:0C:0D:0E 0x1101 2 Serial port\npin 00:0A:0B:0C:0D:0E %s\nsearchtime 600\nservicetime 500\n' "$3" \
+      >>"$work/$1/discovery.txt"
+  [ "$4" = - ] || printf '%s\r\n%s\n' "$4" "$2" >"$work/$1/data/pxhsinfo.txt"
+  run "$1" 300 105 "$answer_all"
+  pictures "$work/$1/data" "$out/bt-headset-$1"
+  grep -aq '^headunit: starting the car-stereo link$' "$work/$1/$1.err" ||
+      fail "headset $1: the car-stereo manager did not start ($(questions "$work/$1/$1.err" | tr '\n' '|'))"
+  questions "$work/$1/$1.err" | grep -q '^The headset is connected' ||
+      fail "headset $1: no success: $(questions "$work/$1/$1.err" | tr '\n' '|')"
+done
+echo "headsets paired with the maker's PIN and with a PIN file's; the serial port filled the hi-fi record and started the car stereo"
 
 # ---- a file received ---------------------------------------------------------------------------------
 setup receive 388=1 390=0
