@@ -16,6 +16,7 @@
 #     a headset named in a PIN file paired with the file's PIN; both offer
 #     the serial port too, so the hi-fi record is filled and the car-stereo
 #     manager starts;
+#   - bad input: 200 devices with names of 300 bytes, a PIN file of 1 MB;
 #   - receive: a file pushed by tools/btfilepeer under a name with "../"
 #     is stored by its base name in the text folder.
 #   navhost_bluetooth_screens.sh <navhost> <demosettings> <demo data folder> <source folder> <output folder>
@@ -145,6 +146,23 @@ case "$rows" in
   *) fail "names: the list showed: $rows" ;;
 esac
 echo "two phones of one name listed as (1) and (2), a nameless one as Unnamed phone"
+
+# ---- bad input: 200 devices with names of 300 bytes, a PIN file of a megabyte ------------------------
+setup many 388=1 390=0
+python3 -c 'for i in range(200): print("device 00:00:00:00:%02X:%02X 0x5a020c %s%d" % (i // 256, i % 256, "N" * 300, i))
+print("searchtime 300")' >"$work/many/discovery.txt"
+run many 200 96 ""
+rows=$(awk '/^screen description:$/ { on = 0 } /GADGET_PROPERTIES=T=name=S=CGenericSingleChoiceGadget$/ { on = 1; r = 0; w = 0 }
+            on && /^text=S=N/ { r++; t = substr($0, 8); sub(/[|].*/, "", t); if (length(t) > w) w = length(t) }
+            /^screen description end$/ && on { last = r " " w }
+            END { print last }' "$work/many/many.err" | tr -d '\0')
+[ "$rows" = "8 63" ] || fail "many: the list of 200 long names showed (rows, widest): $rows"
+setup bigpin 388=1 390=0
+printf 'device 00:0A:0B:0C:0D:0E 0x240404 Big\nsearchtime 300\n' >"$work/bigpin/discovery.txt"
+head -c 1048576 /dev/urandom >"$work/bigpin/data/pxhsinfo.txt"
+run bigpin 200 105 "$answer_all"
+grep -aq 'GADGET_PROPERTIES=T=name=S=CHeadSetDiscoveryGadget' "$work/bigpin/bigpin.err" || fail "bigpin: no headset flow"
+echo "200 devices of 300-byte names: the first 8 listed, each cut to 63 bytes; a PIN file of a megabyte read without harm"
 
 # ---- the Bluetooth preferences, kept across a restart -----------------------------------------------
 setup prefs 388=1 390=0 391=1 389=0
