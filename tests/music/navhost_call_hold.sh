@@ -55,9 +55,7 @@ until_log() {  # PATTERN SECONDS
   return 1
 }
 
-# The navigator runs until the script asks it to stop (as another program
-# would, with StopApplication): how many frames the phone's link and the
-# song need depends on how loaded the machine is, not on the script.
+# The navigator runs until the script stops it (stop_navhost).
 NAV_AUDIO=sink NAV_AUDIO_MUSIC_CAPTURE="$work/music.wav" "$navhost" --headless \
     --data "$work/data" --workdir "$work/run" --frames 1000000 --input "$work/input" --png "$out/music-call.png" \
     >"$work/out" 2>"$work/err" &
@@ -78,12 +76,7 @@ drive() {  # the phone rings once the song has played a while; the caller gives 
 }
 drive
 outcome=$?
-if running; then
-  python3 "$src/tools/sdkclient/sdkclient.py" --dir "$work/data" --timeout 60 'StopApplication|' >/dev/null 2>&1
-  for i in $(seq 1200); do running || break; sleep 0.05; done
-  running && { kill "$nav"; fail "navhost did not stop when asked ($(tail -3 "$work/err"))"; }
-fi
-wait "$nav" || fail "navhost: exit $? ($(tail -5 "$work/err"))"
+stop_navhost "$nav" "$work/data" "$src" || fail "navhost: exit $? ($(tail -5 "$work/err"))"
 case $outcome in
   0) ;;
   1) fail "the phone link did not come up: $(grep -a '^phone:' "$work/err" | tail -3)" ;;
