@@ -12,12 +12,10 @@ number and a commit before registering are answered with their codes.
 
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 navhost, demo, client_folder, writer_path, pictures = sys.argv[1:6]
 sys.path.insert(0, client_folder)
@@ -27,7 +25,7 @@ import ipcclient as ipc  # noqa: E402
 import pxnconfig  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navhost_support import check, data_copy, failures, free_port  # noqa: E402
+from navhost_support import bmp_to_png, check, data_copy, failures, free_port, pixel  # noqa: E402
 
 KEY = b"the focus test's key"
 NAVIGATOR = [("root", "navigator"), ("model", "bench")]
@@ -93,37 +91,6 @@ GOTO waitend
 #endif
 END
 """
-
-
-def bmp_to_png(source, target):
-    """A 24-bit bottom-up BMP as an 8-bit RGB PNG."""
-    data = open(source, "rb").read()
-    offset = struct.unpack("<I", data[10:14])[0]
-    width, height = struct.unpack("<ii", data[18:26])
-    row_bytes = (width * 3 + 3) // 4 * 4
-    rows = []
-    for y in range(abs(height)):
-        row = height - 1 - y if height > 0 else y
-        at = offset + row * row_bytes
-        bgr = data[at:at + width * 3]
-        rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = bgr[2::3], bgr[1::3], bgr[0::3]
-        rows.append(b"\x00" + bytes(rgb))
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, abs(height), 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b"")
-    with open(target, "wb") as f:
-        f.write(png)
-    return data, offset, width, height, row_bytes
-
-
-def pixel(bmp, x, y):
-    data, offset, width, height, row_bytes = bmp
-    at = offset + (height - 1 - y) * row_bytes + 3 * x
-    return tuple(data[at:at + 3][::-1])
 
 
 def wait_file(path, seconds):
