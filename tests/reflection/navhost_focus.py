@@ -189,6 +189,11 @@ try:
         # The title label's box is dark blue (0x000040) across the top.
         r, g, b = pixel(bmp, 5, 40)
         check(b > r and b > g, "the title's box is drawn in the template's blue: %s" % ((r, g, b),))
+        # The graphic of the Focus resource pack (image 500, a yellow sun on
+        # the background's blue) somewhere in its control's box.
+        sun = [pixel(bmp, x, y) for y in range(56, 120, 2) for x in range(408, 472, 2)]
+        yellow = sum(1 for r, g, b in sun if r > 200 and g > 180 and b < 80)
+        check(yellow > 40, "the pack's image is drawn in its control (%d yellow samples)" % yellow)
     tapped = os.path.join(data, "focus_tapped.bmp")
     if wait_file(tapped, 60):
         bmp_to_png(tapped, os.path.join(pictures, "navhost-focus-tapped.png"))

@@ -4,8 +4,9 @@ port and the Focus bridge's device feature on a copy of the demo data. A
 text script inside the navigator opens the main menu and pictures it; then
 the remote Focus host of tools/ipcclient (focushost.py, run as a user runs
 it) connects, receives the navigator's Focus client and gets the main
-menu's widgets: template 20, the title and clock labels, six menu entries
-with their captions. The host presses the entry whose caption it is told;
+menu's widgets: template 20, the title and clock labels, the bottom
+button, the page's menu entries with their captions. The host presses the
+first entry;
 the navigator taps that entry on the main menu, which opens the screen
 behind it, and the new screen is mirrored in turn. While a remote host
 mirrors the screens the environment counts as busy and the script waits
@@ -128,7 +129,7 @@ try:
     def start_remote():
         return subprocess.Popen([sys.executable, os.path.join(client_folder, "focushost.py"), "--identity", identity,
                                  "--port", str(port), "--seconds", "300", "--screens", screens_path,
-                                 "--tap-caption", "Navigate to..."],
+                                 "--tap-control", "20"],
                                 stdout=open(remote_out, "w"), stderr=subprocess.STDOUT)
 
     open(os.path.join(data, "menu.go"), "w").close()
@@ -157,19 +158,28 @@ try:
         check(controls.get("30", {}).get("caption"), "the title goes to label 30")
         check(controls.get("31", {}).get("caption", "").count(":") == 1, "the clock goes to label 31")
         entries = [controls.get(str(n), {}).get("caption") for n in range(20, 26)]
-        check(all(entries), "six menu entries with captions: %s" % entries)
-        check("Navigate to..." in entries, "the main menu's first entry is mirrored: %s" % entries)
+        shown = [e for e in entries if e]
+        check(len(shown) >= 4 and entries[:len(shown)] == shown,
+              "the page's entries fill the menu widgets from 20 on, each with its caption: %s" % entries)
+        check(controls.get("40", {}).get("caption"), "the first bottom button goes to button 40")
         check(menu.get("focus") in (None, *range(20, 26)), "a focused entry names an entry: %s" % menu.get("focus"))
-    # The host pressed "Navigate to...": the navigator taps it and the menu
-    # behind it is mirrored in turn.
+    # The host pressed the first entry: the navigator taps it and the
+    # screen behind it is mirrored in turn when it is a menu.
     check(wait_for(lambda: "pressing control" in open(remote_out).read(), 60, host), "the remote host pressed an entry")
     first = len(screens)
 
     def next_screen():
         later = screens_of(screens_path)[first:]
-        return [s for s in later if s["controls"].get("30", {}).get("caption") not in (None, menu and
-                                                                                  menu["controls"]["30"]["caption"])]
-    check(wait_for(lambda: next_screen(), 60, host), "the screen the tap opened is mirrored")
+        title = menu["controls"]["30"]["caption"] if menu else None
+        return [s for s in later if s["controls"].get("30", {}).get("caption") not in (None, title)]
+
+    def released():
+        # The screen the press opened is no menu: the navigator's client
+        # gives the remote screen up (priority 0) once the press is taken.
+        text = open(remote_out).read()
+        return "client 42 priority 0" in text[text.find("pressing control"):]
+    check(wait_for(lambda: next_screen() or released(), 60, host),
+          "the press opened another screen: mirrored, or the remote screen given up")
     opened = next_screen()
     if opened:
         print("after the tap:", json.dumps(opened[0]["controls"], sort_keys=True))

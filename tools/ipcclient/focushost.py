@@ -19,7 +19,9 @@ is sent as RaiseEvent(s, control, 1) then (s, control, 2):
 
 --tap-caption presses, once, the first control whose caption is TEXT on the
 first screen that shows it; --tap-control presses that control on the first
-screen. --screens also writes the JSON lines to a file (flushed per line).
+screen. The press waits until no new screen has come for a second (the
+navigator sends a screen again when it gets full mode) and goes to the
+latest session. --screens also writes the JSON lines to a file (flushed per line).
 """
 
 import argparse
@@ -33,6 +35,7 @@ import focus  # noqa: E402
 import ipcclient as ipc  # noqa: E402
 
 PRESSED, RELEASED = 1, 2
+SETTLE = 1.0  # seconds without a new screen before a press
 CAPTION, GRAPHIC, ENABLED, FOCUS_PROPERTY = 1, 2, 3, 8
 
 
@@ -97,16 +100,16 @@ def main(argv):
     full_mode = False
     screen = None
     tapped = False
+    target = None
+    last_commit = 0.0
     deadline = time.monotonic() + args.seconds
     while time.monotonic() < deadline:
-        message = client.read_message(max(0.0, deadline - time.monotonic()))
-        if message is None:
-            if client.closed:
-                break
-            continue
-        parsed = focus.parse(message)
+        message = client.read_message(min(SETTLE / 2, max(0.0, deadline - time.monotonic())))
+        parsed = focus.parse(message) if message is not None else None
+        if message is None and client.closed:
+            break
         if not parsed or parsed[1] is None:
-            continue
+            parsed = (None, None)
         method, arguments = parsed
         if method == focus.REGISTER_CLIENT:
             registered = arguments[0]
@@ -140,19 +143,22 @@ def main(argv):
             if screens_file:
                 screens_file.write(line + "\n")
                 screens_file.flush()
-            target = None
-            if not tapped and args.tap_control is not None:
+            last_commit = time.monotonic()
+            if not tapped and target is None and args.tap_control is not None:
                 target = args.tap_control
-            elif not tapped and args.tap_caption is not None:
+            elif not tapped and target is None and args.tap_caption is not None:
                 for control, entry in sorted(screen.controls.items(), key=lambda c: int(c[0])):
                     if entry.get("caption") == args.tap_caption:
                         target = int(control)
                         break
-            if target is not None:
-                tapped = True
-                print("pressing control %d" % target)
-                client.send_message(focus.host_raise_event(screen.session, target, PRESSED))
-                client.send_message(focus.host_raise_event(screen.session, target, RELEASED))
+        press_now = target is not None and not tapped and screen and time.monotonic() - last_commit >= SETTLE
+        if press_now:
+            # On the screen as it stands: the navigator heeds events of its
+            # current session only.
+            tapped = True
+            print("pressing control %d in session %d" % (target, screen.session))
+            client.send_message(focus.host_raise_event(screen.session, target, PRESSED))
+            client.send_message(focus.host_raise_event(screen.session, target, RELEASED))
         sys.stdout.flush()
     if screens_file:
         screens_file.close()
