@@ -5,7 +5,9 @@ focus module that registers, takes the screen, selects the demo's template
 10, sets a caption and commits; a text script inside the navigator waits for
 the Focus screen (gadget 257), takes its picture and taps the screen's
 button, which reaches the client as pressed and released. A wrong session
-number and a commit before registering are answered with their codes.
+number and a commit before registering are answered with their codes. A
+client registered as 1 changes and restores a main-menu caption through the
+navigator's own client and hears when the user picks that entry.
 
     navhost_focus.py <navhost> <demo data folder> <ipcclient folder> <pxnconfig.py> <folder for the pictures>
 """
@@ -84,6 +86,15 @@ WAIT 1
 GOTO waitflash
 #endif
 DUMP menu_flash
+:waitpress
+WAIT 1
+#ifnexists press.go
+GOTO waitpress
+#endif
+WAIT 2
+MOUSEEVENT,0,270,53
+MOUSEEVENT,2,270,53
+WAIT 2
 :waitend
 WAIT 1
 #ifnexists end.go
@@ -279,6 +290,13 @@ try:
                            if pixel(one, x, y) != pixel(other, x, y))
             check(differing(shots[0], shots[1]) > 20, "the caption changed the menu's picture")
             check(differing(shots[0], shots[2]) == 0, "the reset brought the menu's picture back")
+        # Picking the entry of control 4 ("Help me!", top right of the
+        # menu's first page) is reported to client 1 as a release of 4.
+        c.seen = []
+        open(os.path.join(data, "press.go"), "w").close()
+        picked = expect(c, focus.RAISE_EVENT, "the menu's report of the picked entry", 120)
+        check(picked is not None and picked[1:3] == (4, 2),
+              "the picked menu entry reaches client 1 as event 2 of control 4: %s" % (picked,))
         c.close()
     # A remote Focus host: the navigator's Focus client registers with it
     # as 42 at priority 0, and takes full mode when the host gives it.

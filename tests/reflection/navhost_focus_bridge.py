@@ -163,8 +163,8 @@ try:
               "the page's entries fill the menu widgets from 20 on, each with its caption: %s" % entries)
         check(controls.get("40", {}).get("caption"), "the first bottom button goes to button 40")
         check(menu.get("focus") in (None, *range(20, 26)), "a focused entry names an entry: %s" % menu.get("focus"))
-    # The host pressed the first entry: the navigator taps it and the
-    # screen behind it is mirrored in turn when it is a menu.
+    # The host pressed the first entry ("Plan route"): the navigator taps it
+    # and the menu behind it ("Navigate to...") is mirrored in turn.
     check(wait_for(lambda: "pressing control" in open(remote_out).read(), 60, host), "the remote host pressed an entry")
     first = len(screens)
 
@@ -173,16 +173,12 @@ try:
         title = menu["controls"]["30"]["caption"] if menu else None
         return [s for s in later if s["controls"].get("30", {}).get("caption") not in (None, title)]
 
-    def released():
-        # The screen the press opened is no menu: the navigator's client
-        # gives the remote screen up (priority 0) once the press is taken.
-        text = open(remote_out).read()
-        return "client 42 priority 0" in text[text.find("pressing control"):]
-    check(wait_for(lambda: next_screen() or released(), 60, host),
-          "the press opened another screen: mirrored, or the remote screen given up")
+    check(wait_for(lambda: next_screen(), 60, host), "the menu the press opened is mirrored in turn")
     opened = next_screen()
     if opened:
         print("after the tap:", json.dumps(opened[0]["controls"], sort_keys=True))
+        check(opened[0]["template"] == 20 and opened[0]["controls"].get("40", {}).get("caption"),
+              "the new menu has its bottom button: %s" % opened[0]["controls"])
     # The host goes: the navigator's client has no peer, the script runs on.
     remote.terminate()
     remote.wait(30)
