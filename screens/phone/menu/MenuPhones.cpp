@@ -322,6 +322,11 @@ void CMenuPhones::BuildPage() {
         item.Format(" %d%s", int(Item(i).iCommand), (Item(i).iFlags & KItemDisabled) ? "-" : "+");
         line.Append(item);
     }
+    Tbuf<64> boxes;
+    const CMessageBox& inbox = phone->Link().Box(0);
+    boxes.Format(" (inbox %d, unread %d, outbox %d)", int(inbox.Count()), int(inbox.UnreadCount()),
+                 int(phone->Link().Box(1).Count()));
+    line.Append(boxes);
     phone->Link().PhoneDiagnostic(reinterpret_cast<const char*>(line.PtrZ()));
 }
 

@@ -173,11 +173,11 @@ void CBrowseMessages::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFont
     const int32_t named = iRow.iName.Length() > 0;
     if (named) MakeDrawable(iRow.iName, first, 40);
     else MakeDrawable(iRow.iNumber, first, 20);
-    const int32_t colour = aFocused ? GetThemeColour(108) : GetThemeColour(162);
     const int32_t firstSize = named ? aFontSize : std::max(0, aFontSize - 2);
-    const CSpriteFont* font = GetFont(firstSize);
+    const CSpriteFont* font = GetFont(aFontSize);
     const int32_t lineHeight = font ? font->Height() : 12;
-    DrawTextInWidth(TRect(text.left, text.top, text.right, text.top + lineHeight), first, firstSize, colour);
+    const int32_t half = std::max(lineHeight, (text.bottom - text.top) / 2);
+    DrawItemText(TRect(text.left, text.top, text.right, text.top + half), first, firstSize, 1, 8);
     // The second line: the text (what follows a position, a browser entry's title).
     Tbuf<1024> body, title, rest;
     TPoint point;
@@ -186,10 +186,8 @@ void CBrowseMessages::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFont
     else body.Copy(iRow.iText);
     Tbuf<1024> shown;
     MakeDrawable(body, shown, 120);
-    const int32_t secondSize = std::max(0, aFontSize - 3);
-    const int32_t top = text.top + lineHeight + 8 - 8;
-    DrawTextInWidth(TRect(text.left, std::min(top + lineHeight, text.bottom - 1), text.right, text.bottom), shown,
-                    secondSize, colour);
+    if (text.top + half < text.bottom)
+        DrawItemText(TRect(text.left, text.top + half, text.right, text.bottom), shown, std::max(0, aFontSize - 3), 1, 8);
 }
 
 // ---- the canned texts -----------------------------------------------------------------------------------------
@@ -328,12 +326,13 @@ void CMessageShower::Draw() {
         if (extent.iHeight < body.bottom - body.top || size <= 1) break;
         --size;
     }
-    const TRect box = CentreRect(body, TPoint(std::min(extent.iRight + 2, body.right - body.left), extent.iHeight + 2));
+    // The measured lines, centred in the body (the lines are as wide as the body at most).
+    const TRect box = CentreRect(body, TPoint(body.right - body.left, std::min(extent.iHeight + 2, body.bottom - body.top)));
     int32_t second = 0;
     PickTextColourAt(box.Center(), second);
     SetTextColours(GetThemeColour(108), second);
     TTextExtent drawn;
-    canvas.DrawTextInRect(drawn, iFlags, iText, box.right > box.left ? box : body, GetFont(size));
+    canvas.DrawTextInRect(drawn, iFlags | KTextCentre, iText, box, GetFont(size));
     ResetTextStyle();
     CTitledGadget::Draw();
     ClearHotspotHighlights();
