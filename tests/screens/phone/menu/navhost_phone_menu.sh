@@ -87,9 +87,9 @@ expect_items() {  # PAGE ITEMS...: each item with its state on the page's last b
 }
 
 # The main menu's test page: use the phone (23199), received messages
-# (19663), the newest message (23207). Its items answer digit keys, Select
-# opens; every step waits a few seconds, screens slide in.
-menu_open='300 mainmenu\n360 key 49\n362 key 13\n'
+# (19663), the newest message (23207). The menus' items answer their digit
+# keys; every step waits a few seconds, screens slide in.
+menu_open='300 mainmenu\n360 key 49\n'
 
 if only unpaired; then
 # ---- no phone paired: nothing to call with, the messages greyed, a phone may be found.
@@ -153,11 +153,11 @@ fi
 
 if only send; then
 # ---- writing a position message to the home number from the driving
-# view's position: messages, write with the position, home, my location
-# (the selector's second page), an empty message text, "Hi", Send.
+# view's position: messages, write with the position, home, the selector's
+# second page, my location, an empty message text, "Hi", Send.
 name=send
-run send 1 1400 1190,1350 '{}' 23199_19663 \
-    "$menu_open"'420 key 50\n422 key 13\n540 key 52\n542 key 13\n660 key 49\n662 key 13\n780 key 54\n782 key 13\n900 key 49\n902 key 13\n1020 down 100 34\n1021 up 100 34\n1140 char 104\n1150 char 105\n1200 down 445 247\n1200 up 445 247\n'
+run send 1 1460 1250,1420 '{}' 23199_19663 \
+    "$menu_open"'480 key 50\n600 key 52\n720 key 49\n840 key 54\n960 key 49\n1080 down 100 34\n1081 up 100 34\n1200 char 104\n1210 char 105\n1260 down 445 247\n1260 up 445 247\n'
 expect_items 38 29344- 23391+ 23200+ 23392+ 23431+
 expect_items 32 23214- 23215- 23208+ 23218+
 expect_items 48 23223+ 23225+ 23228+ 23224+
@@ -183,16 +183,16 @@ fi
 
 if only call; then
 # ---- in a call: the stand-in rings, another program answers, the phone
-# menu opens on its call page.
+# menu opens on its call page (the main page while a call is in progress).
 name=call
 (w=$work/call
  wait_for "$w/err" '^phone: link up' 120 || exit 1
  sleep 2
  echo ring +4930999888 >"$w/phone.in"
- wait_for "$w/err" '^phone: ring tone on$' 60 || exit 2
+ wait_for "$w/err" '^phone: caller identity' 60 || exit 2
  python3 "$src/tools/sdkclient/sdkclient.py" --dir "$w/data" --timeout 60 'AnswerIncomingCall|' >"$w/sdk.out" 2>&1) &
 driver=$!
-run call 1 900 880 '{}' 23199 '600 mainmenu\n660 key 49\n662 key 13\n'
+run call 1 1000 980 '{}' 23199 '800 mainmenu\n860 key 49\n'
 wait $driver || fail "call: the call did not ring and get answered ($?)"
 expect_items 33 23363+ 23364- 23361+ 23365+
 echo "call: $(page_line 33)"
