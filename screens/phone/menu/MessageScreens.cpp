@@ -389,6 +389,13 @@ CComposeMessageGadget::CComposeMessageGadget(CGameEnvironment* aEnvironment) : C
     iClassName = "CComposeMessageGadget";
 }
 
+void CComposeMessageGadget::Start(void* aParameters) {
+    CGenericInputGadget::Start(aParameters);
+    // A text the composer opens on (a canned text, the message forwarded)
+    // is not selected: typing goes on after it instead of replacing it.
+    if (Params() && (Params()->iBrowserFlags & KBrowseNotSelected)) SetTextFresh(0);
+}
+
 int32_t CComposeMessageGadget::MaxMessageLength() {
     // With the choice of keyboards only those of the first alphabet write
     // full messages; without it every keyboard does.

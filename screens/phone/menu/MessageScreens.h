@@ -103,6 +103,7 @@ public:
     static constexpr int32_t KGadgetNumber = 93;
     explicit CComposeMessageGadget(CGameEnvironment* aEnvironment);
 
+    void Start(void* aParameters) override;
     void Layout() override;
     void TrimToMaxLength() override;
 
