@@ -8,7 +8,7 @@
 // on), or pair a phone and make it the current one (a hands-free service on
 // the channel: the phone tests' stand-in).
 // A headset can be paired the same way (its headset service on the channel).
-//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--headset ADDRESS CHANNEL] [--hifi ADDRESS CHANNEL] [--home-phone NUMBER] [WORD=VALUE ...]
+//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--phone-name NAME] [--headset ADDRESS CHANNEL] [--hifi ADDRESS CHANNEL] [--home-phone NUMBER] [WORD=VALUE ...]
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
@@ -69,6 +69,8 @@ int main(int aArgc, char** aArgv) {
     std::string phoneMaker, phoneModel;
     // The home number the phone menu calls and writes to.
     std::string homePhone;
+    // The phone's Bluetooth name ("Stand-in phone" unless given).
+    std::string phoneName = "Stand-in phone";
     for (int32_t i = 2; i < aArgc; ++i) {
         if (std::strcmp(aArgv[i], "--hifi") == 0 && i + 2 < aArgc) {
             hifiAddress = aArgv[i + 1];
@@ -80,6 +82,10 @@ int main(int aArgc, char** aArgv) {
             phoneMaker = aArgv[i + 1];
             phoneModel = aArgv[i + 2];
             i += 2;
+            continue;
+        }
+        if (std::strcmp(aArgv[i], "--phone-name") == 0 && i + 1 < aArgc) {
+            phoneName = aArgv[++i];
             continue;
         }
         if (std::strcmp(aArgv[i], "--phone-service") == 0 && i + 2 < aArgc) {
@@ -151,7 +157,7 @@ int main(int aArgc, char** aArgv) {
                 aRecord.AddProfile(profile);
             };
             if (!phoneAddress.empty()) {
-                pair(settings->iPhoneDevice, phoneAddress, "Stand-in phone", bluetooth_interface::KServiceHandsFreeGateway,
+                pair(settings->iPhoneDevice, phoneAddress, phoneName.c_str(), bluetooth_interface::KServiceHandsFreeGateway,
                      phoneChannel);
                 std::snprintf(settings->iPhoneDevice.MakerModel().iMaker, 64, "%s", phoneMaker.c_str());
                 std::snprintf(settings->iPhoneDevice.MakerModel().iModel, 64, "%s", phoneModel.c_str());
