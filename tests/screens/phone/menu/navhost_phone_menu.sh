@@ -62,7 +62,13 @@ run() {
   printf '1' >"$w/data/var/run/bluetooth_enabled"
   printf '[Features]\nBluetooth=true\nHandsfree=true\nPhoneFeatures=true\nSDK=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[MainMenu]\nOpenAt=98\nTestPage=%s\n' \
       "$(head -1 "$w/phone.out")" "$page" >"$w/run/DebugSettings.ini"
-  printf "$input" >"$w/input"
+  # With the stand-in paired the menus wait for its link: under load a
+  # pty's link takes longer, the events start later.
+  local offset=0
+  [ "$paired" = 1 ] && offset=${NAV_PHONE_MENU_DELAY:-300}
+  printf "$input" | awk -v o="$offset" '{ $1 += o; print }' >"$w/input"
+  frames=$((frames + offset))
+  pngs=$(echo "$pngs" | awk -v o="$offset" -F, '{ for (i = 1; i <= NF; i++) $i += o; print }' OFS=,)
   legal_warning_accepted "$w/input"
   timeout 600 "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames "$frames" --gps "$work/fix.log" \
       --input "$w/input" --png "$out/$name.png" --png-at "$pngs" >"$w/out" 2>"$w/err" ||
