@@ -245,6 +245,16 @@ int32_t CCallControlFemale::PlaceCall(const std::string& aAddress) {
     return 1;
 }
 
+bluetooth_interface::CHFHandler* CCallControlFemale::MakeHandsFreeSet() {
+    CCallControlHandler* handler = new CCallControlHandler(*this);  // CBase: null when memory runs out
+    iHandler = handler;
+    return handler;
+}
+
+void CCallControlFemale::SendDtmf(char aCharacter) {
+    if (iHandler) iHandler->SendDtmf(aCharacter);
+}
+
 // --- the handler
 
 int32_t CCallControlHandler::Dial(const char* aNumber) {
