@@ -326,7 +326,10 @@ void CCallControlHandler::ReportIncomingCall(const std::string& aAddress) {
         text.Copy(Tptr(number.c_str()));
         Tbuf<8> none;
         int32_t type = 0;
-        iDelegate->OnIncomingCall(1, 0, text, &type, none);
+        // As a first ring with the caller's number: the phone object shows
+        // the incoming-call screen for it (a caller identity alone only
+        // names a call that already rings).
+        iDelegate->OnIncomingCall(0, 1, text, &type, none);
     }
     if (!iRingingReported) {
         ApplyCallState(KCallStateRinging);
