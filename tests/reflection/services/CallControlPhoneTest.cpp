@@ -124,6 +124,18 @@ TEST_F(CallControlPhone, ThePhoneObjectsCallsGoToTheRegisteredTelephone) {
     EXPECT_EQ(Delivered(iPeer), std::vector<std::string>{"Release 5"});
     EXPECT_EQ(Phone().CallCount(), 0) << PhoneLines(iPhone);
 
+    // Every later call rings again: one the unit refuses, and one after it.
+    iService.Call(Peer(), 7, "tel:0612345678");
+    EXPECT_EQ(iPhone.Count("phone: ring tone on"), 2u) << PhoneLines(iPhone);
+    ASSERT_TRUE(iPhone.Run("reject"));
+    EXPECT_EQ(Delivered(iPeer), std::vector<std::string>{"Hangup 7 1"});
+    iService.Release(Peer(), 7);
+    iService.Call(Peer(), 8, "tel:0612345678");
+    EXPECT_EQ(iPhone.Count("phone: ring tone on"), 3u) << PhoneLines(iPhone);
+    ASSERT_TRUE(iPhone.Run("reject"));
+    iService.Release(Peer(), 8);
+    EXPECT_EQ(Delivered(iPeer), std::vector<std::string>{"Hangup 8 1"});
+
     // No call went to the phone itself.
     const std::vector<std::string> all = iPhone.Sent();
     for (size_t i = phoneCommands; i < all.size(); ++i) {
