@@ -17,6 +17,7 @@
 #include "screens/html/HtmlBrowserGadget.h"
 #include "screens/html/about/AboutScreens.h"
 #include "screens/music/MusicScreens.h"
+#include "screens/phone/data/PhoneDataScreens.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
@@ -65,6 +66,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddPreferenceScreenClasses();
     AddInformationScreenClasses();
     AddTaskScreenClasses();
+    AddPhoneDataScreenClasses();
     focus_screens::AddFocusScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);
     // The screens read the environment's traffic manager through their adapters.
