@@ -371,7 +371,8 @@ bool CEnvironmentPhone::ConnectPhone() {
 void CEnvironmentPhone::SwitchWithBluetooth(bool aOn) {
     if (!iPhone) return;
     if (aOn) {
-        ConnectPhone();
+        // A link already running (the start connected it) is left alone.
+        if (!iPhone->Comms()) (void)ConnectPhone();
     } else {
         iPhone->Disconnect();
         iPhoneLink.PhoneDiagnostic("Bluetooth off: the phone is disconnected");

@@ -384,7 +384,9 @@ try:
     settle()
     turned = captions(mark)
     check(len(turned) >= 3, "the held key turned page after page: %s" % turned)
-    print("a held key turned the pages: %s" % ", ".join(turned))
+    numbers = [int(page.split("(")[1].split()[0]) for page in turned]
+    check(all(b == a % 7 + 1 for a, b in zip([2] + numbers, numbers)), "each repeat turned one page: %s" % turned[:10])
+    print("a held key turned %d pages: %s ..." % (len(turned), ", ".join(turned[:4])))
     shot("navhost-services-key-held.png")
 
 finally:

@@ -76,7 +76,12 @@ TEST_F(EnvironmentPhone, BluetoothOffDisconnectsThePhoneAndOnConnectsItAgain) {
     // On, stored: the phone's link poller runs for the paired phone.
     iEnvironment->SoundHooks().SetPhoneBluetooth(1, 1, 1);
     EXPECT_EQ(settings[KWordBluetoothOn], 1);
-    EXPECT_NE(Phone().Comms(), nullptr);
+    bluetooth_interface::CBTPhoneComms* link = Phone().Comms();
+    EXPECT_NE(link, nullptr);
+    // On again while connected (the switch completing after the start
+    // connected the phone): the running link is kept.
+    iEnvironment->SoundHooks().SetPhoneBluetooth(1, 1, 0);
+    EXPECT_EQ(Phone().Comms(), link);
     // Off: the link is gone, the pairing kept.
     iEnvironment->SoundHooks().SetPhoneBluetooth(0, 1, 1);
     EXPECT_EQ(settings[KWordBluetoothOn], 0);
