@@ -101,12 +101,28 @@ TEST_F(CallControlPhone, ThePhoneObjectsCallsGoToTheRegisteredTelephone) {
     ASSERT_TRUE(iPhone.Run("dtmf E"));
     EXPECT_EQ(Delivered(iPeer), (std::vector<std::string>{"SendTones 128 [15]", "SendTones 128 [7]"}));
 
+    // A second number while 128 is connected: 128 held, 129 placed; once
+    // 129 is connected, a swap holds it and takes 128 back.
+    ASSERT_TRUE(iPhone.Run("dial +33-1-23"));
+    EXPECT_EQ(Delivered(iPeer), (std::vector<std::string>{"Hold 128", "Call 129 tel:+33123"}));
+    EXPECT_EQ(Phone().CallCount(), 2);
+    iService.Accept(Peer(), 129);
+    ASSERT_TRUE(iPhone.Run("hold 2"));
+    EXPECT_EQ(Delivered(iPeer), (std::vector<std::string>{"Hold 129", "Accept 128"}));
+    EXPECT_EQ(iService.FindCall(Peer(), 128)->iState, CCallControlFemale::ECallActive);
+    EXPECT_EQ(iService.FindCall(Peer(), 129)->iState, CCallControlFemale::ECallHeldHere);
+    // Hanging up with two calls ends the active one and takes the held one.
+    ASSERT_TRUE(iPhone.Run("hangup"));
+    EXPECT_EQ(Delivered(iPeer), (std::vector<std::string>{"Hangup 128 1", "Accept 129"}));
+    EXPECT_EQ(Phone().CallCount(), 1);
+    iService.Release(Peer(), 128);
+
     // Hang-up: reason 1, and the telephone's release frees the number.
     ASSERT_TRUE(iPhone.Run("hangup"));
-    EXPECT_EQ(Delivered(iPeer), std::vector<std::string>{"Hangup 128 1"});
+    EXPECT_EQ(Delivered(iPeer), std::vector<std::string>{"Hangup 129 1"});
     EXPECT_EQ(Phone().CallCount(), 0);
-    iService.Release(Peer(), 128);
-    EXPECT_EQ(iService.FindCall(Peer(), 128), nullptr);
+    iService.Release(Peer(), 129);
+    EXPECT_EQ(iService.FindCall(Peer(), 129), nullptr);
 
     // An incoming call from the telephone rings on the unit; the user's
     // answer reaches the telephone as its Accept.
