@@ -157,6 +157,12 @@ void TEnvironmentPhoneLink::NoteUserActivity() {
     }
 }
 
+void TEnvironmentPhoneLink::DestroyMenuCache() {
+    if (!iEnvironment.MenuFactory()) return;
+    iEnvironment.SetMenuFactory(nullptr);
+    PhoneDiagnostic("menus dropped: the phone's entries are built again");
+}
+
 Audio::ISoundPromptPlayer* TEnvironmentPhoneLink::PromptPlayer() { return iEnvironment.GetSoundPlayer(); }
 
 Audio::IAudioPreferences* TEnvironmentPhoneLink::AudioPreferences() { return iEnvironment.GetAudioPreferences(); }

@@ -56,6 +56,9 @@ public:
     void ShowOverlay(int32_t aMaskBit, int32_t aGadget) override;
     void EndOverlay(int32_t aMaskBit) override;
     void NoteUserActivity() override;
+    // The menus built before the phone's sets changed are dropped: the next
+    // menu asks for fresh lists with the phone's entries as they now are.
+    void DestroyMenuCache() override;
     Audio::ISoundPromptPlayer* PromptPlayer() override;
     Audio::IAudioPreferences* AudioPreferences() override;
     int32_t CallVolume() override { return iCallVolume; }

@@ -61,6 +61,23 @@ TEST_F(EnvironmentPhone, TheUnitsVolumeIsTheCallsVolumeDuringACall) {
     Phone().SetCallCount(0);
 }
 
+// Opening the phone's sets drops the cached menus, which the next menu
+// builds again with the phone's entries.
+TEST_F(EnvironmentPhone, ThePhonesSetsDropTheCachedMenus) {
+    struct TFactory : CBase {
+        explicit TFactory(int32_t& aDeleted) : iDeleted(aDeleted) {}
+        ~TFactory() override { ++iDeleted; }
+        int32_t& iDeleted;
+    };
+    int32_t deleted = 0;
+    iEnvironment->SetMenuFactory(new TFactory(deleted));
+    (void)Phone().InitHandsFreeOrCallControl();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(iEnvironment->MenuFactory(), nullptr);
+    (void)Phone().InitHandsFreeOrCallControl();  // none cached: nothing to drop
+    EXPECT_EQ(deleted, 1);
+}
+
 TEST_F(EnvironmentPhone, BluetoothOffDisconnectsThePhoneAndOnConnectsItAgain) {
     CGameSettings& settings = *iEnvironment->GetSettings();
     bluetooth_interface::CDeviceInfo& phone = settings.iPhoneDevice;
