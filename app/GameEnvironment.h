@@ -62,6 +62,7 @@ class MPoiCategoryList;
 class TLocation;
 namespace bluetooth_interface {
 class CBluetoothEnableDisable;
+class MCallControlLink;
 }
 
 // The corrections of the open map (the map-correction subsystem provides
@@ -105,6 +106,9 @@ public:
     // The port while running, for the services that join it from outside
     // the component (the Focus screens); null when stopped.
     virtual reflection::CReflectionEndpoint* Endpoint() const = 0;
+    // The call-control end, through which a registered program is the
+    // phone object's telephone; null when stopped.
+    virtual bluetooth_interface::MCallControlLink* CallControl() const { return nullptr; }
 };
 using TReflectionComponentFactory = MReflectionComponent* (*)(CGameEnvironment& aEnvironment);
 void SetReflectionComponentFactory(TReflectionComponentFactory aFactory);
