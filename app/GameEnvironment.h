@@ -62,6 +62,7 @@ class MPoiCategoryList;
 class TLocation;
 namespace bluetooth_interface {
 class CBluetoothEnableDisable;
+class MCallControlLink;
 }
 
 // The corrections of the open map (the map-correction subsystem provides
@@ -105,6 +106,9 @@ public:
     // The port while running, for the services that join it from outside
     // the component (the Focus screens); null when stopped.
     virtual reflection::CReflectionEndpoint* Endpoint() const = 0;
+    // The call-control end, through which a registered program is the
+    // phone object's telephone; null when stopped.
+    virtual bluetooth_interface::MCallControlLink* CallControl() const { return nullptr; }
 };
 using TReflectionComponentFactory = MReflectionComponent* (*)(CGameEnvironment& aEnvironment);
 void SetReflectionComponentFactory(TReflectionComponentFactory aFactory);
@@ -285,6 +289,8 @@ public:
     CRouteBuilderDelegate* RouteWatcher() const { return iRouteWatcher; }
     // The inter-process port while the component runs (null otherwise).
     reflection::CReflectionEndpoint* ReflectionEndpoint() const { return iReflection ? iReflection->Endpoint() : nullptr; }
+    // The Focus services the factory made (null without the port).
+    CBase* FocusServices() const { return iFocusServices; }
     // The switch of the Bluetooth stack, made at start-up (unless the unit
     // is a single device without the phone features); null before and
     // without it.
@@ -645,7 +651,9 @@ public:
     int32_t IsMapOpen() override { return HasMap() ? 1 : 0; }
     int32_t IsChinaMap() override;
     int32_t FleetMode() override { return 0; }
-    int32_t IsExternalRendererActive() override { return 0; }
+    // A remote Focus host can mirror the screens once the Focus services
+    // (and with them the Focus client end) are up.
+    int32_t IsExternalRendererActive() override { return iFocusServices ? 1 : 0; }
     int32_t HasRouteSpeedData() override { return 0; }
     int32_t SpeedDataKind1Level() override { return 0; }
     int32_t HasSpeedDataKind2WithCompanion() override { return 0; }

@@ -76,6 +76,7 @@ public:
     void PointerUp(int32_t aX, int32_t aY) override { Check(aX, aY); }
     int32_t ScreenWidth() override { return KWidth; }
     int32_t ScreenHeight() override { return KHeight; }
+    void CallControlGoing() override {}
 
 private:
     // Absolute positions scale by whole multiples of the range: a peer's

@@ -17,6 +17,8 @@
 #include "screens/html/HtmlBrowserGadget.h"
 #include "screens/html/about/AboutScreens.h"
 #include "screens/music/MusicScreens.h"
+#include "screens/phone/bluetooth/BluetoothScreens.h"
+#include "screens/phone/menu/MenuPhones.h"
 #include "screens/phone/data/PhoneDataScreens.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
@@ -63,6 +65,8 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
     AddMusicScreenClasses();
+    AddBluetoothScreenClasses();
+    AddPhoneMenuScreenClasses();
     AddPreferenceScreenClasses();
     AddInformationScreenClasses();
     AddTaskScreenClasses();

@@ -436,6 +436,16 @@ void TEnvironmentDeviceLinks::MusicPromptCode(int32_t aSource, int32_t aCode) {
 
 // ---- the Bluetooth switch
 
+bool TEnvironmentDeviceLinks::HasPhoneHandler() { return iEnvironment.Phone() && iEnvironment.Phone()->Phone(); }
+
+void TEnvironmentDeviceLinks::PhoneSetVolume(int32_t aPercent) {
+    if (HasPhoneHandler()) iEnvironment.Phone()->SetVolume(aPercent);
+}
+
+void TEnvironmentDeviceLinks::PhoneSwitch(bool aOn) {
+    if (HasPhoneHandler()) iEnvironment.Phone()->SwitchWithBluetooth(aOn);
+}
+
 bool TEnvironmentDeviceLinks::HasHeadsetHandler() { return iEnvironment.Phone() && iEnvironment.Phone()->HeadSet(); }
 
 void TEnvironmentDeviceLinks::HeadsetSetVolume(int32_t aPercent) {

@@ -116,6 +116,11 @@ public:
     void MusicPauseOrContinue(int32_t aUser) override;
     void MusicPromptStarted(int32_t aSource) override;
     void MusicPromptCode(int32_t aSource, int32_t aCode) override;
+    // The phone object: the unit's volume is a call's volume, and the phone
+    // is connected and disconnected with Bluetooth.
+    bool HasPhoneHandler() override;
+    void PhoneSetVolume(int32_t aPercent) override;
+    void PhoneSwitch(bool aOn) override;
     // The headset link: the unit's volume reaches the headset, and it
     // follows Bluetooth on and off.
     bool HasHeadsetHandler() override;

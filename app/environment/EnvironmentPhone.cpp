@@ -157,6 +157,12 @@ void TEnvironmentPhoneLink::NoteUserActivity() {
     }
 }
 
+void TEnvironmentPhoneLink::DestroyMenuCache() {
+    if (!iEnvironment.MenuFactory()) return;
+    iEnvironment.SetMenuFactory(nullptr);
+    PhoneDiagnostic("menus dropped: the phone's entries are built again");
+}
+
 Audio::ISoundPromptPlayer* TEnvironmentPhoneLink::PromptPlayer() { return iEnvironment.GetSoundPlayer(); }
 
 Audio::IAudioPreferences* TEnvironmentPhoneLink::AudioPreferences() { return iEnvironment.GetAudioPreferences(); }
@@ -181,6 +187,18 @@ int32_t TEnvironmentPhoneLink::DeviceModel() { return CPDDevice::Instance().Mode
 int32_t TEnvironmentPhoneLink::IsRunning() { return iEnvironment.GetSettings() ? 1 : 0; }
 
 COSALActiveScheduler* TEnvironmentPhoneLink::Scheduler() { return ActiveScheduler(); }
+
+bluetooth_interface::MCallControlLink* TEnvironmentPhoneLink::CallControl() {
+    MReflectionComponent* reflection = iEnvironment.ReflectionComponent();
+    return reflection ? reflection->CallControl() : nullptr;
+}
+
+void TEnvironmentPhoneLink::CallControlGoing() {
+    if (!iPhone || iPhone->Mode() != bluetooth_interface::CPhoneHandler::KModeRemoteCallControl) return;
+    iPhone->ResetCallState();
+    iPhone->CloseHFHandler();
+    PhoneDiagnostic("the call-control service went: its calls ended");
+}
 
 int32_t TEnvironmentPhoneLink::SoundOnHiFi() {
     CGameSettings* settings = iEnvironment.GetSettings();
@@ -333,25 +351,52 @@ int32_t CEnvironmentPhone::Construct() {
     return KErrNone;
 }
 
-void CEnvironmentPhone::Start() {
-    if (!iPhone) return;
+bool CEnvironmentPhone::ConnectPhone() {
     const bool usable = iPhoneLink.SettingsWord(KWordBluetoothOn) != 0 && iPhoneLink.SettingsWord(KWordFlightMode) == 0;
     const bool paired = iPhoneLink.CurrentPhone().HasAddress() != 0;
     if (!usable) {
         if (paired) iPhoneLink.PhoneDiagnostic("Bluetooth is not usable: the phone is not connected");
-        return;
+        return false;
     }
-    if (!paired) {
-        // No phone to connect.
-    } else if (!iPhoneLink.HasDeviceFeature(KFeatureHandsFree)) {
+    if (!paired) return true;  // no phone to connect
+    // Without the hands-free feature the phone's calls can still go through
+    // a program registered with the call-control service, and its phone
+    // book and messages through the phone.
+    if (!iPhoneLink.HasDeviceFeature(KFeatureHandsFree) && !iPhoneLink.CallControl()) {
         iPhoneLink.PhoneDiagnostic("no hands-free feature: the phone is not connected");
-    } else {
-        iPhoneLink.PhoneDiagnostic("connecting the current phone");
-        if (iPhone->PrepareConnection(0) == KErrNone) {
-            (void)iPhone->StartLink();
-            if (iPhone->CurrentPhone().PhoneOption1() != 0) (void)iPhone->UpdateDataConnection(2);
-        }
+        return true;
     }
+    iPhoneLink.PhoneDiagnostic("connecting the current phone");
+    if (iPhone->PrepareConnection(0) == KErrNone) {
+        (void)iPhone->StartLink();
+        if (iPhone->CurrentPhone().PhoneOption1() != 0) (void)iPhone->UpdateDataConnection(2);
+    }
+    return true;
+}
+
+void CEnvironmentPhone::SwitchWithBluetooth(bool aOn) {
+    if (!iPhone) return;
+    if (aOn) {
+        // A link already running (the start connected it) is left alone.
+        if (!iPhone->Comms()) (void)ConnectPhone();
+    } else {
+        iPhone->Disconnect();
+        iPhoneLink.PhoneDiagnostic("Bluetooth off: the phone is disconnected");
+    }
+}
+
+// The volume of a call in progress follows the unit's volume; between
+// calls the phone object keeps the one it had.
+void CEnvironmentPhone::SetVolume(int32_t aPercent) {
+    if (iPhone && iPhone->SetCallVolume(aPercent)) {
+        char line[48];
+        std::snprintf(line, sizeof(line), "call volume %d", int(iPhoneLink.CallVolume()));
+        iPhoneLink.PhoneDiagnostic(line);
+    }
+}
+
+void CEnvironmentPhone::Start() {
+    if (!iPhone || !ConnectPhone()) return;
     if (iHeadSet && iHeadSetLink.PairedHeadset()) {
         iPhoneLink.PhoneDiagnostic("starting the headset link");
         (void)iHeadSet->Restart(0);

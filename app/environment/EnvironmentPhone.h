@@ -56,6 +56,9 @@ public:
     void ShowOverlay(int32_t aMaskBit, int32_t aGadget) override;
     void EndOverlay(int32_t aMaskBit) override;
     void NoteUserActivity() override;
+    // The menus built before the phone's sets changed are dropped: the next
+    // menu asks for fresh lists with the phone's entries as they now are.
+    void DestroyMenuCache() override;
     Audio::ISoundPromptPlayer* PromptPlayer() override;
     Audio::IAudioPreferences* AudioPreferences() override;
     int32_t CallVolume() override { return iCallVolume; }
@@ -69,6 +72,10 @@ public:
     void DetachFeatureObserver(CFeatureObserver* aObserver) override;
     bluetooth_interface::IHeadSet* HeadSet() override { return iHeadSet; }
     bluetooth_interface::MPhonecallEvents* Phonecall() override { return iPhonecall; }
+    // The inter-process call-control service, while it is up. Before it
+    // goes, a phone whose calls it carried ends them and closes its set.
+    bluetooth_interface::MCallControlLink* CallControl() override;
+    void CallControlGoing();
     void SetPhonecall(bluetooth_interface::MPhonecallEvents* aCalls) { iPhonecall = aCalls; }
     int32_t SoundOnHiFi() override;
     void PhoneDiagnostic(const char* aLine) override;
@@ -147,6 +154,12 @@ public:
     // Connects the current phone when Bluetooth is usable and the unit has
     // the hands-free feature; starts the headset link when one is paired.
     void Start();
+    // Bluetooth switched on: the current phone is connected as at the
+    // start; switched off: the phone is disconnected (its pairing kept).
+    void SwitchWithBluetooth(bool aOn);
+    // The unit's volume changed: during a call it is the call's volume.
+    void SetVolume(int32_t aPercent);
+
     // Each frame, on a unit without the phone manager: once the connected
     // phone's message set finished a set-up,
     // its phone book is read (once per set-up).
@@ -157,6 +170,12 @@ public:
     TEnvironmentPhoneLink& Link() { return iPhoneLink; }
 
 private:
+    // Connects the current phone when Bluetooth is usable and the unit can
+    // use it: with the hands-free feature, or with the call-control service
+    // through which a registered program can take its calls. False when
+    // Bluetooth is not usable.
+    bool ConnectPhone();
+
     TEnvironmentPhoneLink iPhoneLink;
     TEnvironmentHeadSetLink iHeadSetLink;
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;

@@ -155,11 +155,34 @@ int32_t CPhoneHandler::InitHandlers() {
 
 int32_t CPhoneHandler::InitHandsFreeOrCallControl() {
     int32_t result = KErrNone;
-    // The inter-process call-control service would take the calls when no
-    // hands-free feature is set; without it there is nothing to start.
+    // Without the hands-free feature a program registered with the
+    // call-control service is the telephone.
+    MCallControlLink* remote = iHost ? iHost->CallControl() : nullptr;
     if (HasFeature(KFeatureHandsFree)) result = InitHFHandler(1);
+    else if (remote && remote->HasPeer()) result = StartRemoteCallControl(*remote);
     if (iHost) iHost->DestroyMenuCache();
     return result;
+}
+
+int32_t CPhoneHandler::StartRemoteCallControl(MCallControlLink& aRemote) {
+    if (iMode == KModeRemoteCallControl) return KErrNone;
+    CloseHFHandler();
+    iHandsFree = aRemote.MakeHandsFreeSet();
+    if (!iHandsFree) return KErrSetCreation;
+    iMode = KModeRemoteCallControl;
+    // Every capability but 128: a call the service reports ringing then
+    // always rings on the unit, as no phone plays its own ring to it.
+    iHandsFree->SetCapabilities(~CHFHandler::KCapTrustedCallStatus);
+    iHandsFreeDelegate = new CHandsFreeDelegate;
+    if (!iHandsFreeDelegate) {
+        CloseHFHandler();
+        return KErrSetCreation;
+    }
+    iHandsFreeDelegate->SetEnvironment(iHost);
+    iHandsFreeDelegate->Init(this, 0, 0);
+    iHandsFree->SetHfDelegate(iHandsFreeDelegate);
+    Diagnostic("remote call control: the calls go to the call-control service");
+    return KErrNone;
 }
 
 int32_t CPhoneHandler::CreateCommandSet(int32_t aKind, int32_t aConnect) {
@@ -229,7 +252,9 @@ void CPhoneHandler::CloseCommandSet(int32_t aKind) {
     CATHandler* set = aKind == KSetHandsFree ? static_cast<CATHandler*>(iHandsFree)
                       : aKind == KSetPhoneBook ? static_cast<CATHandler*>(iPhoneBook)
                                                : static_cast<CATHandler*>(iMessages);
-    if (set && iComms) iComms->RemoveHandler(set->Channel(), set);
+    // The call-control service's set was never on the link.
+    const bool onLink = !(aKind == KSetHandsFree && iMode == KModeRemoteCallControl);
+    if (set && iComms && onLink) iComms->RemoveHandler(set->Channel(), set);
     delete set;
     if (aKind == KSetHandsFree) {
         iHandsFree = nullptr;
@@ -253,6 +278,10 @@ int32_t CPhoneHandler::InitGSM0705Handler(int32_t aConnect) { return CreateComma
 void CPhoneHandler::CloseHFHandler() {
     iHandsFreeCache = -1;
     const bool had = iHandsFree != nullptr;
+    // The service must not drive a set that is gone.
+    if (had && iHost) {
+        if (MCallControlLink* remote = iHost->CallControl()) remote->ForgetHandsFreeSet();
+    }
     CloseCommandSet(KSetHandsFree);
     if (had) iMode = KModeNone;
 }
@@ -819,6 +848,12 @@ int32_t CPhoneHandler::QueryCallList() {
 }
 
 int32_t CPhoneHandler::SendDtmf(int32_t aCharacter) {
+    if (iMode == KModeRemoteCallControl) {
+        MCallControlLink* remote = iHost ? iHost->CallControl() : nullptr;
+        if (!remote) return 0;
+        remote->SendDtmf(char(aCharacter));
+        return 1;
+    }
     if (!IsBluetoothUsable() || !iHandsFree || !iHandsFree->Capabilities() || !iPhoneBook ||
         !iPhoneBook->Capabilities()) {
         return 0;

@@ -469,6 +469,8 @@ public:
     void IncrementRetryCount() override { ++iRetryCount; }
     int32_t RetryCount() override { return iRetryCount; }
     int32_t InitHandsFreeOrCallControl() override;
+    // The hands-free set of the call-control service becomes this object's.
+    int32_t StartRemoteCallControl(MCallControlLink& aRemote);
     int32_t UsesPhoneLink() override { return IsLinkUp() && iMode == KModeRemoteCallControl ? 0 : 1; }
     IPhoneCaps& PhoneCaps() override { return iCaps; }
     int32_t RestartProfiles() override;

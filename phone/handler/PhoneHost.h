@@ -23,6 +23,7 @@ class IAudioPreferences;
 namespace bluetooth_interface {
 
 class CDeviceInfo;
+class CHFHandler;
 class CPairedPhones;
 class CPhoneBook;
 class IHeadSet;
@@ -59,6 +60,24 @@ public:
     virtual void YieldToPhone() = 0;
     // The type of the current internet connection; -1 when there is none.
     virtual int32_t CurrentConnectionType() { return -1; }
+};
+
+// The inter-process call-control service as the phone object uses it: a
+// program registered there is the telephone, and the phone object then
+// takes a hands-free set that the service drives as its own.
+class MCallControlLink {
+public:
+    virtual ~MCallControlLink() = default;
+    // 1 while at least one program is registered.
+    virtual int32_t HasPeer() = 0;
+    // A new hands-free set driven by the service, which keeps a reference
+    // to it; the caller owns it. Null when it cannot be made.
+    virtual CHFHandler* MakeHandsFreeSet() = 0;
+    // The phone object closed its hands-free set: the service forgets the
+    // one it drove.
+    virtual void ForgetHandsFreeSet() = 0;
+    // A tone on the active call of the service.
+    virtual void SendDtmf(char aCharacter) = 0;
 };
 
 class MPhoneHost : public MPhoneStackHost {
@@ -133,6 +152,8 @@ public:
     virtual MPhonecallEvents* Phonecall() { return nullptr; }
     virtual MPhoneDataLink* DataLink() { return nullptr; }
     virtual IHeadSet* HeadSet() { return nullptr; }
+    // The inter-process call-control service, when the unit has one.
+    virtual MCallControlLink* CallControl() { return nullptr; }
     // The paired hi-fi unit carries the sound (the music or voice speaker
     // setting is on).
     virtual int32_t SoundOnHiFi() { return 0; }

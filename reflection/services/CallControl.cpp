@@ -245,6 +245,16 @@ int32_t CCallControlFemale::PlaceCall(const std::string& aAddress) {
     return 1;
 }
 
+bluetooth_interface::CHFHandler* CCallControlFemale::MakeHandsFreeSet() {
+    CCallControlHandler* handler = new CCallControlHandler(*this);  // CBase: null when memory runs out
+    iHandler = handler;
+    return handler;
+}
+
+void CCallControlFemale::SendDtmf(char aCharacter) {
+    if (iHandler) iHandler->SendDtmf(aCharacter);
+}
+
 // --- the handler
 
 int32_t CCallControlHandler::Dial(const char* aNumber) {
@@ -258,20 +268,29 @@ int32_t CCallControlHandler::Dial(const char* aNumber) {
     return 0;
 }
 
+// The ringing-reported flag goes with the ringing call: answered, refused
+// or ended, the next call the telephone reports rings again.
 void CCallControlHandler::Answer() {
-    if (iService->AcceptCallInState(CCallControlFemale::ECallRinging)) ApplyCallState(KCallStateActive);
+    if (!iService->AcceptCallInState(CCallControlFemale::ECallRinging)) return;
+    iRingingReported = 0;
+    ApplyCallState(KCallStateActive);
 }
 
 void CCallControlHandler::HangUp() {
     for (int32_t state : {CCallControlFemale::ECallRinging, CCallControlFemale::ECallPlaced, CCallControlFemale::ECallActive,
                           CCallControlFemale::ECallHeldHere, CCallControlFemale::ECallHeldThere,
                           CCallControlFemale::ECallHeldBoth})
-        if (iService->HangupCallInState(state, CCallControlFemale::EReasonUser)) return;
+        if (iService->HangupCallInState(state, CCallControlFemale::EReasonUser)) {
+            if (state == CCallControlFemale::ECallRinging) iRingingReported = 0;
+            return;
+        }
 }
 
 int32_t CCallControlHandler::CallHold(int32_t aKind, int32_t) {
     switch (aKind) {
-    case 0: iService->HangupCallInState(CCallControlFemale::ECallRinging, CCallControlFemale::EReasonUser); return 0;
+    case 0:
+        if (iService->HangupCallInState(CCallControlFemale::ECallRinging, CCallControlFemale::EReasonUser)) iRingingReported = 0;
+        return 0;
     case 1: {
         bool ended = false;
         for (int32_t state : {CCallControlFemale::ECallActive, CCallControlFemale::ECallHeldThere, CCallControlFemale::ECallHeldBoth})
@@ -282,7 +301,9 @@ int32_t CCallControlHandler::CallHold(int32_t aKind, int32_t) {
         return 0;
     }
     case 2: iService->SwapCalls(); return 0;
-    case 5: iService->HangupCallInState(CCallControlFemale::ECallRinging, CCallControlFemale::EReasonBusy); return 0;
+    case 5:
+        if (iService->HangupCallInState(CCallControlFemale::ECallRinging, CCallControlFemale::EReasonBusy)) iRingingReported = 0;
+        return 0;
     default: return KErrNotSupported;
     }
 }
@@ -303,6 +324,7 @@ void CCallControlHandler::UpdateCallState() {
         iRingingReported = 0;
         ApplyCallState(KCallStateHeld);
     } else {
+        iRingingReported = 0;
         ApplyCallState(KCallStateNone);
     }
 }
@@ -316,7 +338,10 @@ void CCallControlHandler::ReportIncomingCall(const std::string& aAddress) {
         text.Copy(Tptr(number.c_str()));
         Tbuf<8> none;
         int32_t type = 0;
-        iDelegate->OnIncomingCall(1, 0, text, &type, none);
+        // As a first ring with the caller's number: the phone object shows
+        // the incoming-call screen for it (a caller identity alone only
+        // names a call that already rings).
+        iDelegate->OnIncomingCall(0, 1, text, &type, none);
     }
     if (!iRingingReported) {
         ApplyCallState(KCallStateRinging);

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "phone/at/HFHandler.h"
+#include "phone/handler/PhoneHost.h"
 #include "reflection/interfaces/Generated.h"
 
 namespace reflection {
 
 class CCallControlHandler;
 
-class CCallControlFemale : public CBase, public ICallControlFemale {
+class CCallControlFemale : public CBase, public ICallControlFemale, public bluetooth_interface::MCallControlLink {
 public:
     enum TCallState : int32_t {
         ECallIdle = 0, ECallRinging = 1, ECallPlaced = 2, ECallEnded = 3, ECallActive = 4,
@@ -46,6 +47,12 @@ public:
 
     void SetHandler(CCallControlHandler* aHandler) { iHandler = aHandler; }
     CCallControlHandler* Handler() const { return iHandler; }
+
+    // ---- the phone object's link: it owns the set it is given
+    int32_t HasPeer() override { return iPeers.empty() ? 0 : 1; }
+    bluetooth_interface::CHFHandler* MakeHandsFreeSet() override;
+    void ForgetHandsFreeSet() override { iHandler = nullptr; }
+    void SendDtmf(char aCharacter) override;
 
     // For the handler: the first call in the state, peers in registration
     // order and each peer's calls by number.

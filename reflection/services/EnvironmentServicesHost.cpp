@@ -1,6 +1,7 @@
 #include "reflection/services/EnvironmentServicesHost.h"
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentPhone.h"
 #include "app/environment/Services.h"
 #include "app/voices/VoiceManager.h"
 #include "foundation/time/WallClock.h"
@@ -203,4 +204,8 @@ int32_t TEnvironmentReflectionHost::ScreenWidth() {
 int32_t TEnvironmentReflectionHost::ScreenHeight() {
     CCanvas* screen = iEnvironment.Screen();
     return screen ? screen->Height() : 0;
+}
+
+void TEnvironmentReflectionHost::CallControlGoing() {
+    if (CEnvironmentPhone* phone = iEnvironment.Phone()) phone->Link().CallControlGoing();
 }

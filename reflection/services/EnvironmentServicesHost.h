@@ -52,6 +52,7 @@ public:
     void PointerUp(int32_t aX, int32_t aY) override;
     int32_t ScreenWidth() override;
     int32_t ScreenHeight() override;
+    void CallControlGoing() override;
 
     // MSettingsObserver: passed on to the services' observers.
     void SettingsReset() override;

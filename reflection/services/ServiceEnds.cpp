@@ -6,6 +6,7 @@ namespace reflection {
 
 CCallSettingsAndHidEnds::CCallSettingsAndHidEnds(ProxyFactory& aRegistry, MReflectionServicesHost& aHost)
     : iRegistry(aRegistry),
+      iHost(aHost),
       iSetting(new CSettingFemale(aHost)),
       iSettings(new CSettingsFemale(aHost)),
       iHidReport(new CHidReportServer(aHost)),
@@ -22,6 +23,8 @@ CCallSettingsAndHidEnds::CCallSettingsAndHidEnds(ProxyFactory& aRegistry, MRefle
 }
 
 CCallSettingsAndHidEnds::~CCallSettingsAndHidEnds() {
+    // The phone lets go of the service's hands-free set before it goes.
+    iHost.CallControlGoing();
     iRegistry.Withdraw(static_cast<ICallControlFemale*>(iCallControl.get()));
     iRegistry.Withdraw(iFeature.get());
     iRegistry.Withdraw(iHidReport.get());

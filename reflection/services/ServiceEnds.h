@@ -1,8 +1,8 @@
 // The navigator's ends of the Setting, Settings, HidReport, Feature and
 // CallControl interfaces, made together over the application's host and
 // provided to the registry, and taken back from it in the reverse order when
-// deleted. The reflection component brings them up through
-// RegisterCallSettingsAndHidEnds.
+// deleted (the phone object lets go of the call-control end first). The
+// reflection component brings them up through RegisterCallSettingsAndHidEnds.
 #pragma once
 #include <memory>
 
@@ -28,6 +28,7 @@ public:
 
 private:
     ProxyFactory& iRegistry;
+    MReflectionServicesHost& iHost;
     std::unique_ptr<CSettingFemale> iSetting;
     std::unique_ptr<CSettingsFemale> iSettings;
     std::unique_ptr<CHidReportServer> iHidReport;

@@ -1,7 +1,8 @@
 // What the navigator's ends of the settings, feature, call-control and HID
 // report interfaces need of the application around them: the settings
 // store, the language, the clock, the speakers, night mode, Bluetooth, the
-// car symbol, the voice, the settings save, device events and the pointer.
+// car symbol, the voice, the settings save, device events, the pointer and
+// the phone object.
 // The environment implements it; the services see nothing else of it.
 #pragma once
 #include <cstdint>
@@ -75,6 +76,10 @@ public:
     virtual void PointerUp(int32_t aX, int32_t aY) = 0;
     virtual int32_t ScreenWidth() = 0;
     virtual int32_t ScreenHeight() = 0;
+
+    // ---- the phone object: the call-control end is about to go; a phone
+    // whose calls it carries ends them and lets go of its set.
+    virtual void CallControlGoing() = 0;
 };
 
 } // namespace reflection

@@ -4,7 +4,8 @@ navhost headless on the demo data with device feature 222, a route planned
 at start-up and the driving view following it, and ipcclient peers that
 authenticate and then act as Males of those interfaces. The pictures of a
 unit change and of a menu opened by a HID key are left in the picture
-folder for a person to look at.
+folder for a person to look at. After a new start a keyboard held through
+the HID report service repeats its key in the running navigator.
 
     navhost_services.py <navhost> <demo data folder> <ipcclient.py> <pxnconfig.py> <picture folder>
 """
@@ -300,9 +301,14 @@ try:
     host.kill()
     host.wait()
     with open(events, "w") as f:
-        f.write("0 down 460 260\n0 up 460 260\n")
+        f.write("42 down 460 260\n42 up 460 260\n")
+    # No route this time: the new start shows the legal notice over the map.
+    with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
+        f.write("[Features]\nReflection=1\n-KFeaturePanelLayout=0\n[Reflection]\nPort=%d\n"
+                "[UserInterface]\nDescribeScreens=true\n" % port)
     host = subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
-                             "--frames", "100000000", "--input", events],
+                             "--frames", "100000000", "--input", events, "--png", png,
+                             "--png-at", ",".join(str(n) for n in range(FRAME_STEP, 400001, FRAME_STEP))],
                             stdout=open(out_path, "w"), stderr=open(err_path, "w"))
     c = connect()
     before = output().count("has been sucessfully registered")
@@ -312,6 +318,77 @@ try:
                                      (4, 3, (ipc.INTEGER, 1))]:
         answer = ask(c, ipc.get_setting(request, setting))
         check(answer is not None and (answer[3], answer[4]) == wanted, "setting %d after the new start: %s" % (setting, answer))
+
+    # ---- the keyboard through the HID report service in the running
+    # navigator: a key pressed and released turns the menu one page, a key
+    # held repeats until it is released.
+    d = connect()
+    before = output().count("has been sucessfully registered")
+    d.send_message(ipc.publication([77], []))
+    check(paired(before, 1), "D's HID report Male paired")
+
+    def key(usage, hold=0.0):
+        d.send_message(ipc.hid_keys(1, 6, [usage]))
+        if hold:
+            time.sleep(hold)
+        d.send_message(ipc.hid_keys(1, 6, []))
+
+    def shot(name, frames=2):
+        path = picture_after(last_frame() + frames * FRAME_STEP)
+        if path:
+            shutil.copy(path, os.path.join(pictures, name))
+        return os.path.join(pictures, name) if path else None
+
+    d.send_message(ipc.hid_register_device(1, [(6, 0, 0)], "keyboard"))
+    # The legal notice accepted with a tap of an absolute pointer (when the
+    # host's own tap came before it showed), the main menu opened from the
+    # driving view with Enter and its preferences with 'c'.
+    d.send_message(ipc.hid_register_device(2, [(2, 2, 0, 480, 272)]))
+    time.sleep(2.0)
+    d.send_message(ipc.hid_absolute(2, 2, 0x80, 440, 250))
+    d.send_message(ipc.hid_absolute(2, 2, 0x00, 440, 250))
+    shot("navhost-services-key-map.png")
+    key(0x28)
+    time.sleep(1.0)
+    key(0x06)
+    time.sleep(1.0)
+
+    def captions(since):
+        """The preferences pages shown since aSince, in order (a page
+        described again, as its clock changes, counted once)."""
+        pages = []
+        for line in errors()[since:].splitlines():
+            if line.startswith("caption=S=Preferences (") and (not pages or pages[-1] != line[10:]):
+                pages.append(line[10:])
+        return pages
+
+    def settle():
+        """Waits until the preferences' pages stopped turning for a second
+        (the clock in the title bar goes on changing the descriptions)."""
+        count = -1
+        deadline = time.monotonic() + 60
+        while count != len(captions(0)) and time.monotonic() < deadline:
+            count = len(captions(0))
+            time.sleep(1.0)
+
+    settle()
+    check(captions(0)[-1:] == ["Preferences (1 of 7)"], "the preferences' first page: %s" % captions(0)[-3:])
+    # '0' is the menu's next page: pressed and released it turns one page,
+    # held it repeats (every 100 ms after half a second) until released.
+    mark = len(errors())
+    key(0x27)
+    settle()
+    check(captions(mark) == ["Preferences (2 of 7)"], "a press turned one page: %s" % captions(mark))
+    mark = len(errors())
+    key(0x27, 1.5)
+    settle()
+    turned = captions(mark)
+    check(len(turned) >= 3, "the held key turned page after page: %s" % turned)
+    numbers = [int(page.split("(")[1].split()[0]) for page in turned]
+    check(all(b == a % 7 + 1 for a, b in zip([2] + numbers, numbers)), "each repeat turned one page: %s" % turned[:10])
+    print("a held key turned %d pages: %s ..." % (len(turned), ", ".join(turned[:4])))
+    shot("navhost-services-key-held.png")
+
 finally:
     for client in clients:
         client.close()

@@ -109,6 +109,7 @@ public:
     COSALActiveScheduler* Scheduler() override { return nullptr; }
     bluetooth_interface::MPhoneDataLink* DataLink() override { return iDataLink; }
     bluetooth_interface::MPhonecallEvents* Phonecall() override { return iPhonecall; }
+    bluetooth_interface::MCallControlLink* CallControl() override { return iCallControl; }
     void PhoneDiagnostic(const char* aLine) override { Note(std::string("phone: ") + aLine); }
     // ---- IPhoneStatusCallback
     void OnPhoneStatus(int32_t aEvent, const void* aValue) override;
@@ -121,6 +122,7 @@ public:
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;
     std::map<int32_t, int32_t> iWords;
     std::set<int32_t> iFeatures;
+    bluetooth_interface::MCallControlLink* iCallControl = nullptr;  // not owned
     bluetooth_interface::CDeviceInfo iCurrent;
     bluetooth_interface::CPairedPhones iPaired;
     bluetooth_interface::CPhoneBook iBooks[3];

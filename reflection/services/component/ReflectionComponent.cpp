@@ -135,6 +135,10 @@ void CReflectionComponent::Stop() {
     iRegistered = 0;
 }
 
+bluetooth_interface::MCallControlLink* CReflectionComponent::CallControl() const {
+    return iServices && iServices->iCallSettingsAndHid ? &iServices->iCallSettingsAndHid->CallControl() : nullptr;
+}
+
 MReflectionComponent* NewReflectionComponent(CGameEnvironment& aEnvironment) {
     return new CReflectionComponent(aEnvironment);
 }

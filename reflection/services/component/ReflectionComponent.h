@@ -65,6 +65,7 @@ public:
     void Start() override;
     void Stop() override;
     CReflectionEndpoint* Endpoint() const override { return iServices ? iServices->iEndpoint : nullptr; }
+    bluetooth_interface::MCallControlLink* CallControl() const override;
 
     CReflectionServices* Services() const { return iServices; }
     // 1 when the fifteen ends registered, 0 when not (or not started).

@@ -57,6 +57,7 @@ public:
     void PointerUp(int32_t aX, int32_t aY) override { iPointers.push_back({'u', aX, aY}); }
     int32_t ScreenWidth() override { return 480; }
     int32_t ScreenHeight() override { return 272; }
+    void CallControlGoing() override { ++iCallControlGoing; }
 
     void Reset() {
         const std::vector<reflection::MSettingsResetObserver*> observers = iObservers;
@@ -69,6 +70,8 @@ public:
             if (e.first >= 0) out.push_back(e.first);
         return out;
     }
+
+    int32_t iCallControlGoing = 0;
 
     struct TPointer {
         char iKind;
