@@ -50,8 +50,11 @@ struct TTotals {
 
 class MonacoDrives : public ::testing::Test {
 protected:
-    // Drives route aIndex and replays it; the figures of the replay.
-    tracegen::TMatchFigures Drive(const tracegen::TDriveOptions& aOptions, const std::string& aName) {
+    // Drives route aIndex and replays it; the figures of the replay. The
+    // nearest road's figures and those beside another road (a map search
+    // at every fix, most of a replay's time) only with aAgainstNearest.
+    tracegen::TMatchFigures Drive(const tracegen::TDriveOptions& aOptions, const std::string& aName,
+                                  bool aAgainstNearest = false) {
         tracegen::TDrive drive;
         std::string error;
         tracegen::TMatchFigures figures;
@@ -62,14 +65,15 @@ protected:
         std::ostringstream lines;
         tracegen::TReplayOptions options;
         options.iPrint = false;
-        options.iBaseline = true;
+        options.iBaseline = aAgainstNearest;
+        options.iBesideRoads = aAgainstNearest;
         EXPECT_EQ(tracegen::ReplayDrive(NAV_DEMO_MAP_DIR, path, &drive.iTruth, options, lines, figures, error), 0)
             << aName << ": " << error;
         return figures;
     }
     // aNoiseSeconds: the error's correlation time, 0 for a fresh error at
     // every fix.
-    TTotals RunAll(double aNoise, double aNoiseSeconds = 20) {
+    TTotals RunAll(double aNoise, double aNoiseSeconds = 20, bool aAgainstNearest = false) {
         TTotals totals;
         for (size_t i = 0; i < sizeof KRoutes / sizeof KRoutes[0]; ++i) {
             tracegen::TDriveOptions o;
@@ -80,7 +84,7 @@ protected:
             o.iNoiseMetres = aNoise;
             o.iNoiseSeconds = aNoiseSeconds;
             o.iSeed = uint32_t(i + 1);
-            const tracegen::TMatchFigures f = Drive(o, "drive" + std::to_string(i + 1));
+            const tracegen::TMatchFigures f = Drive(o, "drive" + std::to_string(i + 1), aAgainstNearest);
             EXPECT_GT(f.iValidFixes, 50) << "drive " << i + 1;
             totals.iValid += f.iValidFixes;
             totals.iOnLine += f.iOnTrueLine;
@@ -91,19 +95,22 @@ protected:
             totals.iBesideBaseline += f.iBesideBaseline;
             totals.iDriveFixes += f.iDriveFixes;
             totals.iDriveOnLine += f.iDriveOnTrueLine;
-            std::printf("noise %2.0f m, drive %2zu: %4d fixes, on the line %5.1f %%, with junctions %5.1f %%, "
-                        "nearest road %5.1f %%\n",
+            std::printf("noise %2.0f m, drive %2zu: %4d fixes, on the line %5.1f %%, with junctions %5.1f %%",
                         aNoise, i + 1, int(f.iValidFixes), 100.0 * f.iOnTrueLine / std::max(f.iValidFixes, 1),
-                        100.0 * f.iOnTrueLineAtJunction / std::max(f.iValidFixes, 1),
-                        100.0 * f.iBaselineOnTrueLine / std::max(f.iValidFixes, 1));
+                        100.0 * f.iOnTrueLineAtJunction / std::max(f.iValidFixes, 1));
+            if (aAgainstNearest)
+                std::printf(", nearest road %5.1f %%", 100.0 * f.iBaselineOnTrueLine / std::max(f.iValidFixes, 1));
+            std::printf("\n");
         }
-        std::printf("noise %2.0f m, all %d fixes: on the line %.1f %%, with junctions %.1f %%, nearest road %.1f %%\n",
-                    aNoise, int(totals.iValid), totals.Share(totals.iOnLine), totals.Share(totals.iAtJunction),
-                    totals.Share(totals.iBaseline));
-        std::printf("noise %2.0f m, %d fixes beside another road: on the line (with junctions) %.1f %%, "
-                    "nearest road %.1f %%\n",
-                    aNoise, int(totals.iBeside), totals.BesideShare(totals.iBesideOnLine),
-                    totals.BesideShare(totals.iBesideBaseline));
+        std::printf("noise %2.0f m, all %d fixes: on the line %.1f %%, with junctions %.1f %%", aNoise,
+                    int(totals.iValid), totals.Share(totals.iOnLine), totals.Share(totals.iAtJunction));
+        if (aAgainstNearest) std::printf(", nearest road %.1f %%", totals.Share(totals.iBaseline));
+        std::printf("\n");
+        if (aAgainstNearest)
+            std::printf("noise %2.0f m, %d fixes beside another road: on the line (with junctions) %.1f %%, "
+                        "nearest road %.1f %%\n",
+                        aNoise, int(totals.iBeside), totals.BesideShare(totals.iBesideOnLine),
+                        totals.BesideShare(totals.iBesideBaseline));
         return totals;
     }
 
@@ -139,7 +146,7 @@ TEST_F(MonacoDrives, TwentyDrivesStayOnTheLineDrivenFarMoreThanTheNearestRoad) {
         {15, 95.0, 96.0, 30.0, 92.5, 44.0, 94.5},
     };
     for (const TCase& c : cases) {
-        const TTotals t = RunAll(c.iNoise);
+        const TTotals t = RunAll(c.iNoise, 20, true);
         EXPECT_GE(t.Share(t.iOnLine), c.iOnLine) << c.iNoise << " m";
         EXPECT_GE(t.Share(t.iAtJunction), c.iAtJunction) << c.iNoise << " m";
         EXPECT_GE(t.Share(t.iOnLine) - t.Share(t.iBaseline), c.iOverBaseline) << c.iNoise << " m";

@@ -130,6 +130,10 @@ struct TMatchFigures {
 struct TReplayOptions {
     bool iPrint = true;
     bool iBaseline = false;
+    // The fixes where another road runs beside the one driven, counted
+    // apart; a replay whose caller reads none of those figures is spared
+    // the map search around every true point.
+    bool iBesideRoads = true;
     bool iCandidates = false;  // the matcher's best candidates after each fix
 };
 

@@ -304,7 +304,7 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
                     baseline = true;
                 }
             }
-            if (BesideAnotherRoad(c, *truth)) {
+            if (c.iOptions->iBesideRoads && BesideAnotherRoad(c, *truth)) {
                 ++f.iBesideFixes;
                 f.iBesideOnTrueLine += onLine ? 1 : 0;
                 f.iBesideBaseline += baseline ? 1 : 0;
