@@ -33,8 +33,9 @@ expect "CTestScreen: 9 child result 7, value 0"
 # The held tile: three repeats (1000, 1200, 1400 ms) and the release.
 count "CTestScreen: 9 release 12" 4
 expect "CTestScreen: 300 key 102"
-# Screens the application does not have yet are refused by number; the
-# traffic menu, kept for the whole run, is made at the start.
-grep -q "^request for gadget with id [0-9]* failed$" "$work/err" || fail "no screen refused by number"
-! grep -qxF "request for gadget with id 317 failed" "$work/err" || fail "the traffic menu was refused"
+# The screens the start makes and keeps for the whole run (the traffic
+# menu, the phone menu, the phone discovery) are made, none refused by number.
+for screen in CTrafficMenuGadget CMenuPhones CPhoneDiscoveryGadget; do expect "Adding gadget $screen"; done
+! grep -q "^request for gadget with id [0-9]* failed$" "$work/err" ||
+  fail "refused: $(grep "^request for gadget with id [0-9]* failed$" "$work/err" | tr '\n' ' ')"
 grep -q "navhost: 90 frames run; the screen is in $png (480x272)" <<<"$out" || fail "no PNG report"
