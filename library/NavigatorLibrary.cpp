@@ -17,6 +17,7 @@
 #include "screens/html/HtmlBrowserGadget.h"
 #include "screens/html/about/AboutScreens.h"
 #include "screens/music/MusicScreens.h"
+#include "screens/phone/call/ContactLists.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
@@ -62,6 +63,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
     AddMusicScreenClasses();
+    AddPhoneCallScreenClasses();
     AddPreferenceScreenClasses();
     AddInformationScreenClasses();
     AddTaskScreenClasses();

@@ -288,7 +288,37 @@ void TEnvironmentHeadSetLink::ShowFlashMessage(const Tdes& aText, int32_t aA, in
 
 // ------------------------------------------------------------ the pair
 
+namespace {
+TPhoneOverlayFactory gOverlayFactory = nullptr;
+TPhoneFrameHook gFrameHook = nullptr;
+}  // namespace
+
+void SetPhoneFrameHook(TPhoneFrameHook aHook) { gFrameHook = aHook; }
+
+void SetPhoneOverlayFactory(TPhoneOverlayFactory aFactory) { gOverlayFactory = aFactory; }
+TPhoneOverlayFactory PhoneOverlayFactory() { return gOverlayFactory; }
+
+MPhoneCallOverlay* PhoneCallOverlayOf(CGameEnvironment* aEnvironment) {
+    return aEnvironment && aEnvironment->Phone() ? aEnvironment->Phone()->CallOverlay() : nullptr;
+}
+
+MPhoneStatusOverlay* PhoneStatusOverlayOf(CGameEnvironment* aEnvironment) {
+    return aEnvironment && aEnvironment->Phone() ? aEnvironment->Phone()->StatusOverlay() : nullptr;
+}
+
+void CEnvironmentPhone::MakeOverlays(CGameEnvironment& aEnvironment) {
+    if (iOverlays.iCall || iOverlays.iStatus || !gOverlayFactory) return;
+    iOverlays = gOverlayFactory(aEnvironment);
+}
+
+void CEnvironmentPhone::DeleteOverlays() {
+    delete iOverlays.iCall;
+    delete iOverlays.iStatus;
+    iOverlays = TPhoneOverlays();
+}
+
 CEnvironmentPhone::~CEnvironmentPhone() {
+    DeleteOverlays();
     if (iHeadSet) iHeadSet->Stop();
     delete iHeadSet;
     iHeadSet = nullptr;
@@ -359,6 +389,7 @@ void CEnvironmentPhone::Start() {
 }
 
 void CEnvironmentPhone::Poll() {
+    if (gFrameHook) gFrameHook(iPhoneLink.iEnvironment);
     // A unit that manages its phones has the phone manager, which does this.
     if (iPhoneLink.HasDeviceFeature(KFeaturePhoneManagement)) return;
     if (!iPhone || !iPhone->CurrentPhone().HasAddress() || !iPhone->IsLinkUp() || iPhone->IsSettingUp()) return;
