@@ -137,8 +137,9 @@ int32_t TEnvironmentPhoneLink::IsOverlayShown(int32_t aMaskBit) {
 void TEnvironmentPhoneLink::ShowOverlay(int32_t aMaskBit, int32_t aGadget) {
     CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
     char line[96];
-    if (controller && controller->HasGadget(aGadget)) {
-        (void)controller->ShowOverlay(aMaskBit, aGadget, 0);
+    // The controller makes the screen on its first showing; it refuses a
+    // number whose screen the unit does not have.
+    if (controller && controller->ShowOverlay(aMaskBit, aGadget, 0) != -1) {
         std::snprintf(line, sizeof(line), "overlay %d shows screen %d", aMaskBit, aGadget);
     } else {
         std::snprintf(line, sizeof(line), "overlay %d: screen %d is not on this unit", aMaskBit, aGadget);

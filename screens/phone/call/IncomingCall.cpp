@@ -23,6 +23,7 @@ constexpr int32_t KHiFiRecord = 3;
 constexpr uint32_t KCapThreeWay = 16;
 constexpr int32_t KCommandAnswer = 13;
 constexpr int32_t KCommandReject = 27;
+constexpr int32_t KBodyBox = 5;  // the theme's body colour
 
 int32_t TextId(const char* aName) { return StringNumberOfName(aName); }
 
@@ -232,7 +233,7 @@ void CPhoneIncomingCallGadget::Draw() {
     if (!iCanvas) return;
     SetTitleColourScheme(7);
     const THotspot& body = GetHotspot(KBody);
-    DrawThemedBox(body.Rect(), 0);
+    DrawThemedBox(body.Rect(), KBodyBox);
     if (IsHotspotPresent(KNoMicrophone)) DrawSpriteCentred(GetHotspot(KNoMicrophone).Rect(), GetImage(137, 0));
     const int32_t pressed = iArmed ? PressedHotspot() : -1;
     DrawCaptionedImageButton(GetHotspot(KAnswer).Rect(), pressed == KAnswer, GetText(TextId("StrPhonePickUp")), 455, 4);

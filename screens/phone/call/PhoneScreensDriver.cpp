@@ -22,6 +22,7 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentPhone.h"
 #include "device/language/StringNames.h"
+#include "foundation/active/Active.h"
 #include "foundation/files/DebugSettings.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/images/ImageFiles.h"
@@ -36,6 +37,7 @@
 namespace {
 
 enum TDrive { ENone, EDial, EKeypad, EIncoming };
+constexpr int64_t KSettleMs = 1500;  // a screen's opening transition is over
 
 struct TDriver {
     TDrive iDrive = ENone;
@@ -43,6 +45,8 @@ struct TDriver {
     Tbuf<32> iNumber;
     int32_t iStep = 0;
     int32_t iWait = 0;
+    int32_t iTyped = 0;
+    int64_t iUntil = 0;  // and until this time (a screen transition runs out)
     TParamsBrowseContacts iContacts;
     TParamsPhoneControl iKeypad;
 };
@@ -84,13 +88,16 @@ void Drive(CGameEnvironment& aEnvironment) {
         --d.iWait;
         return;
     }
+    if (TickCountMs() < d.iUntil) return;
+    // A touch's release is handed on once the touch screen's bounce time is
+    // over; the next touch waits for it.
+    if (controller->ReleasePending()) return;
     char line[200];
     switch (d.iStep) {
         case 0:
             if (d.iDrive == EIncoming) {
                 if (current != CPhoneIncomingCallGadget::KGadgetNumber) return;
                 d.iStep = 10;
-                d.iWait = 30;  // past the screen's first second
                 return;
             }
             if (current != 0 || !phone->IsLinkUp() || phone->IsSettingUp() || phone->IsPhoneBookBusy()) return;
@@ -102,13 +109,13 @@ void Drive(CGameEnvironment& aEnvironment) {
                 std::snprintf(line, sizeof line, "contact list with %d entries", int(phoneSide->Link().PhoneBook(0).Count()));
             } else {
                 d.iKeypad = TParamsPhoneControl();
-                d.iKeypad.iCallImage = 0;
+                d.iKeypad.iTitleText = StringNumberOfName("StrPhonePickNumber");
                 controller->PushGadget(CPhoneControl::KGadgetNumber, &d.iKeypad, 1, 0);
                 std::snprintf(line, sizeof line, "keypad");
             }
             Say(line);
             d.iStep = 1;
-            d.iWait = 20;  // past the opening's transition
+            d.iUntil = TickCountMs() + KSettleMs;
             return;
         case 1: {
             CAnyGadget* screen = Current(*controller);
@@ -118,13 +125,19 @@ void Drive(CGameEnvironment& aEnvironment) {
                 Touch(*controller, screen->GetHotspot(CGenericBrowserGadget::KFirstRow).Centre());
             } else {
                 if (current != CPhoneControl::KGadgetNumber || !screen) return;
-                // The digits as their keys' touches, then the call key.
-                for (const char* p = d.iNumber.PtrZ(); *p; ++p) {
-                    const int32_t hotspot = *p == '0'                ? CPhoneControl::KKey0
-                                            : *p >= '1' && *p <= '9' ? CPhoneControl::KKey1 + (*p - '1')
-                                            : *p == '+'              ? CPhoneControl::KStar
-                                                                     : -1;
+                // The digits as their keys' touches, one a few frames
+                // after the other (a touch's release is handed on a frame
+                // later), then the call key.
+                const char* p = d.iNumber.PtrZ();
+                if (p[d.iTyped]) {
+                    const char c = p[d.iTyped++];
+                    const int32_t hotspot = c == '0'               ? CPhoneControl::KKey0
+                                            : c >= '1' && c <= '9' ? CPhoneControl::KKey1 + (c - '1')
+                                            : c == '+'             ? CPhoneControl::KStar
+                                                                   : -1;
                     if (hotspot >= 0) Touch(*controller, screen->GetHotspot(hotspot).Centre());
+                    d.iWait = 2;
+                    return;
                 }
                 d.iStep = 7;
                 d.iWait = 3;
@@ -166,7 +179,7 @@ void Drive(CGameEnvironment& aEnvironment) {
             auto* call = dynamic_cast<CPhoneCallDisplay*>(overlay);
             if (!call || call->State() != CPhoneCallDisplay::KActive || current != 0) return;
             d.iStep = 4;
-            d.iWait = 10;
+            d.iUntil = TickCountMs() + KSettleMs;
             return;
         }
         case 4: {
@@ -187,7 +200,7 @@ void Drive(CGameEnvironment& aEnvironment) {
             std::snprintf(line, sizeof line, "call ended, bar shown %d", int(call->IsShown()));
             Say(line);
             d.iStep = 6;
-            d.iWait = 5;
+            d.iUntil = TickCountMs() + KSettleMs;
             return;
         }
         case 6:
@@ -195,8 +208,10 @@ void Drive(CGameEnvironment& aEnvironment) {
             d.iDrive = ENone;
             return;
         case 10: {
-            CAnyGadget* screen = Current(*controller);
+            auto* screen = dynamic_cast<CPhoneIncomingCallGadget*>(controller->CurrentGadget());
             if (current != CPhoneIncomingCallGadget::KGadgetNumber || !screen) return;
+            // Touches in the screen's first second are not taken.
+            if (!screen->IsArmed()) return;
             Shot(aEnvironment, "incoming.bmp");
             Touch(*controller, screen->GetHotspot(CPhoneIncomingCallGadget::KAnswer).Centre());
             Say("answer touched");
@@ -212,7 +227,7 @@ void Drive(CGameEnvironment& aEnvironment) {
             std::snprintf(line, sizeof line, "callers' list with %d entries", int(phoneSide->Link().PhoneBook(1).Count()));
             Say(line);
             d.iStep = 12;
-            d.iWait = 5;
+            d.iUntil = TickCountMs() + KSettleMs;
             return;
         case 12:
             if (current != CBrowseContacts::KGadgetNumber) return;

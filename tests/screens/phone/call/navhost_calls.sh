@@ -114,14 +114,22 @@ if want dial; then
   name=dial
   beside=
   # The called party answers a moment after the dial line.
-  run dial 2400 "$managed" 'Drive=dial\n' '{"after": [{"command": "ATD", "delay": 1.5, "do": ["pickup"]}]}'
+  # While the call is up the stand-in sends lines about calls that do not
+  # exist: indicators out of their ranges, an unknown indicator, a call list
+  # with a third and a seventh call. The bar stays with the call it knows.
+  run dial 2400 "$managed" 'Drive=dial\n' '{"after": [{"command": "ATD", "delay": 1.5, "do": ["pickup"]},
+      {"command": "ATD", "delay": 2.2, "send": ["+CIEV: 3,9", "+CIEV: 2,7", "+CIEV: 9,1", "+CLCC: 3,1,4,0,0,\"+4999\",145",
+       "+CLCC: 7,1,0,0,0,\"\",0", "+CIEV: 2,1"]}]}'
   said 'contact list with [1-9]'
   said 'dialling "Alice" +4912345678'
   grep -aq '^<< ATD+4912345678;$' "$w/phone.log" || fail "dial: the stand-in got no dial line: $(grep -a '^<< ATD' "$w/phone.log")"
   said 'in-call bar "Alice" shown 1'
+  # The lines about calls that do not exist came before the bar was looked at.
+  awk '/^>> \+CLCC: 7,/ {bad = 1} /^<< AT\+CHUP/ {exit bad ? 0 : 1}' "$w/phone.log" ||
+      fail "dial: the stand-in's lines about other calls did not come while the call was up"
   grep -aq '^<< AT+CHUP' "$w/phone.log" || fail "dial: the bar's left button did not hang up"
   said 'call ended, bar shown 0'
-  echo "dial: the contact list's Alice was dialled (ATD+4912345678;), named on the in-call bar, and hung up from it"
+  echo "dial: the contact list's Alice was dialled (ATD+4912345678;), named on the in-call bar (lines about calls that do not exist left it as it was), and hung up from it"
 fi
 
 if want keypad; then
