@@ -109,12 +109,22 @@ public:
 using TReflectionComponentFactory = MReflectionComponent* (*)(CGameEnvironment& aEnvironment);
 void SetReflectionComponentFactory(TReflectionComponentFactory aFactory);
 
-// Told after a map has loaded (the route service of the inter-process
-// interface registers one).
+// Told after a map has loaded and after the tracker has taken each
+// position fix (the route service of the inter-process interface registers
+// one).
 class MMapLoadListener {
 public:
     virtual ~MMapLoadListener() = default;
     virtual void OnMapLoaded() = 0;
+    virtual void OnPositionFix() {}
+};
+
+// Told when the driver (or the command interface) clears the route (the
+// route constructor service of the inter-process interface registers one).
+class MRouteClearedObserver {
+public:
+    virtual ~MRouteClearedObserver() = default;
+    virtual void OnRouteCleared() = 0;
 };
 
 class CMusicServer;
@@ -328,6 +338,12 @@ public:
     void RemovePoiTypeListObserver(IPOITypeListObserver* aObserver);
     void SetMapLoadListener(MMapLoadListener* aListener) { iMapLoadListener = aListener; }
     MMapLoadListener* MapLoadListener() const { return iMapLoadListener; }
+    void SetRouteClearedObserver(MRouteClearedObserver* aObserver) { iRouteCleared = aObserver; }
+    MRouteClearedObserver* RouteClearedObserver() const { return iRouteCleared; }
+    // The route was cleared on purpose (not replaced by a new plan).
+    void TellRouteCleared() {
+        if (iRouteCleared) iRouteCleared->OnRouteCleared();
+    }
     int32_t MapGeneration() const { return iMapGeneration; }
     const Tdes& CurrentMapName() const { return iCurrentMapName; }
     int32_t MapId() const { return iMapId; }
@@ -792,6 +808,7 @@ private:
     CSimpleArray<IDatabaseObserver*> iDatabaseObservers{16};
     CSimpleArray<IPOITypeListObserver*> iPoiTypeObservers{16};
     MMapLoadListener* iMapLoadListener = nullptr;
+    MRouteClearedObserver* iRouteCleared = nullptr;
     CSystemSnapshot iSnapshot;
     CDebugDashboardParams* iDashboard = nullptr;
     int32_t iDashboardLookedFor = 0;

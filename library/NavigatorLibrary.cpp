@@ -17,6 +17,8 @@
 #include "screens/html/HtmlBrowserGadget.h"
 #include "screens/html/about/AboutScreens.h"
 #include "screens/music/MusicScreens.h"
+#include "screens/phone/bluetooth/BluetoothScreens.h"
+#include "screens/phone/data/PhoneDataScreens.h"
 #include "screens/phone/call/ContactLists.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
@@ -63,10 +65,12 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddDestinationScreenClasses();
     AddVoiceScreenClasses();
     AddMusicScreenClasses();
+    AddBluetoothScreenClasses();
     AddPhoneCallScreenClasses();
     AddPreferenceScreenClasses();
     AddInformationScreenClasses();
     AddTaskScreenClasses();
+    AddPhoneDataScreenClasses();
     focus_screens::AddFocusScreenClasses();
     SetRouteSummaryOpener(&OpenLegSummary);
     // The screens read the environment's traffic manager through their adapters.

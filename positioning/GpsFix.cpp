@@ -1,5 +1,6 @@
 #include "positioning/GpsFix.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -139,10 +140,12 @@ public:
     bool Fixed(double aValue, int32_t aDecimals) {
         static const uint64_t KPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
         if (!std::isfinite(aValue) || aDecimals < 0 || aDecimals > 7) return false;
-        int exponent = 0;
-        const double fraction = std::frexp(std::fabs(aValue), &exponent);  // [0.5, 1) * 2^exponent
-        const uint64_t mantissa = uint64_t(std::ldexp(fraction, 53));     // exact: 53 bits
-        const int32_t shift = 53 - exponent;                               // |value| = mantissa / 2^shift
+        // |value| = mantissa / 2^shift, read from the double's own bits: the
+        // significand with its leading one (none below the normal range).
+        const uint64_t bits = std::bit_cast<uint64_t>(aValue);
+        const int32_t biased = int32_t((bits >> 52) & 0x7FF);
+        const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (biased ? uint64_t(1) << 52 : 0);
+        const int32_t shift = 1075 - (biased ? biased : 1);
         if (shift <= 0) return false;
         unsigned __int128 scaled = 0;
         if (shift < 128) {
@@ -153,6 +156,16 @@ public:
             if (rest > half || (rest == half && (scaled & 1))) ++scaled;
         }
         if (std::signbit(aValue)) Char('-');
+        if (uint64_t(scaled >> 64) == 0) {
+            // Every value a fix holds: divided in 64 bits.
+            const uint64_t narrow = uint64_t(scaled);
+            Unsigned(narrow / KPowers[aDecimals]);
+            if (aDecimals > 0) {
+                Char('.');
+                Unsigned(narrow % KPowers[aDecimals], aDecimals);
+            }
+            return true;
+        }
         Unsigned(uint64_t(scaled / KPowers[aDecimals]));
         if (aDecimals > 0) {
             Char('.');

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/active/Active.h"
 #include "positioning/Geodesy.h"
@@ -73,6 +76,9 @@ bool ParseHex(const char* aText, int64_t& aOut) {
 }
 
 bool IsDigit(char aChar) { return aChar >= '0' && aChar <= '9'; }
+
+// A field of the one letter aLetter (a hemisphere, a unit).
+bool IsLetter(const char* aField, char aLetter) { return aField[0] == aLetter && aField[1] == 0; }
 
 // A field as strtod reads it. The plain form receivers write (an optional
 // minus, at most 15 digits, at most one point) is the digits as an integer
@@ -189,6 +195,20 @@ bool NmeaParseFixed(const char* aText, int32_t aDecimals, int64_t& aOut, int64_t
 
 int32_t NmeaPlainRun(const char* aBytes, int32_t aCount, bool aDollar) {
     int32_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor compares them at once.
+    {
+        const __m128i newline = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128(),
+                      dollar = _mm_set1_epi8(aDollar ? '$' : '\n');
+        for (; at + 16 <= aCount; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aBytes + at));
+            const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, cr)),
+                                               _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, dollar)));
+            const uint32_t mask = uint32_t(_mm_movemask_epi8(marks));
+            if (mask) return at + std::countr_zero(mask);
+        }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // A byte's top bit is set where it equals the byte looked for,
         // exactly (no carries between bytes).
@@ -221,7 +241,7 @@ CNmeaParser::CNmeaParser(TGpsFix* aDestination) : iDestination(aDestination) {
     std::memset(iUsedPrns, 0, sizeof iUsedPrns);
     std::memset(iUsedSystems, 0, sizeof iUsedSystems);
     std::memset(iFields, 0, sizeof iFields);
-    std::memset(iFieldBuffers, 0, sizeof iFieldBuffers);
+    std::memset(iFieldBuffer, 0, sizeof iFieldBuffer);
     iBuffer[0] = 0;
 }
 
@@ -301,7 +321,7 @@ int32_t CNmeaParser::Flush() {
     const int32_t length = iFill;
     iBuffer[length] = 0;
     iFill = 0;
-    const int32_t taken = ProcessSentence(iBuffer, length);
+    const int32_t taken = ProcessText(iBuffer, length);
     if (!taken) {
         if (iSentenceEmptyNoFix) ++iEmptyNoFix;
         else ++iRefused;
@@ -320,6 +340,18 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence) {
 }
 
 int32_t CNmeaParser::ProcessSentence(const char* aSentence, int32_t aLength) {
+    // The parser cuts its fields in the text it reads: a caller's text is
+    // read from a copy (one too long is refused before it is looked at).
+    iSentenceEmptyNoFix = false;
+    int32_t trimmed = aLength;
+    while (trimmed > 0 && static_cast<unsigned char>(aSentence[trimmed - 1]) < ' ') --trimmed;
+    if (trimmed >= KSentenceMax) return 0;
+    std::memcpy(iFieldBuffer, aSentence, size_t(trimmed));
+    iFieldBuffer[trimmed] = 0;
+    return ProcessText(iFieldBuffer, trimmed);
+}
+
+int32_t CNmeaParser::ProcessText(char* aSentence, int32_t aLength) {
     iSentenceEmptyNoFix = false;
     int32_t trimmed = aLength;
     while (trimmed > 0 && static_cast<unsigned char>(aSentence[trimmed - 1]) < ' ') --trimmed;
@@ -334,8 +366,20 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence, int32_t aLength) {
     }
     if (star > 0) {
         if (trimmed - star - 1 < 2) return 0;
-        uint8_t sum = 0;
-        for (int32_t i = 1; i < star; ++i) sum ^= uint8_t(aSentence[i]);
+        // The checksum is the exclusive or of the bytes between "$" and
+        // "*": eight at a time, then the eight folded into one.
+        uint64_t words = 0;
+        int32_t i = 1;
+        for (; i + 8 <= star; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, aSentence + i, sizeof word);
+            words ^= word;
+        }
+        words ^= words >> 32;
+        words ^= words >> 16;
+        words ^= words >> 8;
+        uint8_t sum = uint8_t(words);
+        for (; i < star; ++i) sum ^= uint8_t(aSentence[i]);
         static const char KHex[] = "0123456789ABCDEF";
         if (Upper(aSentence[star + 1]) != KHex[sum >> 4] || Upper(aSentence[star + 2]) != KHex[sum & 15]) return 0;
         end = star;
@@ -351,10 +395,8 @@ int32_t CNmeaParser::ProcessSentence(const char* aSentence, int32_t aLength) {
     return Dispatch();
 }
 
-int32_t CNmeaParser::Split(const char* aSentence, int32_t aLength) {
-    char* buffer = iFieldBuffers[iNextFieldBuffer];
-    iNextFieldBuffer = (iNextFieldBuffer + 1) % 3;
-    std::memcpy(buffer, aSentence, size_t(aLength));
+int32_t CNmeaParser::Split(char* aSentence, int32_t aLength) {
+    char* buffer = aSentence;
     buffer[aLength] = 0;
     const char** fields = iFields;
     int32_t count = 0, start = 0;
@@ -370,7 +412,7 @@ int32_t CNmeaParser::Split(const char* aSentence, int32_t aLength) {
         // (a byte's top bit set where it equals ',', exactly), so that the
         // walk branches once per comma rather than once per character. The
         // buffer has room for the last word's bytes beyond the sentence.
-        static_assert(KFieldBufferSize >= (KSentenceMax + 7) / 8 * 8);
+        static_assert(KFieldBufferSize >= (KSentenceMax + 7) / 8 * 8 && KBufferSize >= (KSentenceMax + 7) / 8 * 8);
         constexpr uint64_t KCommas = 0x2C2C2C2C2C2C2C2CULL, KLow = 0x7F7F7F7F7F7F7F7FULL;
         for (int32_t at = 0; at < aLength && count < KMaxFields - 1; at += 8) {
             uint64_t word = 0;
@@ -537,8 +579,8 @@ int32_t CNmeaParser::ParsePosition(int32_t aFirstField) {
     if (!NmeaParseFixed(lat, 4, latitude, 0, 2147483647) || !NmeaParseFixed(lon, 4, longitude, 0, 2147483647)) {
         return 0;
     }
-    if (std::strcmp(ew, "W") == 0) longitude = -longitude;
-    if (std::strcmp(ns, "S") == 0) latitude = -latitude;
+    if (IsLetter(ew, 'W')) longitude = -longitude;
+    if (IsLetter(ns, 'S')) latitude = -latitude;
     iWorking.iLongitude = int32_t(longitude);
     iWorking.iLatitude = int32_t(latitude);
     iWorking.iFixFlags |= KFixPosition;
@@ -552,12 +594,12 @@ int32_t CNmeaParser::ParseSpeed(const char* aValue, const char* aUnit) {
     if (v > 1000000000000LL || v < -1000000000000LL) return 0;
     // A receiver reports no speed above 1,000 knots: a field beyond it was
     // damaged on its way.
-    const int64_t knots = std::strcmp(aUnit, "K") == 0 ? v * 1000 / 1852 : v;
+    const int64_t knots = IsLetter(aUnit, 'K') ? v * 1000 / 1852 : v;
     if (knots > KMaxSpeedKnots * 1000 || knots < -KMaxSpeedKnots * 1000) return 0;
-    if (std::strcmp(aUnit, "K") == 0) {
+    if (IsLetter(aUnit, 'K')) {
         iWorking.iSpeedKmh = int32_t((v + 499) / 1000);
         iWorking.iSpeedMs = double(v) / 1000 / 3.6;
-    } else if (std::strcmp(aUnit, "N") == 0) {
+    } else if (IsLetter(aUnit, 'N')) {
         iWorking.iSpeedKmh = int32_t((v * 1852 + 499999) / 1000000);
         iWorking.iSpeedMs = double(v) * 1852 / 3.6 / 1000000;
     } else {
@@ -814,10 +856,18 @@ int32_t CNmeaParser::HandlePvkr106() {
 // ---- satellites -------------------------------------------------------------------
 
 void CNmeaParser::RefreshUsedFlags() {
+    // The numbers below 256 that the list holds, as bits: a satellite whose
+    // number is not among them is not looked for in the list (most are not).
+    uint64_t listed[4] = {};
+    for (int32_t i = 0; i < iUsedCount; ++i) {
+        const int32_t prn = iUsedPrns[i];
+        if (prn > 0 && prn < 256) listed[prn >> 6] |= uint64_t(1) << (prn & 63);
+    }
     for (int32_t k = 0; k < iGsvFill; ++k) {
         TGpsSatellite& s = iGsvTable[k];
         s.iUsed = 0;
         if (s.iPrn == 0) continue;
+        if (s.iPrn > 0 && s.iPrn < 256 && !((listed[s.iPrn >> 6] >> (s.iPrn & 63)) & 1)) continue;
         // Numbers repeat across constellations: both must agree where both are known.
         for (int32_t i = 0; i < iUsedCount; ++i) {
             if (iUsedPrns[i] == s.iPrn &&

@@ -90,7 +90,10 @@ public:
 private:
     int32_t FeedChar(char aChar, int32_t aIsDelimiter);
     int32_t Flush();
-    int32_t Split(const char* aSentence, int32_t aLength);
+    // Checks, cuts into fields in place and handles a sentence of aLength
+    // characters (aSentence has room for the 8-byte reads past its end).
+    int32_t ProcessText(char* aSentence, int32_t aLength);
+    int32_t Split(char* aSentence, int32_t aLength);
     int32_t Dispatch();
     int32_t HandleGga();
     int32_t HandleGll();
@@ -127,8 +130,7 @@ private:
     int32_t iFill = 0;
     const char* iFields[KMaxFields];
     int32_t iFieldCount = 0;
-    char iFieldBuffers[3][KFieldBufferSize];
-    int32_t iNextFieldBuffer = 0;
+    char iFieldBuffer[KFieldBufferSize];  // a caller's sentence, copied
     // The satellites-in-view sequence. The table holds the sequences of one
     // cycle, one constellation after the other: the running one starts at
     // iGsvBase and reserves up to 14 entries.

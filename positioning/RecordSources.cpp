@@ -178,7 +178,7 @@ private:
 // The time of day (ms) in a sentence that carries one for the parser: field
 // 1 of GGA and RMC, field 5 of GLL. -1 when the line has none.
 int64_t SentenceTimeOfDay(const char* aLine) {
-    const char* p = std::strchr(aLine, '$');
+    const char* p = aLine[0] == '$' ? aLine : std::strchr(aLine, '$');
     if (!p) return -1;
     for (int32_t i = 1; i < 7; ++i) {
         if (!p[i]) return -1;
@@ -231,6 +231,16 @@ public:
             // line has room, in one copy.
             const int32_t most = std::min(iLength - iPosition, int32_t(KLogLineSize - 2) - iLineLength);
             const int32_t run = NmeaPlainRun(iBytes + iPosition, most, false);
+            if (run > 0 && run < most && iLineLength == 0 && (iBytes[iPosition + run] == '\n' || iBytes[iPosition + run] == '\r')) {
+                // A whole line in the piece read: straight into the record,
+                // its line end with it.
+                const char end = iBytes[iPosition + run];
+                std::memcpy(aOut.iText, iBytes + iPosition, size_t(run) + 1);
+                aOut.iText[run + 1] = 0;
+                iPosition += run + 1;
+                iAfterCr = end == '\r';
+                return Finish(aOut, true);
+            }
             if (run > 0) {
                 std::memcpy(iLine + iLineLength, iBytes + iPosition, size_t(run));
                 iLineLength += run;
@@ -270,6 +280,10 @@ private:
         iLine[iLineLength] = 0;
         std::memcpy(aOut.iText, iLine, size_t(iLineLength) + 1);
         iLineLength = 0;
+        return Finish(aOut, aLineEnded);
+    }
+    // The record's text is in place: its type, line and time.
+    int32_t Finish(TRawRecord& aOut, bool aLineEnded) {
         aOut.iType = 1;
         aOut.iLine = iLineNumber;
         if (aLineEnded) ++iLineNumber;
@@ -579,6 +593,20 @@ MRecordSource* OpenRecordSource(const char* aAddress, int32_t aBaud, TReplayHead
 
 // ---- pacing ------------------------------------------------------------------------------------
 
+namespace {
+
+// A record without the unused rest of its text (a line is a tenth of the room).
+void CopyRecord(TRawRecord& aTo, const TRawRecord& aFrom) {
+    aTo.iTime = aFrom.iTime;
+    aTo.iType = aFrom.iType;
+    aTo.iLine = aFrom.iLine;
+    const size_t length = strnlen(aFrom.iText, sizeof aFrom.iText - 1);
+    std::memcpy(aTo.iText, aFrom.iText, length);
+    aTo.iText[length] = 0;
+}
+
+} // namespace
+
 CLogReplay::CLogReplay(MRecordSource* aSource, const char* aName) : iSource(aSource) {
     std::snprintf(iName, sizeof iName, "%s", aName);
     iDue = static_cast<TRawRecord*>(std::calloc(KDueCapacity, sizeof(TRawRecord)));
@@ -615,7 +643,7 @@ int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKee
     int32_t kept = 0;
     for (int32_t i = 0; i < iDueCount; ++i) {
         if (iTaken[i] || iDue[i].iType < 0 || iDue[i].iType >= 32 || !(aKeepTypes & (1u << iDue[i].iType))) continue;
-        if (kept != i) iDue[kept] = iDue[i];
+        if (kept != i) CopyRecord(iDue[kept], iDue[i]);
         iTaken[kept] = false;
         ++kept;
     }
@@ -655,7 +683,7 @@ int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKee
             }
             if (iPending.iTime > until) break;
         }
-        iDue[iDueCount] = iPending;
+        CopyRecord(iDue[iDueCount], iPending);
         iTaken[iDueCount] = false;
         ++iDueCount;
         iHasPending = false;

@@ -473,20 +473,31 @@ void GpsStandardDriver::Read() {
         input.iFixState = 2;
     }
     for (;;) {
-        if (iRecordAt >= iRecordLength) {
+        // A new record is parsed where the replay holds it; only what is
+        // left of it when an epoch closes is kept for the next pass.
+        const char* bytes = iRecord + iRecordAt;
+        int32_t count = iRecordLength - iRecordAt;
+        bool fresh = false;
+        if (count <= 0) {
             double time = 0;
             const char* text = nullptr;
             if (!iData->iLog->ReadRecord(EDriverGps, time, text, &iRecordLine)) break;
             Record(time, text);
             input.iStatusWords[0] = 0;
-            iRecordLength = int32_t(std::strlen(text));
-            if (iRecordLength >= KLogLineSize) iRecordLength = KLogLineSize - 1;
-            std::memcpy(iRecord, text, size_t(iRecordLength));
-            iRecordAt = 0;
+            count = int32_t(strnlen(text, KLogLineSize - 1));
+            bytes = text;
+            fresh = true;
+            iRecordAt = iRecordLength = 0;
             iRecordTime = time;
         }
         const int32_t refused = iParser.RefusedCount();
-        iRecordAt += iParser.FeedUntilClosed(iRecord + iRecordAt, iRecordLength - iRecordAt);
+        const int32_t taken = iParser.FeedUntilClosed(bytes, count);
+        if (!fresh) {
+            iRecordAt += taken;
+        } else if (taken < count) {
+            std::memcpy(iRecord, bytes + taken, size_t(count - taken));
+            iRecordLength = count - taken;
+        }
         if (iParser.RefusedCount() != refused && iRecordLine != iLastRefusedLine) {
             if (iRefusedLineCount < KRefusedLinesKept) iRefusedLines[iRefusedLineCount] = iRecordLine;
             ++iRefusedLineCount;

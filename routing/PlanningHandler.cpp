@@ -306,6 +306,7 @@ int32_t CPlanningHandler::StartPlanning() {
 int32_t CPlanningHandler::PlanRoute(const TRoutePlace& aDeparture, const TRoutePlace& aDestination, int32_t aDemo,
                                     int32_t aKeep, int32_t aChosen) {
     if (!iEnvironment) return 0;
+    if (iNavigateTo) iNavigateTo->OnNavigateToStarted();
     iEnvironment->ResetForMapChange(aKeep);
     iRequest.iDeparture = aDeparture;
     iRequest.iDestination = aDestination;
@@ -352,6 +353,7 @@ void CPlanningHandler::StartFromPositionOrWait() {
 
 int32_t CPlanningHandler::PlanToDestination(const TRoutePlace& aDestination) {
     if (!iEnvironment) return 0;
+    if (iNavigateTo) iNavigateTo->OnNavigateToStarted();
     iRequest.iKind = EPlanToDestination;
     iRequest.iDestination = aDestination;
     iRequest.iFirstViaIndex = -1;
@@ -399,6 +401,7 @@ int32_t CPlanningHandler::PlanItineraryFrom(const TRoutePlace& aDeparture, int32
         iRequest.iItineraryLink = 0;
         return 1;
     }
+    if (iNavigateTo) iNavigateTo->OnNavigateToStarted();
     iEnvironment->ResetForMapChange(1);
     iRequest.iDeparture = aDeparture;
     iRequest.iItineraryLink = ItineraryLink(aFirst, aCount);
@@ -426,6 +429,7 @@ int32_t CPlanningHandler::PlanItineraryFromPosition(int32_t aFirst, int32_t aCou
         iRequest.iItineraryLink = 0;
         return IsPlanning();
     }
+    if (iNavigateTo) iNavigateTo->OnNavigateToStarted();
     iEnvironment->ResetForMapChange(1);
     iRequest.iAcceptNearGoal = 0;
     iRequest.iKind = EPlanToDestination;

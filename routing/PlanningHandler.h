@@ -35,6 +35,14 @@ constexpr int32_t KFeatureItinerary = 56;
 constexpr int32_t KFeatureContinuousPlanning = 145;
 constexpr int32_t KFeatureInstructionsBuiltInBg = 223;
 
+// Told when a plan to a destination starts, whoever asked for it (a
+// screen, the command interface, another process).
+class MNavigateToObserver {
+public:
+    virtual ~MNavigateToObserver() = default;
+    virtual void OnNavigateToStarted() = 0;
+};
+
 class CPlanningHandler : public CBase {
 public:
     static constexpr uint16_t KNoAvoidance = 0xFFFF;
@@ -48,6 +56,8 @@ public:
     // Receives every builder event first (an outside listener).
     void SetListener(CRouteBuilderDelegate* aListener) { iListener = aListener; }
     void SetScreenDelegate(CRouteBuilderDelegate* aDelegate) { iScreenDelegate = aDelegate; }
+    void SetNavigateToObserver(MNavigateToObserver* aObserver) { iNavigateTo = aObserver; }
+    MNavigateToObserver* NavigateToObserver() const { return iNavigateTo; }
 
     // ---- queries
     int32_t IsPlanning() const;
@@ -160,6 +170,7 @@ private:
     CRouteBuilderDelegate* iListener = nullptr;
     CPlanningHandlerRouteBuilderDelegate iDelegate{*this};
     CRouteBuilderDelegate* iScreenDelegate = nullptr;
+    MNavigateToObserver* iNavigateTo = nullptr;
     int32_t iFromDeviation = 0;
     int32_t iWaitingForPosition = 0;
     int32_t iPeriodicDropped = 0;

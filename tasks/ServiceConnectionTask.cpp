@@ -232,7 +232,8 @@ void CTask_ServiceConnection::Step(int32_t aCode) {
         case KStepPhoneBook: Flash(KStrRetrievePhonebook, 1502); Close(); return;
         case KStepModem:
             iModemResult = 0;
-            OpenStep(KModemConnect, this, aCode);
+            iModemWait.iResult = &iModemResult;
+            OpenStep(KModemConnect, &iModemWait, aCode);
             return;
         case KStepConnectionQuery:
             iConnectionQuestion.iQuery.Set(KQueryAbortButton, KStrPleaseWait, KStrPelmarRuzevu, nullptr, nullptr);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "tasks/ProceduralGadget.h"
+#include "screens/phone/data/ModemScreens.h"
 #include "tasks/DisplayErrorsTask.h"
 #include "ui/generic/QueryDialog.h"
 
@@ -96,8 +97,8 @@ public:
     // The devices the task asks (not owned; null: the environment's).
     void SetDevices(MServiceConnectionDevices* aDevices) { iDevices = aDevices; }
     int32_t Attempts() const { return iAttempts; }
-    // The word the modem connect screen (opened with the task itself as its
-    // record) leaves: 0 ready, 1 not available or aborted.
+    // The word the modem connect screen (opened with its own record, which
+    // points at this word) leaves: 0 ready, 1 not available or aborted.
     int32_t& ModemResultWord() { return iModemResult; }
     const TParamsQueryGadget& Question() const { return iQuestion; }
     // The steps taken in this run, in order (the tests read them).
@@ -126,6 +127,7 @@ private:
     TParamsQueryGadget iTrafficQuestion;
     TParamsConnectionQuery iConnectionQuestion;
     TServiceError iModemError;
+    TParamsModemWait iModemWait;
     int64_t iCheckTime = 0;
     int32_t iModemResult = 0;
     int32_t iAttempts = 0;

@@ -113,6 +113,13 @@ bool CEnvironmentOverlayPlaces::RouteMarkers(int32_t, TPoint& aDeparture, bool& 
     return true;
 }
 
+bool CEnvironmentOverlayPlaces::ExactDestination(TPoint& aOut) {
+    const CRoute* route = iEnvironment.HasRoute() ? iEnvironment.GetRoute() : nullptr;
+    if (!route || route->NodeCount() < 2 || route->Destination().iKind == TRoutePlace::EEmpty) return false;
+    aOut = route->Destination().iEntered;
+    return aOut != TPoint();
+}
+
 const CSpriteFont* CEnvironmentOverlayPlaces::Font(int32_t aIndex) { return iEnvironment.GetFont(aIndex); }
 
 const CSprite* CEnvironmentOverlayPlaces::Sprite(int32_t aGroup, int32_t aItem) {

@@ -43,6 +43,7 @@ public:
     bool FlashMessageShown() override;
     bool Home(TPoint& aOut) override;
     bool MarkedPosition(TPoint& aOut) override;
+    bool ExactDestination(TPoint& aOut) override;
     bool RouteMarkers(int32_t aMode, TPoint& aDeparture, bool& aHasDeparture, const TPoint*& aVias,
                       int32_t& aViaCount, int32_t& aPassed, TPoint& aDestination, bool& aHasDestination) override;
     const CSpriteFont* Font(int32_t aIndex) override;

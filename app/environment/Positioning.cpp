@@ -221,6 +221,7 @@ int32_t CEnvironmentPositioning::HandFixToTracker(const TGpsFix& aFix) {
     if (CEnvironmentTrips* trips = iEnvironment.Trips())
         trips->OnPosition(iTracker.HasValidFix() ? iTracker.GetDisplayPosition() : TPoint(0, 0));
     PlanPendingDestination();
+    if (MMapLoadListener* listener = iEnvironment.MapLoadListener()) listener->OnPositionFix();
     if (iTrace) {
         // Where the environment puts the vehicle after the fix.
         TLocation location;

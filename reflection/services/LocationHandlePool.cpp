@@ -7,6 +7,8 @@ namespace reflection {
 
 ILocationObject* ILocationObject::Clone() const { return new ILocationObject(iLocation, iSource); }
 
+ILocationObject* CLocationObjectPOI::Clone() const { return new CLocationObjectPOI(iLocation, iRecord); }
+
 CLocationHandlePool::~CLocationHandlePool() {
     for (auto& entry : iHandles) delete entry.second.iObject;
 }

@@ -11,6 +11,7 @@
 
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/active/Base.h"
+#include "poi/PoiDataSource.h"
 
 namespace reflection {
 
@@ -35,6 +36,18 @@ public:
 
     TLocation iLocation;
     int32_t iSource;
+};
+
+// A point of interest given out: its map location and the record the
+// point-of-interest search found it by (position, category index, name,
+// description record, place in its set).
+class CLocationObjectPOI : public ILocationObject {
+public:
+    CLocationObjectPOI(const TLocation& aLocation, const CPOIDataSource::TPOIData& aRecord)
+        : ILocationObject(aLocation, ELocationSourcePoi), iRecord(aRecord) {}
+    ILocationObject* Clone() const override;
+
+    CPOIDataSource::TPOIData iRecord;
 };
 
 class CLocationHandlePool : public CBase {

@@ -12,6 +12,8 @@
 #include "foundation/text/Tdes.h"
 #include "poi/PoiCategories.h"
 #include "poi/PoiSets.h"
+#include "poi/PoiText.h"
+#include "routing/route/Route.h"
 #include "search/LocationLists.h"
 #include "search/NameFinder.h"
 #include "tracking/GpsTracker.h"
@@ -27,6 +29,12 @@ constexpr int32_t KRecentTitle = 510;
 constexpr int32_t KReverseBudgetMs = 200;  // of one pass's reverse geocoding
 constexpr uint16_t KStoredTag = 65535;
 constexpr int32_t KRecentKind = 6;  // a place stored as a recent destination
+constexpr int32_t KSnapPoi = 6;     // a point of interest's position, by its name
+constexpr int32_t KDeleteRadius = 10;  // metres around a stored point that find it again
+constexpr size_t KDescriptionBytes = 2048;
+// The settings words of the last stop's position ((0, 0): none).
+constexpr int32_t KWordLastStopX = 361;
+constexpr int32_t KWordLastStopY = 362;
 
 std::string TextOf(const Tdes& aText) {
     return std::string(reinterpret_cast<const char*>(aText.Ptr()), size_t(aText.ByteLength()));
@@ -98,6 +106,68 @@ bool GiveHandle(CLocationHandlePool* aPool, CLocationHandlePool::TOwner aOwner, 
     if (aPool->Allocate(aOwner, object, aHandle, aTag)) return true;
     delete object;
     return false;
+}
+
+std::string AppendPoiPhone(const std::string& aName, const std::string& aNumber) {
+    if (aNumber.empty()) return aName;
+    return aNumber[0] == '+' ? aName + ">" + aNumber.substr(1) : aName + ">+" + aNumber;
+}
+
+int32_t QueryPois(CGameEnvironment& aEnvironment, CLocationHandlePool* aPool, CLocationHandlePool::TOwner aOwner,
+                  const TPoiQuery& aQuery, std::vector<std::pair<uint32_t, uint16_t>>& aResults) {
+    if (aQuery.iMaxCount == 0) return 0;
+    CPoiCategories* categories = aEnvironment.GetPoiCategories();
+    CPoiSets* sets = aEnvironment.GetPoiSets();
+    if (!categories || !sets) return 0;
+    const int32_t index = categories->FindById(aQuery.iCategoryId);
+    if (index < 0) return 0;
+    CPOIDataSource* source = CreatePOIDataSource(0, index, *categories, *sets, nullptr);
+    if (!source) return 0;
+    if (aQuery.iRadius != 0) source->SetRadius(int32_t(std::min<uint32_t>(aQuery.iRadius, 0x7FFFFFFF)), 0);
+    if (!aQuery.iName.empty()) {
+        Tbuf<256> name;
+        name.CopyBytes(aQuery.iName.data(), int32_t(std::min<size_t>(aQuery.iName.size(), KStoredName)));
+        source->SetNameFilter(name);
+    }
+    source->SetMaxResults(int32_t(std::min<uint32_t>(aQuery.iMaxCount, 255)));
+    TPoint centre = aQuery.iCentre;
+    if (aQuery.iCentreMode == 1) {
+        CGpsTracker* tracker = aEnvironment.GetGpsTracker();
+        CRoute* route = aEnvironment.GetRoute();
+        centre = TPoint(0, 0);
+        if (tracker) {
+            TLocation here;
+            if (tracker->IsCurrentLocationNear() && tracker->GetCurrentLocation(here))
+                centre = here.iEntered == TPoint() ? here.iPoint : here.iEntered;
+        } else if (aEnvironment.HasRoute() && route) {
+            centre = route->Departure().iEntered == TPoint() ? route->Departure().iPoint : route->Departure().iEntered;
+        }
+    }
+    source->SetCentre(centre.x, centre.y);
+    while (source->Search(0) == 1) {
+    }
+    const int32_t found = std::min<int32_t>(source->ResultCount(), int32_t(aQuery.iMaxCount));
+    aResults.clear();
+    CData* map = aEnvironment.GetMapData();
+    for (int32_t i = 0; map && i < found; ++i) {
+        const CPOIDataSource::TPOIData& record = *source->GetResult(i);
+        const TPoint position(record.iX, record.iY);
+        Tbuf<256> name;
+        name.Copy(record.iText);
+        CutPoiTextAtSeparator(name);
+        TLocation location;
+        if (map->SnapLocationToRoad(location, position, KSnapPoi, &name, 0, 0) != 1) continue;
+        location.iEntered = position;
+        location.SetTitle(record.iText);
+        const int32_t distance = MapDistance(centre, position);
+        const uint16_t value = distance >= 0 && distance < 65535 ? uint16_t(distance) : KFarDistance;
+        ILocationObject* object = aPool ? new CLocationObjectPOI(location, record) : nullptr;
+        uint32_t handle = 0;
+        if (object && aPool->Allocate(aOwner, object, handle, value)) aResults.emplace_back(handle, value);
+        else delete object;
+    }
+    delete source;
+    return aResults.empty() ? 0 : 1;
 }
 
 // ---- the reverse address worker
@@ -556,9 +626,8 @@ void CLocationStorageFemale::Handle(IInterfaceSide* aCaller, const char* aMethod
         const bool live = pool && pool->Lookup(handle, object);
         Send(aCaller, "LocationDetails", {TValue::Int(handle), live ? Given(Details(*object)) : Absent()});
     } else if (std::strcmp(aMethod, "GetLocationDescription") == 0) {
-        // Only points of interest have descriptions, and this build hands
-        // out none: every handle has the empty description.
-        Send(aCaller, "LocationDescription", {TValue::Int(ArgumentOf(aArguments, 0)), TValue::Text("")});
+        const uint32_t handle = uint32_t(ArgumentOf(aArguments, 0));
+        Send(aCaller, "LocationDescription", {TValue::Int(handle), TValue::Text(Description(handle))});
     } else if (std::strcmp(aMethod, "DeleteLocations") == 0) {
         for (const uint32_t handle : HandlesOf(aArguments[0])) {
             ILocationObject* object = nullptr;
@@ -605,11 +674,74 @@ void CLocationStorageFemale::QueryLocations(IInterfaceSide* aCaller, const TArgu
             }
         } else if (store == EHome) {
             if (settings->iHome.iKind != ELocationEmpty) give(settings->iHome, ELocationSourceHome);
+        } else if (store == EPois) {
+            QueryPoiStore(aCaller, aArguments, handles);
+        } else if (store == ELastStop) {
+            const TPoint last(iEnvironment.SettingsWord(KWordLastStopX), iEnvironment.SettingsWord(KWordLastStopY));
+            CData* map = iEnvironment.GetMapData();
+            TLocation location;
+            if (last.x != 0 && last.y != 0 && map && map->SnapLocationToRoad(location, last, KSnapAtPoint, nullptr, 0, 0) == 1) {
+                location.iEntered = last;
+                give(location, ELocationSourceLastStop);
+            }
         }
-        // Points of interest and the last stop are not kept by this build:
-        // their lists are empty.
     }
     Send(aCaller, "Locations", {TValue::Int(request), ListOfHandles(handles)});
+}
+
+// The category, the name and the area narrow the search; an area around
+// a handle that is not live finds nothing.
+void CLocationStorageFemale::QueryPoiStore(IInterfaceSide* aCaller, const TArguments& aArguments,
+                                           std::vector<uint32_t>& aHandles) {
+    TPoiQuery query;
+    query.iMaxCount = uint32_t(ArgumentOf(aArguments, 6));
+    const TValue& category = aArguments[2];
+    if (category.iPresent && !category.iItems.empty()) query.iCategoryId = int32_t(uint32_t(category.iItems[0].iInt));
+    query.iName = FromWire(aArguments[3].iBytes, KStoredName);
+    const TValue& area = aArguments[4];
+    if (area.iPresent && !area.iItems.empty()) {
+        const TValue& given = area.iItems[0];
+        query.iRadius = uint32_t(given.iItems[0].iInt);
+        query.iCentreMode = 1;
+        const TValue& centre = given.iItems[1];
+        if (centre.iInt == 1) {
+            CLocationHandlePool* pool = Pool();
+            ILocationObject* around = nullptr;
+            if (centre.iItems.empty() || !pool || !pool->Lookup(uint32_t(centre.iItems[0].iInt), around)) return;
+            query.iCentre = around->iLocation.iPoint;
+            query.iCentreMode = 0;
+        }
+    }
+    std::vector<std::pair<uint32_t, uint16_t>> found;
+    QueryPois(iEnvironment, Pool(), OwnerOf(aCaller), query, found);
+    for (size_t i = 0; i < found.size() && aHandles.size() < 255; ++i) aHandles.push_back(found[i].first);
+}
+
+// A point of interest's description as a small page; the empty text for
+// anything else or a point without a description record.
+std::string CLocationStorageFemale::Description(uint32_t aHandle) const {
+    CLocationHandlePool* pool = Pool();
+    ILocationObject* object = nullptr;
+    CPoiSets* sets = iEnvironment.GetPoiSets();
+    if (!pool || !sets || !pool->Lookup(aHandle, object) || object->iSource != ELocationSourcePoi) return std::string();
+    const CLocationObjectPOI* poi = dynamic_cast<const CLocationObjectPOI*>(object);
+    if (!poi) return std::string();
+    return PoiDescriptionPage(*sets, poi->iRecord);
+}
+
+std::string PoiDescriptionPage(const CPoiSets& aSets, const CPOIDataSource::TPOIData& aRecord) {
+    if (aRecord.iDescription < 0 || uint32_t(aRecord.iDescription) == KPoiInfoNoRecord) return std::string();
+    Tbuf<2048> text;
+    if (aSets.GetDescriptionHtml(aRecord.iPlace, text, aRecord.iCategory, 0) != 0 || text.Length() == 0)
+        return std::string();
+    std::string page = "<html><body>" + ToWire(text) + "</body></html>";
+    if (page.size() > KDescriptionBytes - 1) {
+        // Cut at a character's start: the peer reads UTF-8.
+        size_t cut = KDescriptionBytes - 1;
+        while (cut > 0 && (uint8_t(page[cut]) & 0xC0) == 0x80) --cut;
+        page.resize(cut);
+    }
+    return page;
 }
 
 TValue CLocationStorageFemale::Details(const ILocationObject& aObject) const {
@@ -679,11 +811,83 @@ void CLocationStorageFemale::StoreLocation(IInterfaceSide* aCaller, const TArgum
                 settings->SetHome(place);
                 iEnvironment.SaveMapSettingsNow(0);
             }
+        } else if (store == EPois) {
+            if (StorePoi(aCaller, location, details, handle)) handles.push_back(handle);
+        } else if (store == ELastStop) {
+            if (GiveHandle(pool, OwnerOf(aCaller), location, ELocationSourceLastStop, handle, KStoredTag)) {
+                handles.push_back(handle);
+                (*settings)[KWordLastStopX] = location.iPoint.x;
+                (*settings)[KWordLastStopY] = location.iPoint.y;
+                iEnvironment.SaveMapSettingsNow(0);
+            }
         }
-        // A point of interest or a last stop cannot be stored by this build:
-        // the answer is the empty list.
     }
     Send(aCaller, "Locations", {TValue::Int(request), ListOfHandles(handles)});
+}
+
+// Into the user file of the category the number names, the name (and the
+// second line as its telephone number) as the point's text.
+bool CLocationStorageFemale::StorePoi(IInterfaceSide* aCaller, const TLocation& aLocation, const TValue& aDetails,
+                                      uint32_t& aHandle) {
+    CPoiSets* sets = iEnvironment.GetPoiSets();
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    CLocationHandlePool* pool = Pool();
+    const TValue& number = aDetails.iItems[0];
+    if (!sets || !categories || !pool || !number.iPresent || number.iItems.empty()) return false;
+    const int32_t id = int32_t(uint32_t(number.iItems[0].iInt));
+    const int32_t index = categories->FindById(id);
+    std::string name = FromWire(aDetails.iItems[1].iBytes, KStoredName);
+    if (index < 0 || name.empty()) return false;
+    const std::string second = FromWire(aDetails.iItems[2].iBytes, KStoredName);
+    if (sets->UserSetOfId(id) < 0) return false;
+    TLocation location = aLocation;
+    SetTitle(location, AppendPoiPhone(name, second));
+    // The file takes the name and the number apart and keeps the number's
+    // '+' inverted as the title does.
+    Tbuf<256> fileName, filePhone;
+    fileName.CopyBytes(name.data(), int32_t(name.size()));
+    filePhone.CopyBytes(second.data(), int32_t(second.size()));
+    if (sets->AddUserPoi(id, location.iPoint, fileName, filePhone) != 0) return false;
+    name = AppendPoiPhone(name, second);
+    CPOIDataSource::TPOIData record;
+    record.iX = location.iEntered.x;
+    record.iY = location.iEntered.y;
+    record.iCategory = index;
+    record.iText.CopyBytes(name.data(), int32_t(std::min<size_t>(name.size(), 255)));
+    record.iDescription = -1;
+    CLocationObjectPOI* object = new CLocationObjectPOI(location, record);
+    if (object && pool->Allocate(OwnerOf(aCaller), object, aHandle, KStoredTag)) return true;
+    delete object;
+    return false;
+}
+
+// The stored point is found again by a search of its category around its
+// map point for its name, and removed from its user file.
+void CLocationStorageFemale::DeletePoi(const CLocationObjectPOI& aObject) {
+    CPoiCategories* categories = iEnvironment.GetPoiCategories();
+    CPoiSets* sets = iEnvironment.GetPoiSets();
+    CLocationHandlePool* pool = Pool();
+    const CPOIDataSource::TPOIData& record = aObject.iRecord;
+    if (!categories || !sets || !pool || record.iCategory < 0 || record.iCategory >= categories->Count()) return;
+    TPoiQuery query;
+    query.iCategoryId = categories->GetId(record.iCategory);
+    query.iCentreMode = 0;
+    query.iCentre = aObject.iLocation.iPoint;
+    query.iRadius = KDeleteRadius;
+    Tbuf<256> name;
+    name.Copy(record.iText);
+    CutPoiTextAtSeparator(name);
+    query.iName = TextOf(name);
+    query.iMaxCount = 1;
+    std::vector<std::pair<uint32_t, uint16_t>> found;
+    QueryPois(iEnvironment, pool, CLocationHandlePool::TOwner(0), query, found);
+    for (const auto& result : found) {
+        ILocationObject* object = nullptr;
+        if (pool->Lookup(result.first, object))
+            if (const CLocationObjectPOI* poi = dynamic_cast<const CLocationObjectPOI*>(object))
+                sets->DeleteUserPoi(query.iCategoryId, poi->iRecord.iPlace);
+        pool->Release(result.first);
+    }
 }
 
 void CLocationStorageFemale::DeleteLocation(ILocationObject& aObject) {
@@ -712,6 +916,17 @@ void CLocationStorageFemale::DeleteLocation(ILocationObject& aObject) {
         if (settings->iHome.iKind != ELocationEmpty && settings->iHome.IsSamePlace(location)) {
             settings->iHome.Reset();
             settings->iHomePhone.SetLength(0);
+        }
+    } else if (aObject.iSource == ELocationSourcePoi) {
+        if (const CLocationObjectPOI* poi = dynamic_cast<const CLocationObjectPOI*>(&aObject)) DeletePoi(*poi);
+    } else if (aObject.iSource == ELocationSourceLastStop) {
+        const TPoint last(iEnvironment.SettingsWord(KWordLastStopX), iEnvironment.SettingsWord(KWordLastStopY));
+        // A listed last stop is attached to the road again; its entered
+        // point is the stored one.
+        if (last != TPoint() && (last == location.iPoint || last == location.iEntered)) {
+            (*settings)[KWordLastStopX] = 0;
+            (*settings)[KWordLastStopY] = 0;
+            iEnvironment.SaveMapSettingsNow(0);
         }
     }
 }

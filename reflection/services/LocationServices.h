@@ -4,8 +4,9 @@
 // handles for the current position and for a position, copies and releases
 // them, answers a handle's position, and finds its address on the map in
 // steps of the scheduler (the reverse address worker). The storage service
-// lists and stores the recent destinations, the favourites and the home
-// location, deletes them and reads their details.
+// lists and stores the recent destinations, the favourites, the points of
+// interest, the home location and the last stop, deletes them and reads
+// their details and a point of interest's description.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -20,6 +21,7 @@
 
 class CGameEnvironment;
 class CNameFinder;
+class CPoiSets;
 
 namespace reflection {
 
@@ -45,6 +47,35 @@ bool LocateOnMap(CGameEnvironment& aEnvironment, const TPoint& aPoint, int32_t a
 // kept) when the pool is full or missing.
 bool GiveHandle(CLocationHandlePool* aPool, CLocationHandlePool::TOwner aOwner, const TLocation& aLocation,
                 int32_t aSource, uint32_t& aHandle, uint16_t aTag = 0);
+
+// A point-of-interest search of the storage service: one category (its id)
+// around a centre (centre mode 1: the vehicle; 0: iCentre; -1 none) within
+// a radius (0: the search's default), optionally by a part of the name (in
+// the navigator's 8-bit text), at most iMaxCount points. Each point found
+// that lies at a road of the open map gets a handle under the owner, with
+// its distance from the centre.
+struct TPoiQuery {
+    int32_t iCategoryId = -1;
+    uint32_t iRadius = 0;
+    int32_t iCentreMode = -1;
+    TPoint iCentre;
+    std::string iName;
+    uint32_t iMaxCount = 0;
+};
+// 1 when at least one point was given a handle, else 0 (the results are
+// then untouched for a search that could not run).
+int32_t QueryPois(CGameEnvironment& aEnvironment, CLocationHandlePool* aPool, CLocationHandlePool::TOwner aOwner,
+                  const TPoiQuery& aQuery, std::vector<std::pair<uint32_t, uint16_t>>& aResults);
+
+// A point of interest's description as the storage service gives it:
+// "<html><body>", the sets' description text of the point and
+// "</body></html>", in UTF-8, at most 2,047 bytes; the empty text for a
+// point without a description record or whose description is empty.
+std::string PoiDescriptionPage(const CPoiSets& aSets, const CPOIDataSource::TPOIData& aRecord);
+
+// The telephone number after a point-of-interest name, with its '+'
+// marker inverted: "+331234" is kept as ">331234", "331234" as ">+331234".
+std::string AppendPoiPhone(const std::string& aName, const std::string& aNumber);
 
 // One address found for a handle: country, city, street and a house
 // number (kind 2) or the crossing street (kind 1); UTF-8.
@@ -359,7 +390,11 @@ private:
     void QueryLocations(IInterfaceSide* aCaller, const TArguments& aArguments);
     void StoreLocation(IInterfaceSide* aCaller, const TArguments& aArguments);
     void DeleteLocation(ILocationObject& aObject);
+    void DeletePoi(const CLocationObjectPOI& aObject);
     TValue Details(const ILocationObject& aObject) const;
+    std::string Description(uint32_t aHandle) const;
+    void QueryPoiStore(IInterfaceSide* aCaller, const TArguments& aArguments, std::vector<uint32_t>& aHandles);
+    bool StorePoi(IInterfaceSide* aCaller, const TLocation& aLocation, const TValue& aDetails, uint32_t& aHandle);
 };
 
 // The point-of-interest categories by their numbers (the ids of the

@@ -207,11 +207,22 @@ TValue CRouteFemale::RouteInfo(IInterfaceSide* aCaller, uint8_t aDetail) {
 CRouteConstructorFemale::CRouteConstructorFemale(CGameEnvironment& aEnvironment, CRouteFemale& aRoutes)
     : CServiceFemale(KRouteConstructorInterface, aEnvironment), iRoutes(aRoutes) {
     iEnvironment.SetRouteWatcher(this);
+    iEnvironment.SetRouteClearedObserver(this);
+    iEnvironment.AddDatabaseObserver(this);
+    InstallObserver();
 }
 
 CRouteConstructorFemale::~CRouteConstructorFemale() {
     if (iEnvironment.RouteWatcher() == this) iEnvironment.SetRouteWatcher(nullptr);
+    if (iEnvironment.RouteClearedObserver() == this) iEnvironment.SetRouteClearedObserver(nullptr);
+    iEnvironment.RemoveDatabaseObserver(this);
+    if (CPlanningHandler* planner = iEnvironment.GetPlanningHandler())
+        if (planner->NavigateToObserver() == this) planner->SetNavigateToObserver(nullptr);
     if (iReportAdded && iReport.iScheduler) iReport.iScheduler->Remove(&iReport);
+}
+
+void CRouteConstructorFemale::InstallObserver() {
+    if (CPlanningHandler* planner = iEnvironment.GetPlanningHandler()) planner->SetNavigateToObserver(this);
 }
 
 void CRouteConstructorFemale::ReportLater(bool aSuccess) {
@@ -303,9 +314,9 @@ void CRouteConstructorFemale::ConstructRoute(IInterfaceSide* aCaller, const TArg
     if (!viaPlaces.empty()) planner->SetViaPoints(viaPlaces.data(), int32_t(viaPlaces.size()));
     const TRoutePlace goal = PlaceOfLocation(destination->iLocation);
     planner->SetEndpoints(nullptr, &goal);
-    // The planning handler starts at once: the asker hears of the new
-    // construction with its request number.
-    OnNavigateToStarted();
+    // The planning handler tells the service at once (OnNavigateToStarted):
+    // the asker hears of the new construction with its request number.
+    InstallObserver();
     planner->PlanToDestination(goal);
     iRequest = 0;
     iRequester = nullptr;

@@ -16,6 +16,7 @@
 #include "reflection/interfaces/Generated.h"
 #include "reflection/services/ServiceEnd.h"
 #include "foundation/active/Active.h"
+#include "routing/PlanningHandler.h"
 #include "routing/RouteBuilder.h"
 
 class CGameEnvironment;
@@ -87,6 +88,9 @@ public:
     const std::vector<TRouteOptionValue>& Options() const { return iOptions; }
     // After a map has loaded: progress to every peer.
     void OnMapLoaded() override { ReportProgress(nullptr); }
+    // After every fix the tracker took: progress to every peer, so that a
+    // peer follows the drive and not only its start.
+    void OnPositionFix() override { ReportProgress(nullptr); }
 
 protected:
     void Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) override;
@@ -103,7 +107,13 @@ private:
     std::vector<TRouteOptionValue> iOptions;
 };
 
-class CRouteConstructorFemale : public CBase, public IRouteConstructorFemale, public CServiceFemale, public CRouteBuilderDelegate {
+class CRouteConstructorFemale : public CBase,
+                                public IRouteConstructorFemale,
+                                public CServiceFemale,
+                                public CRouteBuilderDelegate,
+                                public MNavigateToObserver,
+                                public MRouteClearedObserver,
+                                public IDatabaseObserver {
 public:
     CRouteConstructorFemale(CGameEnvironment& aEnvironment, CRouteFemale& aRoutes);
     ~CRouteConstructorFemale() override;
@@ -123,8 +133,18 @@ public:
     bool IsPending() const { return iPending; }
     uint16_t Construction() const { return iConstruction; }
     void EndConstruction(uint16_t aNumber);
-    // A plan to a destination starts.
-    void OnNavigateToStarted();
+    // A plan to a destination starts, whoever asked for it: a peer, the
+    // driver on the navigator's own screens, the command interface.
+    void OnNavigateToStarted() override;
+    // The driver cleared the route: the construction ends for every peer.
+    void OnRouteCleared() override { EndConstruction(iConstruction); }
+
+    // The planning handler is made again with each map: the service
+    // watches it again each time.
+    void OnMapLoading() override {}
+    void OnMapOpened(int32_t) override { InstallObserver(); }
+    void OnMapClosing(int32_t) override {}
+    void OnMapClosed(int32_t) override {}
     void OnRouteBuilt(bool aSuccess);
 
     // The planner's events, as the environment passes them on.
@@ -149,6 +169,7 @@ private:
 
     void ConstructRoute(IInterfaceSide* aCaller, const TArguments& aArguments);
     void ReportLater(bool aSuccess);
+    void InstallObserver();
 
     CRouteFemale& iRoutes;
     CReport iReport{*this};

@@ -118,7 +118,11 @@ void CNostraveMapRenderDelegate::DrawRouteMarkers(bool aDeparture, bool aVias, b
             iTarget->DrawTextLine(number, x, y, font, 0);
         }
     }
-    if (aDestination && hasDestination) DrawDestinationFlag(destination);
+    if (aDestination && hasDestination) {
+        TPoint exact;
+        if (ShowExactDestination() && iPlaces->ExactDestination(exact)) destination = exact;
+        DrawDestinationFlag(destination);
+    }
 }
 
 CSprite* CNostraveMapRenderDelegate::LoadSkinIcon(int32_t aFileNumber, const Tdes* aName) {

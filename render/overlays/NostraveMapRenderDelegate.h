@@ -79,6 +79,9 @@ public:
                               TPoint& /*aDestination*/, bool& /*aHasDestination*/) {
         return false;
     }
+    // The point the route's destination was entered at (where the driver
+    // chose it, perhaps off the road); false when there is none.
+    virtual bool ExactDestination(TPoint& /*aOut*/) { return false; }
     // A font of the screens by size index, or null.
     virtual const CSpriteFont* Font(int32_t /*aIndex*/) { return nullptr; }
     // An item of an image group of the resource pack, or null.

@@ -29,4 +29,12 @@ public:
         return false;
     }
     virtual bool ContinueFinalOverlays(int32_t& /*aProgress*/) { return false; }
+
+    // The renderer's option, given before each Begin: the destination is
+    // marked at the point it was entered at, not where the route ends.
+    void SetShowExactDestination(bool aOn) { iShowExactDestination = aOn; }
+    bool ShowExactDestination() const { return iShowExactDestination; }
+
+private:
+    bool iShowExactDestination = false;
 };

@@ -573,6 +573,7 @@ int32_t CMapRenderer::Draw(int32_t* aPhase, int32_t* aProgress, int32_t aSingleS
 
 bool CMapRenderer::DelegateBegin(bool aFinal) {
     if (!iDelegate || !iRaster) return false;
+    iDelegate->SetShowExactDestination(iShowExactDestination);
     CPerspective* perspective = iOptions.iPerspective ? iPerspective : nullptr;
     return aFinal ? iDelegate->BeginFinalOverlays(*iTarget, *iRaster, iOptions, *iViewport, &iLabelMask, perspective)
                   : iDelegate->BeginOverlays(*iTarget, *iRaster, iOptions, *iViewport, &iLabelMask, perspective);

@@ -117,6 +117,11 @@ public:
     // the system's "textures" folders (null: those again); they are loaded
     // again at once.
     void SetTextureFolder(const char* aFolder);
+    // The destination marked at the point it was entered at (a place off
+    // the road keeps its own point) rather than where the route reaches
+    // it; the screens' overlay delegates read it at each pass.
+    void SetShowExactDestination(bool aOn) { iShowExactDestination = aOn; }
+    bool ShowExactDestination() const { return iShowExactDestination; }
 
     // ---- a pass
     // 0, or -4 when the raster context cannot be made or begin on the target.
@@ -490,6 +495,7 @@ private:
     TMapViewport* iViewport = nullptr;
     MMapDrawQuery* iQuery = nullptr;
     CMapRenderDelegate* iDelegate = nullptr;
+    bool iShowExactDestination = false;
     TMapViewOptions iOptions;
     CRasterContext* iRaster = nullptr;
     CCanvas* iTarget = nullptr;

@@ -66,6 +66,9 @@ void AddPlaces(std::vector<int64_t>& aOut, MMapOverlayPlaces& aPlaces, int32_t a
         aOut.push_back(passed);
         aOut.push_back(vias ? viaCount : 0);
         for (int32_t i = 0; vias && i < viaCount; ++i) AddPoint(aOut, vias[i]);
+        TPoint exact;
+        aOut.push_back(aPlaces.ExactDestination(exact) ? 1 : 0);
+        AddPoint(aOut, exact);
     }
     MTrafficIncidents* traffic = aPlaces.Traffic();
     const bool incidents = traffic && traffic->ShowsIncidents();

@@ -295,6 +295,8 @@ void CMovingMapGadget::GatherPassInputs(TMapPassInputs& aInputs) {
     std::vector<int64_t> others;
     others.push_back(iEnvironment->MapGeneration());
     others.push_back(int64_t(reinterpret_cast<intptr_t>(iEnvironment->MapRenderer())));
+    // Where the destination's flag stands.
+    others.push_back(iEnvironment->MapRenderer() && iEnvironment->MapRenderer()->ShowExactDestination() ? 1 : 0);
     const CRoute* route = iEnvironment->GetRoute();
     others.push_back(int64_t(reinterpret_cast<intptr_t>(route)));
     others.push_back(route ? route->GetGeneration() : -1);

@@ -156,6 +156,7 @@ int32_t CMainMenuGadget::DispatchPhone(int32_t aCommand) {
             return 0;
         case 42011:
             iSendFile.iAnswerAffirmative = 0;  // the device-ready word
+            iSendFile.iDeviceChosen = 0;       // the screen searches first
             OpenGadget(KSendFile, &iSendFile, 42012);
             return 0;
         case 42012: SetPage(43); return 0;
@@ -383,7 +384,8 @@ int32_t CMainMenuGadget::ResumeFileToSend(int32_t aCode) {
         default: return 0;
     }
     if (path.Length() == 0) return 1;
-    iSendFile = TParamsBTSendFile();
+    // The device chosen before the file stays the target.
+    iSendFile.KeepDeviceOnly();
     iSendFile.iPath.Copy(path);
     iSendFile.iFileKind = kind;
     Dispatch(42013);

@@ -5,18 +5,6 @@
 
 #include "foundation/active/Errors.h"
 
-namespace {
-void QuestionWithColours(TParamsQueryGadget& aQuery) {
-    aQuery.iColours[TParamsQueryGadget::KBackground] = 10;
-    aQuery.iColours[TParamsQueryGadget::KMessage] = 20;
-    aQuery.iEventHandler = nullptr;
-    aQuery.Set(0, -1, -1, nullptr, nullptr);
-}
-} // namespace
-
-TParamsBTSendFile::TParamsBTSendFile() { QuestionWithColours(*this); }
-TParamsBTReceiveFile::TParamsBTReceiveFile() { QuestionWithColours(*this); }
-
 void TParamsTrafficMenu::Reset(int32_t aContext, int32_t aCommand) {
     iAnswer = 0;
     iMenu.Reset();

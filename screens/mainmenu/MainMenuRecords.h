@@ -13,6 +13,7 @@
 #include "screens/mappoint/CorrectionTaskRecords.h"
 #include "screens/mapbrowse/records/MicroBrowserRecord.h"
 #include "screens/music/MusicRecords.h"
+#include "screens/phone/bluetooth/BluetoothRecords.h"
 #include "screens/mappoint/MapShowPointRecord.h"
 #include "screens/preferences/LanguageChooserRecord.h"
 #include "screens/preferences/SetterRecords.h"
@@ -21,23 +22,6 @@
 #include "ui/generic/QueryDialog.h"
 
 class CGameEnvironment;
-
-// The Bluetooth send and receive records: a question with colours 10 and 20.
-struct TParamsBTSendFile : public TParamsQueryGadget {
-    using TRecordBase = TParamsQueryGadget;
-    TParamsBTSendFile();
-    Tbuf<512> iPath;
-    Tbuf<64> iTitle;        // the title of the question that follows the send
-    int32_t iFileKind = 0;  // what the file is to the receiver (0x40000001 a file, ...)
-    int32_t iFailed = 0;    // set by the send screen when the file did not go
-    int32_t iCancelled = 0; // set by the send screen when the user stopped it
-};
-struct TParamsBTReceiveFile : public TParamsQueryGadget {
-    using TRecordBase = TParamsQueryGadget;
-    TParamsBTReceiveFile();
-    Tbuf<256> iWaitingText;
-    Tbuf<256> iTitle;
-};
 
 // The traffic menu's record: an answer word, the menu fields, the command.
 struct TParamsTrafficMenu {

@@ -348,6 +348,7 @@ void CMainMenuGadget::ClearRoute() {
     if (iEnvironment) {
         iEnvironment->ResetForMapChange(1);
         if (CGpsTracker* tracker = iEnvironment->GetGpsTracker()) tracker->SetRouteState(0);
+        iEnvironment->TellRouteCleared();
     }
     FlashTextById(Text("StrRouteCleared"), KDurationShort);
     SaveWithin(0);

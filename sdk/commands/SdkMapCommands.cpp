@@ -297,9 +297,11 @@ int32_t CSDKRequestHandler::SwitchMap() {
 int32_t CSDKRequestHandler::ShowExactDestination() {
     if (!HasMapLoaded()) return ReplyResult(KSdkNoMap);
     if (!IsNumberArgument(0)) return ReplyResult(KSdkBadArguments);
-    // The renderer draws the destination where the route reaches it and
-    // has no option to mark the exact point: not supported.
-    return ReplyResult(KSdkFailed);
+    CMapRenderer* renderer = iEnvironment->MapRenderer();
+    if (!renderer) return ReplyResult(KSdkFailed);
+    renderer->SetShowExactDestination(NumberArgument(0) != 0);
+    RefreshMapViews();
+    return ReplyResult(KSdkDone);
 }
 
 int32_t CSDKRequestHandler::SetRouteSummaryVisible() {

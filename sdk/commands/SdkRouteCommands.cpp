@@ -105,6 +105,7 @@ int32_t CSDKRequestHandler::ClearRoute() {
     if (!iEnvironment->HasRoute()) return ReplyResult(KSdkFailed);
     iEnvironment->ResetForMapChange(1);
     if (CGpsTracker* tracker = iEnvironment->GetGpsTracker()) tracker->SetRouteState(0);
+    iEnvironment->TellRouteCleared();
     ShowFlashText("StrRouteCleared");
     return ReplyResult(KSdkDone);
 }

@@ -65,3 +65,25 @@ legal_warning_accepted() {
     [ -f "$file" ] && cat "$file"; } >"$file.accepted"
   mv "$file.accepted" "$file"
 }
+
+# stop_navhost PID DATA SRC: ends a navigator started in the background
+# (process PID, data folder DATA, source folder SRC) as another program
+# would, with StopApplication through the command interface (its features
+# need SDK=true), so that it saves and writes its picture; returns its exit
+# status, or 124 when it did not end within a minute of the request.
+# Scripts whose stand-ins run in real time start the navigator with more
+# frames than they need and stop it once their driver is done: how many
+# frames a pty's link takes depends on the machine's load, not the script.
+stop_navhost() {
+  local pid=$1 data=$2 src=$3 i
+  if kill -0 "$pid" 2>/dev/null; then
+    python3 "$src/tools/sdkclient/sdkclient.py" --dir "$data" --timeout 60 'StopApplication|' >/dev/null 2>&1
+    for i in $(seq 1200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid"
+      wait "$pid" 2>/dev/null
+      return 124
+    fi
+  fi
+  wait "$pid"
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A call holds the music in the desktop host: a song of the demo library
-# plays (started from the music menu), the paired stand-in phone
+# plays (started through the command interface), the paired stand-in phone
 # (tools/phonepeer on a pseudo-terminal) rings, the music is held; the
 # caller gives up, the music resumes. The played sound, captured as a WAV,
 # has the song's tone before the call, silence while the phone rings, and
@@ -12,7 +12,8 @@ navhost=$1 demosettings=$2 data=$3 src=$4 out=$5
 work_folder
 mkdir -p "$out" "$work/data" "$work/run"
 demo_data_copy "$data" "$work/data"
-trap 'kill $peer 2>/dev/null; exec 7>&-; navhost_cleanup' EXIT
+nav=
+trap 'kill $peer $nav 2>/dev/null; exec 7>&-; navhost_cleanup' EXIT
 
 wait_for() {  # FILE PATTERN SECONDS
   local i
@@ -31,36 +32,52 @@ mkdir -p "$work/data/var/run"
 printf '1' >"$work/data/var/run/bluetooth_enabled"
 printf '[Features]\nBluetooth=true\nHandsfree=true\nMP3=true\nSDK=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[MainMenu]\nOpenAt=98\nTestPage=19540_19777\n' \
     "$(head -1 "$work/phone.out")" >"$work/run/DebugSettings.ini"
-# The music menu's titles, the first of them played.
-printf '5 mainmenu\n200 key 52\n300 key 13\n' >"$work/input"
+# The music menu open; the song is started by another program through the
+# command interface once the phone's link is up and its phone book is in:
+# a key pressed while the phone book's flash message shows only closes the
+# message, so keys timed by frame would race with the phone.
+printf '5 mainmenu\n' >"$work/input"
 legal_warning_accepted "$work/input"
 
 # The music's state as another program asks for it: 1 playing, 2 paused.
 state() { python3 "$src/tools/sdkclient/sdkclient.py" --dir "$work/data" --timeout 30 'Mp3PlayState|' 2>/dev/null | cut -f2; }
+# Every wait gives up once the navigator has ended, so that a run that
+# ended early fails at once instead of asking a navigator that is gone.
+running() { kill -0 "$nav" 2>/dev/null; }
 until_state() {  # STATE SECONDS
   local i
-  for i in $(seq $(($2 * 2))); do [ "$(state)" = "$1" ] && return 0; sleep 0.5; done
+  for i in $(seq $(($2 * 2))); do running || return 1; [ "$(state)" = "$1" ] && return 0; sleep 0.5; done
   return 1
 }
-# Beside the run: the phone rings once the song has played a while, and
-# the caller gives up a few seconds after the music was held.
-(wait_for "$work/err" '^phone: link up' 120 || exit 1
- until_state 1 120 || exit 2
- sleep 4
- echo ring >&7
- wait_for "$work/err" '^phone: music held for the call$' 60 || exit 3
- until_state 2 30 || exit 5
- sleep 4
- echo hangup >&7
- wait_for "$work/err" '^phone: music released after the call$' 60 || exit 4
- until_state 1 30 || exit 6) &
-driver=$!
+until_log() {  # PATTERN SECONDS
+  local i
+  for i in $(seq $(($2 * 20))); do grep -aq -- "$1" "$work/err" 2>/dev/null && return 0; running || return 1; sleep 0.05; done
+  return 1
+}
 
-NAV_AUDIO=sink NAV_AUDIO_MUSIC_CAPTURE="$work/music.wav" timeout 600 "$navhost" --headless \
-    --data "$work/data" --workdir "$work/run" --frames 1400 --input "$work/input" --png "$out/music-call.png" \
-    >"$work/out" 2>"$work/err" || fail "navhost: exit $? ($(tail -5 "$work/err"))"
-wait $driver
-case $? in
+# The navigator runs until the script stops it (stop_navhost).
+NAV_AUDIO=sink NAV_AUDIO_MUSIC_CAPTURE="$work/music.wav" "$navhost" --headless \
+    --data "$work/data" --workdir "$work/run" --frames 1000000 --input "$work/input" --png "$out/music-call.png" \
+    >"$work/out" 2>"$work/err" &
+nav=$!
+drive() {  # the phone rings once the song has played a while; the caller gives up a few seconds after the hold
+  until_log '^phone: link up' 120 || return 1
+  until_log '^phone: contacts: ' 120 || return 1
+  python3 "$src/tools/sdkclient/sdkclient.py" --dir "$work/data" --timeout 60 'PlayAllMP3lists|' >/dev/null 2>&1
+  until_state 1 120 || return 2
+  sleep 4
+  echo ring >&7
+  until_log '^phone: music held for the call$' 60 || return 3
+  until_state 2 30 || return 5
+  sleep 4
+  echo hangup >&7
+  until_log '^phone: music released after the call$' 60 || return 4
+  until_state 1 30 || return 6
+}
+drive
+outcome=$?
+stop_navhost "$nav" "$work/data" "$src" || fail "navhost: exit $? ($(tail -5 "$work/err"))"
+case $outcome in
   0) ;;
   1) fail "the phone link did not come up: $(grep -a '^phone:' "$work/err" | tail -3)" ;;
   2) fail "no song started" ;;

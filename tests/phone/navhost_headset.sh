@@ -29,16 +29,18 @@ wait_for() {
   local i
   for i in $(seq $((${3:-60} * 20))); do
     grep -aq -- "$2" "$1" 2>/dev/null && return 0
+    # A navigator that has ended writes nothing more.
+    [ -n "${nav:-}" ] && ! kill -0 "$nav" 2>/dev/null && return 1
     sleep 0.05
   done
   return 1
 }
 
-# run NAME FRAMES SETTINGS-WORDS DEBUG-EXTRA INPUT SCRIPT: one start of the
+# run NAME SETTINGS-WORDS DEBUG-EXTRA INPUT SCRIPT: one start of the
 # navigator with both stand-ins; SCRIPT runs beside it, writing to the
 # phone (descriptor 7) and the headset (descriptor 8).
 run() {
-  local name=$1 frames=$2 words=$3 extra=$4 input=$5 script=$6 w=$work/$1
+  local name=$1 words=$2 extra=$3 input=$4 script=$5 w=$work/$1
   mkdir -p "$w/data" "$w/run"
   demo_data_copy "$data" "$w/data"
   mkfifo "$w/phone.in" "$w/headset.in"
@@ -59,11 +61,18 @@ run() {
       "${features:-}" "$phone_pty" "$headset_pty" "$extra" >"$w/run/DebugSettings.ini"
   printf '%b' "$input" >"$w/input"
   legal_warning_accepted "$w/input"
-  (err=$w/err; eval "$script") &
-  local driver=$!
-  NAV_AUDIO=sink timeout 600 "$navhost" --headless ${navargs:-} --data "$w/data" --workdir "$w/run" --frames "$frames" \
-      --input "$w/input" --png "$out/headset-$name.png" >"$w/out" 2>"$w/err" || fail "$name: navhost: exit $? ($(tail -5 "$w/err"))"
-  wait $driver || fail "$name: $(cat "$w/driver.fail" 2>/dev/null)"
+  # The navigator runs until the driver is done and a second more (for
+  # what its last step started), then is stopped (stop_navhost).
+  NAV_AUDIO=sink "$navhost" --headless ${navargs:-} --data "$w/data" --workdir "$w/run" --frames 1000000 \
+      --input "$w/input" --png "$out/headset-$name.png" >"$w/out" 2>"$w/err" &
+  nav=$!
+  pids="$pids $nav"
+  (err=$w/err; eval "$script")
+  local outcome=$?
+  sleep 1
+  stop_navhost "$nav" "$w/data" "$src" || fail "$name: navhost: exit $? ($(tail -5 "$w/err"))"
+  nav=
+  [ "$outcome" = 0 ] || fail "$name: $(cat "$w/driver.fail" 2>/dev/null)"
   exec 7>&- 8>&-
 }
 # What the driver of a run could not see, for the run's failure.
@@ -80,7 +89,7 @@ linked='wait_for "$work/$name/headset.log" "^<< +VGS=" 120 || stuck "the headset
 # hang-up: a call rung by the phone and answered through the external
 # command interface; the headset's button ends it on a unit of model 9.
 if want hangup; then
-navargs="--model 9" run hangup 900 "" "" "" "
+navargs="--model 9" run hangup "" "" "" "
   $linked
   wait_for \"\$err\" '^phone: link up' 120 || stuck 'the phone link did not come up'
   echo ring >&7
@@ -97,7 +106,7 @@ fi
 
 # drive: the button on the driving view: its volume slider opens.
 if want drive; then
-name=drive run drive 700 "" "" "20 key 27\n" "
+name=drive run drive "" "" "20 key 27\n" "
   $linked
   wait_for \"\$err\" 'GADGET_PROPERTIES=T=name=S=CMovingMapGadget' 60 || stuck 'no driving view'
   sleep 0.5
@@ -111,7 +120,7 @@ fi
 # headset's own gain 7.
 menu='[MainMenu]\nOpenAt=98\nTestPage=194962\n'
 if want volume; then
-name=volume run volume 900 "" "$menu" "5 mainmenu\n40 key 49\n" "
+name=volume run volume "" "$menu" "5 mainmenu\n40 key 49\n" "
   $linked
   wait_for \"\$err\" 'GADGET_PROPERTIES=T=name=S=CSoundVolumeGadget' 120 || stuck 'no volume screen'
   sleep 2.5
@@ -124,7 +133,7 @@ fi
 # unit: the volume set on the unit's volume screen (a touch at 80 % of the
 # slider) reaches the headset as its gain (80 / 7 = 11).
 if want unit; then
-name=unit run unit 800 "" "$menu" "5 mainmenu\n40 key 49\n500 down 328 140\n501 up 328 140\n" "
+name=unit run unit "" "$menu" "5 mainmenu\n40 key 49\n500 down 328 140\n501 up 328 140\n" "
   $linked
   wait_for \"\$work/unit/headset.log\" '^<< +VGS=11$' 60 || stuck 'the headset got no gain of the unit volume'"
 grep -aq '^<< +VGS=11$' "$work/unit/headset.log" || fail "unit: $(grep -a '^<< +VGS' "$work/unit/headset.log" | tr '\n' ' ')"
@@ -132,7 +141,7 @@ fi
 
 # close: the headset's button on the volume screen.
 if want close; then
-name=close run close 900 "" "$menu" "5 mainmenu\n40 key 49\n" "
+name=close run close "" "$menu" "5 mainmenu\n40 key 49\n" "
   $linked
   wait_for \"\$err\" 'GADGET_PROPERTIES=T=name=S=CSoundVolumeGadget' 120 || stuck 'no volume screen'
   sleep 0.5
@@ -144,7 +153,7 @@ fi
 
 # speed: the speed-dependent volume switched on (the unit links the volume to the speed).
 if want speed; then
-features='LinkVolumeToSpeed=true\n' run speed 700 "375=1" "" "" "
+features='LinkVolumeToSpeed=true\n' run speed "375=1" "" "" "
   $linked
   sleep 2.5
   echo 'hs AT+VGS=10' >&8

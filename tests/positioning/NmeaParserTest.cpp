@@ -94,6 +94,30 @@ TEST(NmeaParser, ChecksumAndFraming) {
         EXPECT_EQ(p.Feed(c.iText), c.iTaken) << c.iText.substr(0, 60);
         EXPECT_EQ(p.iFix.iFixFlags != 0, c.iTaken == 1) << c.iText.substr(0, 60);
     }
+    // The checksum over every length of body (the sum is taken eight bytes
+    // at a time and the rest one by one), bytes above 127 among them: the
+    // right sum is taken, the same sum with any one bit changed refused,
+    // whether the sentence is fed or handed over whole.
+    uint32_t state = 5;
+    for (int32_t length = 7; length <= 48; ++length) {
+        std::string body = "GPTXT,";
+        body.resize(size_t(length), 'x');
+        for (size_t k = 6; k < body.size(); ++k) {
+            state = state * 1103515245u + 12345u;
+            const char c = char(33 + (state >> 16) % 200);
+            if (c != '*' && c != '$' && c != ',' && c != 0x7F) body[k] = c;
+        }
+        unsigned bodySum = 0;
+        for (char c : body) bodySum ^= uint8_t(c);
+        for (int32_t flip = -1; flip < 8; ++flip) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", flip < 0 ? bodySum : bodySum ^ (1u << flip));
+            const std::string text = "$" + body + "*" + hex;
+            TParser fed, whole;
+            EXPECT_EQ(fed.Feed(text + "\r\n"), flip < 0 ? 1 : 0) << length << " " << flip;
+            EXPECT_EQ(whole.iParser.ProcessSentence(text.c_str()), flip < 0 ? 1 : 0) << length << " " << flip;
+        }
+    }
 }
 
 TEST(NmeaParser, InvalidRmcPublishesAtOnceAndSameTimeSentencesMerge) {
@@ -331,7 +355,10 @@ TEST(NmeaParser, SatellitesCarriedInOrderOverRandomTables) {
     for (int32_t round = 0; round < 300; ++round) {
         const int32_t inView = 1 + next(32), messages = (inView + 3) / 4;
         std::vector<TSat> table;
-        for (int32_t i = 0; i < inView; ++i) table.push_back({1 + next(40), next(4) == 0 ? -1 : 10 * next(10), 0});
+        // Now and then numbers on both sides of 255 (the parser keeps the
+        // numbers below 256 of a used list as bits).
+        const auto number = [&next] { return next(5) == 0 ? 250 + next(12) : 1 + next(40); };
+        for (int32_t i = 0; i < inView; ++i) table.push_back({number(), next(4) == 0 ? -1 : 10 * next(10), 0});
         TParser p;
         p.Feed(S("GPRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,"));
         for (int32_t m = 0; m < messages; ++m) {
@@ -347,7 +374,7 @@ TEST(NmeaParser, SatellitesCarriedInOrderOverRandomTables) {
         std::string used;
         std::vector<int32_t> usedPrns;
         for (int32_t k = 0; k < 12; ++k) {
-            const int32_t prn = next(3) == 0 ? 1 + next(40) : 0;
+            const int32_t prn = next(3) == 0 ? number() : 0;
             used += "," + (prn ? std::to_string(prn) : std::string());
             if (prn) usedPrns.push_back(prn);
         }

@@ -24,9 +24,12 @@
 #include "reflection/services/RouteServices.h"
 #include "reflection/services/component/ReflectionComponent.h"
 #include "tests/reflection/ReflectionPeer.h"
+#include "tests/reflection/ServicesMale.h"
 #include "tests/support/Harness.h"
 
 using namespace reflection;
+using servicestest::Call;
+using servicestest::TMale;
 
 namespace {
 
@@ -36,77 +39,6 @@ ILocationObject* At(int32_t aX, int32_t aY, int32_t aSource = ELocationSourcePla
     location.iEntered = TPoint(aX, aY);
     location.iPoint = TPoint(aX + 1, aY + 1);
     return new ILocationObject(location, aSource);
-}
-
-// A peer process's Males as the services meet them: the proxies of its
-// ends of the five interfaces on one connection, which keeps every answer
-// the services send, decoded again from the bytes (so each one codes
-// within its method's limit).
-class TMale : public IConnection {
-public:
-    struct TAnswer {
-        std::string iName;
-        TArguments iArguments;
-    };
-    TMale() {
-        for (const uint16_t interface : {71, 73, 74, 75, 78}) {
-            CInterfaceProxy* proxy = NewProxy(interface, EMale);
-            proxy->Attach(this);
-            iProxies.push_back(proxy);
-        }
-    }
-    ~TMale() override {
-        for (CInterfaceProxy* proxy : iProxies) delete proxy;
-    }
-    CInterfaceProxy* Proxy(uint16_t aInterface) const {
-        for (CInterfaceProxy* proxy : iProxies)
-            if (proxy->Interface() == aInterface) return proxy;
-        return nullptr;
-    }
-    // The peer's end paired with a service, as the registry pairs them.
-    template <class TSide> void Pair(TSide& aService) {
-        Proxy(TSide::KInterface)->PairWithLocal(static_cast<IInterfaceSide*>(&aService));
-    }
-    template <class TSide> void Unpair(TSide& aService) {
-        Proxy(TSide::KInterface)->UnpairFromLocal(static_cast<IInterfaceSide*>(&aService));
-    }
-    IInterfaceSide* Side(uint16_t aInterface) const { return Proxy(aInterface)->AsSide(); }
-
-    int32_t SetCallback(IConnectionCallback*) override { return 0; }
-    int32_t ClearCallback(IConnectionCallback*) override { return 0; }
-    int32_t PeerAttached() override { return 0; }
-    int32_t PeerDetached() override { return 0; }
-    int32_t IsAuthenticated() override { return 1; }
-    void SetAuthenticated(int32_t) override {}
-    int32_t Send(const uint8_t* aBytes, uint32_t aLength) override {
-        TMessageBuffer reader(aBytes, aLength);
-        uint16_t interface = 0;
-        uint8_t method = 0;
-        reader.ReadUint16(interface);
-        reader.ReadUint8(method);
-        const TMethodRow* row = FindMethod(interface, method, EMale);
-        EXPECT_NE(row, nullptr);
-        TAnswer answer;
-        if (row) {
-            EXPECT_LE(aLength, row->iLimit);
-            EXPECT_EQ(DecodeArguments(*row, reader, answer.iArguments), KReflectionOk);
-            answer.iName = row->iName;
-        }
-        iAnswers.push_back(answer);
-        return 0;
-    }
-    const TAnswer& Last() const { return iAnswers.back(); }
-    std::vector<TAnswer> iAnswers;
-    std::vector<CInterfaceProxy*> iProxies;
-};
-
-// A request of the peer, coded and received by its proxy as from the wire.
-void Call(TMale& aFrom, uint16_t aInterface, const char* aMethod, TArguments aArguments) {
-    const TMethodRow* row = FindMethodByName(aInterface, aMethod, EFemale);
-    ASSERT_NE(row, nullptr) << aMethod;
-    TMessageBuffer writer(row->iLimit);
-    ASSERT_EQ(EncodeMessage(*row, aArguments, writer), KReflectionOk) << aMethod;
-    EXPECT_EQ(aFrom.Proxy(aInterface)->OnUnmarshall(writer.Data(), writer.Position()), KReflectionOk) << aMethod;
 }
 
 TValue Position(int32_t aLatitude, int32_t aLongitude) {
@@ -386,6 +318,7 @@ TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
         peer->Pair<IRouteInstructionFemale>(instructions);
     }
     EXPECT_EQ(iEnvironment->RouteWatcher(), &constructor);
+    EXPECT_EQ(iEnvironment->RouteClearedObserver(), &constructor);
     EXPECT_EQ(iEnvironment->MapLoadListener(), &routes);  // progress after a map has loaded
     // Route 0 is the current one before any was built: following, told to
     // every peer, the asker with its request.
@@ -458,6 +391,15 @@ TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
     EXPECT_FALSE(constructor.IsPending());
     EXPECT_FALSE(routes.IsFollowing());
     EXPECT_EQ(c.Last().iArguments, TArguments({TValue::Int(2)}));
+    // A plan the driver starts and then clears on the screens: started and
+    // ended for every peer.
+    constructor.OnNavigateToStarted();
+    EXPECT_EQ(c.Last().iArguments, TArguments({TValue::Int(0), TValue::Int(3)}));
+    iEnvironment->TellRouteCleared();
+    EXPECT_FALSE(constructor.IsPending());
+    EXPECT_EQ(c.Last().iName, "RouteCleared");
+    EXPECT_EQ(c.Last().iArguments, TArguments({TValue::Int(3)}));
+    EXPECT_EQ(a.Last().iArguments, TArguments({TValue::Int(3)}));
     // The last peer of the route service gone: the slot is free again.
     a.Unpair<IRouteFemale>(routes);
     EXPECT_EQ(iEnvironment->MapLoadListener(), &routes);

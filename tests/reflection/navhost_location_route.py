@@ -37,6 +37,7 @@ from navhost_support import check, data_copy, failures, free_port  # noqa: E402
 IDENTITY = os.path.join(os.path.dirname(os.path.abspath(services_path)), "demo-client.txt")
 STREET, NUMBER = "Avenue Princesse Grace", "10"
 FAVOURITE = "Grace 10 par IPC \u00e9t\u00e9"
+CAFE = "Caf\u00e9 Llorca"
 os.makedirs(pictures, exist_ok=True)
 
 
@@ -212,8 +213,23 @@ try:
     check(active == {"request": 9, "route": route}, "SelectRoute: %s" % active)
     check(b.wait("ActiveRoute", lambda f: f["route"] == route) == {"request": 0, "route": route},
           "the other peer learns the active route with 0")
+    # Progress along the followed route on every fix, not only at the
+    # selection: the receiver stands at the departure, each report to every
+    # peer names the same street, so only the first says it changed.
+    progress = []
+    while len(progress) < 4:
+        f = b.wait("RouteProgress", lambda f: f["route"] == route, 15)
+        if f is None:
+            break
+        progress.append(f)
+    check(len(progress) >= 4, "four progress reports while the route is followed: %s" % progress)
+    check(progress and progress[0]["changed"] == 1 and all(p["changed"] == 0 for p in progress[1:]),
+          "the street changed in the first report only: %s" % [p["changed"] for p in progress])
+    print("progress: %s" % ["%d m, %d s" % (p["distance"], p["time"]) for p in progress])
     info = a.ask(ns.get_route_info(10, route, 2), "RouteInfo", lambda f: f["request"] == 10)
     summary = info and info["summary"]
+    check(all(p["distance"] <= (summary or {}).get("length", 0) and 0 < p["time"] for p in progress),
+          "each report within the route, with time left: %s" % progress)
     places = info and info["locations"]
     check(summary and summary["length"] > 500 and summary["time"] > 0, "the summary: %s" % summary)
     check(places and places["destination"] == places["departure"] + 2 and places["vias"] == [],
@@ -310,6 +326,57 @@ try:
     c.send(ns.query_locations(64, 6))
     check(c.wait("StoredLocations", lambda f: f["request"] == 64, 3) is None, "store 6 is not answered")
 
+    # ---- points of interest of the map, around a place, against the extract
+    cafe_osm = subprocess.run([osmfacts, extract, "poi", CAFE], capture_output=True, text=True).stdout.split()
+    cafe_at = tuple(int(v) for v in cafe_osm[0].split(",")) if cafe_osm else (0, 0)
+    check(cafe_osm, "the extract has %s" % CAFE)
+    near = c.ask(ns.query_position(80, cafe_at[1] * 10 + 300, cafe_at[0] * 10 - 300), "Locations",
+                 lambda f: f["request"] == 80)
+    centre = near["locations"][0][0] if near and near["locations"] else 0
+    restaurants = None
+    listed = c.ask(ns.find_categories(81, "Restaurant"), "Categories", lambda f: f["request"] == 81)
+    if listed and listed["categories"]:
+        restaurants = listed["categories"][0]
+    check(restaurants is not None, "a restaurant category: %s" % listed)
+    pois = c.ask(ns.query_locations(82, ns.STORE_POIS, restaurants, "", (150, centre), 0, 20), "StoredLocations",
+                 lambda f: f["request"] == 82)
+    names = {}
+    for handle in (pois or {"locations": []})["locations"]:
+        d = c.ask(ns.get_location_details(handle), "LocationDetails", lambda f, h=handle: f["location"] == h)
+        if d and d["details"]:
+            names[d["details"]["name"]] = handle
+    check(CAFE in names, "the restaurants within 150 m name %s: %s" % (CAFE, sorted(names)))
+    if CAFE in names:
+        p = c.ask(ns.get_position(names[CAFE], 1), "Position", lambda f: f["location"] == names[CAFE])
+        off = metres(p["position"], (cafe_at[1] * 10, cafe_at[0] * 10)) if p and p["position"] else 1e9
+        check(off < 2, "%s lies %.1f m from the extract's point" % (CAFE, off))
+        print("point of interest: %s at %s, %.1f m from the extract's" % (CAFE, p and p["position"], off))
+        # The compiled map keeps no description records: the empty text.
+        described = c.ask(ns.get_location_description(names[CAFE]), "LocationDescription")
+        check(described and described["description"] == "", "a map point without a description: %s" % described)
+    narrow = c.ask(ns.query_locations(83, ns.STORE_POIS, restaurants, "llorca", (150, centre), 0, 20), "StoredLocations",
+                   lambda f: f["request"] == 83)
+    check(narrow and len(narrow["locations"]) == 1, "by a part of its name: %s" % narrow)
+    nowhere = c.ask(ns.query_locations(84, ns.STORE_POIS, restaurants, "", (150, 4097), 0, 20), "StoredLocations",
+                    lambda f: f["request"] == 84)
+    check(nowhere and nowhere["locations"] == [], "around a handle never given: empty")
+
+    # ---- the last stop stored, listed and deleted
+    none = c.ask(ns.query_locations(85, ns.STORE_LAST_STOP), "StoredLocations", lambda f: f["request"] == 85)
+    check(none and none["locations"] == [], "no last stop at first: %s" % none)
+    kept = c.ask(ns.store_location(86, centre, ns.STORE_LAST_STOP), "StoredLocations", lambda f: f["request"] == 86)
+    check(kept and len(kept["locations"]) == 1, "the last stop stored: %s" % kept)
+    last = c.ask(ns.query_locations(87, ns.STORE_LAST_STOP), "StoredLocations", lambda f: f["request"] == 87)
+    check(last and len(last["locations"]) == 1, "the last stop listed: %s" % last)
+    if last and last["locations"] and kept and kept["locations"]:
+        there = c.ask(ns.get_position(last["locations"][0], 2), "Position", lambda f: f["location"] == last["locations"][0])
+        stored_at = c.ask(ns.get_position(kept["locations"][0], 2), "Position", lambda f: f["location"] == kept["locations"][0])
+        check(there and stored_at and there["position"] and metres(there["position"], stored_at["position"]) < 2,
+              "the last stop where it was stored: %s %s" % (there, stored_at))
+        c.send(ns.delete_locations(last["locations"][:1]))
+    gone = c.ask(ns.query_locations(88, ns.STORE_LAST_STOP), "StoredLocations", lambda f: f["request"] == 88)
+    check(gone and gone["locations"] == [], "the last stop deleted: %s" % gone)
+
     # ---- point-of-interest categories
     made = c.ask(ns.get_category_id(71, "IPC Cafés"), "CategoryId", lambda f: f["request"] == 71)
     check(made and len(made["categories"]) == 1 and made["categories"][0] >= 20000, "a user category made: %s" % made)
@@ -322,6 +389,26 @@ try:
         c.send(ns.Writer(72, 5).u32(category).bytes())
         named = c.wait("CategoryName", lambda f: f["category"] == category)
         check(named and named["name"] == "IPC Cafés", "its name back in UTF-8: %s" % named)
+        # A point stored in it from the client, with its telephone number,
+        # found again around its place and deleted.
+        stored = c.ask(ns.store_location(90, centre, ns.STORE_POIS, category, "Terrasse IPC", "+37793000000"),
+                       "StoredLocations", lambda f: f["request"] == 90)
+        check(stored and len(stored["locations"]) == 1, "a point stored in the user category: %s" % stored)
+        if stored and stored["locations"]:
+            d = c.ask(ns.get_location_details(stored["locations"][0]), "LocationDetails")
+            check(d and d["details"] and d["details"]["name"] == "Terrasse IPC" and
+                  d["details"]["second"] == "+37793000000", "its details: %s" % d)
+        mine = c.ask(ns.query_locations(91, ns.STORE_POIS, category, "", (200, centre), 0, 10), "StoredLocations",
+                     lambda f: f["request"] == 91)
+        check(mine and len(mine["locations"]) == 1, "found again in its category: %s" % mine)
+        if mine and mine["locations"]:
+            c.send(ns.delete_locations(mine["locations"]))
+        after = c.ask(ns.query_locations(92, ns.STORE_POIS, category, "", (200, centre), 0, 10), "StoredLocations",
+                      lambda f: f["request"] == 92)
+        check(after and after["locations"] == [], "deleted from its file: %s" % after)
+        refused = c.ask(ns.store_location(93, centre, ns.STORE_POIS, restaurants, "Terrasse IPC"), "StoredLocations",
+                        lambda f: f["request"] == 93)
+        check(refused and refused["locations"] == [], "a map category takes no point: %s" % refused)
         found = c.ask(ns.find_categories(74, "ipc caf"), "Categories", lambda f: f["request"] == 74)
         check(found and category in found["categories"], "found by the beginning of its name: %s" % found)
         listed = c.ask(ns.find_categories(75, "", 0, 255), "Categories", lambda f: f["request"] == 75)
@@ -366,6 +453,52 @@ try:
             shutil.copy(os.path.join(work, "screen-%d.png" % frame), os.path.join(pictures, "reflection-favourite-%d.png" % frame))
     open(os.path.join(pictures, "reflection-favourite-screens.txt"), "w").write(run.stderr)
     check("text=S=" + FAVOURITE in run.stderr, "the favourites screen lists the peer's favourite")
+
+    # ---- a route planned by the driver on the navigator's own screens:
+    # the main menu, plan a route, an address typed and confirmed (the
+    # input of the plan-route run, some seconds later, when the peer is
+    # there). The peer hears of the construction with request 0, its route
+    # built and followed at once, and progress along it.
+    with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
+        f.write(settings)
+    typed = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screens", "destination", "data",
+                         "address-entry.input")
+    later = os.path.join(work, "typed.input")
+    with open(typed) as f, open(later, "w") as out:
+        out.write("0 down 460 260\n0 up 460 260\n")
+        for line in f:
+            fields = line.split()
+            if fields and fields[0].isdigit():
+                out.write("%d %s\n" % (int(fields[0]) + 10000, " ".join(fields[1:])))
+    # The vehicle stands where the plan-route run puts it.
+    host = subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
+                             "--start", "742000,4373500", "--frames", "100000000", "--input", later,
+                             "--png", os.path.join(work, "typed.png")],
+                            stdout=open(os.path.join(work, "out"), "w"), stderr=open(os.path.join(work, "err"), "w"),
+                            env=env)
+    d = session()
+    check(d.wait("RouteConstructed", None, 0.5) is None, "nothing pending when the peer came (it came in time)")
+    started = d.wait("RouteConstructed", None, 240)
+    check(started is not None and started["request"] == 0, "the driver's construction, request 0: %s (navhost %s: %s)" %
+          (started, host.poll(), open(os.path.join(work, "err"), errors="replace").read()[-1500:] if not started else ""))
+    built = started and d.wait("RouteBuilt", lambda f: f["route"] == started["route"], 120)
+    check(built and built["route_number"] is not None and built["kind"] == 1, "its route built: %s" % built)
+    followed = built and d.wait("ActiveRoute", lambda f: f["route"] == built["route_number"], 30)
+    check(followed and followed["request"] == 0, "followed at once, without a selection: %s" % followed)
+    if built and built["route_number"] is not None:
+        info = d.ask(ns.get_route_info(95, built["route_number"], 1), "RouteInfo", lambda f: f["request"] == 95)
+        check(info and info["summary"] and info["summary"]["length"] > 0, "its summary: %s" % info)
+        print("the driver's route: construction %d, route %d, %s m" %
+              (started["route"], built["route_number"], info and info["summary"] and info["summary"]["length"]))
+        # Cleared outside the peers (the command interface, as the main
+        # menu's Clear route does): the construction ends for the peer.
+        reply = sdk.send(data, "ClearRoute|", "Tester", 4711, 4242, timeout=60)
+        check(reply is not None and reply.startswith(b"0|"), "ClearRoute through the command interface: %r" % reply)
+        ended = d.wait("RouteCleared", lambda f: f["route"] == started["route"], 30)
+        check(ended is not None, "the peer hears the driver's construction end")
+    code = stop()
+    check(code == 0, "navhost stopped with %r" % code)
+    host = None
 finally:
     if host and host.poll() is None:
         host.kill()

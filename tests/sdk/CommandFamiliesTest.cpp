@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
 #include "poi/PoiCategories.h"
+#include "render/renderer/MapRenderer.h"
 #include "render/renderer/MapVectorOverlay.h"
 #include "routing/route/Route.h"
 #include "sdk/commands/SdkRequestHandler.h"
@@ -172,7 +174,7 @@ TEST_F(CommandFamilies, SettingsChangedAndOutOfRangeValuesRefused) {
         {"SetRouteSummaryVisible|1|", "0|"},    {"SetRouteSummaryVisible|on|", "-4|"},
         {"FlashMessage|Hello|1500|", "0|"},     {"FlashMessage|Hello|soon|", "-4|"},
         {"BringNavigatorToForeground|", "0|"},  {"OpenIPODConnection|", "0|"},
-        {"SwitchMap|No Such Map|", "-5|"},      {"ShowExactDestination|1|", "-5|"},
+        {"SwitchMap|No Such Map|", "-5|"},      {"ShowExactDestination|on|", "-4|"},
     };
     for (const TCase& c : cases) EXPECT_EQ(Send(c.iCommand), c.iReply) << c.iCommand;
     EXPECT_EQ(Settings()[800], 10);
@@ -182,6 +184,16 @@ TEST_F(CommandFamilies, SettingsChangedAndOutOfRangeValuesRefused) {
     EXPECT_EQ(Settings()[799], 1);
     EXPECT_EQ(Settings()[657], 0);  // 4 after 5: the safety lock off again
     EXPECT_EQ(Settings()[386], 0);  // night colours on, then day colours
+    // The exact-destination option is the renderer's, on for any number
+    // but 0.
+    ASSERT_NE(Environment().MapRenderer(), nullptr);
+    EXPECT_FALSE(Environment().MapRenderer()->ShowExactDestination());
+    for (const auto& [command, on] : {std::pair{"ShowExactDestination|7|", true}, {"ShowExactDestination|0|", false},
+                                      {"ShowExactDestination|-1|", true}}) {
+        EXPECT_EQ(Send(command), "0|") << command;
+        EXPECT_EQ(Environment().MapRenderer()->ShowExactDestination(), on) << command;
+    }
+    Environment().MapRenderer()->SetShowExactDestination(false);
 }
 
 TEST_F(CommandFamilies, TheClientOverlayLoadedFromTheDataFolderOnly) {

@@ -20,6 +20,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import png_pixels as png  # noqa: E402
 import wave
 
 navhost, routefind, osmfacts, tracegen, demo, extract, sdkclient_path, pictures = sys.argv[1:9]
@@ -297,6 +300,47 @@ try:
                          capture_output=True, text=True, env=env, timeout=300)
     check(run.returncode == 0 and "0|" in run.stderr, "the map run: %d %s" % (run.returncode, run.stderr[-200:]))
     check(os.path.getsize(last_png) > 1000, "the map picture")
+
+    # ---- the destination's flag at its exact point: a route to the cafe's
+    # building, some way off the road, shown in the map browser centred on
+    # the building, before and after ShowExactDestination|1|.
+    # On a copy of the data: the route it plans stays out of the runs after it.
+    exact_data = os.path.join(work, "exact-data")
+    shutil.copytree(data, exact_data)
+    with open(os.path.join(exact_data, "DebugSettings.ini"), "w") as f:
+        f.write(settings + "[MapBrowse]\nWord5=0\n")
+    exact = (743172, 4374338)
+    exact_input = os.path.join(work, "exact.input")
+    with open(exact_input, "w") as f:
+        f.write("1 down 460 260\n1 up 460 260\n20 command NavigateToCoordinates|%d|%d|Llorca|\n"
+                "150 command ShowCoordinatesOnMap|%d|%d|4|0|\n230 command ShowExactDestination|1|\n" % (exact * 2))
+    run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", exact_data, "--workdir", exact_data,
+                          "--start", "%d,%d" % START, "--frames", "310", "--input", exact_input,
+                          "--png", os.path.join(work, "exact.png"), "--png-at", "220,300"],
+                         capture_output=True, text=True, env=env, timeout=300)
+    replies = re.findall(r"command reply:\s*(\S+)", run.stderr)
+    check(run.returncode == 0 and replies == ["0|", "0|", "0|"], "the exact-destination run: %d %s" %
+          (run.returncode, replies))
+    pictures_made = [os.path.join(pictures, "sdk-commands-exact-destination-%s.png" % k) for k in ("off", "on")]
+    for frame, made in zip((220, 300), pictures_made):
+        if os.path.exists(os.path.join(work, "exact-%d.png" % frame)):
+            shutil.move(os.path.join(work, "exact-%d.png" % frame), made)
+    if all(os.path.exists(p) for p in pictures_made):
+        off, on = (png.read(p) for p in pictures_made)
+        width, height = off[0], off[1]
+        # The map area above the buttons, centred on the building.
+        centre = (width // 2, (height - 40) // 2)
+        moved = [(x, y) for y in range(0, height - 40) for x in range(width) if off[2](x, y) != on[2](x, y)]
+        near = [p for p in moved if abs(p[0] - centre[0]) <= 20 and abs(p[1] - centre[1]) <= 20]
+        away = [p for p in moved if abs(p[0] - centre[0]) > 30 or abs(p[1] - centre[1]) > 30]
+        check(len(near) > 50 and len(away) > 50,
+              "the flag left the road and stands at the building: %d pixels changed at it, %d elsewhere" %
+              (len(near), len(away)))
+        print("exact destination: %d pixels changed within 20 px of the building, %d on the road's end" %
+              (len(near), len(away)))
+    else:
+        check(False, "the exact-destination pictures")
+    shutil.rmtree(exact_data, ignore_errors=True)
 
     # ---- an add-on application in the main menu (its fourth page)
     with open(os.path.join(data, "DebugSettings.ini"), "w") as f:

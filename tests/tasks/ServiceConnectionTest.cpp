@@ -140,7 +140,7 @@ TEST_F(ServiceConnectionTest, TheDecisionsLeadToTheirScreensOrMessages) {
         while (iHarness->Current() != COpener::KNumber) {
             const int32_t gadget = iHarness->Current();
             iHarness->Answer([&](void* aRecord) {
-                if (gadget == KModem) static_cast<CTask_ServiceConnection*>(aRecord)->ModemResultWord() = 1;
+                if (gadget == KModem) *static_cast<TParamsModemWait*>(aRecord)->iResult = 1;
                 else if (gadget != KPrivacy) static_cast<TParamsQueryGadget*>(aRecord)->iAnswerCancelled = 1;
             });
         }

@@ -8,7 +8,7 @@
 // on), or pair a phone and make it the current one (a hands-free service on
 // the channel: the phone tests' stand-in).
 // A headset can be paired the same way (its headset service on the channel).
-//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--headset ADDRESS CHANNEL] [--hifi ADDRESS CHANNEL] [WORD=VALUE ...]
+//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--phone-name NAME] [--headset ADDRESS CHANNEL] [--hifi ADDRESS CHANNEL] [WORD=VALUE ...]
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
@@ -67,6 +67,8 @@ int main(int aArgc, char** aArgv) {
     std::vector<std::pair<int32_t, int32_t>> phoneServices;
     // The phone's maker and model as a connection would have learnt them.
     std::string phoneMaker, phoneModel;
+    // The phone's Bluetooth name ("Stand-in phone" unless given).
+    std::string phoneName = "Stand-in phone";
     for (int32_t i = 2; i < aArgc; ++i) {
         if (std::strcmp(aArgv[i], "--hifi") == 0 && i + 2 < aArgc) {
             hifiAddress = aArgv[i + 1];
@@ -78,6 +80,10 @@ int main(int aArgc, char** aArgv) {
             phoneMaker = aArgv[i + 1];
             phoneModel = aArgv[i + 2];
             i += 2;
+            continue;
+        }
+        if (std::strcmp(aArgv[i], "--phone-name") == 0 && i + 1 < aArgc) {
+            phoneName = aArgv[++i];
             continue;
         }
         if (std::strcmp(aArgv[i], "--phone-service") == 0 && i + 2 < aArgc) {
@@ -144,7 +150,7 @@ int main(int aArgc, char** aArgv) {
                 aRecord.AddProfile(profile);
             };
             if (!phoneAddress.empty()) {
-                pair(settings->iPhoneDevice, phoneAddress, "Stand-in phone", bluetooth_interface::KServiceHandsFreeGateway,
+                pair(settings->iPhoneDevice, phoneAddress, phoneName.c_str(), bluetooth_interface::KServiceHandsFreeGateway,
                      phoneChannel);
                 std::snprintf(settings->iPhoneDevice.MakerModel().iMaker, 64, "%s", phoneMaker.c_str());
                 std::snprintf(settings->iPhoneDevice.MakerModel().iModel, 64, "%s", phoneModel.c_str());

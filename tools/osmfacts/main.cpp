@@ -28,6 +28,10 @@
 //     every address of the extract tagged addr:street=STREET and
 //     addr:housenumber=NUMBER (a node, or a building way at the mean of its
 //     nodes), one a line: X,Y in map units.
+//   osmfacts EXTRACT poi NAME
+//     every node or closed way tagged name=NAME, one a line: X,Y in map
+//     units (a way at the mean of its nodes) and phone=<its phone or
+//     contact:phone tag, - without one>.
 //
 // Exit codes: 0 done; 1 bad arguments or an unreadable extract; 2 nothing
 // found.
@@ -89,20 +93,34 @@ struct TExtract : public osmium::handler::Handler {
     std::string iStreet, iNumber;
     std::vector<TXY> iAddressNodes;
     std::vector<std::vector<int64_t>> iAddressWays;
+    // Or the name of a point looked for, and the phones of what carries it
+    // (nodes first, then ways, as above).
+    std::string iPoiName;
+    std::vector<std::string> iNodePhones, iWayPhones;
 
     bool IsAddress(const osmium::TagList& aTags) const {
+        if (!iPoiName.empty()) return Tag(aTags, "name") == iPoiName;
         return !iStreet.empty() && Tag(aTags, "addr:street") == iStreet && Tag(aTags, "addr:housenumber") == iNumber;
+    }
+    static std::string Phone(const osmium::TagList& aTags) {
+        const std::string phone = Tag(aTags, "phone");
+        const std::string other = phone.empty() ? Tag(aTags, "contact:phone") : phone;
+        return other.empty() ? "-" : other;
     }
     void node(const osmium::Node& aNode) {
         if (!aNode.location().valid()) return;
         iNodes[aNode.id()] = TXY{aNode.location().lon() * 100000.0, aNode.location().lat() * 100000.0};
-        if (IsAddress(aNode.tags())) iAddressNodes.push_back(iNodes[aNode.id()]);
+        if (IsAddress(aNode.tags())) {
+            iAddressNodes.push_back(iNodes[aNode.id()]);
+            iNodePhones.push_back(Phone(aNode.tags()));
+        }
     }
     void way(const osmium::Way& aWay) {
         if (IsAddress(aWay.tags())) {
             std::vector<int64_t> nodes;
             for (const osmium::NodeRef& n : aWay.nodes()) nodes.push_back(n.ref());
             iAddressWays.push_back(nodes);
+            iWayPhones.push_back(Phone(aWay.tags()));
         }
         const std::string highway = Tag(aWay.tags(), "highway");
         if (highway.empty() || highway == "footway" || highway == "steps" || highway == "path" ||
@@ -273,11 +291,15 @@ int Turns(const TExtract& aX, const TXY& aVia, const TXY& aFrom) {
 
 int Address(const TExtract& aX) {
     int found = 0;
-    for (const TXY& p : aX.iAddressNodes) {
-        std::printf("%.0f,%.0f\n", p.x, p.y);
+    const bool phones = !aX.iPoiName.empty();
+    for (size_t k = 0; k < aX.iAddressNodes.size(); ++k) {
+        const TXY& p = aX.iAddressNodes[k];
+        if (phones) std::printf("%.0f,%.0f phone=%s\n", p.x, p.y, aX.iNodePhones[k].c_str());
+        else std::printf("%.0f,%.0f\n", p.x, p.y);
         ++found;
     }
-    for (const std::vector<int64_t>& way : aX.iAddressWays) {
+    for (size_t k = 0; k < aX.iAddressWays.size(); ++k) {
+        const std::vector<int64_t>& way = aX.iAddressWays[k];
         TXY sum;
         int count = 0;
         // A closed way names its first node twice.
@@ -290,7 +312,8 @@ int Address(const TExtract& aX) {
             ++count;
         }
         if (count == 0) continue;
-        std::printf("%.0f,%.0f\n", sum.x / count, sum.y / count);
+        if (phones) std::printf("%.0f,%.0f phone=%s\n", sum.x / count, sum.y / count, aX.iWayPhones[k].c_str());
+        else std::printf("%.0f,%.0f\n", sum.x / count, sum.y / count);
         ++found;
     }
     return found ? 0 : 2;
@@ -299,7 +322,8 @@ int Address(const TExtract& aX) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: osmfacts EXTRACT street X,Y | osmfacts EXTRACT restrictions X,Y METRES |"
-                 " osmfacts EXTRACT turns VIA_X,VIA_Y FROM_X,FROM_Y | osmfacts EXTRACT address STREET NUMBER\n");
+                 " osmfacts EXTRACT turns VIA_X,VIA_Y FROM_X,FROM_Y | osmfacts EXTRACT address STREET NUMBER |"
+                 " osmfacts EXTRACT poi NAME\n");
     return 1;
 }
 
@@ -316,6 +340,9 @@ int main(int argc, char** argv) {
         if (argc != 5 || !*argv[3] || !*argv[4]) return Usage();
         extract.iStreet = argv[3];
         extract.iNumber = argv[4];
+    } else if (what == "poi") {
+        if (argc != 4 || !*argv[3]) return Usage();
+        extract.iPoiName = argv[3];
     } else if (what == "turns") {
         if (argc != 5 || !ParsePoint(argv[3], point) || !ParsePoint(argv[4], from)) return Usage();
     } else if (!ParsePoint(argv[3], point)) {
@@ -336,7 +363,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "osmfacts: %s: %s\n", argv[1], e.what());
         return 1;
     }
-    if (what == "address") return Address(extract);
+    if (what == "address" || what == "poi") return Address(extract);
     if (what == "turns") return Turns(extract, point, from);
     return what == "street" ? Street(extract, point) : Restrictions(extract, point, metres);
 }

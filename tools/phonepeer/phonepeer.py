@@ -559,17 +559,35 @@ class Messages(Family):
 
 
 class DialUp(Family):
-    @command(r"AT\+CGDCONT=.*$")
+    """Dial-up: a context command names the access point of the next data
+    call; a scenario's "data" block says which calls the phone's network
+    takes: {"dial": ["*99***5#"], "apn": ["webmc"]} answers CONNECT only for
+    a dial string and an access point of those lists (either list missing:
+    any), NO CARRIER otherwise; the state's "refuse_data" refuses every
+    call. Each context command and call attempt is noted ("-- context ...",
+    "-- data call ..." or "-- data call refused ...")."""
+
+    @command(r"ATZ?\+CGDCONT=(.*)$")
     def context(self, m):
-        self.phone.note("context %s" % m.group(0)[len("AT+CGDCONT="):])
+        self.phone.note("context %s" % m.group(1))
+        found = re.match(r'\s*(\d+)\s*,\s*"([^"]*)"\s*,\s*"([^"]*)"', m.group(1))
+        if found:
+            self.phone.contexts[found.group(1)] = found.group(3)
+            self.phone.last_apn = found.group(3)
         return ["OK"]
 
     @command(r"ATD(\*99[0-9*#]*)$")
     def data_call(self, m):
-        if self.phone.state.get("refuse_data"):
+        dial = m.group(1)
+        data = self.phone.data_rules
+        apn = getattr(self.phone, "last_apn", None)
+        refused = self.phone.state.get("refuse_data") or \
+            ("dial" in data and dial not in data["dial"]) or ("apn" in data and apn not in data["apn"])
+        if refused:
+            self.phone.note("data call refused %s apn %s" % (dial, apn))
             return ["NO CARRIER"]
         self.phone.data_mode = True
-        self.phone.note("data call %s" % m.group(1))
+        self.phone.note("data call %s apn %s" % (dial, apn))
         return ["CONNECT"]
 
     @command(r"ATH0?$")
@@ -618,6 +636,9 @@ class Phone:
         self.storage = "SM"
         self.charset = "GSM"
         self.text_mode = int(scenario.get("text_mode", 0))
+        self.data_rules = scenario.get("data", {})
+        self.contexts = {}
+        self.last_apn = None
         self.calls = []
         self.callsetup = 0
         self.indicator_reporting = False

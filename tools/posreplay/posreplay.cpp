@@ -109,8 +109,9 @@ int main(int aArgc, char** aArgv) {
         *engine,
         [](const TGpsFix& aFix, void* aCount) {
             char line[256];
-            FormatFixLine(aFix, line, sizeof line);
-            std::printf("%s\n", line);
+            const int32_t length = FormatFixLine(aFix, line, sizeof line - 1);
+            line[length] = '\n';
+            std::fwrite(line, 1, size_t(length) + 1, stdout);
             auto* c = static_cast<TReplayCount*>(aCount);
             if (c->iLive) std::fflush(stdout);  // a live source runs until stopped
             ++c->iFixes;

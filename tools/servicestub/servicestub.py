@@ -728,6 +728,93 @@ def read_sim(path):
 
 
 # ---------------------------------------------------------------------------
+# The mobile-data set-up's two requests: "APN_LOG" (the set-up type, or the
+# report of working settings as "data=" and the encoded scrambled report)
+# answered with the acknowledgement word as the raw body, and "TEST_BIN" (the
+# byte-block check) answered with an XMsg reply of one byte block. The words
+# are the navigator's (screens/phone/data/ApnWizardRules.h). The report is
+# read back: unscrambled and split into its fields ("|" separated, "\\"
+# escaping), and logged as "apn_report".
+
+APN_ACKNOWLEDGEMENT = b'APNOK'
+APN_TEST_BLOCK = b'navigator-apn-test-block-27'
+APN_REPORT_KEY = b'Kv7#pQ2m'
+APN_REPORT_FIELDS = ['init', 'dial', 'dns1', 'dns2', 'extra', 'apn', 'provider', 'ip', 'category', 'flag1',
+                     'user', 'password', 'flag2', 'country', 'login', 'maker', 'model']
+
+
+def apn_body_bytes(text):
+    """The bytes of an encoded report: "%xx", and "%26%23%78" with four hex
+    digits for a character code (the encoder's form of "%" itself)."""
+    out = bytearray()
+    i = 0
+    hexdigits = '0123456789abcdefABCDEF'
+    while i < len(text):
+        if text.startswith('%26%23%78', i) and len(text) >= i + 13 and all(c in hexdigits for c in text[i + 9:i + 13]):
+            out.append(int(text[i + 9:i + 13], 16) & 0xFF)
+            i += 13
+        elif text[i] == '%' and i + 3 <= len(text) and all(c in hexdigits for c in text[i + 1:i + 3]):
+            out.append(int(text[i + 1:i + 3], 16))
+            i += 3
+        else:
+            out.append(ord(text[i]) & 0xFF)
+            i += 1
+    return bytes(out)
+
+
+def apn_unscramble(data):
+    out = bytearray(data)
+    for i in range(len(out) - 1, 0, -1):
+        out[i] ^= APN_REPORT_KEY[i % 8] ^ out[i - 1]
+    return bytes(out)
+
+
+def apn_report_fields(plain):
+    """The fields of a report: "|" separates, a backslash takes the next
+    character as it stands."""
+    fields, current, i = [], bytearray(), 0
+    while i < len(plain):
+        c = plain[i]
+        if c == 0x5C and i + 1 < len(plain):
+            current.append(plain[i + 1])
+            i += 2
+            continue
+        if c == 0x7C:
+            fields.append(current.decode('latin-1'))
+            current = bytearray()
+        else:
+            current.append(c)
+        i += 1
+    fields.append(current.decode('latin-1'))
+    return fields
+
+
+def apn_answer(path, posted, entry):
+    body = posted.decode('latin-1')
+    entry['apn_body'] = body[:200]
+    if path.endswith('/test_bin'):
+        entry['summary'] = 'apn byte-block check'
+        return {'xmsg': {'status': 200, 'args': [{'t': 'buffer', 'hex': APN_TEST_BLOCK.hex()}]}}
+    if body.startswith('setuptype='):
+        entry['apn_setup_type'] = body[len('setuptype='):]
+        entry['summary'] = 'apn set-up type ' + entry['apn_setup_type']
+    elif body.startswith('data='):
+        try:
+            plain = apn_unscramble(apn_body_bytes(body[len('data='):]))
+            fields = apn_report_fields(plain)
+            entry['apn_report'] = dict(zip(APN_REPORT_FIELDS, fields))
+            entry['apn_report_count'] = len(fields)
+            entry['summary'] = 'apn report of %d fields' % len(fields)
+        except ValueError as error:
+            entry['summary'] = 'apn report not read: %s' % error
+            return {'http_status': 400}
+    else:
+        entry['summary'] = 'apn request without a body it knows'
+        return {'http_status': 400}
+    return {'body_hex': APN_ACKNOWLEDGEMENT.hex()}
+
+
+# ---------------------------------------------------------------------------
 # The directory: every service name and key of the device's table at an
 # address of this stub; WEATHER2 twice, to show the load sharing; the push
 # server's address in the ROUTER2 block.
@@ -1444,6 +1531,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             default = self.backend(posted, entry) if answer is None else None
         elif path == '/svc/logon/logon':
             default = self.logon(named, entry)
+        elif path in ('/svc/apn/apn_log', '/svc/apn/test_bin'):
+            default = apn_answer(path, posted, entry)
         elif path.startswith('/svc/'):
             if ('r', '2') in [tuple(p) for p in params]:
                 before, sep, x = query.rpartition('&x=')

@@ -2,6 +2,7 @@
 // small fixed set of points and on the compiled demo map.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -375,3 +376,82 @@ TEST(MapRenderDelegate, StepsProgressAndTheKeptPoints) {
 }
 
 }  // namespace
+
+// The destination's flag where the route reaches the road, or, with the
+// renderer's exact-destination option, at the point the destination was
+// entered at; the departure's flag stays where it is either way.
+TEST(MapRenderDelegate, TheDestinationFlagAtTheExactPointWithTheRenderersOption) {
+    CMapRenderSession session;
+    ASSERT_NO_FATAL_FAILURE(OpenPortView(session));
+    constexpr uint16_t KGreen = 0x07E0, KBlue = 0x001F;
+    struct TPlaces : MMapOverlayPlaces {
+        const MPoiSets* PoiSets() override { return &iSets; }
+        const CSprite* Sprite(int32_t aGroup, int32_t aItem) override {
+            if (aGroup != CNostraveMapRenderDelegate::KFlagGroup) return nullptr;
+            if (aItem == CNostraveMapRenderDelegate::KDestinationSprite) return iFlag;
+            if (aItem == CNostraveMapRenderDelegate::KDepartureSprite) return iStart;
+            return nullptr;
+        }
+        bool RouteMarkers(int32_t, TPoint& aDeparture, bool& aHasDeparture, const TPoint*& aVias, int32_t& aViaCount,
+                          int32_t& aPassed, TPoint& aDestination, bool& aHasDestination) override {
+            aDeparture = iDeparture;
+            aDestination = iOnRoad;
+            aHasDeparture = aHasDestination = true;
+            aVias = nullptr;
+            aViaCount = aPassed = 0;
+            return true;
+        }
+        bool ExactDestination(TPoint& aOut) override {
+            aOut = iExact;
+            return iHasExact;
+        }
+        TFakePoiSets iSets;
+        CSprite* iFlag = Solid(8, 12, KGreen);
+        CSprite* iStart = Solid(8, 12, KBlue);
+        TPoint iDeparture{742300, 4373600}, iOnRoad{742400, 4373700}, iExact{742520, 4373780};
+        bool iHasExact = true;
+        ~TPlaces() override {
+            CSprite::Free(iFlag);
+            CSprite::Free(iStart);
+        }
+    } places;
+    CNostraveMapRenderDelegate delegate;
+    delegate.SetPlaces(&places);
+    TMapViewOptions& options = session.Options();
+    options.iShowPois = 0;
+    options.iRouteMarkerMode = 1;
+    TPoint roadAt, exactAt, departureAt;
+    session.Viewport().WorldToScreen(places.iOnRoad, roadAt);
+    session.Viewport().WorldToScreen(places.iExact, exactAt);
+    session.Viewport().WorldToScreen(places.iDeparture, departureAt);
+    ASSERT_GT(std::abs(roadAt.x - exactAt.x) + std::abs(roadAt.y - exactAt.y), 30);
+    auto pass = [&]() {
+        EXPECT_EQ(session.Renderer().BeginDraw(options, session.Viewport(), session.Target(), nullptr, &delegate, 0), 0);
+        while (session.Renderer().Draw(nullptr, nullptr, 0)) {
+        }
+        return rendertest::Picture(session);
+    };
+    // The flag (flat: raised by half its height) over its point.
+    auto flagOver = [&](const std::vector<uint16_t>& aPicture, const TPoint& aAt) {
+        return aPicture[size_t(aAt.y - 3) * size_t(session.Width()) + size_t(aAt.x)] == KGreen;
+    };
+    auto startOver = [&](const std::vector<uint16_t>& aPicture) {
+        return aPicture[size_t(departureAt.y - 6) * size_t(session.Width()) + size_t(departureAt.x + 3)] == KBlue;
+    };
+    struct TCase {
+        bool iOption, iHasExact, iAtRoad, iAtExact;
+    };
+    const TCase cases[] = {
+        {false, true, true, false},  // the option off: on the road
+        {true, true, false, true},   // on: at the exact point
+        {true, false, true, false},  // on, but no entered point: on the road
+    };
+    for (const TCase& c : cases) {
+        session.Renderer().SetShowExactDestination(c.iOption);
+        places.iHasExact = c.iHasExact;
+        const std::vector<uint16_t> picture = pass();
+        EXPECT_EQ(flagOver(picture, roadAt), c.iAtRoad) << c.iOption << c.iHasExact;
+        EXPECT_EQ(flagOver(picture, exactAt), c.iAtExact) << c.iOption << c.iHasExact;
+        EXPECT_TRUE(startOver(picture)) << c.iOption << c.iHasExact;
+    }
+}
