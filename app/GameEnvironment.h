@@ -285,6 +285,8 @@ public:
     CRouteBuilderDelegate* RouteWatcher() const { return iRouteWatcher; }
     // The inter-process port while the component runs (null otherwise).
     reflection::CReflectionEndpoint* ReflectionEndpoint() const { return iReflection ? iReflection->Endpoint() : nullptr; }
+    // The Focus services the factory made (null without the port).
+    CBase* FocusServices() const { return iFocusServices; }
     // The switch of the Bluetooth stack, made at start-up (unless the unit
     // is a single device without the phone features); null before and
     // without it.
@@ -645,7 +647,9 @@ public:
     int32_t IsMapOpen() override { return HasMap() ? 1 : 0; }
     int32_t IsChinaMap() override;
     int32_t FleetMode() override { return 0; }
-    int32_t IsExternalRendererActive() override { return 0; }
+    // A remote Focus host can mirror the screens once the Focus services
+    // (and with them the Focus client end) are up.
+    int32_t IsExternalRendererActive() override { return iFocusServices ? 1 : 0; }
     int32_t HasRouteSpeedData() override { return 0; }
     int32_t SpeedDataKind1Level() override { return 0; }
     int32_t HasSpeedDataKind2WithCompanion() override { return 0; }

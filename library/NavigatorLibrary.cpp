@@ -18,6 +18,7 @@
 #include "screens/html/about/AboutScreens.h"
 #include "screens/music/MusicScreens.h"
 #include "screens/phone/bluetooth/BluetoothScreens.h"
+#include "screens/phone/menu/MenuPhones.h"
 #include "screens/phone/data/PhoneDataScreens.h"
 #include "screens/phone/call/ContactLists.h"
 #include "screens/voices/VoiceScreens.h"
@@ -66,6 +67,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddVoiceScreenClasses();
     AddMusicScreenClasses();
     AddBluetoothScreenClasses();
+    AddPhoneMenuScreenClasses();
     AddPhoneCallScreenClasses();
     AddPreferenceScreenClasses();
     AddInformationScreenClasses();

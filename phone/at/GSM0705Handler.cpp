@@ -74,7 +74,6 @@ void CGSM0705Handler::QueueStorageSelection(int32_t aCode) {
                           : HasCapability(KCapStorageSM) ? "\"SM\""
                                                          : nullptr;
     if (!storage) return;
-    iReadAfterStorage = 0;
     QueueFormatted(KIdStorage, aCode, 0, "AT+CPMS=%s", storage);
 }
 
@@ -387,7 +386,11 @@ int32_t CGSM0705Handler::HandleResponse(const char* aLine) {
             break;
         case KIdStorage:
             if ((text = TextAfter(aLine, "+CPMS:")) != nullptr) {
-                if (iReadAfterStorage && iIndexToRead >= 0) {
+                // The message a notice named goes with its own storage
+                // command (its index + 1; 0 none), so that notices arriving
+                // together are each read.
+                iIndexToRead = head->iValue - 1;
+                if (iIndexToRead >= 0) {
                     Tbuf<16> f0, f2, f4;
                     (void)ParseFields(text, 0, f0, 0);
                     (void)ParseFields(text, 2, f2, 0);
@@ -399,12 +402,12 @@ int32_t CGSM0705Handler::HandleResponse(const char* aLine) {
                 return 1;
             }
             if (!final) break;
-            SetSetupStep(1, 1);
-            DropHead();
-            if (iReadAfterStorage) {
-                if (ok && iIndexToRead >= 0) ReadMessage(iIndexToRead);
-                iReadAfterStorage = 0;
+            {
+                const int32_t index = iIndexToRead >= 0 ? iIndexToRead : head->iValue - 1;
                 iIndexToRead = -1;
+                SetSetupStep(1, 1);
+                DropHead();
+                if (ok && index >= 0) ReadMessage(index);
             }
             return 1;
         case KIdCharset:
@@ -602,9 +605,7 @@ int32_t CGSM0705Handler::HandleUnsolicited(const char* aLine) {
         }
         const int32_t at = FieldNumber(index);
         if (at < 0) return 1;
-        iReadAfterStorage = 1;
-        iIndexToRead = at;
-        QueueFormatted(KIdStorage, 0, 0, "AT+CPMS=\"%s\"", reinterpret_cast<const char*>(storage.PtrZ()));
+        QueueFormatted(KIdStorage, 0, at + 1, "AT+CPMS=\"%s\"", reinterpret_cast<const char*>(storage.PtrZ()));
         return 1;
     }
     if ((text = TextAfter(aLine, "+CMT:")) != nullptr) {

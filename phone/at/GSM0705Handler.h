@@ -114,7 +114,6 @@ private:
     TSmsMessage iMessage;
     CSimpleArray<TPendingSend> iPending{4};
     int32_t iIndexToRead = -1;
-    int32_t iReadAfterStorage = 0;
     Tbuf<1024> iCommand;
     Tbuf<1024> iHeader;  // the stored header line of a listed, read or pushed message
     CGSM0705Delegate* iDelegate = nullptr;  // not owned

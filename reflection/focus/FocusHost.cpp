@@ -327,6 +327,8 @@ int32_t CFocusClient::RegisterPeer(IFocusFemale* aPeer) {
     aPeer->RegisterPeer(this);
     aPeer->RegisterClient(this, KClientIdentifier);
     aPeer->SetPriority(this, iPriority);
+    // A host that has just come gets the current screen at its next drawing.
+    if (iObserver) iObserver->RedrawCurrentScreen();
     return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "screens/focus/FocusScreens.h"
 
+#include <cstdio>
+
 #include "screens/focus/OwnFocusClient.h"
+#include "screens/focus/WidgetBridge.h"
 
 #include "app/GameEnvironment.h"
 #include "device/files/FileManager.h"
@@ -184,6 +187,39 @@ void CFocusRenderer::DrawRectangleOutline(const TFocusRect& aRect, int32_t aColo
 
 // ---- resource pack
 
+namespace {
+uint32_t Be32(const uint8_t* aBytes) {
+    return uint32_t(aBytes[0]) << 24 | uint32_t(aBytes[1]) << 16 | uint32_t(aBytes[2]) << 8 | aBytes[3];
+}
+} // namespace
+
+int32_t CheckFocusPack(CResourceHandler& aPack, std::string& aWhy) {
+    auto fail = [&](std::string aText) {
+        aWhy = std::move(aText);
+        return -1;
+    };
+    if (aPack.GroupCount() == 0 || aPack.ItemCount(0) < 1) return fail("it has no information item");
+    const uint8_t* info = aPack.GetItem(0, 0);
+    const int64_t span = aPack.ItemSpan(0, 0);
+    if (!info || info[0] != EPackItemInfo || span < 12) return fail("its first item is no information item");
+    const uint32_t count = Be32(info + 8);
+    if (12 + 16 * int64_t(count) > span) return fail("its information item lists more entries than it holds");
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* record = info + 12 + 16 * k;
+        const int32_t id = int32_t(Be32(record)), group = int32_t(Be32(record + 4)), item = int32_t(Be32(record + 8));
+        if (group <= 0 || group >= aPack.GroupCount() || aPack.LoadGroup(group) != 0)
+            return fail("image " + std::to_string(id) + " is listed in group " + std::to_string(group) +
+                        ", which the pack does not hold whole");
+        if (item < 0 || item >= aPack.ItemCount(group))
+            return fail("image " + std::to_string(id) + " is listed at group " + std::to_string(group) + " item " +
+                        std::to_string(item) + ", which the pack does not hold");
+        const uint8_t* sprite = aPack.GetItem(group, item);
+        if (!sprite || sprite[0] != EPackItemSprite || CSprite::Check(sprite, aPack.ItemSpan(group, item)) != 0)
+            return fail("image " + std::to_string(id) + " is not a whole image");
+    }
+    return 0;
+}
+
 void CFocusResource::Open(CGameEnvironment& aEnvironment) {
     Close();
     iEnvironment = &aEnvironment;
@@ -192,8 +228,14 @@ void CFocusResource::Open(CGameEnvironment& aEnvironment) {
         path.Copy(CFileManager::GetFilePath(number));
         CResourceHandler* pack = nullptr;
         if (Trap([&] { pack = CResourceHandler::NewL(path, 0, Tptr(""), nullptr); }) == KErrNone && pack) {
-            iPack = pack;
             iFound = true;
+            std::string why;
+            if (CheckFocusPack(*pack, why) != 0) {
+                std::fprintf(stderr, "focus: the resource pack %s is refused: %s\n", path.PtrZ(), why.c_str());
+                delete pack;  // leaves the resource manager's list
+                return;
+            }
+            iPack = pack;
             return;
         }
     }
@@ -349,7 +391,7 @@ void CFocusScreenSide::ReopenResources() { iResource.Open(iEnvironment); }
 // ---- services
 
 CFocusServices::CFocusServices(CGameEnvironment& aEnvironment)
-    : iEnvironment(aEnvironment), iSide(aEnvironment), iBuilder(&iSide), iHost(&iBuilder) {
+    : iEnvironment(aEnvironment), iSide(aEnvironment), iBuilder(&iSide), iHost(&iBuilder), iClient(this) {
     iSide.SetBuilder(&iBuilder);
 }
 
@@ -364,7 +406,16 @@ CFocusServices* CFocusServices::New(CGameEnvironment& aEnvironment) {
     return services;
 }
 
+void CFocusServices::RedrawCurrentScreen() {
+    if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) controller->InvalidateCurrent();
+}
+
 CFocusServices::~CFocusServices() {
+    if (auto* controller = static_cast<CGadgetController*>(iEnvironment.GetGadgetController())) {
+        CUIManager& manager = controller->UIManager();
+        if (manager.MenuEvents() == iOwn) manager.SetMenuEvents(nullptr);
+        if (iClient.Bridge()) iClient.Bridge()->Detach();
+    }
     delete iOwn;
     if (reflection::CReflectionEndpoint* endpoint = iEnvironment.ReflectionEndpoint(); endpoint && iRegistered)
         UnregisterFocusEnds(endpoint->Registry(), &iHost, &iClient);
@@ -378,6 +429,7 @@ CBase* NewFocusServices(CGameEnvironment& aEnvironment) { return CFocusServices:
 void AddFocusScreenClasses() {
     AddScreenClass(CFocusGadget::KGadgetNumber, &NewFocusGadget);
     SetFocusServicesFactory(&NewFocusServices);
+    SetWidgetClientFactory(&NewWidgetClient);
 }
 
 } // namespace focus_screens

@@ -4,6 +4,7 @@
 // and the client up beside the inter-process port.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "reflection/focus/FocusBuilder.h"
 #include "reflection/focus/FocusHost.h"
@@ -51,8 +52,13 @@ private:
     void QueueFlash(const char* aText, int32_t aImage, int32_t aKind, int32_t aExtra);
 };
 
+// Whether a Focus resource pack holds what its information item lists:
+// every listed image as a sprite at its place. 0, or -1 with the reason.
+int32_t CheckFocusPack(CResourceHandler& aPack, std::string& aWhy);
+
 // The Focus resource pack "data_focus.chk": images by number and the Focus
-// texts of the user's language.
+// texts of the user's language. A pack that lacks images it lists is
+// refused with a message on the standard error stream and not used.
 class CFocusResource {
 public:
     ~CFocusResource() { Close(); }
@@ -118,7 +124,7 @@ private:
 
 // The Focus builder, host and client of one environment, registered at its
 // inter-process port.
-class CFocusServices : public CBase {
+class CFocusServices : public CBase, public MFocusClientObserver {
 public:
     // Null when the environment has no port or memory runs out.
     static CFocusServices* New(CGameEnvironment& aEnvironment);
@@ -127,6 +133,8 @@ public:
     CFocusHost& Host() { return iHost; }
     CFocusClient& Client() { return iClient; }
     CVelmoraFocusClient* OwnClient() { return iOwn; }
+    // A remote host gave the navigator's client the screen.
+    void RedrawCurrentScreen() override;
 
 private:
     explicit CFocusServices(CGameEnvironment& aEnvironment);

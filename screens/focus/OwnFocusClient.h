@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "reflection/focus/FocusHost.h"
+#include "ui/framework/UIManager.h"
 
 class CGameEnvironment;
 class CGenericIconMenuGadget;
@@ -15,7 +16,10 @@ namespace focus_screens {
 
 using namespace reflection::focus;
 
-class CVelmoraFocusClient : public CBase, public reflection::IFocusMale, public IFocusOwnClient {
+class CVelmoraFocusClient : public CBase,
+                            public reflection::IFocusMale,
+                            public IFocusOwnClient,
+                            public CUIManager::MMenuEvents {
 public:
     static constexpr uint8_t KOwnIdentifier = 255;
     static constexpr uint8_t KOwnPriority = 10;
@@ -55,7 +59,7 @@ public:
     // The user picked menu item aMenuItem: event 2 (released) for its Focus
     // control to the client registered as 1; -1 when the item is not one
     // of the table's.
-    int32_t RaiseEventForId(int32_t aMenuItem);
+    int32_t RaiseEventForId(int32_t aMenuItem) override;
 
     int32_t State() const { return iState; }
 

@@ -255,8 +255,9 @@ void CMainMenuGadget::Draw() { CGenericIconMenuGadget::Draw(); }
 int32_t CMainMenuGadget::PointerUp(const TPoint& aPoint) {
     if (iCurrentPage == KFirstMainPage && FindOverride(KCarLinkCommand) &&
         FindHotspotAt(aPoint, KHotspotTouchable) == KButton2) {
-        // The car-link menu belongs to the Focus client, which has no link here.
+        // The car-link menu belongs to the Focus client: it hears the press.
         ReleasePressedHotspot();
+        if (Controller()) Controller()->UIManager().RaiseMenuEvent(KCarLinkCommand);
         return KButton2;
     }
     return CGenericIconMenuGadget::PointerUp(aPoint);

@@ -100,8 +100,10 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
     };
 
     // The commands that open the phone menu wait for the phone subsystem's
-    // screen: without it they are greyed.
-    if (OneOf(aCommand, {19663, 19664, 23204, 23207, 706616, 706617, 706618}) && !HasScreenClass(KPhoneMenuScreen))
+    // screen: without it they are greyed. The phone's own entries (use the
+    // phone, find a phone) open it on its main and its no-phone page.
+    if (OneOf(aCommand, {19663, 19664, 23196, 23199, 23204, 23207, 706616, 706617, 706618}) &&
+        !HasScreenClass(KPhoneMenuScreen))
         return KGreyed;
 
     if (const int32_t screen = ScreenOfCommand(aCommand); screen >= 0 && !HasScreenClass(screen)) return KGreyed;
@@ -115,7 +117,7 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
         case 700114: return GreyedUnless(IsRouteReady() && services.IsOnRoute());
         case 19492: return GreyedUnless(settings && settings->iFavourites.Count() > 0);
         case 19497: case 19503: case 19519: case 19532: case 19544: case 19668: case 19669: case 19670:
-        case 19671: case 19703: case 23196: case 23199: case 42000: case 195201:
+        case 19671: case 19703: case 42000: case 195201:
         case CMenuList::KBlank: return KGreyed;
         case 19502: return services.HasTouchScreen() ? On(word(KWordLeftHanded)) : KGreyed;
         case 19507: return GreyedUnless(poi());

@@ -5,19 +5,19 @@ focus module that registers, takes the screen, selects the demo's template
 10, sets a caption and commits; a text script inside the navigator waits for
 the Focus screen (gadget 257), takes its picture and taps the screen's
 button, which reaches the client as pressed and released. A wrong session
-number and a commit before registering are answered with their codes.
+number and a commit before registering are answered with their codes. A
+client registered as 1 changes and restores a main-menu caption through the
+navigator's own client and hears when the user picks that entry.
 
     navhost_focus.py <navhost> <demo data folder> <ipcclient folder> <pxnconfig.py> <folder for the pictures>
 """
 
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 navhost, demo, client_folder, writer_path, pictures = sys.argv[1:6]
 sys.path.insert(0, client_folder)
@@ -27,7 +27,7 @@ import ipcclient as ipc  # noqa: E402
 import pxnconfig  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navhost_support import check, data_copy, failures, free_port  # noqa: E402
+from navhost_support import bmp_to_png, check, data_copy, failures, free_port, pixel  # noqa: E402
 
 KEY = b"the focus test's key"
 NAVIGATOR = [("root", "navigator"), ("model", "bench")]
@@ -86,6 +86,15 @@ WAIT 1
 GOTO waitflash
 #endif
 DUMP menu_flash
+:waitpress
+WAIT 1
+#ifnexists press.go
+GOTO waitpress
+#endif
+WAIT 2
+MOUSEEVENT,0,270,53
+MOUSEEVENT,2,270,53
+WAIT 2
 :waitend
 WAIT 1
 #ifnexists end.go
@@ -93,37 +102,6 @@ GOTO waitend
 #endif
 END
 """
-
-
-def bmp_to_png(source, target):
-    """A 24-bit bottom-up BMP as an 8-bit RGB PNG."""
-    data = open(source, "rb").read()
-    offset = struct.unpack("<I", data[10:14])[0]
-    width, height = struct.unpack("<ii", data[18:26])
-    row_bytes = (width * 3 + 3) // 4 * 4
-    rows = []
-    for y in range(abs(height)):
-        row = height - 1 - y if height > 0 else y
-        at = offset + row * row_bytes
-        bgr = data[at:at + width * 3]
-        rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = bgr[2::3], bgr[1::3], bgr[0::3]
-        rows.append(b"\x00" + bytes(rgb))
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, abs(height), 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b"")
-    with open(target, "wb") as f:
-        f.write(png)
-    return data, offset, width, height, row_bytes
-
-
-def pixel(bmp, x, y):
-    data, offset, width, height, row_bytes = bmp
-    at = offset + (height - 1 - y) * row_bytes + 3 * x
-    return tuple(data[at:at + 3][::-1])
 
 
 def wait_file(path, seconds):
@@ -222,6 +200,11 @@ try:
         # The title label's box is dark blue (0x000040) across the top.
         r, g, b = pixel(bmp, 5, 40)
         check(b > r and b > g, "the title's box is drawn in the template's blue: %s" % ((r, g, b),))
+        # The graphic of the Focus resource pack (image 500, a yellow sun on
+        # the background's blue) somewhere in its control's box.
+        sun = [pixel(bmp, x, y) for y in range(56, 120, 2) for x in range(408, 472, 2)]
+        yellow = sum(1 for r, g, b in sun if r > 200 and g > 180 and b < 80)
+        check(yellow > 40, "the pack's image is drawn in its control (%d yellow samples)" % yellow)
     tapped = os.path.join(data, "focus_tapped.bmp")
     if wait_file(tapped, 60):
         bmp_to_png(tapped, os.path.join(pictures, "navhost-focus-tapped.png"))
@@ -307,6 +290,13 @@ try:
                            if pixel(one, x, y) != pixel(other, x, y))
             check(differing(shots[0], shots[1]) > 20, "the caption changed the menu's picture")
             check(differing(shots[0], shots[2]) == 0, "the reset brought the menu's picture back")
+        # Picking the entry of control 4 ("Help me!", top right of the
+        # menu's first page) is reported to client 1 as a release of 4.
+        c.seen = []
+        open(os.path.join(data, "press.go"), "w").close()
+        picked = expect(c, focus.RAISE_EVENT, "the menu's report of the picked entry", 120)
+        check(picked is not None and picked[1:3] == (4, 2),
+              "the picked menu entry reaches client 1 as event 2 of control 4: %s" % (picked,))
         c.close()
     # A remote Focus host: the navigator's Focus client registers with it
     # as 42 at priority 0, and takes full mode when the host gives it.

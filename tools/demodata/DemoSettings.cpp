@@ -8,7 +8,7 @@
 // on), or pair a phone and make it the current one (a hands-free service on
 // the channel: the phone tests' stand-in).
 // A headset can be paired the same way (its headset service on the channel).
-//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--phone-name NAME] [--headset ADDRESS CHANNEL] [--hifi ADDRESS CHANNEL] [WORD=VALUE ...]
+//   demosettings <demo data folder> [--phone ADDRESS CHANNEL] [--phone-name NAME] [--headset ADDRESS CHANNEL] [--hifi ADDRESS CHANNEL] [--home-phone NUMBER] [WORD=VALUE ...]
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
@@ -67,6 +67,8 @@ int main(int aArgc, char** aArgv) {
     std::vector<std::pair<int32_t, int32_t>> phoneServices;
     // The phone's maker and model as a connection would have learnt them.
     std::string phoneMaker, phoneModel;
+    // The home number the phone menu calls and writes to.
+    std::string homePhone;
     // The phone's Bluetooth name ("Stand-in phone" unless given).
     std::string phoneName = "Stand-in phone";
     for (int32_t i = 2; i < aArgc; ++i) {
@@ -90,6 +92,10 @@ int main(int aArgc, char** aArgv) {
             phoneServices.emplace_back(int32_t(std::strtol(aArgv[i + 1], nullptr, 0)),
                                        int32_t(std::strtol(aArgv[i + 2], nullptr, 10)));
             i += 2;
+            continue;
+        }
+        if (std::strcmp(aArgv[i], "--home-phone") == 0 && i + 1 < aArgc) {
+            homePhone = aArgv[++i];
             continue;
         }
         const bool phone = std::strcmp(aArgv[i], "--phone") == 0, headset = std::strcmp(aArgv[i], "--headset") == 0;
@@ -136,6 +142,7 @@ int main(int aArgc, char** aArgv) {
                 if (word == KWordMetric) settings->SetMetricUnits(value);
                 else (*settings)[word] = value;
             }
+            if (!homePhone.empty()) settings->iHomePhone.CopyZ(homePhone.c_str());
             // A device record with one service on the channel.
             const auto pair = [](bluetooth_interface::CDeviceInfo& aRecord, const std::string& aAddress,
                                  const char* aName, int32_t aService, int32_t aChannel) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""focusgen: writes Focus screen templates ("Template<N>.fba") from a readable
-source. The source is plain text, one statement a line, "#" to the end of a
+"""focusgen: writes Focus screen templates ("Template<N>.fba") and the Focus
+resource pack ("data_focus.chk", the images the templates name) from a
+readable source. The source is plain text, one statement a line, "#" to the end of a
 line a comment:
 
     template 10                 # starts Template10.fba (its first layout)
@@ -9,6 +10,14 @@ line a comment:
       caption "Press"           # a property by name, or by code: "property 161 500"
       left 20
 
+An image of the resource pack is drawn in the source as rows of characters,
+each character a colour its "key" line gives:
+
+    image 500 24 16             # Focus image number, width, height
+      key . 0x203048            # a character and its 0xRRGGBB colour
+      key o 0xFFC000
+      row "....oooooooo...."    # one row per line, exactly width characters
+
 Types: container label graphic button slider progress checkbox input next
 gauge radio list flash (or their numbers). Property names and the code each
 stands for are in PROPERTIES below; a value is a decimal or 0x number, true
@@ -16,12 +25,22 @@ or false, or a text in double quotes (UTF-8, \\" and \\\\ escaped). The value's
 width follows its code, as the navigator reads it. The layout of the file is
 in docs/formats/focus-templates.md.
 
-    focusgen.py SOURCE OUTPUT_FOLDER
+With --pack, the images go into a resource pack written by the pack writer
+(tools/packwriter): group 0 holds the information item whose entries give
+each image number its place, group 1 the images as 16-bit sprites in the
+order of their numbers. Every image a template names (property "graphic")
+must then be drawn in the source: a template whose images the pack would
+lack is refused.
+
+    focusgen.py SOURCE OUTPUT_FOLDER [--pack PACK_FILE --packwriter PACKWRITER]
 """
 
 import os
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 
 TYPES = {"container": 1, "label": 2, "graphic": 3, "button": 4, "slider": 5, "progress": 6, "checkbox": 7,
          "input": 8, "next": 9, "gauge": 10, "radio": 64, "list": 80, "flash": 128}
@@ -98,15 +117,111 @@ def split_words(line):
     return words
 
 
-def parse(text, name="source"):
-    """{template number: [layout, ...]}, a layout a list of controls
-    (identifier, type, owner, [(code, bytes)])."""
-    templates, layout, control = {}, None, None
+class Image:
+    def __init__(self, number, width, height, where):
+        self.number, self.width, self.height, self.where = number, width, height, where
+        self.keys, self.rows = {}, []
+
+    def pixels(self):
+        """RGB565 little-endian, row by row."""
+        if len(self.rows) != self.height:
+            raise SourceError("%s: image %d has %d rows, not %d" % (self.where, self.number, len(self.rows),
+                                                                    self.height))
+        out = bytearray()
+        for row in self.rows:
+            for char in row:
+                rgb = self.keys[char]
+                out += struct.pack("<H", (rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F))
+        return bytes(out)
+
+
+def parse_images(text, name="source"):
+    """{image number: Image} of the source's image statements."""
+    images, image = {}, None
     for number, line in enumerate(text.splitlines(), 1):
         where = "%s:%d" % (name, number)
         words = split_words(line)
         if not words:
             continue
+        if words[0] == "image":
+            if len(words) != 4:
+                raise SourceError("%s: image <number> <width> <height>" % where)
+            n, w, h = (int(x, 0) for x in words[1:])
+            if not (0 < n < 65536) or not (0 < w <= 255) or not (0 < h <= 255):
+                raise SourceError("%s: image numbers 1 to 65535, sides 1 to 255" % where)
+            if n in images:
+                raise SourceError("%s: image %d twice" % (where, n))
+            image = images[n] = Image(n, w, h, where)
+        elif words[0] in ("template", "layout", "control"):
+            image = None
+        elif image is not None and words[0] == "key":
+            if len(words) != 3 or len(words[1]) != 1:
+                raise SourceError("%s: key <character> <0xRRGGBB>" % where)
+            image.keys[words[1]] = int(words[2], 0) & 0xFFFFFF
+        elif image is not None and words[0] == "row":
+            row = words[1][1:-1] if len(words) == 2 and len(words[1]) >= 2 and words[1][0] == '"' else None
+            if row is None or len(row) != image.width:
+                raise SourceError("%s: row \"...\" of %d characters" % (where, image.width))
+            unknown = sorted(set(row) - set(image.keys))
+            if unknown:
+                raise SourceError("%s: no key for %r" % (where, "".join(unknown)))
+            image.rows.append(row)
+    return images
+
+
+def graphics_named(templates):
+    """[(template, control, image number)] of every graphic property."""
+    out = []
+    for t, layouts in sorted(templates.items()):
+        for controls in layouts:
+            for ident, _, _, props in controls:
+                for code, value in props:
+                    if code == 2:
+                        out.append((t, ident, struct.unpack("<H", value)[0]))
+    return out
+
+
+def write_pack(images, pack_path, packwriter):
+    """The resource pack through the pack writer's layout."""
+    work = tempfile.mkdtemp(prefix="focusgen.")
+    try:
+        numbers = sorted(images)
+        lines = ["# Written by focusgen: the Focus resource pack.", "group", "info FCS1"]
+        lines += ["entry %d 1 %d" % (n, k) for k, n in enumerate(numbers)]
+        lines.append("group")
+        for n in numbers:
+            image = images[n]
+            name = "image%d.px" % n
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(image.pixels())
+            lines.append("sprite 8 %d %d %s" % (image.width, image.height, name))
+        layout = os.path.join(work, "data_focus.layout")
+        with open(layout, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        result = subprocess.run([packwriter, layout, pack_path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True)
+        if result.returncode != 0:
+            raise SourceError("the pack writer failed: %s" % result.stdout.strip())
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def parse(text, name="source"):
+    """{template number: [layout, ...]}, a layout a list of controls
+    (identifier, type, owner, [(code, bytes)])."""
+    templates, layout, control = {}, None, None
+    in_image = False
+    for number, line in enumerate(text.splitlines(), 1):
+        where = "%s:%d" % (name, number)
+        words = split_words(line)
+        if not words:
+            continue
+        if words[0] == "image":
+            in_image, layout, control = True, None, None
+            continue
+        if in_image and words[0] in ("key", "row"):
+            continue  # parse_images reads them
+        in_image = False
         if words[0] == "template":
             if len(words) != 2:
                 raise SourceError("%s: template <number>" % where)
@@ -177,19 +292,43 @@ def write_template(layouts):
 
 
 def main(argv):
-    if len(argv) != 3:
+    args = argv[1:]
+    pack = packwriter = None
+    while len(args) > 2 and args[-2] in ("--pack", "--packwriter"):
+        if args[-2] == "--pack":
+            pack = args[-1]
+        else:
+            packwriter = args[-1]
+        args = args[:-2]
+    if len(args) != 2 or (pack is None) != (packwriter is None):
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
     try:
-        with open(argv[1], encoding="utf-8") as f:
-            templates = parse(f.read(), argv[1])
+        with open(args[0], encoding="utf-8") as f:
+            text = f.read()
+        templates = parse(text, args[0])
+        images = parse_images(text, args[0])
+        for image in images.values():
+            image.pixels()  # every row there
+        if pack:
+            missing = [(t, c, n) for t, c, n in graphics_named(templates) if n not in images]
+            if missing:
+                t, c, n = missing[0]
+                raise SourceError("template %d control %d names image %d, which the resource pack lacks "
+                                  "(draw it with an image statement)" % (t, c, n))
     except (OSError, SourceError, ValueError) as error:
         print("focusgen: %s" % error, file=sys.stderr)
         return 1
-    os.makedirs(argv[2], exist_ok=True)
+    os.makedirs(args[1], exist_ok=True)
     for number, layouts in sorted(templates.items()):
-        with open(os.path.join(argv[2], "Template%d.fba" % number), "wb") as f:
+        with open(os.path.join(args[1], "Template%d.fba" % number), "wb") as f:
             f.write(write_template(layouts))
+    if pack:
+        try:
+            write_pack(images, pack, packwriter)
+        except (OSError, SourceError) as error:
+            print("focusgen: %s" % error, file=sys.stderr)
+            return 1
     return 0
 
 

@@ -21,6 +21,8 @@ Commands on standard input (one per line):
                      the caller gives up while the phone rings
     pickup           the called party answers the call the navigator dialled
     sms NUMBER TEXT  a new message is stored and announced (+CMTI)
+    smspdu HEX       the same with the message's PDU as given (a malformed
+                     one: a hostile phone)
     long N           a line of N characters
     half TEXT        the start of a line, no line end
     silent on|off    answer nothing from now on (or again)
@@ -842,6 +844,11 @@ class Phone:
             number, _, text = rest.partition(" ")
             index = max([m["index"] for m in self.state["messages"]] + [0]) + 1
             self.state["messages"].append({"index": index, "stat": 0, "from": number, "text": text})
+            self.send_line('+CMTI: "SM",%d' % index)
+        elif verb == "smspdu":
+            # A received message as the PDU given (hex), well formed or not.
+            index = max([m["index"] for m in self.state["messages"]] + [0]) + 1
+            self.state["messages"].append({"index": index, "stat": 0, "from": "", "pdu": rest.strip().upper()})
             self.send_line('+CMTI: "SM",%d' % index)
         elif verb == "long":
             count = int(rest or "10000")

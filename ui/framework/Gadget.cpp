@@ -83,7 +83,8 @@ void CGadget::CloseWithResult(int32_t aCode) {
 void CGadget::Close() { CloseWithResult(0); }
 
 void CGadget::PublishWidgetData() {
-    if (iWidgetBridge) iWidgetBridge->Publish(*this);
+    // A publication starts from a tree with nothing shown.
+    if (iWidgetBridge) iWidgetBridge->HideAll();
 }
 
 int32_t CGadget::TakesRecord(const TGadgetRecord& aRecord) const {

@@ -56,6 +56,7 @@ void CGadgetController::ConstructL() {
     iConstructors = static_cast<TGadgetConstructor*>(SysAllocZ(n * sizeof(TGadgetConstructor)));
     iClassNames = static_cast<const char**>(SysAllocZ(n * sizeof(const char*)));
     if (!iGadgets || !iConstructors || !iClassNames) LeaveNoMemory();
+    if (iEnvironment) iUIManager.CreateClient(*iEnvironment);
     // Null unless the device animates its screen changes.
     if (iEnvironment) iTransitionManager = CreateTransitionManager(iEnvironment->Features(), this);
 }
@@ -189,6 +190,7 @@ void CGadgetController::PushGadget(int32_t aNumber, TGadgetRecord aRecord, int32
     entry.iOpenedGadget = aNumber;
     iReplaceableTop = aReplaceable ? 1 : 0;
     MakeCurrent(aNumber);
+    iUIManager.Stop();
     ReleaseWidgetsIfUnbridged();
     gadget->Start(aRecord.iData);
 }
@@ -200,6 +202,7 @@ void CGadgetController::PopGadget() {
     }
     const TGadgetStackEntry entry = iStack[--iStackDepth];
     MakeCurrent(entry.iPreviousGadget);
+    iUIManager.Stop();
     ReleaseWidgetsIfUnbridged();
     if (CGadget* opener = CurrentGadget()) {
         switch (entry.iResultCode) {

@@ -700,8 +700,9 @@ void CTitledGadget::PublishWidgetData() {
     CAnyGadget::PublishWidgetData();
     if (!iWidgetBridge) return;
     iWidgetBridge->SetHeading(iHeading && iHeading[0] ? iHeading : GetText(iHeadingText));
-    iWidgetBridge->SetBottomTitleId(iBottomTitleText);
-    iWidgetBridge->SetBottomTitle(BottomTitleLiteral());
+    if (iBottomTitleText >= 0) iWidgetBridge->SetMessage(GetText(iBottomTitleText));
+    const char* literal = BottomTitleLiteral();
+    if (literal && literal[0]) iWidgetBridge->SetBottomTitle(literal);
     Tbuf<32> clock;
     FormatClockTimeNow(clock, SettingsWord(KWordClockFormat), 0, nullptr);
     iWidgetBridge->SetClockText(clock.PtrZ());

@@ -1,6 +1,17 @@
 #include "ui/framework/UIManager.h"
 
+namespace {
+TWidgetClientFactory gWidgetClientFactory = nullptr;
+} // namespace
+
+void SetWidgetClientFactory(TWidgetClientFactory aFactory) { gWidgetClientFactory = aFactory; }
+
 CUIManager::CUIManager() { ResetClient(); }
+
+void CUIManager::CreateClient(CGameEnvironment& aEnvironment) {
+    if (CWendrakeClient* client = gWidgetClientFactory ? gWidgetClientFactory(aEnvironment, *this) : nullptr)
+        SetClient(client);
+}
 
 CUIManager::~CUIManager() { delete iClient; }
 
@@ -24,4 +35,15 @@ void CUIManager::ReleaseWidgets() {
     if (!iClient || !iClient->iShowsWidgets) return;
     iClient->iShowsWidgets = 0;
     iClient->ReleaseWidgets();
+}
+
+void CUIManager::Stop() {
+    if (!iClient || !iClient->iStarted) return;
+    iClient->iStarted = 0;
+    iClient->UpdateFullModeRequest();
+}
+
+CWendrakeClient* CUIManager::UseDummyClient() {
+    SetClient(nullptr);
+    return iClient;
 }

@@ -65,6 +65,7 @@ CGenericIconMenuGadget::CGenericIconMenuGadget(CGameEnvironment* aEnvironment) :
         iGestures.AddGesture(CMouseGestures::ERight);
         iGestures.AddGesture(CMouseGestures::ELeft);
     }
+    SetWidgetBridge(&iWidgetTree);
 }
 
 CGenericIconMenuGadget::~CGenericIconMenuGadget() {
@@ -602,6 +603,10 @@ int32_t CGenericIconMenuGadget::HandleCommand(int32_t aCode) {
     return 0;
 }
 
+namespace {
+constexpr int32_t KFocusClientItem = -255;
+} // namespace
+
 int32_t CGenericIconMenuGadget::OnHotspotCommand(int32_t aIndex, int32_t aCommand) {
     if (iMenuState) iMenuState->iLastActivated = aIndex;
     // Where the pressed item was: the transition to what it opens starts there.
@@ -626,9 +631,25 @@ int32_t CGenericIconMenuGadget::OnHotspotCommand(int32_t aIndex, int32_t aComman
         }
         SetPage(aCommand);
     }
-    // -255 goes to the Focus client, which has no link here yet; other
-    // negative commands do nothing.
+    // A Focus client may stand behind the item (-255 is its own entry):
+    // it hears that the user picked it. Other negative commands do nothing.
+    if (aCommand >= 100 || aCommand == KFocusClientItem)
+        if (CGadgetController* controller = Controller()) controller->UIManager().RaiseMenuEvent(aCommand);
     return 0;
+}
+
+void CGenericIconMenuGadget::PublishWidgetData() {
+    CTitledGadget::PublishWidgetData();
+    for (int32_t i = 0; i < iItemCount; ++i) {
+        const TItem& item = iItems[i];
+        if (item.iCommand == KHotspotNoCommand || !IsHotspotPresent(KFirstCell + i)) continue;
+        const char* text = item.iLiteral;
+        for (int32_t t = 0; !text && t < 5; ++t)
+            if (item.iTexts[t] >= 0) text = GetText(item.iTexts[t]);
+        const uint32_t image = item.iImage > 0 ? uint32_t(item.iImage) : 0;
+        iWidgetTree.AddMenuEntry(CWidget::KTapsHotspot | uint32_t(KFirstCell + i), text, image,
+                                 !(item.iFlags & KItemDisabled), iPressedHotspot == KFirstCell + i);
+    }
 }
 
 // ---- pointer ---------------------------------------------------------------------------------------------------
@@ -725,6 +746,11 @@ void CGenericIconMenuGadget::Draw() {
         iAnimation.Reset();
     }
     CTitledGadget::Draw();
+    // A remote Focus host mirrors the page as drawn.
+    if (CGadgetController* controller = Controller(); controller && controller->UIManager().IsActive()) {
+        PublishWidgetData();
+        controller->UIManager().Publish(&iWidgetTree);
+    }
 }
 
 void CGenericIconMenuGadget::PrepareSlide(int32_t aNext) {

@@ -9,6 +9,7 @@
 #include "foundation/containers/Array.h"
 #include "graphics/animation/SpriteAnimation.h"
 #include "ui/framework/TitledGadget.h"
+#include "ui/framework/UIManager.h"
 
 class CGenericIconMenuGadget;
 
@@ -93,6 +94,9 @@ public:
     void DescribeStateForScript(CInfoForScript& aWriter) override;
     void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
     int32_t OnHotspotCommand(int32_t aIndex, int32_t aCommand) override;
+    // The page's title, buttons and entries into the menu's widget tree.
+    void PublishWidgetData() override;
+    CWendrakeDataMenu& WidgetTree() { return iWidgetTree; }
 
     virtual void BuildPage() = 0;
     virtual void OnBack() = 0;
@@ -187,4 +191,5 @@ protected:
     CSimpleArray<TOverriddenTask> iOverrides{16};
     char iPageName[16] = {};
     int32_t iNightMode = 0;
+    CWendrakeDataMenu iWidgetTree;
 };

@@ -148,13 +148,13 @@ void CPhoneCallDisplay::Layout(const TRect& aClient) {
     iArea = TRect(0, 0, iWidth, iHeight);
     const int32_t centre = (aClient.left + aClient.right) / 2;
     iArea.Move(centre - iWidth / 2, 0);
-    iCaption = iArea;
-    iCaption.Shrink(iMargin, iMargin);
+    iTitleTextId = iArea;
+    iTitleTextId.Shrink(iMargin, iMargin);
     const int32_t side = iHeight - 2 * iMargin;
-    iLeft = TRect(iCaption.left, iCaption.top, iCaption.left + side, iCaption.bottom);
-    iRight = TRect(iCaption.right - side, iCaption.top, iCaption.right, iCaption.bottom);
-    iCaption.left += side + iMargin;
-    iCaption.right -= side + iMargin;
+    iLeft = TRect(iTitleTextId.left, iTitleTextId.top, iTitleTextId.left + side, iTitleTextId.bottom);
+    iRight = TRect(iTitleTextId.right - side, iTitleTextId.top, iTitleTextId.right, iTitleTextId.bottom);
+    iTitleTextId.left += side + iMargin;
+    iTitleTextId.right -= side + iMargin;
 }
 
 void CPhoneCallDisplay::Caption(Tdes& aOut) const {
@@ -224,12 +224,12 @@ void CPhoneCallDisplay::Draw(CAnyGadget& aScreen) {
     Tbuf<KCallerSize> caption;
     Caption(caption);
     if (caption.ByteLength()) {
-        const int32_t size = FitSize(aScreen, iFontSize, caption.PtrZ(), iCaption.right - iCaption.left);
+        const int32_t size = FitSize(aScreen, iFontSize, caption.PtrZ(), iTitleTextId.right - iTitleTextId.left);
         canvas->SetColourise(iTextColour, iTextColour);
         TTextExtent extent;
-        canvas->DrawTextInRect(extent, KTextCentre | KTextMiddle, caption, iCaption, aScreen.GetFont(size));
+        canvas->DrawTextInRect(extent, KTextCentre | KTextMiddle, caption, iTitleTextId, aScreen.GetFont(size));
         canvas->ClearColourMap();
-        aScreen.RegisterTextForScript(iCaption, caption.PtrZ());
+        aScreen.RegisterTextForScript(iTitleTextId, caption.PtrZ());
     }
     if (iPressed) canvas->FillRectStippled(HighlightRect(), iHighlight);
 }
@@ -244,12 +244,12 @@ int32_t CPhoneCallDisplay::HitTest(const TPoint& aPoint) {
         return 1;
     }
     iPressed = nullptr;
-    return iCaption.Contains(aPoint) || iArea.Contains(aPoint) ? 1 : 0;
+    return iTitleTextId.Contains(aPoint) || iArea.Contains(aPoint) ? 1 : 0;
 }
 
 int32_t CPhoneCallDisplay::HandleTap(CAnyGadget& aScreen, const TPoint& aPoint) {
     iPressed = nullptr;
-    const int32_t where = iLeft.Contains(aPoint) ? 1 : iRight.Contains(aPoint) ? 2 : iCaption.Contains(aPoint) ? 3
+    const int32_t where = iLeft.Contains(aPoint) ? 1 : iRight.Contains(aPoint) ? 2 : iTitleTextId.Contains(aPoint) ? 3
                           : iArea.Contains(aPoint)                             ? 4
                                                                                : 0;
     if (where == 0) return 0;

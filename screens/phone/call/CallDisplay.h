@@ -86,7 +86,7 @@ public:
     const TRect& Area() const { return iArea; }
     const TRect& LeftButton() const { return iLeft; }
     const TRect& RightButton() const { return iRight; }
-    const TRect& CaptionArea() const { return iCaption; }
+    const TRect& CaptionArea() const { return iTitleTextId; }
     const TRect* Pressed() const { return iPressed; }
     int32_t TextColour() const { return iTextColour; }
     int32_t FontSize() const { return iFontSize; }
@@ -106,7 +106,7 @@ private:
     int32_t iInset = KHighlightInset;
     int32_t iInsetWaiting = KHighlightInsetWaiting;
     TParamsMenuGadget iMenu;
-    TRect iArea, iLeft, iRight, iCaption;
+    TRect iArea, iLeft, iRight, iTitleTextId;
     const TRect* iPressed = nullptr;
     TRect iClient;
     int32_t iState = KNotAttached;

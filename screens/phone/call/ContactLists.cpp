@@ -67,7 +67,7 @@ void CBrowseContacts::InitList() {
         iReading = 1;
     }
     SetFlags(KBrowseList | KBrowseKeyboard);
-    SetListCaption(iParams->iCaption, -1, -1);
+    SetListCaption(iParams->iTitleTextId, -1, -1);
     SetTitleColourScheme(7);
     SetItemCount(count, 0);
     (void)SetSearchText("");
@@ -92,7 +92,7 @@ int32_t CBrowseContacts::OnTextChanged() {
 }
 
 void CBrowseContacts::OnCancel() {
-    iParams->iChosen = -1;
+    iParams->iChosenIndex = -1;
     EndRead();
     Close();
 }
@@ -104,8 +104,8 @@ void CBrowseContacts::SelectItem(int32_t aIndex) {
     if (!phone || phone->CanUseProfile(bluetooth_interface::IBtPhone::KProfileHandsFree, 0xFFFFFFFFu, 1, nullptr) != 1)
         return;
     const CPhoneBook::TEntry& entry = iBook->EntryAt(aIndex);
-    iParams->iChosen = aIndex;
-    iParams->iEntryKind = entry.iListKind;
+    iParams->iChosenIndex = aIndex;
+    iParams->iChosenListKind = entry.iListKind;
     iParams->iNumberType = entry.iType;
     CopyCut(iParams->iName, sizeof iParams->iName, entry.iName);
     CopyCut(iParams->iNumber, sizeof iParams->iNumber, entry.iNumber);
@@ -171,7 +171,7 @@ void CBrowseContacts::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFont
             iCanvas->DrawTextInRect(extent, KTextAlignRight | KTextMiddle, Tptr(entry.iNumber), numberRect, font);
         }
     }
-    if (!aFocused && (hasName ? 0 : 1) != iParams->iNameHighlight) SetTextColours(NearestColourIndex(0, 102, 0), 0);
+    if (!aFocused && (hasName ? 0 : 1) != iParams->iFlag) SetTextColours(NearestColourIndex(0, 102, 0), 0);
     DrawItemText(textRect, text, aFontSize, 1, KTextMiddle);
     ResetTextStyle();
     const TRect square(row.left, (row.top + row.bottom - icon) / 2, row.left + icon, (row.top + row.bottom + icon) / 2);
@@ -213,12 +213,12 @@ void CBrowsePhones::InitList() {
 }
 
 void CBrowsePhones::OnCancel() {
-    iParams->iChosen = -1;
+    iParams->iChosenIndex = -1;
     Close();
 }
 
 void CBrowsePhones::SelectItem(int32_t aIndex) {
-    iParams->iChosen = aIndex;
+    iParams->iChosenIndex = aIndex;
     Close();
 }
 

@@ -43,7 +43,7 @@ void CPhoneControl::Layout() {
     CTitledGadget::Layout();
     if (!iCanvas) return;
     const int32_t w = iCanvas->Width(), h = iCanvas->Height();
-    if (iParams->iTitleText >= 0) SetMessageTextId(iParams->iTitleText);
+    if (iParams->iTitleTextId >= 0) SetMessageTextId(iParams->iTitleTextId);
     TRect body(0, 0, w, h);
     LayoutTitleBar(body, 1);
     if (w <= 160) iNumberFont = 5, iKeyFontSize = 6;
@@ -74,7 +74,7 @@ void CPhoneControl::Layout() {
         }
     }
     const int32_t xr = x0 + 2 * (k + 4) + k + o + 8, wr = W / 4;
-    if (iParams->iDtmfMode) {
+    if (iParams->iTones) {
         AddHotspot(KHangUp, TRect(xr, y0, xr + wr, y0 + 2 * r + 4), KHotspotTouchable);
         const int32_t y = y0 + 2 * (r + 4);
         AddHotspot(KCall, TRect(xr, y, xr + wr, y + 2 * r + 4), KHotspotTouchable);
@@ -90,7 +90,7 @@ void CPhoneControl::Layout() {
 void CPhoneControl::Update() {
     CTitledGadget::Update();
     if (iEnvironment && iEnvironment->FlashMessage().iBlinkChanged) HighlightHotspot(KNumberField);
-    if (iParams->iDtmfMode) {
+    if (iParams->iTones) {
         bluetooth_interface::CPhoneHandler* phone = PhoneOf(iEnvironment);
         const int32_t calls = phone ? phone->CallCount() : 0;
         if (calls != iCallsSeen) {
@@ -105,7 +105,7 @@ void CPhoneControl::TypeKey(int32_t aCode) {
     const int32_t length = number.ByteLength();
     if (length >= TParamsPhoneControl::KMaxNumber) return;
     bluetooth_interface::CPhoneHandler* phone = PhoneOf(iEnvironment);
-    if (iParams->iDtmfMode) {
+    if (iParams->iTones) {
         if (phone && phone->CallCount() > 0) {
             number.AppendChar(uint32_t(aCode));
             HighlightHotspot(KNumberField);
@@ -148,9 +148,9 @@ int32_t CPhoneControl::HandleCommand(int32_t aCode) {
             return 1;
         case 13: case 16: {
             iPlusTime = 0;
-            if (length > 0 || iParams->iDtmfMode) {
+            if (length > 0 || iParams->iTones) {
                 ClearFlashMessage();
-                if (iParams->iTitleText == TextId("StrPhoneChangeHome")) {
+                if (iParams->iTitleTextId == TextId("StrPhoneChangeHome")) {
                     Close();
                 } else {
                     bluetooth_interface::CPhoneHandler* phone = PhoneOf(iEnvironment);
@@ -182,7 +182,7 @@ int32_t CPhoneControl::CommandOfHotspot(int32_t aHotspot) const {
     if (aHotspot == KKey0) return '0';
     if (aHotspot >= KKey1 && aHotspot <= KKey1 + 8) return '1' + (aHotspot - KKey1);
     switch (aHotspot) {
-        case KStar: return iParams->iDtmfMode ? '*' : '+';
+        case KStar: return iParams->iTones ? '*' : '+';
         case KHash: return '#';
         case KBackspace: return 8;
         case KCall: return 13;
@@ -214,7 +214,7 @@ void CPhoneControl::Draw() {
     const TRect field = GetHotspot(KNumberField).Rect();
     Tdes& number = iParams->iNumber;
     int32_t width = 0;
-    if (iParams->iDtmfMode) {
+    if (iParams->iTones) {
         CSpriteFont* font = GetFont(iNumberFont);
         while (font && number.ByteLength() > 0 && font->TextWidth(number.PtrZ()) >= (field.right - field.left) - 4) {
             Tbuf<TParamsPhoneControl::KMaxNumber + 1> tail;
@@ -246,7 +246,7 @@ void CPhoneControl::Draw() {
         int32_t down = 3;
         if (i >= KKey0 && i <= KKey1 + 8) label[0] = char(CommandOfHotspot(i));
         else if (i == KStar) {
-            if (iParams->iDtmfMode) label[0] = '*', down = 15;
+            if (iParams->iTones) label[0] = '*', down = 15;
             else label[0] = '+', label[1] = ' ', label[2] = '*';
         } else if (i == KHash) label[0] = '#';
         if (label[0]) {
@@ -256,11 +256,11 @@ void CPhoneControl::Draw() {
             r.Move(0, 1);
             DrawSpriteCentred(r, GetImage(498, 18));
         } else if (i == KCall) {
-            if (iParams->iDtmfMode) {
+            if (iParams->iTones) {
                 r.Shrink(3, 0);
                 DrawTextFitted(r, Tptr(GetText(TextId("StrFinished"))), iKeyFontSize, GetThemeColour(134));
             } else {
-                DrawSpriteCentred(r, GetImage(455, iParams->iCallImage));
+                DrawSpriteCentred(r, GetImage(455, iParams->iCallButtonImage));
             }
         } else if (i == KBack) {
             DrawTextFitted(r, Tptr(GetText(TextId("StrBack"))), iKeyFontSize, GetThemeColour(134));

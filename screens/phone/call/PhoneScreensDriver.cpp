@@ -104,12 +104,12 @@ void Drive(CGameEnvironment& aEnvironment) {
             if (d.iDrive == EDial) {
                 if (phoneSide->Link().PhoneBook(0).Count() == 0) return;
                 d.iContacts = TParamsBrowseContacts();
-                d.iContacts.iCaption = StringNumberOfName("StrContacts");
+                d.iContacts.iTitleTextId = StringNumberOfName("StrContacts");
                 controller->PushGadget(CBrowseContacts::KGadgetNumber, &d.iContacts, 1, 0);
                 std::snprintf(line, sizeof line, "contact list with %d entries", int(phoneSide->Link().PhoneBook(0).Count()));
             } else {
                 d.iKeypad = TParamsPhoneControl();
-                d.iKeypad.iTitleText = StringNumberOfName("StrPhonePickNumber");
+                d.iKeypad.iTitleTextId = StringNumberOfName("StrPhonePickNumber");
                 controller->PushGadget(CPhoneControl::KGadgetNumber, &d.iKeypad, 1, 0);
                 std::snprintf(line, sizeof line, "keypad");
             }
@@ -158,7 +158,7 @@ void Drive(CGameEnvironment& aEnvironment) {
             if (current == CBrowseContacts::KGadgetNumber || current == CPhoneControl::KGadgetNumber) return;
             Tbuf<64> name, number;
             if (d.iDrive == EDial) {
-                if (d.iContacts.iChosen < 0) {
+                if (d.iContacts.iChosenIndex < 0) {
                     Say("no contact chosen");
                     d.iDrive = ENone;
                     return;
@@ -222,7 +222,7 @@ void Drive(CGameEnvironment& aEnvironment) {
             if (current == CPhoneIncomingCallGadget::KGadgetNumber || phone->CallCount() == 0) return;
             d.iContacts = TParamsBrowseContacts();
             d.iContacts.iListKind = TParamsBrowseContacts::KRecentCallers;
-            d.iContacts.iCaption = StringNumberOfName("StrPhoneIncomingCallFrom");
+            d.iContacts.iTitleTextId = StringNumberOfName("StrPhoneIncomingCallFrom");
             controller->PushGadget(CBrowseContacts::KGadgetNumber, &d.iContacts, 1, 0);
             std::snprintf(line, sizeof line, "callers' list with %d entries", int(phoneSide->Link().PhoneBook(1).Count()));
             Say(line);

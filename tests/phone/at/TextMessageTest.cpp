@@ -3,6 +3,8 @@
 // listing, the sends kept during the set-up, the limits of one message,
 // what text mode refuses, the link kept for the body after the prompt, a
 // phone that never answers, and malformed PDUs.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "foundation/active/Errors.h"
@@ -178,6 +180,23 @@ TEST(TextMessages, AnnouncedMessageIsReadAndListsAreReported) {
     EXPECT_EQ(link.SentFrom(from), (std::vector<std::string>{"AT+CPMS=\"SM\"", "AT+CMGR=9"}));
     EXPECT_EQ(link.iDelegate.iRead,
               (std::vector<TMessage>{{9, 1, "", "+4917099", "Hello there", "26-01-02 10:00"}}));
+
+    // Messages announced together are each read: none is lost to the
+    // notice after it.
+    link.iDelegate.iRead.clear();
+    const size_t burst = link.Sent().size();
+    link.Phone("sms +4917001 one");
+    link.Phone("sms +4917002 two");
+    link.Phone("sms +4917003 three");
+    ASSERT_TRUE(link.Until([&] { return link.iDelegate.iRead.size() >= 3; }));
+    // (The reads may follow the storage selections in either order.)
+    std::vector<std::string> sent = link.SentFrom(burst);
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"AT+CMGR=10", "AT+CMGR=11", "AT+CMGR=12", "AT+CPMS=\"SM\"",
+                                              "AT+CPMS=\"SM\"", "AT+CPMS=\"SM\""}));
+    EXPECT_EQ(link.iDelegate.iRead, (std::vector<TMessage>{{10, 1, "", "+4917001", "one", "26-01-02 10:00"},
+                                                           {11, 1, "", "+4917002", "two", "26-01-02 10:00"},
+                                                           {12, 1, "", "+4917003", "three", "26-01-02 10:00"}}));
 
     // A storage name that is not a plain name is no command of ours.
     const size_t before = link.Sent().size();

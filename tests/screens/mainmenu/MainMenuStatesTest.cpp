@@ -86,7 +86,9 @@ TEST(MainMenuStatesTest, StatesOverSettingsFeaturesAndTheDevice) {
         {12345, {}, {}, {}, 0},
         // Always greyed.
         {19497, {}, {}, {}, 2}, {19703, {}, {}, {}, 2}, {195201, {}, {}, {}, 2}, {700111, {}, {}, {}, 2},
-        {42000, {}, {}, {}, 2}, {23199, {}, {}, {}, 2},
+        {42000, {}, {}, {}, 2},
+        // The phone's own entries open the phone menu once its screen is there.
+        {23199, {}, {}, {}, 0}, {23196, {}, {}, {}, 0},
         // Switches on their settings.
         {19540, {}, {{804, 0}}, {}, 0}, {19540, {}, {{804, 1}}, {}, 1},
         {19525, {}, {{835, 0x10002}}, {}, 1}, {19525, {}, {{835, 0x10000}}, {}, 0},

@@ -70,7 +70,7 @@ TEST(CallBar, EventsDriveTheStateTheLinesAndTheCaption) {
         const char* iName;
         const char* iNumber;
         int32_t iState, iCurrent, iOther, iShown;
-        const char* iCaption;
+        const char* iTitleTextId;
     };
     // Without language texts the formats are empty: the caption of a name
     // while ringing or dialling comes out of the format, so those rows use
@@ -102,7 +102,7 @@ TEST(CallBar, EventsDriveTheStateTheLinesAndTheCaption) {
             EXPECT_EQ(bar.iBar.CurrentLine(), step.iCurrent);
             EXPECT_EQ(bar.iBar.OtherLine(), step.iOther);
             EXPECT_EQ(bar.iBar.IsShown(), step.iShown);
-            EXPECT_EQ(bar.Caption(), step.iCaption);
+            EXPECT_EQ(bar.Caption(), step.iTitleTextId);
         }
     }
 }
@@ -144,7 +144,7 @@ TEST(CallBar, EventsForALineThatDoesNotExistAreDropped) {
 TEST(CallBar, LayoutCentresTheWideBarWithTwoSquareButtons) {
     struct TCase {
         TRect iClient;
-        TRect iArea, iLeft, iRight, iCaption;
+        TRect iArea, iLeft, iRight, iTitleTextId;
     };
     const TCase cases[] = {
         {TRect(0, 0, 480, 272), TRect(66, 0, 414, 50), TRect(71, 5, 111, 45), TRect(369, 5, 409, 45),
@@ -161,7 +161,7 @@ TEST(CallBar, LayoutCentresTheWideBarWithTwoSquareButtons) {
         EXPECT_EQ(bar.Area(), c.iArea);
         EXPECT_EQ(bar.LeftButton(), c.iLeft);
         EXPECT_EQ(bar.RightButton(), c.iRight);
-        EXPECT_EQ(bar.CaptionArea(), c.iCaption);
+        EXPECT_EQ(bar.CaptionArea(), c.iTitleTextId);
         EXPECT_EQ(bar.FontSize(), 8);
     }
     // Unattached without a phone manager: layout leaves it in state 0.

@@ -126,7 +126,7 @@ TEST_F(TCallScreens, KeypadSelectAsksThePhoneUnlessANumberIsStored) {
     iUi.Frames(1);
     // For storing a number the phone is not asked: select closes.
     TParamsPhoneControl store;
-    store.iTitleText = StringNumberOfName("StrPhoneChangeHome");
+    store.iTitleTextId = StringNumberOfName("StrPhoneChangeHome");
     keypad = Open<CPhoneControl>(CPhoneControl::KGadgetNumber, &store);
     ASSERT_NE(keypad, nullptr);
     keypad->HandleCommand('7');
@@ -138,7 +138,7 @@ TEST_F(TCallScreens, KeypadSelectAsksThePhoneUnlessANumberIsStored) {
 
 TEST_F(TCallScreens, DtmfKeysNeedACallAndTheFieldKeepsTheLastSeventeen) {
     TParamsPhoneControl record;
-    record.iDtmfMode = 1;
+    record.iTones = 1;
     CPhoneControl* keypad = Open<CPhoneControl>(CPhoneControl::KGadgetNumber, &record);
     ASSERT_NE(keypad, nullptr);
     EXPECT_TRUE(keypad->IsHotspotPresent(CPhoneControl::KHangUp));
@@ -231,10 +231,10 @@ TEST_F(TCallScreens, ContactListTakesBackALetterThatMatchesNothing) {
     list->SelectItem(0);
     iUi.Frames(1);
     EXPECT_EQ(iUi.Controller().CurrentGadgetId(), CBrowseContacts::KGadgetNumber);
-    EXPECT_EQ(record.iChosen, -1);
+    EXPECT_EQ(record.iChosenIndex, -1);
     list->OnCancel();
     iUi.Frames(1);
-    EXPECT_EQ(record.iChosen, -1);
+    EXPECT_EQ(record.iChosenIndex, -1);
     EXPECT_NE(iUi.Controller().CurrentGadgetId(), CBrowseContacts::KGadgetNumber);
 }
 
@@ -259,7 +259,7 @@ TEST(DeviceListCaption, BySearchKind) {
     using TSearch = bluetooth_interface::CDeviceDiscovery;
     struct TCase {
         int32_t (TSearch::*iSet)(int32_t);
-        const char* iCaption;
+        const char* iTitleTextId;
     };
     // The back-end runs one kind of search at a time.
     for (const TCase& c : {TCase{&TSearch::SetHeadsetSearch, "StrSelectHeadset"},
@@ -268,7 +268,7 @@ TEST(DeviceListCaption, BySearchKind) {
                            TCase{&TSearch::SetAllDevicesSearch, "StrSelectBTDevice"}, TCase{nullptr, "StrSelectPhone"}}) {
         TSearch search;
         if (c.iSet) (void)(search.*c.iSet)(1);
-        EXPECT_STREQ(CBrowsePhones::CaptionName(search), c.iCaption);
+        EXPECT_STREQ(CBrowsePhones::CaptionName(search), c.iTitleTextId);
     }
 }
 
