@@ -204,7 +204,9 @@ CGameEnvironment::~CGameEnvironment() {
     delete iHeadUnit;
     iHeadUnit = nullptr;
     // The phone object and the headset link close their links first, after
-    // the Bluetooth manager that uses the phone object.
+    // the Bluetooth manager that uses the phone object; the phone overlays,
+    // which listen to both, before either.
+    if (iPhone) iPhone->DeleteOverlays();
     delete iBluetooth;
     iBluetooth = nullptr;
     delete iPhone;
@@ -458,6 +460,8 @@ void CGameEnvironment::StartUp() {
     }
     // The Bluetooth manager after the phone object, started at once.
     if (!iBluetooth) iBluetooth = CEnvironmentBluetooth::New(iPhone);
+    // The in-call and phone-status overlays, with the manager.
+    if (iBluetooth && iPhone) iPhone->MakeOverlays(*this);
     // The car-stereo manager, completed at once; it starts below, once the
     // settings are in.
     if (!iHeadUnit) {

@@ -20,6 +20,7 @@
 #include "screens/phone/bluetooth/BluetoothScreens.h"
 #include "screens/phone/menu/MenuPhones.h"
 #include "screens/phone/data/PhoneDataScreens.h"
+#include "screens/phone/call/ContactLists.h"
 #include "screens/voices/VoiceScreens.h"
 #include "screens/info/InfoScreens.h"
 #include "screens/preferences/PreferenceScreens.h"
@@ -67,6 +68,7 @@ extern "C" __attribute__((visibility("default"))) NavigatorBridgeInterface* GetN
     AddMusicScreenClasses();
     AddBluetoothScreenClasses();
     AddPhoneMenuScreenClasses();
+    AddPhoneCallScreenClasses();
     AddPreferenceScreenClasses();
     AddInformationScreenClasses();
     AddTaskScreenClasses();

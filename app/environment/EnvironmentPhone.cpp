@@ -137,8 +137,9 @@ int32_t TEnvironmentPhoneLink::IsOverlayShown(int32_t aMaskBit) {
 void TEnvironmentPhoneLink::ShowOverlay(int32_t aMaskBit, int32_t aGadget) {
     CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
     char line[96];
-    if (controller && controller->HasGadget(aGadget)) {
-        (void)controller->ShowOverlay(aMaskBit, aGadget, 0);
+    // The controller makes the screen on its first showing; it refuses a
+    // number whose screen the unit does not have.
+    if (controller && controller->ShowOverlay(aMaskBit, aGadget, 0) != -1) {
         std::snprintf(line, sizeof(line), "overlay %d shows screen %d", aMaskBit, aGadget);
     } else {
         std::snprintf(line, sizeof(line), "overlay %d: screen %d is not on this unit", aMaskBit, aGadget);
@@ -306,7 +307,37 @@ void TEnvironmentHeadSetLink::ShowFlashMessage(const Tdes& aText, int32_t aA, in
 
 // ------------------------------------------------------------ the pair
 
+namespace {
+TPhoneOverlayFactory gOverlayFactory = nullptr;
+TPhoneFrameHook gFrameHook = nullptr;
+}  // namespace
+
+void SetPhoneFrameHook(TPhoneFrameHook aHook) { gFrameHook = aHook; }
+
+void SetPhoneOverlayFactory(TPhoneOverlayFactory aFactory) { gOverlayFactory = aFactory; }
+TPhoneOverlayFactory PhoneOverlayFactory() { return gOverlayFactory; }
+
+MPhoneCallOverlay* PhoneCallOverlayOf(CGameEnvironment* aEnvironment) {
+    return aEnvironment && aEnvironment->Phone() ? aEnvironment->Phone()->CallOverlay() : nullptr;
+}
+
+MPhoneStatusOverlay* PhoneStatusOverlayOf(CGameEnvironment* aEnvironment) {
+    return aEnvironment && aEnvironment->Phone() ? aEnvironment->Phone()->StatusOverlay() : nullptr;
+}
+
+void CEnvironmentPhone::MakeOverlays(CGameEnvironment& aEnvironment) {
+    if (iOverlays.iCall || iOverlays.iStatus || !gOverlayFactory) return;
+    iOverlays = gOverlayFactory(aEnvironment);
+}
+
+void CEnvironmentPhone::DeleteOverlays() {
+    delete iOverlays.iCall;
+    delete iOverlays.iStatus;
+    iOverlays = TPhoneOverlays();
+}
+
 CEnvironmentPhone::~CEnvironmentPhone() {
+    DeleteOverlays();
     if (iHeadSet) iHeadSet->Stop();
     delete iHeadSet;
     iHeadSet = nullptr;
@@ -404,6 +435,7 @@ void CEnvironmentPhone::Start() {
 }
 
 void CEnvironmentPhone::Poll() {
+    if (gFrameHook) gFrameHook(iPhoneLink.iEnvironment);
     // A unit that manages its phones has the phone manager, which does this.
     if (iPhoneLink.HasDeviceFeature(KFeaturePhoneManagement)) return;
     if (!iPhone || !iPhone->CurrentPhone().HasAddress() || !iPhone->IsLinkUp() || iPhone->IsSettingUp()) return;

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/environment/PhoneOverlays.h"
 #include "foundation/active/Base.h"
 #include "phone/at/HeadSetHandler.h"
 #include "phone/bluetooth/PairedPhones.h"
@@ -169,6 +170,14 @@ public:
     bluetooth_interface::CHeadSetHandler* HeadSet() { return iHeadSet; }
     TEnvironmentPhoneLink& Link() { return iPhoneLink; }
 
+    // The in-call and phone-status overlays, made once the Bluetooth
+    // manager exists (with phone management only), and deleted before it:
+    // they unregister from the call model and the phone object then.
+    void MakeOverlays(CGameEnvironment& aEnvironment);
+    void DeleteOverlays();
+    MPhoneCallOverlay* CallOverlay() const { return iOverlays.iCall; }
+    MPhoneStatusOverlay* StatusOverlay() const { return iOverlays.iStatus; }
+
 private:
     // Connects the current phone when Bluetooth is usable and the unit can
     // use it: with the hands-free feature, or with the call-control service
@@ -176,6 +185,7 @@ private:
     // Bluetooth is not usable.
     bool ConnectPhone();
 
+    TPhoneOverlays iOverlays;
     TEnvironmentPhoneLink iPhoneLink;
     TEnvironmentHeadSetLink iHeadSetLink;
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;

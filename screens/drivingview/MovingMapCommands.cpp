@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/PhoneOverlays.h"
 #include "app/environment/EnvironmentLook.h"
 #include "app/settings/GameSettings.h"
 #include "app/voices/VoiceManager.h"
@@ -446,6 +447,9 @@ void CMovingMapGadget::AnchorTransition(int32_t aKind, int32_t aHotspot) {
 int32_t CMovingMapGadget::PointerUp(const TPoint& aPoint) {
     ReleasePressedHotspot();
     if (!iEnvironment || !iCanvas) return 1;
+    if (MPhoneCallOverlay* call = PhoneCallOverlayOf(iEnvironment); call && call->IsShown()) {
+        if (const int32_t taken = call->HandleTap(*this, aPoint)) return taken;
+    }
     if (aPoint.x < 20 && aPoint.y > iCanvas->Height() - 20 && IsFeatureEnabled(KFeatureTripStatistics)) {
         OpenGadget(KTripComputer, nullptr, 0);
         return 1;

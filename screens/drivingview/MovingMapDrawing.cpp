@@ -13,6 +13,7 @@
 #include "DataCore/Database/spatial/Regions.h"
 #include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/PhoneOverlays.h"
 #include "app/environment/EnvironmentLook.h"
 #include "graphics/horizon/HorizonShader.h"
 #include "app/settings/GameSettings.h"
@@ -111,6 +112,7 @@ void CMovingMapGadget::Draw() {
     }
     // 11.
     DrawOverlays();
+    if (MPhoneCallOverlay* call = PhoneCallOverlayOf(iEnvironment); call && call->IsShown()) call->Draw(*this);
     // 12.
     ClearHotspotHighlights();
     // 13. The flash message's place, for the sky of the 3D view.

@@ -8,6 +8,7 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/PhoneOverlays.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
 #include "graphics/canvas/Canvas.h"
@@ -630,6 +631,8 @@ void CMovingMapGadget::Layout() {
             iMapCanvas = nullptr;
         }
     }
+    // The phone's in-call bar lies over the map, centred at the top.
+    if (MPhoneCallOverlay* call = PhoneCallOverlayOf(iEnvironment)) call->Layout(TRect(0, 0, w, h));
     Invalidate();
     // 34.
     for (int32_t i = 0; i < 3; ++i) iZoomButtonRects[i] = GetHotspot(iZoomButtons[i]).Rect();

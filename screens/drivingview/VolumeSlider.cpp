@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/PhoneOverlays.h"
 #include "app/settings/GameSettings.h"
 #include "app/voices/VoiceManager.h"
 #include "device/sound/SoundManager.h"
@@ -100,6 +101,9 @@ void CMovingMapGadget::CommitSliderVolume() {
 }
 
 void CMovingMapGadget::PointerDown(const TPoint& aPoint) {
+    // A press on the phone's in-call bar is the bar's alone.
+    if (MPhoneCallOverlay* call = PhoneCallOverlayOf(iEnvironment); call && call->IsShown() && call->HitTest(aPoint))
+        return;
     if (iSliderShown) {
         if (iVolumeSliderRect.Contains(aPoint)) {
             CVoiceManager* voices = iEnvironment ? iEnvironment->GetVoiceManager() : nullptr;
@@ -129,6 +133,8 @@ void CMovingMapGadget::PointerDown(const TPoint& aPoint) {
 }
 
 void CMovingMapGadget::PointerMove(const TPoint& aPoint) {
+    if (MPhoneCallOverlay* call = PhoneCallOverlayOf(iEnvironment); call && call->IsShown() && call->HitTest(aPoint))
+        return;
     SetVolumeFromSlider(aPoint);
     CStatusBarComponent* component = CStatusBarComponent::Of(iEnvironment);
     if (IsFeatureEnabled(158) && component && component->IsActive())

@@ -19,6 +19,7 @@ Commands on standard input (one per line):
     ring [NUMBER]    an incoming call: RING and +CLIP
     hangup           the remote side ends the calls (or the data call), or
                      the caller gives up while the phone rings
+    pickup           the called party answers the call the navigator dialled
     sms NUMBER TEXT  a new message is stored and announced (+CMTI)
     smspdu HEX       the same with the message's PDU as given (a malformed
                      one: a hostile phone)
@@ -829,6 +830,16 @@ class Phone:
                     self.send_line("+CIEV: 3,0")
                 if talking or not ringing:
                     self.send_line("+CIEV: 2,0")
+        elif verb == "pickup":
+            dialled = [c for c in self.calls if c["dir"] == 0 and c["state"] in (2, 3)]
+            for c in dialled:
+                c["state"] = 0
+            if dialled:
+                self.callsetup = 0
+                self.send_line("+CIEV: 2,1")
+                self.send_line("+CIEV: 3,0")
+            else:
+                self.note("no dialled call to pick up")
         elif verb == "sms":
             number, _, text = rest.partition(" ")
             index = max([m["index"] for m in self.state["messages"]] + [0]) + 1

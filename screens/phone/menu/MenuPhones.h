@@ -15,6 +15,7 @@
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/text/Tdes.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
+#include "screens/phone/call/PhoneCallRecords.h"
 #include "screens/phone/menu/PhoneMessages.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
@@ -35,30 +36,8 @@ class CDeviceInfo;
 class CPairedPhones;
 }  // namespace bluetooth_interface
 
-// The contact list's record (gadget 91): the list shown, the title, the
-// entry chosen (-1 none) with its name, number and number type.
-struct TParamsBrowseContacts {
-    int32_t iListKind = 0;  // 0 contacts, 1 recent callers, 2 recently dialled
-    int32_t iTitleTextId = -1;
-    int32_t iFlag = 0;
-    int32_t iChosenIndex = -1;
-    char iName[40] = {};
-    char iNumber[20] = {};
-    int32_t iNumberType = 1;
-    int32_t iChosenListKind = 0;
-    int32_t iVoiceSelection = 0;
-};
-
-// The number entry's record (gadget 94): the call button's image (a frame
-// of image 455), the title, the tone flag and the number typed.
-struct TParamsPhoneControl {
-    int32_t iCallButtonImage = 4;
-    int32_t iTitleTextId = -1;
-    int32_t iTones = 0;
-    Tbuf<20> iNumber;
-    int32_t iCancelled = 0;
-};
-
+// The contact list's record (gadget 91) and the number entry's (gadget 94)
+// belong to those screens.
 // The Bluetooth discovery screen's record (gadget 98).
 struct TParamsBluetoothDiscovery {
     int32_t iDeviceKind = 1;

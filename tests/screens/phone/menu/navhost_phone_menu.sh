@@ -195,7 +195,8 @@ name=call
  wait_for "$w/err" '^phone: link up' 120 || exit 1
  sleep 2
  echo ring +4930999888 >"$w/phone.in"
- wait_for "$w/err" '^phone: caller identity' 60 || exit 2
+ # The ring shows the incoming-call screen (its identity then goes to it).
+ wait_for "$w/err" '^phone: \(caller identity\|overlay 8 shows screen 100\)$' 60 || exit 2
  python3 "$src/tools/sdkclient/sdkclient.py" --dir "$w/data" --timeout 60 'AnswerIncomingCall|' >"$w/sdk.out" 2>&1) &
 driver=$!
 run call 1 1000 980 '{}' 23199 '800 mainmenu\n860 key 49\n'

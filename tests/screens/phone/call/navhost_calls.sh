@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Calls through the call screens in the desktop host on the demo map, with
+# the paired stand-in phone (tools/phonepeer) on a pseudo-terminal; the
+# debug settings' scripted drive of the call screens touches their buttons
+# and takes a picture of the screen at each step.
+# - dial: on a unit that manages its phones, a contact of the phone book
+#   downloaded from the stand-in is touched on the contact list: the
+#   stand-in receives the dial line of that contact's number, the in-call
+#   bar over the driving view names the contact once the call is up, and its
+#   left button hangs up (AT+CHUP; the bar goes away).
+# - keypad: a number typed on the keypad reaches the stand-in as its dial
+#   line.
+# - incoming: the stand-in rings; the incoming-call screen shows the
+#   caller's number and its answer button answers (ATA); the recent callers'
+#   list then holds the caller.
+# - bad line: a call event for a third line (a call list with three calls)
+#   from the stand-in: nothing breaks, the bar stays with the lines it knows.
+#   navhost_calls.sh <navhost> <demosettings> <demo data folder> <source folder> <output folder>
+set -u
+. "$(dirname "$0")/../../../host/navhost_lib.sh"
+navhost=$1 demosettings=$2 data=$3 src=$4 out=$5
+work_folder
+mkdir -p "$out"
+trap 'kill $peer 2>/dev/null; navhost_cleanup' EXIT
+
+# bmp2png BMP PNG: the host's screen pictures as PNG (16-bit or 24-bit BMP).
+bmp2png() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+offset, = struct.unpack_from('<I', data, 10)
+width, height, _, bpp = struct.unpack_from('<iiHH', data, 18)
+compression, = struct.unpack_from('<I', data, 30)
+stride = (width * bpp // 8 + 3) & ~3
+rows = []
+for y in range(abs(height)):
+    src = y if height < 0 else abs(height) - 1 - y
+    line = data[offset + src * stride: offset + src * stride + width * bpp // 8]
+    out = bytearray(b'\0')
+    for x in range(width):
+        if bpp == 16:
+            v, = struct.unpack_from('<H', line, 2 * x)
+            if compression == 3:
+                r, g, b = (v >> 11) & 31, (v >> 5) & 63, v & 31
+                out += bytes((r * 255 // 31, g * 255 // 63, b * 255 // 31))
+            else:
+                r, g, b = (v >> 10) & 31, (v >> 5) & 31, v & 31
+                out += bytes((r * 255 // 31, g * 255 // 31, b * 255 // 31))
+        else:
+            b, g, r = line[3 * x:3 * x + 3]
+            out += bytes((r, g, b))
+    rows.append(bytes(out))
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff)
+png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, abs(height), 8, 2, 0, 0, 0))
+png += chunk(b'IDAT', zlib.compress(b''.join(rows))) + chunk(b'IEND', b'')
+open(sys.argv[2], 'wb').write(png)
+PY
+}
+
+# run NAME FRAMES FEATURES DRIVE-SETTINGS [SCENARIO]: one start of the
+# navigator with the stand-in phone; the stand-in reads its commands from
+# $w/phone.in (descriptor 7 while the run lasts).
+run() {
+  local name=$1 frames=$2 features=$3 drive=$4 scenario=${5:-'{}'}
+  w=$work/$name
+  mkdir -p "$w/data" "$w/run" "$w/shots"
+  demo_data_copy "$data" "$w/data"
+  mkfifo "$w/phone.in"
+  python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario <(echo "$scenario") --log "$w/phone.log" \
+      <"$w/phone.in" >"$w/phone.out" &
+  peer=$!
+  exec 7>"$w/phone.in"
+  for i in $(seq 100); do [ -s "$w/phone.out" ] && break; sleep 0.1; done
+  [ -s "$w/phone.out" ] || fail "$name: the stand-in printed no device"
+  (cd "$w/run" && "$demosettings" "$w/data" --phone 00:1A:2B:3C:4D:5E 3 388=1 390=0 391=1 \
+      >"$w/settings.out" 2>&1) || fail "$name: demosettings ($(tail -3 "$w/settings.out"))"
+  mkdir -p "$w/data/var/run"
+  printf '1' >"$w/data/var/run/bluetooth_enabled"
+  printf '[Features]\nBluetooth=true\nHandsfree=true\n%b[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[PhoneScreens]\nShots="%s"\n%b' \
+      "$features" "$(head -1 "$w/phone.out")" "$w/shots" "$drive" >"$w/run/DebugSettings.ini"
+  # Past the main menu the start shows, to the driving view.
+  printf '40 down 460 260\n40 up 460 260\n' >"$w/input"
+  legal_warning_accepted "$w/input"
+  (err=$w/err; eval "${beside:-true}") &
+  local driver=$!
+  NAV_AUDIO=sink timeout 600 "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames "$frames" \
+      --input "$w/input" --png "$out/calls-$name.png" >"$w/out" 2>"$w/err" || fail "$name: navhost: exit $? ($(tail -5 "$w/err"))"
+  kill $driver 2>/dev/null
+  wait $driver 2>/dev/null
+  exec 7>&-
+  kill $peer 2>/dev/null
+  wait $peer 2>/dev/null
+  peer=
+  for bmp in "$w"/shots/*.bmp; do
+    [ -f "$bmp" ] && bmp2png "$bmp" "$out/calls-$name-$(basename "${bmp%.bmp}").png"
+  done
+  true
+}
+wait_for() {  # FILE PATTERN SECONDS
+  local i
+  for i in $(seq $(($3 * 20))); do grep -aq -- "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
+  return 1
+}
+said() { grep -a "^phone screens: $1" "$w/err" >/dev/null || fail "$name: no \"$1\": $(grep -a '^phone' "$w/err" | tail -8)"; }
+managed='ZozizovaraBTManagement=true\n'
+
+# want NAME: ONLY="dial incoming" runs only those (while working on one).
+want() { [ -z "${ONLY:-}" ] || [[ " $ONLY " == *" $1 "* ]]; }
+
+# The stand-in's phone book (AT+CPBR): "Alice" +4912345678 and "Bob" 0301234567;
+# sorted, Alice is the first row.
+if want dial; then
+  name=dial
+  beside=
+  # The called party answers a moment after the dial line.
+  # While the call is up the stand-in sends lines about calls that do not
+  # exist: indicators out of their ranges, an unknown indicator, a call list
+  # with a third and a seventh call. The bar stays with the call it knows.
+  run dial 2400 "$managed" 'Drive=dial\n' '{"after": [{"command": "ATD", "delay": 1.5, "do": ["pickup"]},
+      {"command": "ATD", "delay": 2.2, "send": ["+CIEV: 3,9", "+CIEV: 2,7", "+CIEV: 9,1", "+CLCC: 3,1,4,0,0,\"+4999\",145",
+       "+CLCC: 7,1,0,0,0,\"\",0", "+CIEV: 2,1"]}]}'
+  said 'contact list with [1-9]'
+  said 'dialling "Alice" +4912345678'
+  grep -aq '^<< ATD+4912345678;$' "$w/phone.log" || fail "dial: the stand-in got no dial line: $(grep -a '^<< ATD' "$w/phone.log")"
+  said 'in-call bar "Alice" shown 1'
+  # The lines about calls that do not exist came before the bar was looked at.
+  awk '/^>> \+CLCC: 7,/ {bad = 1} /^<< AT\+CHUP/ {exit bad ? 0 : 1}' "$w/phone.log" ||
+      fail "dial: the stand-in's lines about other calls did not come while the call was up"
+  grep -aq '^<< AT+CHUP' "$w/phone.log" || fail "dial: the bar's left button did not hang up"
+  said 'call ended, bar shown 0'
+  echo "dial: the contact list's Alice was dialled (ATD+4912345678;), named on the in-call bar (lines about calls that do not exist left it as it was), and hung up from it"
+fi
+
+if want keypad; then
+  name=keypad
+  beside=
+  run keypad 2400 "$managed" 'Drive=keypad\nNumber=0301234567\n'
+  said 'dialling "" 0301234567'
+  grep -aq '^<< ATD0301234567;$' "$w/phone.log" || fail "keypad: no dial line: $(grep -a '^<< ATD' "$w/phone.log")"
+  echo "keypad: the typed number reached the stand-in as ATD0301234567;"
+fi
+
+if want incoming; then
+  name=incoming
+  beside='wait_for "$err" "^phone: link up" 300 && sleep 3 && echo "ring +4930123456" >&7'
+  run incoming 2400 "" 'Drive=incoming\n'
+  grep -aq '^phone: overlay 8 shows screen 100$' "$w/err" || fail "incoming: no incoming-call screen: $(grep -a '^phone' "$w/err" | tail -5)"
+  said 'answer touched'
+  grep -aq '^<< ATA' "$w/phone.log" || fail "incoming: the stand-in was not answered"
+  said "callers' list with 1 entries"
+  echo "incoming: the ringing call showed the incoming-call screen, was answered there (ATA) and is in the callers' list"
+fi
