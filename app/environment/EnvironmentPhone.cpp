@@ -112,6 +112,11 @@ int32_t TEnvironmentPhoneLink::CurrentScreen() {
     return controller ? controller->CurrentGadgetId() : -1;
 }
 
+int32_t TEnvironmentPhoneLink::CurrentScreenPage() {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    return controller ? controller->CurrentGadgetPage() : -1;
+}
+
 void TEnvironmentPhoneLink::LayOutCurrentScreen() {
     if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) controller->RelayoutCurrentIfLocked();
 }

@@ -51,6 +51,7 @@ public:
     void UiText(int32_t aStringNumber, Tdes& aOut) override;
     void ShowPhoneFlash(const Tdes& aText, int32_t aDisplay, int32_t aImage, int32_t aKind, int32_t aHighlight) override;
     int32_t CurrentScreen() override;
+    int32_t CurrentScreenPage() override;
     void LayOutCurrentScreen() override;
     void CommandToCurrentScreen(int32_t aCommand) override;
     int32_t IsOverlayShown(int32_t aMaskBit) override;

@@ -44,6 +44,7 @@ public:
     // Ends the overlay of a mask bit (the screen beneath returns when none is left).
     virtual int32_t EndOverlay(int32_t /*aMaskBit*/) { return 0; }
     virtual int32_t CurrentGadgetId() = 0;    // -1 when no screen is current
+    virtual int32_t CurrentGadgetPage() { return -1; }  // the current screen's page; -1 none
     virtual int32_t HasGadget(int32_t aId) = 0;  // the screen exists in the table
     virtual void ZoomMapBrowser(int32_t aStep) = 0;  // the map browser (gadget 26)
     // The current screen's observer and redraw, while the current index lies

@@ -109,6 +109,9 @@ public:
     // none). The controller opens the screen only with no record or with a
     // record it takes (TakesRecord), and refuses any other.
     virtual const std::type_info& RecordType() const { return typeid(void); }
+    // The page the screen shows, for those that have pages (an icon menu's
+    // page; the keypad's 1 while its keys send tones); -1 otherwise.
+    virtual int32_t ScreenPage() const { return -1; }
     // Whether the screen may be opened with aRecord (a non-empty one): a
     // record of its type or of one derived from it.
     virtual int32_t TakesRecord(const TGadgetRecord& aRecord) const;

@@ -149,6 +149,11 @@ void CGadgetController::LeaveTouchNavigation(int32_t aFromHost) {
 
 // ---- the stack ----------------------------------------------------------------------------------
 
+int32_t CGadgetController::CurrentGadgetPage() {
+    const CGadget* gadget = CurrentGadget();
+    return gadget ? gadget->ScreenPage() : -1;
+}
+
 int32_t CGadgetController::CheckRecord(int32_t aNumber, CGadget& aGadget, const TGadgetRecord& aRecord) const {
     if (aRecord.IsEmpty() || aGadget.TakesRecord(aRecord)) return 1;
     ++iRefusedRecords;

@@ -153,6 +153,7 @@ public:
     void RelayoutCurrentIfLocked() override { RelayoutCurrent(); }
     int32_t OverlayMask() override { return iOverlayMask; }
     int32_t CurrentGadgetId() override { return iCurrentGadget; }
+    int32_t CurrentGadgetPage() override;
     int32_t HasGadget(int32_t aNumber) override { return GetGadget(aNumber) ? 1 : 0; }
     void ZoomMapBrowser(int32_t) override {}  // the map browser's subsystem zooms
     IUIObserver* CurrentObserver() override;

@@ -147,6 +147,7 @@ public:
     int32_t TextsFit() const { return iTextsFit; }
     int32_t TextFont() const { return iTextFont; }
     int32_t CurrentPage() const { return iCurrentPage; }
+    int32_t ScreenPage() const override { return iCurrentPage; }
     int32_t IsListStyle() const;
     int32_t NightMode() const { return iNightMode; }
     // 0 idle, 3 a slide to the new page is due, 1 sliding.

@@ -28,6 +28,7 @@ public:
     int32_t PointerUp(const TPoint& aPoint) override;
 
     const TParamsPhoneControl* Record() const { return iParams; }
+    int32_t ScreenPage() const override { return iParams && iParams->iTones ? 1 : 0; }
     int32_t NumberFont() const { return iNumberFont; }
     int32_t KeyFont() const { return iKeyFontSize; }
 

@@ -273,3 +273,23 @@ TEST(DeviceListCaption, BySearchKind) {
 }
 
 }  // namespace
+
+// The phone object asks which page the current screen shows (a call's end
+// closes the keypad only while its keys send tones, the phone menu only on
+// its call page): the environment answers from the real screens.
+TEST_F(TCallScreens, ThePhoneReadsTheCurrentScreensPage) {
+    TEnvironmentPhoneLink& link = iUi.Environment().Phone()->Link();
+    TParamsPhoneControl dial;
+    ASSERT_NE(Open<CPhoneControl>(CPhoneControl::KGadgetNumber, &dial), nullptr);
+    EXPECT_EQ(link.CurrentScreen(), CPhoneControl::KGadgetNumber);
+    EXPECT_EQ(link.CurrentScreenPage(), 0);
+    iUi.Controller().PopGadget();
+    iUi.Frames(1);
+    TParamsPhoneControl tones;
+    tones.iTones = 1;
+    ASSERT_NE(Open<CPhoneControl>(CPhoneControl::KGadgetNumber, &tones), nullptr);
+    EXPECT_EQ(link.CurrentScreenPage(), 1);
+    iUi.Controller().PopGadget();
+    iUi.Frames(1);
+    EXPECT_NE(link.CurrentScreen(), CPhoneControl::KGadgetNumber);
+}
