@@ -100,10 +100,16 @@ void AddPhoneMenuScreenClasses() {
     AddMessageScreenClasses();
 }
 
-CMenuPhones::CMenuPhones(CGameEnvironment* aEnvironment) : CGenericIconMenuGadget(aEnvironment) {
+CMenuPhones::CMenuPhones(CGameEnvironment* aEnvironment)
+    : CGenericIconMenuGadget(aEnvironment), iPreviewPhone(aEnvironment) {
     iClassName = "CMenuPhones";
     iView.Reset();
     iMessageList.iChosenIndex = -1;
+    SetPreviewPhone(&iPreviewPhone);
+}
+
+CMenuPhones::~CMenuPhones() {
+    if (PreviewPhone() == &iPreviewPhone) SetPreviewPhone(nullptr);
 }
 
 // ---- what the menu reads of the phone and the settings -------------------------------------------------

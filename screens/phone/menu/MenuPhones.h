@@ -17,6 +17,7 @@
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/phone/call/PhoneCallRecords.h"
 #include "screens/phone/menu/PhoneMessages.h"
+#include "screens/phone/menu/PreviewPhoneLink.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
@@ -104,7 +105,10 @@ public:
         KWordPreferencesPage = 686, KWordDeleteRead = 50, KWordDeleteSent = 51,
     };
 
+    // The menu lives for the whole run and names the run's phone to the
+    // place screens for as long (they dial through it).
     explicit CMenuPhones(CGameEnvironment* aEnvironment);
+    ~CMenuPhones() override;
 
     void Start(void* aParameters) override;
     const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
@@ -229,6 +233,7 @@ private:
     int32_t iMessageIndex = -1;
     int32_t iComposerOpen = 0;
     TPhoneMenuState iPageState;  // while a page is built
+    CPreviewPhoneLink iPreviewPhone;
     int32_t iBuilding = 0;  // the result 23336 is the composer's, not the location selector's
     int32_t iMusicSpeaker = 0, iVoiceSpeaker = 0, iSpeakersDiffer = 0, iFmChosen = 0;
     int32_t iPreviousCommand = -1, iLastCommand = -1;

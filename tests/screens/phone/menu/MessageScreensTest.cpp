@@ -1,6 +1,7 @@
 // The message screens in the started navigator (no phone connected): the
 // composer's limit as the user types, the sending screen's outbox, the
-// message list reading and switching boxes, the message screen's answer.
+// message list reading and switching boxes, the message screen's answer;
+// the phone the place screens dial through.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/TextUtil.h"
+#include "screens/destination/steppers/PreviewPhoneServices.h"
 #include "screens/phone/menu/MenuPhones.h"
 #include "screens/phone/menu/MessageScreens.h"
 #include "tests/ui/UiTestSupport.h"
@@ -197,4 +199,38 @@ TEST(MessageScreens, TheMessageScreenShowsAPositionsOwnTextAndAnswersItsOpener) 
     EXPECT_EQ(Str(shower->BodyText()).substr(0, 6), "a   bc");
     shower->HandleCommand(13);
     EXPECT_EQ(outbox.Count(), 1);
+}
+
+// The place screens (the point-of-interest list, the steppers) dial through
+// the phone the phone menu names for the run: the environment's phone, its
+// Bluetooth setting and its list of dialled numbers; gone with the run.
+TEST(PreviewPhone, ThePlaceScreensReachTheRunsPhone) {
+    {
+        TScreens s;
+        ASSERT_TRUE(s.started);
+        if (!PreviewPhone()) {
+            TParamsMenuGadget menu;
+            ASSERT_NE(s.Open<CMenuPhones>(95, &menu), nullptr);
+        }
+        MPreviewPhone* phone = PreviewPhone();
+        ASSERT_NE(phone, nullptr);
+        EXPECT_EQ(phone->IsConnected(), 0);  // no phone paired in this run
+        EXPECT_EQ(phone->ActiveCallCount(), 0);
+        EXPECT_EQ(phone->IsInCall(), 0);
+        for (int32_t on : {1, 0}) {
+            s.Settings()[CMenuPhones::KWordBluetoothOn] = on;
+            EXPECT_EQ(phone->IsBluetoothOn(), on);
+        }
+        bluetooth_interface::CPhoneBook& callees = s.ui.Environment().Phone()->Link().PhoneBook(2);
+        const int32_t before = callees.Count();
+        phone->AddRecentCall(Tptr("+37793000000"), Tptr("Café de Paris"));
+        ASSERT_EQ(callees.Count(), before + 1);
+        bool found = false;
+        for (int32_t i = 0; i < callees.Count(); ++i)
+            found = found || std::string(callees.EntryAt(i).iNumber) == "+37793000000";
+        callees.EndRead();
+        EXPECT_TRUE(found);
+    }
+    // The run has ended: nothing is left for a screen to dial through.
+    EXPECT_EQ(PreviewPhone(), nullptr);
 }
