@@ -70,7 +70,7 @@ TEST(Mp3RealPlayer, CaptureHoldsEachSongsToneAndThePauseWhereTheScriptSaysSo) {
             // silence of a pause is written when the sound comes back).
             CMp3Manager& player = *engine.Player();
             if (player.iPlaying && !player.iPaused)
-                test::WaitFor([&] { return test::CapturedDataBytes(capture) >= uint32_t(176400 * (t - 250) / 1000); }, 300);
+                test::WaitFor([&] { return test::CapturedDataBytes(capture) >= uint32_t(176400 * (t - 250) / 1000); }, 3000);
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             engine.OnPlayerTick();

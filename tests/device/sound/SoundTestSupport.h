@@ -70,9 +70,14 @@ inline std::vector<uint8_t> OggFromWav(const TTempFolder& aFolder, const std::ve
     return ReadAll(ogg);
 }
 
-// Polls aDone in real time for up to aLimitMs.
-template <class F> bool WaitFor(F&& aDone, int aLimitMs = 3000) {
-    for (int waited = 0; waited < aLimitMs; waited += 2) {
+// Polls aDone in real time for up to aLimitMs of the clock. The sound
+// output's thread is the operating system's to schedule: on a machine
+// loaded with the whole suite it can be kept waiting for seconds, so the
+// limit is far above what an idle machine needs (a few milliseconds); only a
+// failing wait takes that long.
+template <class F> bool WaitFor(F&& aDone, int aLimitMs = 20000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(aLimitMs);
+    while (std::chrono::steady_clock::now() < until) {
         if (aDone()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
