@@ -836,24 +836,24 @@ bool CLocationStorageFemale::StorePoi(IInterfaceSide* aCaller, const TLocation& 
     if (!sets || !categories || !pool || !number.iPresent || number.iItems.empty()) return false;
     const int32_t id = int32_t(uint32_t(number.iItems[0].iInt));
     const int32_t index = categories->FindById(id);
-    std::string name = FromWire(aDetails.iItems[1].iBytes, KStoredName);
+    const std::string name = FromWire(aDetails.iItems[1].iBytes, KStoredName);
     if (index < 0 || name.empty()) return false;
     const std::string second = FromWire(aDetails.iItems[2].iBytes, KStoredName);
     if (sets->UserSetOfId(id) < 0) return false;
     TLocation location = aLocation;
-    SetTitle(location, AppendPoiPhone(name, second));
+    const std::string title = AppendPoiPhone(name, second);
+    SetTitle(location, title);
     // The file takes the name and the number apart and keeps the number's
     // '+' inverted as the title does.
     Tbuf<256> fileName, filePhone;
     fileName.CopyBytes(name.data(), int32_t(name.size()));
     filePhone.CopyBytes(second.data(), int32_t(second.size()));
     if (sets->AddUserPoi(id, location.iPoint, fileName, filePhone) != 0) return false;
-    name = AppendPoiPhone(name, second);
     CPOIDataSource::TPOIData record;
     record.iX = location.iEntered.x;
     record.iY = location.iEntered.y;
     record.iCategory = index;
-    record.iText.CopyBytes(name.data(), int32_t(std::min<size_t>(name.size(), 255)));
+    record.iText.CopyBytes(title.data(), int32_t(std::min<size_t>(title.size(), 255)));
     record.iDescription = -1;
     CLocationObjectPOI* object = new CLocationObjectPOI(location, record);
     if (object && pool->Allocate(OwnerOf(aCaller), object, aHandle, KStoredTag)) return true;
