@@ -15,6 +15,7 @@
 #include "phone/handler/PhoneHandler.h"
 #include "screens/phone/menu/MessageScreens.h"
 #include "ui/factory/GadgetFactory.h"
+#include "ui/framework/WidgetTree.h"
 
 using bluetooth_interface::IBtPhone;
 
@@ -248,6 +249,42 @@ void CMenuPhones::Prepare() {
 void CMenuPhones::Update() { CGenericIconMenuGadget::Update(); }
 
 void CMenuPhones::Close() { CGenericIconMenuGadget::Close(); }
+
+// The phone pages tell a mirroring host what the phone status shows: the
+// current phone's name, the unread messages and the status icon of set 498
+// (frame 23 audio and link up, 22 Bluetooth usable, 20 Bluetooth off).
+void CMenuPhones::PublishWidgetData() {
+    CGenericIconMenuGadget::PublishWidgetData();
+    CWendrakeData* bridge = WidgetBridge();
+    if (!bridge || !IsPhoneStatusPage(CurrentPage()) || !Feature(KFeaturePhoneFeatures)) return;
+    const int32_t link = UsesPhoneLink();
+    if (link && !IsDeviceValid()) return;
+    CGameSettings* settings = GetSettings();
+    IBtPhone* phone = Phone();
+    CEnvironmentPhone* environmentPhone = iEnvironment ? iEnvironment->Phone() : nullptr;
+    const bool handsFreeAudio = environmentPhone && environmentPhone->Link().HasHandsFreeAudio();
+    bool audio = (handsFreeAudio && phone && phone->HasHandsFree()) || !link;
+    int32_t frame = KStatusBluetoothOff;
+    if ((IsBluetoothOn() && !SettingsWord(KWordFlightMode)) || !link) {
+        frame = audio && phone && phone->IsLinkUp() ? KStatusLinked : KStatusUsable;
+        audio = audio && settings && settings->iPhoneDevice.PhoneOption1() != 2 && SettingsWord(KWordHandsFree);
+    }
+    if (link && settings) bridge->SetHeading(settings->iPhoneDevice.Name());
+    if (!audio) return;
+    const CMessageBox* inbox = Box(0);
+    const char* format = GetText(T("StrNrUnreadMsg"));
+    Tbuf<256> text;
+    FillText(Tptr(format ? format : "%d"), {TFillValue(inbox ? inbox->UnreadCount() : 0)}, text);
+    bridge->SetMessage(reinterpret_cast<const char*>(text.PtrZ()));
+    bridge->SetImage(MakeImageId(KStatusImageSet, frame));
+}
+
+int32_t CMenuPhones::IsPhoneStatusPage(int32_t aPage) {
+    switch (aPage) {
+    case 32: case 33: case 35: case 36: case 37: case 38: case 39: case 44: case 48: return 1;
+    default: return 0;
+    }
+}
 
 void CMenuPhones::CloseAfterAction() {
     if (iParams && iParams->iReplayed) Close();

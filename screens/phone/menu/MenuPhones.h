@@ -116,6 +116,12 @@ public:
     void Update() override;
     void ChildResult(int32_t aCode) override;
     void Close() override;
+    // The icon menu's widget data, and on the phone pages the phone status.
+    void PublishWidgetData() override;
+    // The pages whose title shows the phone status.
+    static int32_t IsPhoneStatusPage(int32_t aPage);
+    // The phone status icon: image set 498, its frames.
+    enum : int32_t { KStatusImageSet = 498, KStatusBluetoothOff = 20, KStatusUsable = 22, KStatusLinked = 23 };
 
     void BuildPage() override;
     void OnBack() override;
