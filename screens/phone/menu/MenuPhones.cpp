@@ -262,13 +262,16 @@ void CMenuPhones::PublishWidgetData() {
     CGameSettings* settings = GetSettings();
     IBtPhone* phone = Phone();
     CEnvironmentPhone* environmentPhone = iEnvironment ? iEnvironment->Phone() : nullptr;
-    const bool handsFreeAudio = environmentPhone && environmentPhone->Link().HasHandsFreeAudio();
-    bool audio = (handsFreeAudio && phone && phone->HasHandsFree()) || !link;
-    int32_t frame = KStatusBluetoothOff;
-    if ((IsBluetoothOn() && !SettingsWord(KWordFlightMode)) || !link) {
-        frame = audio && phone && phone->IsLinkUp() ? KStatusLinked : KStatusUsable;
-        audio = audio && settings && settings->iPhoneDevice.PhoneOption1() != 2 && SettingsWord(KWordHandsFree);
-    }
+    TPhoneStatusInputs in;
+    in.iLinkUsed = link != 0;
+    in.iHandsFreeAudio = environmentPhone && environmentPhone->Link().HasHandsFreeAudio();
+    in.iHasHandsFree = phone && phone->HasHandsFree();
+    in.iBluetoothUsable = IsBluetoothOn() && !SettingsWord(KWordFlightMode);
+    in.iLinkUp = phone && phone->IsLinkUp();
+    in.iFirstOptionTwo = settings && settings->iPhoneDevice.PhoneOption1() == 2;
+    in.iHandsFreeOn = SettingsWord(KWordHandsFree) != 0;
+    bool audio = false;
+    const int32_t frame = PhoneStatusFrame(in, audio);
     if (link && settings) bridge->SetHeading(settings->iPhoneDevice.Name());
     if (!audio) return;
     const CMessageBox* inbox = Box(0);
@@ -277,6 +280,14 @@ void CMenuPhones::PublishWidgetData() {
     FillText(Tptr(format ? format : "%d"), {TFillValue(inbox ? inbox->UnreadCount() : 0)}, text);
     bridge->SetMessage(reinterpret_cast<const char*>(text.PtrZ()));
     bridge->SetImage(MakeImageId(KStatusImageSet, frame));
+}
+
+int32_t CMenuPhones::PhoneStatusFrame(const TPhoneStatusInputs& aIn, bool& aAudio) {
+    aAudio = (aIn.iHandsFreeAudio && aIn.iHasHandsFree) || !aIn.iLinkUsed;
+    if (!aIn.iBluetoothUsable && aIn.iLinkUsed) return KStatusBluetoothOff;
+    const int32_t frame = aAudio && aIn.iLinkUp ? KStatusLinked : KStatusUsable;
+    aAudio = aAudio && !aIn.iFirstOptionTwo && aIn.iHandsFreeOn;
+    return frame;
 }
 
 int32_t CMenuPhones::IsPhoneStatusPage(int32_t aPage) {
