@@ -62,6 +62,13 @@ GOTO waitfrench
 #endif
 WAIT 1
 DUMP focus_french
+:waitdamaged
+WAIT 1
+#ifnexists damaged.go
+GOTO waitdamaged
+#endif
+WAIT 1
+DUMP focus_damaged
 :waitmenu
 WAIT 1
 #ifnexists menu.go
@@ -267,7 +274,39 @@ try:
         check(False, "the script pictured the French screen")
     err = open(err_path, errors="replace").read()
     check("focus: the resource pack" not in err, "the demo pack and its texts are taken whole")
+
+    # A pack a client places in the pack's own folder is preferred at the
+    # next registration; its French table counts three texts and holds two:
+    # it is named with its reason and not used, the images are: the texts
+    # are not found, the sun is still drawn.
+    own = os.path.join(data, "var", "tmp", "focus_resources")
+    os.makedirs(own, exist_ok=True)
+    pack = open(os.path.join(data, "rizevud", "focus", "data_focus.chk"), "rb").read()
+    table = b"\x02\x00\x00\x02Un \xe9cran"
+    check(table in pack, "the demo pack holds its French table")
+    with open(os.path.join(own, "data_focus.chk"), "wb") as f:
+        f.write(pack.replace(table, b"\x02\x00\x00\x03Un \xe9cran"))
+    e = session_client()
+    a.send_message(focus.client_select_template(1, 10))
+    a.send_message(focus.client_set_property(1, 1, 1, focus.text_value(CAPTION)))
+    a.send_message(focus.client_commit(1))
+    check(expect(a, focus.REPLY, "the damaged pack's screen's reply") == (2, 0), "the screen committed again")
+    open(os.path.join(data, "damaged.go"), "w").close()
+    damaged = os.path.join(data, "focus_damaged.bmp")
+    if wait_file(damaged, 120):
+        damaged_bmp = bmp_to_png(damaged, os.path.join(pictures, "navhost-focus-damaged-texts.png"))
+        sun = [pixel(damaged_bmp, x, y) for y in range(56, 120, 2) for x in range(408, 472, 2)]
+        check(sum(1 for r, g, b in sun if r > 200 and g > 180 and b < 80) > 40,
+              "the placed pack's images are used")
+    else:
+        check(False, "the script pictured the screen with the damaged texts")
+    err = open(err_path, errors="replace").read()
+    reason = ("its texts of language 3 (item 7) hold 2 whole texts of the 3 they count; they are not used")
+    check(reason in err and "focus_resources" in err, "the damaged table is named with its reason: %s" %
+          [line for line in err.splitlines() if line.startswith("focus:")])
+    os.remove(os.path.join(own, "data_focus.chk"))
     check(set_language(31, 0) is not None, "the language back to English")
+    e.close()
     d.close()
     settings.close()
 
