@@ -1,7 +1,10 @@
 #include "app/environment/EnvironmentOnline.h"
 
+#include <cstdio>
+
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
+#include "app/environment/EnvironmentPhone.h"
 #include "app/environment/KeyFiles.h"
 #include "app/environment/Services.h"
 #include "app/settings/GameSettings.h"
@@ -38,13 +41,60 @@ CEnvironmentOnline::~CEnvironmentOnline() {
     }
     iIdentity.Stop();
     if (iConnections) iConnections->OnConnectionClosed(&iLink);
+    if (iConnections && iPhoneConnection) iConnections->OnConnectionClosed(iPhoneConnection->Link());
     delete iConnections;
+}
+
+void CEnvironmentOnline::UsePhoneLink(CDataConnection* aPhone) {
+    if (aPhone == iPhoneConnection) return;
+    CDataConnection* left = &Connection();
+    iPhoneConnection = aPhone;
+    std::fprintf(stderr, "online: the data link is %s\n", aPhone ? "the phone's" : "the desktop's network");
+    // The users let go of the link left first (the phone's hangs up then).
+    if (iServices) iServices->RemoveLink(left);
+    if (iConnections) {
+        iConnections->OnConnectionClosed(left->Link());
+        if (!aPhone) {
+            iConnections->OnConnectionOpened(&iLink);
+        } else if (MDataLink* link = aPhone->Link()) {
+            if (link->State() == ELinkSetup || link->State() == ELinkOpened) iConnections->OnConnectionOpened(link);
+        }
+    }
+    if (iServices) {
+        iServices->AddLink(&Connection());
+        iServices->OfferLinks(nullptr);
+    }
+}
+
+void CEnvironmentOnline::ForgetPhoneLink(CDataConnection* aPhone) {
+    if (!aPhone || aPhone != iPhoneConnection) return;
+    iPhoneConnection = nullptr;
+    if (iServices) iServices->RemoveLink(aPhone);
+    if (iConnections) iConnections->OnConnectionClosed(aPhone->Link());
+}
+
+void CEnvironmentOnline::OnPhoneLinkState(CDataConnection* aPhone, int32_t aState) {
+    if (!aPhone || aPhone != iPhoneConnection) return;
+    if (iConnections) {
+        if (aState == ELinkSetup || aState == ELinkOpened) iConnections->OnConnectionOpened(aPhone->Link());
+        else iConnections->OnConnectionClosed(aPhone->Link());
+    }
+    if (!iServices) return;
+    if (aState == ELinkOpened) iServices->NotifyOpened(aPhone);
+    if (aState == ELinkFailed) {
+        iServices->NotifyLost(aPhone);
+        iServices->BarLink(aPhone);
+    }
+}
+
+void CEnvironmentOnline::NotifyDataUse(int32_t aEnds) {
+    if (CEnvironmentPhone* phone = iEnvironment.Phone()) phone->NotifyDataUse(aEnds);
 }
 
 void CEnvironmentOnline::StartUp() {
     if (!iEnvironment.Features().IsEnabled(KFeatureOffline) && !iConnections) {
         iConnections = new CInternetConnectionManager(this);
-        if (iConnections) iConnections->OnConnectionOpened(&iLink);
+        if (iConnections && !iPhoneConnection) iConnections->OnConnectionOpened(&iLink);
     }
     iIdentity.Init(*this);
     Tbuf<64> agent;
@@ -70,7 +120,7 @@ void CEnvironmentOnline::StartServices() {
     }
     iServices = new COnlineServices(*this);
     if (!iServices) return;
-    iServices->AddLink(&iConnection);
+    iServices->AddLink(&Connection());
     iServices->Start();
     if (!iServices->IsStarted()) {
         delete iServices;

@@ -167,8 +167,7 @@ TEST(ApnWizardTest, WithoutDialUpTheWizardClosesAtOnceAndLeavesThePhoneAlone) {
     ASSERT_NE(phone, nullptr);
     bluetooth_interface::TDUNSettings& settings = phone->Link().CurrentPhone().DunSettings();
     std::snprintf(settings.iApn, sizeof settings.iApn, "kept");
-    CAPNWizard::TStartMode mode;
-    mode.iMode = 2;
+    CAPNWizard::TStartMode mode = 2;
     h.Open(CAPNWizard::KGadgetNumber, &mode, 101);
     EXPECT_NE(h.Current(), CAPNWizard::KGadgetNumber);
     EXPECT_EQ(h.Events(), "result 101");
