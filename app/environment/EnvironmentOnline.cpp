@@ -41,23 +41,25 @@ CEnvironmentOnline::~CEnvironmentOnline() {
     }
     iIdentity.Stop();
     if (iConnections) iConnections->OnConnectionClosed(&iLink);
-    if (iConnections && iPhoneConnection) iConnections->OnConnectionClosed(iPhoneConnection->Link());
+    if (iConnections && iPhoneConnection.Link()) iConnections->OnConnectionClosed(iPhoneConnection.Link());
     delete iConnections;
 }
 
-void CEnvironmentOnline::UsePhoneLink(CDataConnection* aPhone) {
-    if (aPhone == iPhoneConnection) return;
+void CEnvironmentOnline::UsePhoneLink(MDataLink* aPhone) {
+    if (aPhone ? (iUsingPhone && iPhoneConnection.Link() == aPhone) : !iUsingPhone) return;
     CDataConnection* left = &Connection();
-    iPhoneConnection = aPhone;
+    MDataLink* leftLink = left->Link();
     std::fprintf(stderr, "online: the data link is %s\n", aPhone ? "the phone's" : "the desktop's network");
     // The users let go of the link left first (the phone's hangs up then).
     if (iServices) iServices->RemoveLink(left);
+    iUsingPhone = aPhone != nullptr;
+    if (aPhone) iPhoneConnection.SetLink(aPhone);
     if (iConnections) {
-        iConnections->OnConnectionClosed(left->Link());
+        iConnections->OnConnectionClosed(leftLink);
         if (!aPhone) {
             iConnections->OnConnectionOpened(&iLink);
-        } else if (MDataLink* link = aPhone->Link()) {
-            if (link->State() == ELinkSetup || link->State() == ELinkOpened) iConnections->OnConnectionOpened(link);
+        } else if (aPhone->State() == ELinkSetup || aPhone->State() == ELinkOpened) {
+            iConnections->OnConnectionOpened(aPhone);
         }
     }
     if (iServices) {
@@ -66,24 +68,25 @@ void CEnvironmentOnline::UsePhoneLink(CDataConnection* aPhone) {
     }
 }
 
-void CEnvironmentOnline::ForgetPhoneLink(CDataConnection* aPhone) {
-    if (!aPhone || aPhone != iPhoneConnection) return;
-    iPhoneConnection = nullptr;
-    if (iServices) iServices->RemoveLink(aPhone);
-    if (iConnections) iConnections->OnConnectionClosed(aPhone->Link());
+void CEnvironmentOnline::ForgetPhoneLink(MDataLink* aPhone) {
+    if (!aPhone || iPhoneConnection.Link() != aPhone) return;
+    if (iUsingPhone && iServices) iServices->RemoveLink(&iPhoneConnection);
+    iUsingPhone = false;
+    if (iConnections) iConnections->OnConnectionClosed(aPhone);
+    iPhoneConnection.SetLink(nullptr);
 }
 
-void CEnvironmentOnline::OnPhoneLinkState(CDataConnection* aPhone, int32_t aState) {
-    if (!aPhone || aPhone != iPhoneConnection) return;
+void CEnvironmentOnline::OnPhoneLinkState(MDataLink* aPhone, int32_t aState) {
+    if (!aPhone || !iUsingPhone || iPhoneConnection.Link() != aPhone) return;
     if (iConnections) {
-        if (aState == ELinkSetup || aState == ELinkOpened) iConnections->OnConnectionOpened(aPhone->Link());
-        else iConnections->OnConnectionClosed(aPhone->Link());
+        if (aState == ELinkSetup || aState == ELinkOpened) iConnections->OnConnectionOpened(aPhone);
+        else iConnections->OnConnectionClosed(aPhone);
     }
     if (!iServices) return;
-    if (aState == ELinkOpened) iServices->NotifyOpened(aPhone);
+    if (aState == ELinkOpened) iServices->NotifyOpened(&iPhoneConnection);
     if (aState == ELinkFailed) {
-        iServices->NotifyLost(aPhone);
-        iServices->BarLink(aPhone);
+        iServices->NotifyLost(&iPhoneConnection);
+        iServices->BarLink(&iPhoneConnection);
     }
 }
 
@@ -94,7 +97,7 @@ void CEnvironmentOnline::NotifyDataUse(int32_t aEnds) {
 void CEnvironmentOnline::StartUp() {
     if (!iEnvironment.Features().IsEnabled(KFeatureOffline) && !iConnections) {
         iConnections = new CInternetConnectionManager(this);
-        if (iConnections && !iPhoneConnection) iConnections->OnConnectionOpened(&iLink);
+        if (iConnections && !iUsingPhone) iConnections->OnConnectionOpened(&iLink);
     }
     iIdentity.Init(*this);
     Tbuf<64> agent;

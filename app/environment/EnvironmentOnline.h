@@ -47,17 +47,19 @@ public:
     // The data connection requests of this unit go over: the phone's when
     // the online services use the data link through the phone, else the
     // desktop's network.
-    CDataConnection& Connection() { return iPhoneConnection ? *iPhoneConnection : iConnection; }
+    CDataConnection& Connection() { return iUsingPhone ? iPhoneConnection : iConnection; }
     // The online services use the data link through the phone (null: the
     // desktop's network again). The link left is taken from every user.
-    void UsePhoneLink(CDataConnection* aPhone);
+    // The connection on the phone's link stays with this part, since
+    // requests may still name it after the link has gone.
+    void UsePhoneLink(MDataLink* aPhone);
     // The phone's link goes away (at the end of the run): taken from its
     // users and from the transfers, nothing offered instead.
-    void ForgetPhoneLink(CDataConnection* aPhone);
+    void ForgetPhoneLink(MDataLink* aPhone);
     // The phone's link changed its state: open for transfers while it is
     // in set-up (the set-up's own checks) and once opened; its users are
     // told when it opened and when it failed.
-    void OnPhoneLinkState(CDataConnection* aPhone, int32_t aState);
+    void OnPhoneLinkState(MDataLink* aPhone, int32_t aState);
     // The texts the last shown failure left for the error screen.
     const Tdes& ErrorPrimary() const { return iErrorPrimary; }
     const Tdes& ErrorSecondary() const { return iErrorSecondary; }
@@ -127,7 +129,8 @@ private:
     CInternetConnectionManager* iConnections = nullptr;
     CDesktopDataLink iLink;
     CDataConnection iConnection{&iLink};
-    CDataConnection* iPhoneConnection = nullptr;  // the phone's, while it is used
+    CDataConnection iPhoneConnection{nullptr};  // on the phone's link, while it is used
+    bool iUsingPhone = false;
     COnlineServices* iServices = nullptr;
     CWeatherWatch iWeatherWatch{*this};
     bool iWeatherAsked = false;

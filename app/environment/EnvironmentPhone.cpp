@@ -464,14 +464,14 @@ CEnvironmentDataLink::CEnvironmentDataLink(CGameEnvironment& aEnvironment, TEnvi
 }
 
 CEnvironmentDataLink::~CEnvironmentDataLink() {
-    if (CEnvironmentOnline* online = iEnvironment.Online()) online->ForgetPhoneLink(&iConnection);
+    if (CEnvironmentOnline* online = iEnvironment.Online()) online->ForgetPhoneLink(&iLink);
     // A call still up is left to the phone object, which closes its sets.
     SetLink(nullptr);
 }
 
 int32_t CEnvironmentDataLink::OpenSetupWizard(int32_t* aStartMode, int32_t aDriverAsked) {
     CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
-    if (!controller || !controller->HasGadget(KWizardGadget)) return 0;
+    if (!controller) return 0;
     // A use that needs the link waits for the driving view (not over the
     // start-up screens or another screen the driver works in); the driver
     // who switched the link on sees the wizard over the screen in front.
@@ -495,7 +495,7 @@ void CEnvironmentDataLink::ShowLinkFailure(const char* aDetail) {
 }
 
 void CEnvironmentDataLink::OnLinkStateChanged(int32_t aState) {
-    if (CEnvironmentOnline* online = iEnvironment.Online()) online->OnPhoneLinkState(&iConnection, aState);
+    if (CEnvironmentOnline* online = iEnvironment.Online()) online->OnPhoneLinkState(&iLink, aState);
 }
 
 void CEnvironmentDataLink::LinkDiagnostic(const char* aLine) { std::fprintf(stderr, "data link: %s\n", aLine); }
@@ -518,7 +518,7 @@ void CEnvironmentPhone::StartDataLink() {
     iPhoneLink.SetDataLink(iDataLink);
     if (iPhoneLink.SettingsWord(KWordDataThroughPhone)) {
         iDataLink->Link().Activate(1, 0);
-        if (CEnvironmentOnline* online = iPhoneLink.iEnvironment.Online()) online->UsePhoneLink(&iDataLink->Connection());
+        if (CEnvironmentOnline* online = iPhoneLink.iEnvironment.Online()) online->UsePhoneLink(&iDataLink->Link());
     }
 }
 
@@ -527,7 +527,7 @@ void CEnvironmentPhone::SwitchDataLink(int32_t aOn) {
     CEnvironmentOnline* online = iPhoneLink.iEnvironment.Online();
     if (aOn) {
         iDataLink->Link().Activate(1, 1);
-        if (online) online->UsePhoneLink(&iDataLink->Connection());
+        if (online) online->UsePhoneLink(&iDataLink->Link());
     } else {
         // Its users let go (the call hangs up), then it is switched off.
         if (online) online->UsePhoneLink(nullptr);

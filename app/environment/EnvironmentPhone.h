@@ -162,7 +162,6 @@ public:
     CEnvironmentDataLink(CGameEnvironment& aEnvironment, TEnvironmentPhoneLink& aPhoneLink);
     ~CEnvironmentDataLink() override;
     CBTPhoneConnection& Link() { return iLink; }
-    CDataConnection& Connection() { return iConnection; }
 
     // ---- the unit's side of the link
     int32_t OpenSetupWizard(int32_t* aStartMode, int32_t aDriverAsked) override;
@@ -185,7 +184,6 @@ private:
     CGameEnvironment& iEnvironment;
     TEnvironmentPhoneLink& iPhoneLink;
     CBTPhoneConnection iLink{*this};
-    CDataConnection iConnection{&iLink};
 };
 
 // The phone object and the headset link with their links to the environment.

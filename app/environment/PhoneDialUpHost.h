@@ -38,7 +38,10 @@ public:
     }
     int32_t DialUpChannelState() override {
         bluetooth_interface::CBTPhoneComms* comms = iPhone ? iPhone->Comms() : nullptr;
-        return comms ? comms->LinkType(iPhone->DialUpChannel()) : EChannelNotReady;
+        // Until the link poller is ready, what is queued on the channel
+        // does not reach the phone.
+        if (!comms || comms->BluetoothState() != bluetooth_interface::CBTPhoneComms::KBtReady) return EChannelNotReady;
+        return comms->LinkType(iPhone->DialUpChannel());
     }
     int32_t SendDialUpCommand(const char* aCommand) override {
         return iPhone ? iPhone->SendDialUpCommand(aCommand) : 0;

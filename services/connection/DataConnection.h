@@ -54,6 +54,9 @@ public:
     explicit CDataConnection(MDataLink* aLink) : iLink(aLink) {}
 
     MDataLink* Link() const { return iLink; }
+    // The link it stands for from now on (null: none; a request that still
+    // names the connection then finds no link).
+    void SetLink(MDataLink* aLink) { iLink = aLink; }
     // The link's type (0 without a link) and state (invalid without one).
     int32_t GetType() const { return iLink ? iLink->Type() : 0; }
     int32_t LinkState() const { return iLink ? iLink->State() : ELinkInvalid; }
