@@ -46,6 +46,13 @@ CEnvironmentOnline::~CEnvironmentOnline() {
 }
 
 void CEnvironmentOnline::UsePhoneLink(MDataLink* aPhone) {
+    // A link without settings (or without a phone) waits: meanwhile the
+    // desktop's network carries what the set-up checks.
+    if (aPhone && (aPhone->State() == ELinkSetup || aPhone->State() == ELinkUnconnected)) {
+        iPhoneWaiting = aPhone;
+        return;
+    }
+    iPhoneWaiting = nullptr;
     if (aPhone ? (iUsingPhone && iPhoneConnection.Link() == aPhone) : !iUsingPhone) return;
     CDataConnection* left = &Connection();
     MDataLink* leftLink = left->Link();
@@ -58,7 +65,7 @@ void CEnvironmentOnline::UsePhoneLink(MDataLink* aPhone) {
         iConnections->OnConnectionClosed(leftLink);
         if (!aPhone) {
             iConnections->OnConnectionOpened(&iLink);
-        } else if (aPhone->State() == ELinkSetup || aPhone->State() == ELinkOpened) {
+        } else if (aPhone->State() == ELinkOpened) {
             iConnections->OnConnectionOpened(aPhone);
         }
     }
@@ -69,6 +76,7 @@ void CEnvironmentOnline::UsePhoneLink(MDataLink* aPhone) {
 }
 
 void CEnvironmentOnline::ForgetPhoneLink(MDataLink* aPhone) {
+    if (aPhone && iPhoneWaiting == aPhone) iPhoneWaiting = nullptr;
     if (!aPhone || iPhoneConnection.Link() != aPhone) return;
     if (iUsingPhone && iServices) iServices->RemoveLink(&iPhoneConnection);
     iUsingPhone = false;
@@ -77,9 +85,13 @@ void CEnvironmentOnline::ForgetPhoneLink(MDataLink* aPhone) {
 }
 
 void CEnvironmentOnline::OnPhoneLinkState(MDataLink* aPhone, int32_t aState) {
+    if (aPhone && aPhone == iPhoneWaiting && aState != ELinkSetup && aState != ELinkUnconnected) {
+        UsePhoneLink(aPhone);
+        return;
+    }
     if (!aPhone || !iUsingPhone || iPhoneConnection.Link() != aPhone) return;
     if (iConnections) {
-        if (aState == ELinkSetup || aState == ELinkOpened) iConnections->OnConnectionOpened(aPhone);
+        if (aState == ELinkOpened) iConnections->OnConnectionOpened(aPhone);
         else iConnections->OnConnectionClosed(aPhone);
     }
     if (!iServices) return;

@@ -49,16 +49,16 @@ public:
     // desktop's network.
     CDataConnection& Connection() { return iUsingPhone ? iPhoneConnection : iConnection; }
     // The online services use the data link through the phone (null: the
-    // desktop's network again). The link left is taken from every user.
+    // desktop's network again); a link still without settings is used once
+    // it has them. The link left is taken from every user.
     // The connection on the phone's link stays with this part, since
     // requests may still name it after the link has gone.
     void UsePhoneLink(MDataLink* aPhone);
     // The phone's link goes away (at the end of the run): taken from its
     // users and from the transfers, nothing offered instead.
     void ForgetPhoneLink(MDataLink* aPhone);
-    // The phone's link changed its state: open for transfers while it is
-    // in set-up (the set-up's own checks) and once opened; its users are
-    // told when it opened and when it failed.
+    // The phone's link changed its state: open for transfers once opened;
+    // its users are told when it opened and when it failed.
     void OnPhoneLinkState(MDataLink* aPhone, int32_t aState);
     // The texts the last shown failure left for the error screen.
     const Tdes& ErrorPrimary() const { return iErrorPrimary; }
@@ -131,6 +131,7 @@ private:
     CDataConnection iConnection{&iLink};
     CDataConnection iPhoneConnection{nullptr};  // on the phone's link, while it is used
     bool iUsingPhone = false;
+    MDataLink* iPhoneWaiting = nullptr;  // to be used once it has settings
     COnlineServices* iServices = nullptr;
     CWeatherWatch iWeatherWatch{*this};
     bool iWeatherAsked = false;

@@ -472,6 +472,9 @@ CEnvironmentDataLink::~CEnvironmentDataLink() {
 int32_t CEnvironmentDataLink::OpenSetupWizard(int32_t* aStartMode, int32_t aDriverAsked) {
     CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
     if (!controller) return 0;
+    // The wizard works on the phone's dial-up service, usable once the
+    // phone's link is up.
+    if (!iEnvironment.Features().IsEnabled(KFeatureDialUp)) return 0;
     // A use that needs the link waits for the driving view (not over the
     // start-up screens or another screen the driver works in); the driver
     // who switched the link on sees the wizard over the screen in front.

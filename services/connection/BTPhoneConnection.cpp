@@ -192,7 +192,7 @@ void CBTPhoneConnection::Fail() {
 }
 
 void CBTPhoneConnection::StartOpening() {
-    if (!iActive) return;
+    if (!iActive || iState == ELinkOpening || iState == ELinkOpened) return;
     if (iState == ELinkFailed && iRetryAt && TickCountMs() < iRetryAt) return;
     MBTPhoneLinkHost::TDialSettings settings;
     if (!iHost.HasDialUpPhone() || !iHost.DialSettings(settings)) {

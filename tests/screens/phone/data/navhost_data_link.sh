@@ -10,10 +10,14 @@
 #   finds the settings and reports them; once it closed, the link the
 #   online services now use dials with the stored settings (the context
 #   command and the dial at the stand-in), opens, and the services' requests
-#   go over it, the phone hearing that data use begins and ends; turning the
+#   go over it, the phone hearing that data use begins and ends (the set-up's
+#   own checks went over the desktop's network); turning the
 #   data connection off again lets the link's users go: the escape and the
 #   hang-up at the stand-in; the settings kept after a restart, where
 #   turning the data connection on dials at once, without the wizard;
+# - use: data through the phone on at the start (a new unit's setting) and
+#   no settings: the wizard opens once the driving view shows, in start mode
+#   0, and the link dials after it;
 # - refused: the phone refuses the data call: the link fails with the
 #   phone's answer, shown as "Connection error|NO CARRIER";
 # - unsafe: settings kept with a quote in the access point (as a scrambled
@@ -45,8 +49,8 @@ trap 'stop_peers; navhost_cleanup' EXIT
 
 # debug_settings HF_PTY DUN_PTY: the case's debug settings.
 debug_settings() {
-  printf '[Features]\nBluetooth=true\nHandsfree=true\nDUN=true\n[Bluetooth]\nBusAddress=none\nStartScreen=108\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n001A2B3C4D5E_4="pty:%s"\n[UserInterface]\nDescribeScreens=true\n' \
-      "$1" "$2" >"$case/DebugSettings.ini"
+  printf '[Features]\nBluetooth=true\nHandsfree=true\nDUN=true\n[Bluetooth]\nBusAddress=none\n%b[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n001A2B3C4D5E_4="pty:%s"\n[UserInterface]\nDescribeScreens=true\n' \
+      "${start_screen-StartScreen=108\\n}" "$1" "$2" >"$case/DebugSettings.ini"
 }
 
 # setup CASE HF_SCENARIO DUN_SCENARIO [demosettings options...]
@@ -87,6 +91,8 @@ peers_again() {
 run() {
   local name=$1 input=$2 frames=$3
   printf "$input" >"$case/$name.input"
+  # Without the preferences over it the legal warning is answered.
+  [ -n "${start_screen-x}" ] || legal_warning_accepted "$case/$name.input"
   # The preferences the start opens stand over the legal warning, which
   # stays unanswered under them.
   timeout 600 "$navhost" --headless --virtual-time --model 29 --data "$case/data" --workdir "$case" --start 742450,4373900 \
@@ -102,7 +108,7 @@ dun_got() { grep -aqxF -- "<< $1" "$case/dun.log"; }
 # line FROM when given).
 at() { lines "$1" | grep -naF -- "$2" | awk -F: -v from="${3:-0}" '$1 > from { print $1; exit }'; }
 
-cases=${*:-wizard refused unsafe}
+cases=${*:-wizard use refused unsafe}
 for c in $cases; do
   case $c in
   wizard)
@@ -149,6 +155,24 @@ for c in $cases; do
     expect wizard-restart 'state opening -> opened'
     ! lines wizard-restart | grep -aq 'set-up wizard opened' || fail "wizard-restart: the wizard opened again"
     dun_got 'ATD*99#' || fail "wizard-restart: no dial at the stand-in"
+    ;;
+  use)
+    # Data through the phone on (as a new unit has it) but no settings: the
+    # online services' first use of the link opens the wizard once the
+    # driving view shows, in start mode 0 (its introduction, and the
+    # phone's permission before the thanks); then the link dials.
+    start_screen= setup use '{}' '{"data": {"apn": ["internet"], "dial": ["*99#"]}}' 389=1
+    start_screen= png_at=2700 run use '700 key 89\n2800 key 13\n3200 key 13\n' 4000
+    expect use 'state unconnected -> set-up'
+    expect use 'no dial-up settings: the set-up wizard opened in start mode 0'
+    expect use 'question 10000: Set up the data connection of your phone'
+    expect use 'question 10200: Allow %s to connect'
+    expect use 'apn wizard: closed with 0'
+    expect use 'dialling *99# (access point "internet")'
+    expect use 'state opening -> opened'
+    [ "$(lines use | grep -c 'set-up wizard opened')" = 1 ] || fail "use: the wizard opened more than once"
+    cp "$case/use-2700.png" "$pictures/navhost-data-link-use-permission.png"
+    cp "$case/use.png" "$pictures/navhost-data-link-use.png"
     ;;
   refused)
     setup refused '{}' '{"state": {"refuse_data": true}}' --phone-dun internet '*99#' 389=1
