@@ -56,12 +56,12 @@ run() {
   wait_for "$w/phone.out" . 10 || fail "$name: the stand-in printed no device"
   local pairing=()
   [ "$paired" = 1 ] && pairing=(--phone 00:1A:2B:3C:4D:5E 3)
-  (cd "$w/run" && "$demosettings" "$w/data" "${pairing[@]}" --home-phone +4930111222 388=1 390=0 391=1 800=70 \
+  (cd "$w/run" && "$demosettings" "$w/data" "${pairing[@]}" --home-phone +4930111222 388=1 390=0 391=1 800=70 ${words:-} \
       >"$w/settings.out" 2>&1) || fail "$name: demosettings ($(tail -3 "$w/settings.out"))"
   mkdir -p "$w/data/var/run"
   printf '1' >"$w/data/var/run/bluetooth_enabled"
-  printf '[Features]\nBluetooth=true\nHandsfree=true\nPhoneFeatures=true\nSDK=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[MainMenu]\nOpenAt=98\nTestPage=%s\n' \
-      "$(head -1 "$w/phone.out")" "$page" >"$w/run/DebugSettings.ini"
+  printf '[Features]\nBluetooth=true\nHandsfree=true\nPhoneFeatures=true\nSDK=true\n%b[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[MainMenu]\nOpenAt=98\nTestPage=%s\n%b' \
+      "${features:-}" "$(head -1 "$w/phone.out")" "$page" "${debug:-}" >"$w/run/DebugSettings.ini"
   # With the stand-in paired the menus wait for its link: under load a
   # pty's link takes longer, the events start later.
   local offset=0
@@ -79,7 +79,8 @@ run() {
   peer=
   err=$w/err log=$w/phone.log
 }
-# ONLY=NAME runs one part (unpaired, connected, send, call) when debugging.
+# ONLY=NAME runs one part (unpaired, connected, managed, navigate, map,
+# send, call) when debugging.
 only() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
 page_line() { grep -a "^phone: menu page $1:" "$err" | tail -1; }
 expect_items() {  # PAGE ITEMS...: each item with its state on the page's last build
@@ -155,6 +156,49 @@ unread_after=$(echo "$line45" | sed -n 's/.*unread \([0-9]*\),.*/\1/p')
 grep -aq '^phone: menu page 32:' "$err" || fail "connected: the messages page did not open"
 grep -aq '^Adding gadget CBrowseMessages' "$err" || fail "connected: the list of received messages did not open"
 echo "connected: $line45"
+fi
+
+if only managed; then
+# ---- a unit that manages its phone: the phone menu's pages carry the
+# phone-status box (the phone's name, battery, network and signal) at the
+# bottom left; the screen descriptions name what it shows.
+name=managed
+features='ZozizovaraBTManagement=true\n' debug='[UserInterface]\nDescribeScreens=true\n' \
+    run managed 1 760 740 '{}' 23199_19663 "$menu_open"
+expect_items 38 29344- 23391+ 23200+ 23431+
+# The box's two lines are the title bar's text in the screen's description:
+# the stand-in's name and the network it reports (AT+COPS?).
+status=$(awk '/^GADGET_PROPERTIES=T=name=S=CMenuPhones$/ { menu = 1; next } /^GADGET_PROPERTIES/ { menu = 0 }
+              menu && /^bottom_text=S=/ { sub(/^bottom_text=S=/, ""); last = $0 } END { print last }' "$err")
+[ "$status" = "Stand-in phone|Test Net" ] || fail "managed: the phone menu's status box reads \"$status\""
+echo "managed: status box \"$status\""
+unset features debug
+fi
+
+# ---- a received position message's place acted on from the phone menu:
+# navigate there (the route is planned to it) and show it on the map.
+place_scenario='{"after": [{"command": "AT+CNMI=2", "delay": 0.5, "do": ["sms +4917011111 PXPosition:43.73600 7.42000 Meet me at the port"]}]}'
+place_input='300 mainmenu\n500 down 240 165\n501 up 240 165\n760 down 83 250\n760 up 83 250\n'
+if only navigate; then
+name=navigate
+run navigate 1 1260 940,1240 "$place_scenario" 23199_19663_23207 "$place_input"'960 key 49\n'
+expect_items 45 27701+ 27702+ 27703+
+grep -aq '^Adding gadget CTask_PlanRoute' "$err" || fail "navigate: the route planning did not start"
+route=$(grep -a '^CEnvironmentPlanning: route assigned' "$err" | tail -1)
+[ -n "$route" ] || fail "navigate: no route was planned to the message's place: $(grep -a 'Planning' "$err" | tail -3)"
+# The place is about 210 m from the fix as the crow flies: the route is
+# the way there by road, not across the town.
+metres=$(echo "$route" | sed -n 's/.*kind [0-9]*, \([0-9]*\) m,.*/\1/p')
+[ -n "$metres" ] && [ "$metres" -ge 200 ] && [ "$metres" -le 1500 ] || fail "navigate: the route is not to the place: $route"
+echo "navigate: $route"
+fi
+if only map; then
+name=map
+# (The map's tutorial off: the map itself is shown.)
+words=5=0 run map 1 1260 940,1240 "$place_scenario" 23199_19663_23207 "$place_input"'960 key 50\n'
+expect_items 45 27701+ 27702+ 27703+
+grep -aq '^Adding gadget CMapBrowseGadget' "$err" || fail "map: the map browser did not open"
+echo "map: the map browser opened on the message's place"
 fi
 
 if only send; then
