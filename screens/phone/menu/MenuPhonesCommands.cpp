@@ -479,6 +479,7 @@ int32_t CMenuPhones::SelectedPlace(Tdes& aName, Tdes& aNumber) const {
         else aName.Copy(place.iLocation.iTitle);
     }
     aNumber.Copy(place.iPhone.Length() > 0 ? static_cast<const Tdes&>(place.iPhone) : titleNumber);
+    while (aName.Length() > 0 && aName.CharAt(aName.Length() - 1) == ' ') aName.SetLength(aName.Length() - 1);
     if (aName.Length() > 40) aName.SetLength(40);
     return aNumber.Length() > 0 ? 1 : 0;
 }

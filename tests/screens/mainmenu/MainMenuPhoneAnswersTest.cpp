@@ -13,6 +13,7 @@
 #include "app/environment/EnvironmentPhone.h"
 #include "screens/destination/PlanRouteRecord.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
+#include "screens/mapbrowse/MapBrowseGadget.h"
 #include "screens/phone/menu/MenuPhones.h"
 #include "screens/phone/menu/MessageScreens.h"
 #include "screens/phone/menu/PhoneMessages.h"
@@ -122,5 +123,45 @@ TEST(MainMenuPhoneAnswers, OtherAnswersCloseTheMenuOrKeepIt) {
         menu.CloseCurrent();
         menu.Frames(2);
         EXPECT_EQ(menu.IsMenuOpen(), answer == 260288 ? 1 : 0);
+    }
+}
+
+// The map menu's Call item opens the phone menu's quick page on its third
+// item: the place chosen on the map, named and numbered by its title (or
+// the number the map menu kept), becomes the one the phone menu calls.
+TEST(PhoneMenuMapPlace, TheCallItemTakesThePlaceChosenOnTheMap) {
+    struct TCase {
+        const char* iTitle;
+        const char* iKept;  // the number the map menu kept, "" none
+        const char* iName;
+        const char* iNumber;
+    } const cases[] = {
+        {"Cafe de Paris (+377 98-06.76 23)", "", "Cafe de Paris", "+37798067623"},
+        {"Stade Louis II", "+37792057473", "Stade Louis II", "+37792057473"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iTitle);
+        AddPhoneMenuScreenClasses();
+        TMenuOptions options;
+        options.iReal = {CMenuPhones::KGadgetNumber, CMapBrowseGadget::KGadgetNumber};
+        options.iFeatures = {{CMenuPhones::KFeaturePhoneFeatures, 1}};
+        TMenu menu(options);
+        ASSERT_TRUE(menu.Started());
+        CGadgetController& controller = menu.Controller();
+        if (!controller.GetGadget(CMapBrowseGadget::KGadgetNumber)) controller.CreateGadget(CMapBrowseGadget::KGadgetNumber);
+        auto* map = dynamic_cast<CMapBrowseGadget*>(controller.GetGadget(CMapBrowseGadget::KGadgetNumber));
+        ASSERT_NE(map, nullptr);
+        map->MapMenuParams().iLocation.iTitle.Copy(Tptr(c.iTitle));
+        map->MapMenuParams().iPhone.Copy(Tptr(c.iKept));
+        TParamsMenuGadget record;
+        record.Reset();
+        record.iPage = 46;
+        controller.PushGadget(CMenuPhones::KGadgetNumber, &record, 7, 0);
+        menu.Frames(2);
+        auto* phone = static_cast<CMenuPhones*>(controller.GetGadget(CMenuPhones::KGadgetNumber));
+        ASSERT_NE(phone, nullptr);
+        phone->Dispatch(23999);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Tbuf<64>(phone->RecipientName()).PtrZ())), c.iName);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Tbuf<64>(phone->RecipientNumber()).PtrZ())), c.iNumber);
     }
 }
