@@ -70,7 +70,7 @@ run() {
   frames=$((frames + offset))
   pngs=$(echo "$pngs" | awk -v o="$offset" -F, '{ for (i = 1; i <= NF; i++) $i += o; print }' OFS=,)
   legal_warning_accepted "$w/input"
-  timeout 600 "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames "$frames" --gps "$work/fix.log" \
+  timeout 600 "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames "$frames" --gps "$work/fix.log" ${hostargs:-} \
       --input "$w/input" --png "$out/$name.png" --png-at "$pngs" >"$w/out" 2>"$w/err" ||
       fail "$name: navhost exit $? ($(tail -5 "$w/err"))"
   exec 7>&-
@@ -80,7 +80,7 @@ run() {
   err=$w/err log=$w/phone.log
 }
 # ONLY=NAME runs one part (unpaired, connected, managed, navigate, map,
-# send, call) when debugging.
+# docked, send, call) when debugging.
 only() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
 page_line() { grep -a "^phone: menu page $1:" "$err" | tail -1; }
 expect_items() {  # PAGE ITEMS...: each item with its state on the page's last build
@@ -199,6 +199,18 @@ words=5=0 run map 1 1260 940,1240 "$place_scenario" 23199_19663_23207 "$place_in
 expect_items 45 27701+ 27702+ 27703+
 grep -aq '^Adding gadget CMapBrowseGadget' "$err" || fail "map: the map browser did not open"
 echo "map: the map browser opened on the message's place"
+fi
+
+if only docked; then
+# ---- a unit in its car dock without a microphone of its own (model 2)
+# asks before it calls a contact; Continue dials.
+name=docked
+NAV_DOCK_TYPE=1 hostargs='--model 2' run docked 1 1200 700,820,940,1180 '{}' 23199_19663 \
+    "$menu_open"'480 key 52\n600 key 52\n720 down 240 50\n721 up 240 50\n860 key 13\n'
+expect_items 39 23342+
+grep -aq '^Adding gadget CGenericQueryGadget' "$err" || fail "docked: no microphone question"
+grep -aq '^<< ATD' "$log" || fail "docked: the stand-in was not dialled: $(grep -a '^<<' "$log" | tail -3)"
+echo "docked: $(grep -a '^<< ATD' "$log" | head -1)"
 fi
 
 if only send; then
