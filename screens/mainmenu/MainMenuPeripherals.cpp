@@ -20,7 +20,7 @@
 #include "foundation/text/TextUtil.h"
 #include "screens/destination/steppers/PreviewPhoneServices.h"
 #include "screens/mainmenu/MainMenuGadget.h"
-#include "screens/phone/menu/PhoneMenuPlace.h"
+#include "screens/phone/menu/PhoneMenuServices.h"
 #include "tracking/GpsTracker.h"
 
 namespace {

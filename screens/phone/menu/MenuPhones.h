@@ -16,7 +16,7 @@
 #include "foundation/text/Tdes.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/phone/call/PhoneCallRecords.h"
-#include "screens/phone/menu/PhoneMenuPlace.h"
+#include "screens/phone/menu/PhoneMenuServices.h"
 #include "screens/phone/menu/PhoneMessages.h"
 #include "screens/phone/menu/PreviewPhoneLink.h"
 #include "ui/generic/IconMenu.h"

@@ -1,5 +1,6 @@
 // The phone menu's commands: each changes the page, opens a screen or a
 // question under a result code of its own, or calls the phone object.
+#include <algorithm>
 #include <cstring>
 
 #include "app/GameEnvironment.h"
@@ -11,7 +12,6 @@
 #include "phone/at/HeadSetHandler.h"
 #include "phone/headunit/PelmarWirelessStereoManager.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
-#include "screens/mapbrowse/MapMenuGadget.h"
 #include "device/ModelRules.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/TextUtil.h"
@@ -469,14 +469,29 @@ int32_t CMenuPhones::SelectedPlace(Tdes& aName, Tdes& aNumber) const {
                            : nullptr;
     if (!map) return 0;
     TParamsMapMenuGadget& place = map->MapMenuParams();
-    // The title names the place and its number in brackets; the number the
-    // map's menu offered is the one called.
-    Tbuf<256> title(place.iLocation.iTitle);
+    // The title names the place and its number in brackets (the last
+    // brackets on a Chinese map); the number the map's menu offered is the
+    // one called.
+    const Tdes& title = place.iLocation.iTitle;
+    const int32_t open = iEnvironment && iEnvironment->IsChinaMap() ? title.LocateReverse('(') : title.Locate('(');
     Tbuf<64> titleNumber;
-    ParseTitlePhone(title, iEnvironment && iEnvironment->IsChinaMap() ? 1 : 0, aName, titleNumber);
-    if (aName.Length() == 0) {
-        if (place.iName.Length() > 0) aName.Copy(place.iName);
-        else aName.Copy(place.iLocation.iTitle);
+    if (open > 0) {
+        Tptr name;
+        title.Left(name, open);
+        aName.Copy(name, std::min(name.ByteLength(), aName.Capacity()));
+        for (int32_t i = open + 1; i < title.Length() && title.CharAt(i) != ')'; ++i) {
+            const uint32_t c = title.CharAt(i);
+            if (c == '+' || c == '#' || (c >= '0' && c <= '9')) {
+                if (titleNumber.Length() < 19) titleNumber.AppendChar(c);
+            } else if (c != ' ' && c != '-' && c != '.') {
+                titleNumber.SetLength(0);  // not a number in the brackets
+                break;
+            }
+        }
+    } else if (place.iName.Length() > 0) {
+        aName.Copy(place.iName);
+    } else {
+        aName.Copy(title);
     }
     aNumber.Copy(place.iPhone.Length() > 0 ? static_cast<const Tdes&>(place.iPhone) : titleNumber);
     while (aName.Length() > 0 && aName.CharAt(aName.Length() - 1) == ' ') aName.SetLength(aName.Length() - 1);
