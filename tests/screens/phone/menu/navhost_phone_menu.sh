@@ -9,7 +9,12 @@
 #  - a position message from the stand-in shown, read (the inbox's unread
 #    count drops) and offered as a destination;
 #  - received messages of 2,000 characters, with control characters and
-#    with broken UCS2, listed without a crash.
+#    with broken UCS2, listed without a crash;
+#  - on a unit that manages its phone, the phone-status box with the
+#    stand-in's name and network;
+#  - a received position's place navigated to and shown on the map;
+#  - a docked unit without its own microphone asking before it dials;
+#  - the audio page's speaker choices set up in turn.
 # The menu logs each page it builds with its items ("+" usable, "-" greyed).
 #   navhost_phone_menu.sh <navhost> <demosettings> <demo data folder> <source folder> <output folder>
 set -u
@@ -80,7 +85,7 @@ run() {
   err=$w/err log=$w/phone.log
 }
 # ONLY=NAME runs one part (unpaired, connected, managed, navigate, map,
-# docked, send, call) when debugging.
+# docked, speakers, send, call) when debugging.
 only() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
 page_line() { grep -a "^phone: menu page $1:" "$err" | tail -1; }
 expect_items() {  # PAGE ITEMS...: each item with its state on the page's last build
@@ -213,6 +218,24 @@ grep -aq '^<< ATD' "$log" || fail "docked: the stand-in was not dialled: $(grep 
 echo "docked: $(grep -a '^<< ATD' "$log" | head -1)"
 fi
 
+if only speakers; then
+# ---- the audio page: the voice on the line output, music on a hi-fi
+# unit; the hi-fi unit's pairing screen opens in its hi-fi form (it asks
+# whether to keep the unit the settings hold), then, music and voice
+# apart, whether music pauses for calls; the menu closes when both are set.
+name=speakers
+features='SpeakerPrefs=true\nMusicPlayer=true\n' debug='[UserInterface]\nDescribeScreens=true\n' \
+    run speakers 0 1300 580,700,980,1100,1280 '{}' 706616 \
+    '300 mainmenu\n360 key 49\n480 key 49\n560 down 200 161\n561 up 200 161\n620 down 395 250\n621 up 395 250\n760 down 200 135\n761 up 200 135\n800 down 395 250\n801 up 395 250\n1000 down 355 218\n1001 up 355 218\n1140 down 355 218\n1141 up 355 218\n'
+unset features debug
+opened=$(grep -a '^Adding gadget C\(SetVoiceSpeaker\|SetMusicSpeaker\|HeadSetDiscoveryGadget\)' "$err" | sed 's/^Adding gadget //' | tr '\n' ' ')
+[ "$opened" = "CSetVoiceSpeaker CSetMusicSpeaker CHeadSetDiscoveryGadget " ] || fail "speakers: the screens opened were: $opened"
+grep -aq '^text=S=Pause the music during calls?$\|Pause the music during calls?' "$err" || fail "speakers: no pause question"
+last=$(grep -a '^GADGET_PROPERTIES=T=name=S=' "$err" | tail -1)
+[ "$last" = 'GADGET_PROPERTIES=T=name=S=CMainMenuGadget' ] || fail "speakers: the phone menu did not close: $last"
+echo "speakers: $opened, the pause question, back in the main menu"
+fi
+
 if only send; then
 # ---- writing a position message to the home number from the driving
 # view's position: messages, write with the position, home, the selector's
@@ -261,4 +284,4 @@ expect_items 33 23363+ 23364- 23361+ 23365+
 echo "call: $(page_line 33)"
 fi
 
-echo "the phone menu's pages followed the phone's states, a position message went out with the driving view's position, a received one was read and offered as a destination, hostile messages were listed safely"
+echo "the phone menu's pages followed the phone's states, a position message went out with the driving view's position, a received one was read, offered as a destination and acted on, hostile messages were listed safely, the status box, the microphone question and the speaker choices showed"
