@@ -11,6 +11,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentPhone.h"
+#include "routing/PlanningHandler.h"
 #include "screens/destination/PlanRouteRecord.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/mapbrowse/MapBrowseGadget.h"
@@ -48,6 +49,8 @@ TEST(MainMenuPhoneAnswers, TheMessagesPlaceReachesTheScreenThatActsOnIt) {
         {"show on the map: the map browser centred on it", 27702, false, 26, 700000},
         {"add as favourite: the favourite adder with it", 27703, false, 131, 700023},
         {"travel via: planned as a via of the route", 27705, true, 315, 700114},
+        // The route summary, in its panel form on this unit.
+        {"avoid: the road there blocked while the route summary follows", 27704, true, 2, 20219},
     };
     for (const TAnswerCase& c : cases) {
         SCOPED_TRACE(c.iName);
@@ -101,7 +104,17 @@ TEST(MainMenuPhoneAnswers, TheMessagesPlaceReachesTheScreenThatActsOnIt) {
                 EXPECT_TRUE(NearMessagePoint(adder.iLocation));
                 break;
             }
-            default: break;
+            default: {
+                // The road there is blocked and the route planned again, or
+                // the user is told why it cannot be.
+                const std::string flash = menu.TakeFlash();
+                CPlanningHandler* planning = menu.Environment().GetPlanningHandler();
+                ASSERT_NE(planning, nullptr);
+                EXPECT_TRUE(planning->AvoidanceId() == CPlanningHandler::KAreaAvoidance ||
+                            flash == menutest::Text(m, "StrErrCantSetRoadblock"))
+                    << flash;
+                break;
+            }
         }
     }
 }
