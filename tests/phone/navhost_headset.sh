@@ -117,6 +117,8 @@ navargs="--model 9" run answer "" "" "" "
   wait_for \"\$work/answer/phone.log\" '^<< ATA' 60 || stuck 'the phone was not asked to answer'
   wait_for \"\$err\" '^phone: state [0-9]* calls 1' 60 || stuck 'no call in progress'"
 grep -aq '^phone: headset button: answering the call$' "$work/answer/err" || fail "answer: not by the headset"
+# The demo data's own ring tone rang it.
+grep -aq '^phone: ring tone on$' "$work/answer/err" || fail "answer: the call rang silently: $(grep -a '^phone: ring' "$work/answer/err")"
 fi
 
 # drive: the button on the driving view: its volume slider opens.
