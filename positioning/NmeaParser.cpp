@@ -110,9 +110,8 @@ double DecimalField(const char* aText) {
 
 enum ESentence { ENone, EGga, EGll, EGsa, EGsv, ERmc, EVtg };
 
-// The talkers the parser takes, by index: GPS alone, combined systems,
-// GLONASS, Galileo and BeiDou (two spellings).
-const char* const KTalkers[] = {"GP", "GN", "GL", "GA", "GB", "BD"};
+// The talkers the parser takes, by index (Classify): GP (GPS alone), GN
+// (combined systems), GL (GLONASS), GA (Galileo), GB and BD (BeiDou).
 constexpr int32_t KTalkerCount = 6;
 static_assert(KTalkerCount == CNmeaParser::KTalkerSlots);
 
@@ -135,22 +134,35 @@ int32_t SystemOfPrn(int32_t aPrn) {
     return 0;
 }
 
-// The position sentences under every talker the parser takes.
+// The position sentences under every talker the parser takes. The name's
+// letters are compared without their case bit: a byte without it equals
+// an upper-case letter only when it is that letter in either case.
 ESentence Classify(const char* aName, int32_t& aTalker) {
     aTalker = -1;
-    if (!aName || aName[0] != '$' || std::strlen(aName) != 6) return ENone;
-    for (int32_t t = 0; t < KTalkerCount; ++t) {
-        if (Upper(aName[1]) == KTalkers[t][0] && Upper(aName[2]) == KTalkers[t][1]) aTalker = t;
+    if (!aName || aName[0] != '$') return ENone;
+    for (int32_t i = 1; i < 6; ++i) {
+        if (!aName[i]) return ENone;
     }
-    if (aTalker < 0) return ENone;
-    const char* kind = aName + 3;
-    if (EqualFolded(kind, "GGA")) return EGga;
-    if (EqualFolded(kind, "GLL")) return EGll;
-    if (EqualFolded(kind, "GSA")) return EGsa;
-    if (EqualFolded(kind, "GSV")) return EGsv;
-    if (EqualFolded(kind, "RMC")) return ERmc;
-    if (EqualFolded(kind, "VTG")) return EVtg;
-    return ENone;
+    if (aName[6]) return ENone;
+    const auto folded = [aName](int32_t aAt) { return uint32_t(uint8_t(aName[aAt]) & 0xDF); };
+    switch ((folded(1) << 8) | folded(2)) {
+    case ('G' << 8) | 'P': aTalker = 0; break;
+    case ('G' << 8) | 'N': aTalker = 1; break;
+    case ('G' << 8) | 'L': aTalker = 2; break;
+    case ('G' << 8) | 'A': aTalker = 3; break;
+    case ('G' << 8) | 'B': aTalker = 4; break;
+    case ('B' << 8) | 'D': aTalker = 5; break;
+    default: return ENone;
+    }
+    switch ((folded(3) << 16) | (folded(4) << 8) | folded(5)) {
+    case ('G' << 16) | ('G' << 8) | 'A': return EGga;
+    case ('G' << 16) | ('L' << 8) | 'L': return EGll;
+    case ('G' << 16) | ('S' << 8) | 'A': return EGsa;
+    case ('G' << 16) | ('S' << 8) | 'V': return EGsv;
+    case ('R' << 16) | ('M' << 8) | 'C': return ERmc;
+    case ('V' << 16) | ('T' << 8) | 'G': return EVtg;
+    default: return ENone;
+    }
 }
 
 } // namespace
