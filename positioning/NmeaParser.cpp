@@ -420,16 +420,21 @@ int32_t CNmeaParser::Split(char* aSentence, int32_t aLength) {
         start = aAt + 1;
     };
 #if defined(__SSE2__)
-    // Sixteen characters at a time: the commas of a block found at once,
-    // so that the walk branches once per comma rather than once per
+    // Sixty-four characters at a time, sixteen to a comparison: the commas
+    // of a block found at once, so that the walk branches once per comma
+    // and once per block (a sentence is one or two) rather than once per
     // character. The buffer has room for the last block's bytes beyond the
     // sentence.
-    static_assert(KFieldBufferSize >= (KSentenceMax + 15) / 16 * 16 && KBufferSize >= (KSentenceMax + 15) / 16 * 16);
+    static_assert(KFieldBufferSize >= (KSentenceMax + 63) / 64 * 64 && KBufferSize >= (KSentenceMax + 63) / 64 * 64);
     const __m128i commas = _mm_set1_epi8(',');
-    for (int32_t at = 0; at < aLength && count < KMaxFields - 1; at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + at));
-        uint32_t marks = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, commas)));
-        if (aLength - at < 16) marks &= (1u << (aLength - at)) - 1;
+    const auto commasOf = [&commas](const char* aBytes) {
+        return uint64_t(uint32_t(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aBytes)), commas))));
+    };
+    for (int32_t at = 0; at < aLength && count < KMaxFields - 1; at += 64) {
+        uint64_t marks = commasOf(buffer + at) | commasOf(buffer + at + 16) << 16 | commasOf(buffer + at + 32) << 32 |
+                         commasOf(buffer + at + 48) << 48;
+        if (aLength - at < 64) marks &= (uint64_t(1) << (aLength - at)) - 1;
         for (; marks && count < KMaxFields - 1; marks &= marks - 1) cut(at + std::countr_zero(marks));
     }
 #else
