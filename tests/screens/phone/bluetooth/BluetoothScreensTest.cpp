@@ -236,6 +236,22 @@ TEST(FileReceive, LeavingDuringAReceptionDeletesThePartialFile) {
     EXPECT_EQ(r.Send("more"), KErrTransferCancelled);
 }
 
+TEST(FileReceive, TheScreenOutlivesItsOpenersRecord) {
+    // The screens go when the navigator ends, in their table's order: the
+    // opener (the main menu, whose member the record is) may go first.
+    TReceiving r;
+    ASSERT_TRUE(r.iUi.Start());
+    auto record = std::make_unique<TParamsBTReceiveFile>();
+    r.iUi.Controller().PushGadget(CBTReceiveFile::KGadgetNumber, record.get(), 1, 0);
+    r.iUi.Frames(2);
+    ASSERT_EQ(r.Current(), CBTReceiveFile::KGadgetNumber);
+    r.iUi.Controller().GetGadget(CBTReceiveFile::KGadgetNumber)->Close();
+    r.iUi.Frames(2);
+    record.reset();
+    // The navigator ends with the fixture: the address checker sees any
+    // read of the record the screen makes then.
+}
+
 TEST(FileReceive, UnknownKindsAndLyingSizesAreRefused) {
     {
         TReceiving r;
@@ -729,7 +745,7 @@ struct TPairingScreen : TPairing {
     bool Search(int32_t aDevices = 1) {
         if (!iUi.Start()) return false;
         iUi.Environment().GetSettings()->operator[](388) = 1;
-        iUi.Controller().PushGadget(CBluetoothDiscoveryGadget::KGadgetNumber, iListWords, 1, 0);
+        iUi.Controller().PushGadget(CBluetoothDiscoveryGadget::KGadgetNumber, &iListRecord, 1, 0);
         for (int32_t i = 0; i < 600 && (!DeviceList() || DeviceList()->DeviceCount() < aDevices); ++i) iUi.Frames(1);
         return DeviceList() && DeviceList()->DeviceCount() >= aDevices;
     }
@@ -746,7 +762,7 @@ struct TPairingScreen : TPairing {
         }
         return false;
     }
-    int32_t iListWords[2] = {1, -1};  // phones; out, the chosen index
+    TParamsBluetoothDiscovery iListRecord;  // phones; out, the chosen index
 };
 
 constexpr const char* KManagerFeatures =
@@ -762,7 +778,7 @@ TEST(BluetoothPairingScreen, ThePhoneChosenInTheDeviceListIsConnectedThroughTheP
     ASSERT_TRUE(p.Search(2));
     ASSERT_NE(p.iUi.Environment().Bluetooth(), nullptr) << "no Bluetooth manager";
     ASSERT_TRUE(p.Choose("Modem phone"));
-    EXPECT_EQ(p.iListWords[1], 1);
+    EXPECT_EQ(p.iListRecord.iResult, 1);
     // The phone manager pairs the device behind the row: it offers only
     // dial-up, so the outcome names it as without hands-free.
     ASSERT_TRUE(p.FramesUntil(CGenericQueryGadget::KGadgetNumber, 600));
