@@ -22,7 +22,8 @@
 #     preference behind "Advanced";
 #   - files: "Send or receive files" in the preferences: a file pushed by
 #     the stand-in under a name with "../" stored by its base name; an
-#     itinerary sent to the stand-in, which checks its bytes and pieces;
+#     itinerary sent to the stand-in, which checks its bytes and pieces; a
+#     voice sent as one package with its companion file;
 #   - headsets: the maker's headset paired with its own PIN, a headset
 #     named in a PIN file paired with the file's PIN, a PIN file of 1 MB.
 #     No menu of model 29 leads to the headset flow (the preferences' entry
@@ -168,7 +169,7 @@ for n, path in enumerate(shots, 1):
     open("%s-%d.png" % (prefix, n), "wb").write(png)
 PY
 }
-# ONLY=NAME runs one part (pair, names, manager, prefs, files, headsets) when debugging.
+# ONLY=NAME runs one part (pair, names, manager, prefs, files, voice, headsets) when debugging.
 only() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
 
 if only pair; then
@@ -354,6 +355,48 @@ pieces=$(grep '^received ' "$work/receiver.out" | awk '{ print $2 - last; last =
 questions "$work/send/send.err" | grep -q 'Send another file' ||
     fail "send: the outcome: $(questions "$work/send/send.err" | tr '\n' '|')"
 echo "from the main menu's file exchange, an itinerary sent to the stand-in byte for byte in pieces of $pieces"
+fi
+
+if only files || only voice; then
+# A voice sent (the list's second, French, whose pack has its ".vif"): a
+# package of the voice pack and its companion files, as the stand-in
+# receives it (docs/formats/send-package.md), each file equal to the unit's.
+setup voice 388=1 390=0
+printf 'device 00:1A:2B:3C:4D:71 0x5a020c Receiver\nsearchtime 800\n' >"$work/voice/discovery.txt"
+mkdir -p "$work/voice/data/BTFileTransfer"
+python3 "$src/tools/btfilepeer/btfilepeer.py" "$work/voice/data/BTFileTransfer" --receive "$work/package" --timeout 180 \
+    >"$work/package.out" 2>&1 &
+receiver=$!
+run voice 900 none "$(drive "${exchange[@]}" "CMainMenuGadget 42 key 1" "CBrowsePhones - $first_row" \
+                            "CMainMenuGadget 43 key 1" "CBrowseVoice - shot" "CBrowseVoice - tap 100 64" \
+                            "CImgChoiceVoice - shot" "CImgChoiceVoice - tap 266 220")"
+wait $receiver || fail "voice: the receiver: $(tr '\n' ' ' <"$work/package.out")"
+pictures "$work/voice/data" "$out/bt-voice"
+package=$(ls "$work/package"/*.wrp 2>/dev/null | head -1)
+[ -n "$package" ] || fail "voice: no package received ($(ls "$work/package" 2>&1))"
+python3 - "$package" "$work/voice/data/voices" <<'PY' || fail "voice: the package"
+import os, struct, sys
+data = open(sys.argv[1], "rb").read()
+folder = sys.argv[2]
+assert data[:4] == b"WRP1", data[:4]
+kind, count = struct.unpack("<II", data[4:12])
+at, names = 12, []
+for _ in range(count):
+    (length,) = struct.unpack("<H", data[at:at + 2])
+    name = data[at + 2:at + 2 + length].decode("latin-1")
+    (size,) = struct.unpack("<I", data[at + 2 + length:at + 6 + length])
+    body = data[at + 6 + length:at + 6 + length + size]
+    at += 6 + length + size
+    assert body == open(os.path.join(folder, name), "rb").read(), name + " differs"
+    names.append(name)
+assert at == len(data), "bytes after the last file"
+base = os.path.splitext(names[0])[0]
+assert kind == 0x40000002 and names[0].endswith(".chk") and base + ".vif" in names, (hex(kind), names)
+print("package of kind %#x: %s" % (kind, ", ".join(names)))
+PY
+# The unit keeps no package once it is sent.
+[ -z "$(find "$work/voice/data" -name '*.wrp')" ] || fail "voice: a package was left: $(find "$work/voice/data" -name '*.wrp')"
+echo "from the main menu's file exchange, a voice sent as one package with its companion file, each part equal to the unit's"
 fi
 
 if only headsets; then
