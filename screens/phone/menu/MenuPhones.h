@@ -19,6 +19,7 @@
 #include "screens/phone/menu/PhoneMenuServices.h"
 #include "screens/phone/menu/PhoneMessages.h"
 #include "screens/phone/menu/PreviewPhoneLink.h"
+#include "ui/generic/BluetoothDiscovery.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
@@ -40,11 +41,8 @@ class CPairedPhones;
 
 // The contact list's record (gadget 91) and the number entry's (gadget 94)
 // belong to those screens.
-// The Bluetooth discovery screen's record (gadget 98).
-struct TParamsBluetoothDiscovery {
-    int32_t iDeviceKind = 1;
-    int32_t iResult = -1;
-};
+// The Bluetooth discovery screen's record (gadget 98) belongs to that screen
+// (ui/generic/BluetoothDiscovery.h).
 
 // What the item rules of the phone menu read, gathered when a page is
 // built: the phone object's state, the lists and boxes, the settings and
