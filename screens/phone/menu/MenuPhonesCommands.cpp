@@ -323,7 +323,17 @@ void CMenuPhones::Dispatch(int32_t aCommand) {
             }
             return;
         case 23211: FindPhone(); return;
-        case 23213: Ask(0, T("StrPhoneDiscoveryStart"), T("StrPhoneUse"), nullptr, 23213); return;
+        case 23213: {
+            // The question names the unit the phone is to be used with; asked
+            // without it, the dialog would show its mark for a missing text.
+            Tbuf<64> device;
+            GetDeviceName(device);
+            Tbuf<256> text;
+            const char* format = GetText(T("StrPhoneDiscoveryStart"));
+            FillText(Tptr(format ? format : "%s"), device, text);
+            Ask(0, -1, T("StrPhoneUse"), &text, 23213);
+            return;
+        }
         case 24204:
             iDiscovery.iDeviceKind = 1;
             iDiscovery.iResult = -1;

@@ -192,7 +192,8 @@ case "$shown" in
   *) fail "pairing: the way from the main menu was: $shown" ;;
 esac
 grep -aq '^phone: menu page 40: 23211+' "$work/pair/pair.err" || fail "pairing: the phone menu's no-phone page was not opened"
-questions "$work/pair/pair.err" | head -1 | grep -q '^Phone Search for a phone' ||
+# The question names the unit (asked without its name, the dialog showed its mark for a missing text).
+questions "$work/pair/pair.err" | head -1 | grep -q '^Phone Search for a phone to use with N290?$' ||
     fail "pairing: the first question: $(questions "$work/pair/pair.err" | head -1)"
 got=$(questions "$work/pair/pair.err" | tr '\n' '|')
 expected="Confirm Connect to Stand-in phone?|Stand-in phone is ready for hands-free calls (Hands-free, Phonebook, Tones)|"
