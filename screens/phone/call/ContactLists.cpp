@@ -252,9 +252,14 @@ void CBrowsePhones::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSi
     const int32_t icon = plain ? 0 : (w <= 176 ? 16 : (w < 480 || h < 480) ? 24 : 48);
     Tptr name(GetItemText(aIndex));
     TRect textRect(aRect.left + 2 + icon + 2, aRect.top + (w > 176 ? 2 : 0), aRect.right, aRect.bottom);
-    if (!aFocused) SetTextColours(0, NearestColourIndex(0, 0, 102));
+    // An unselected row is white on dark blue: the row is filled first, so
+    // that the light text is not drawn on the list's light ground.
+    if (!aFocused) {
+        const int32_t ground = NearestColourIndex(0, 0, 102);
+        iCanvas->FillRect(aRect, ground, KFlatFill);
+        SetTextColours(0, ground);
+    }
     DrawItemText(textRect, name, aFontSize, 1, KTextMiddle);
-    ResetTextStyle();
     if (plain) {
         CSpriteFont* rowFont = GetFont(aFontSize);
         CSpriteFont* small = GetFont(0);
@@ -266,7 +271,9 @@ void CBrowsePhones::DrawItem(const TRect& aRect, int32_t aIndex, int32_t aFontSi
             TTextExtent extent;
             iCanvas->DrawTextInRect(extent, KTextMiddle, text, address, small);
         }
+        ResetTextStyle();
     } else {
+        ResetTextStyle();
         int32_t set = 0, frame = 0;
         IconOf(device.iClass, set, frame);
         const TRect square(aRect.left + 2, (aRect.top + aRect.bottom - icon) / 2, aRect.left + 2 + icon,
