@@ -51,6 +51,41 @@ urllib.request.urlopen(request, timeout=30).read()' "$1"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# peer_side NAME SCENARIO: a side of the stand-in phone (tools/phonepeer in
+# the source folder $src) on a pseudo-terminal, with the scenario text
+# SCENARIO; its scenario, log and output in $case/NAME.*, its device in
+# $pty, its process added to $peers. For a phone whose sides (hands-free,
+# dial-up) each have a terminal of their own; stop_peers ends them all.
+peers=
+peer_side() {
+  printf '%s' "$2" >"$case/$1.json"
+  python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario "$case/$1.json" --log "$case/$1.log" \
+      >"$case/$1.out" </dev/null &
+  peers="$peers $!"
+  for _ in $(seq 100); do [ -s "$case/$1.out" ] && break; sleep 0.1; done
+  pty=$(head -1 "$case/$1.out")
+  [ -n "$pty" ] || fail "$1: the stand-in printed no device"
+}
+stop_peers() {
+  for p in $peers; do kill "$p" 2>/dev/null; done
+  peers=
+}
+
+# online_stand_in: the online stand-in (tools/servicestub in the source
+# folder $src) for the unit of the case folder $case, on a port of its
+# choosing, its process in $stub; the unit's data folder $case/data (with
+# its SIM card, see sim_card) gets the service key and the stand-in's
+# address as its service discovery.
+online_stand_in() {
+  python3 "$src/tools/servicestub/servicestub.py" --port 0 --port-file "$case/port" --log "$case/stub.log" \
+      --service-key K3yOf8Ch --sim "$case/data/SIMCARD/Mobility.sim" >"$case/stub.out" 2>&1 &
+  stub=$!
+  for _ in $(seq 100); do [ -s "$case/port" ] && break; sleep 0.05; done
+  [ -s "$case/port" ] || fail "the online stand-in did not start ($(cat "$case/stub.out"))"
+  printf 'K3yOf8Ch\n' >"$case/data/servicekey.txt"
+  printf '127.0.0.1:%s\n/proxy/directory.php\n' "$(cat "$case/port")" >"$case/data/servicediscovery.txt"
+}
+
 # legal_warning_accepted FILE [WxH] [FRAME]: every start of the unit shows
 # the standard legal warning (switching on clears its acceptance); a tap on
 # its Accept button, bottom right, goes past it to the screen the start

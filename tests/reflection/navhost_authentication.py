@@ -21,8 +21,7 @@ for path in (client_path, writer_path):
 import ipcclient as ipc  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navhost_support import check, data_copy, failures, free_port  # noqa: E402
-import pxnconfig  # noqa: E402
+from navhost_support import check, connected, data_copy, failures, free_port, navigator_identity  # noqa: E402
 
 FIRST = bytes.fromhex("01 00 01 01 43 00 02 43 00 01 00")
 KEY = b"a key of the test, \x00 and bytes \xff\xfe"
@@ -34,11 +33,7 @@ host = None
 try:
     data = os.path.join(work, "data")
     data_copy(demo, data)
-    os.makedirs(os.path.join(data, "reflection"), exist_ok=True)
-    config = os.path.join(data, "reflection", "pxn_config.tlv")
-    with open(config, "wb") as f:
-        f.write(pxnconfig.encode(NAVIGATOR, [(KEY, CLIENT), (b"another peer's key", [("root", "other")])]))
-    os.chmod(config, 0o600)
+    navigator_identity(data, NAVIGATOR, [(KEY, CLIENT), (b"another peer's key", [("root", "other")])])
     port = free_port()
     with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
         f.write("[Features]\nReflection=1\n[Reflection]\nPort=%d\n" % port)
@@ -54,15 +49,7 @@ try:
         return open(out_path, errors="replace").read()
 
     def connect():
-        deadline = time.monotonic() + 60
-        while True:
-            try:
-                client = ipc.Client("127.0.0.1", port)
-                break
-            except OSError:
-                if time.monotonic() > deadline or host.poll() is not None:
-                    raise
-                time.sleep(0.1)
+        client = connected(port, host)
         check(client.read_message(30) == FIRST, "a new peer gets the publication of authentication alone")
         return client
 

@@ -30,20 +30,19 @@ command. The pictures go to the output folder as call-screens-*.png.
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 navhost, demosettings, demo, src, pictures = sys.argv[1:6]
 sys.path.insert(0, os.path.join(src, "tools", "ipcclient"))
 sys.path.insert(0, os.path.join(src, "tools", "pxnconfig"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ipcclient as ipc  # noqa: E402
-import pxnconfig  # noqa: E402
-from navhost_support import check, data_copy, failures, free_port  # noqa: E402
+from navhost_support import (bmp_to_png, calls, check, data_copy, failures, free_port, killed,  # noqa: E402
+                             navigator_identity, paired_phone, phone_connected, phone_sent, remote_call_control,
+                             stand_in_phone, telephone)
 
 KEY = b"the call screens' test key"
 NAVIGATOR = [("root", "navigator")]
@@ -53,40 +52,6 @@ CONTACT = "(020) 555-12-34"    # the first contact, as the phone book holds it
 TYPED = "+4930123456"          # typed on the keypad
 SIXTY = "".join(str(i % 10) for i in range(1, 61))
 CALL, ACCEPT, HANGUP, RELEASE, HOLD, TONES = range(6)
-
-
-def bmp_to_png(source, target):
-    """The navigator's 16-bit (or 24-bit) BMP pictures as RGB PNG files."""
-    data = open(source, "rb").read()
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height, _, bpp = struct.unpack_from("<iiHH", data, 18)
-    compression, = struct.unpack_from("<I", data, 30)
-    stride = (width * bpp // 8 + 3) & ~3
-    rows = []
-    for y in range(abs(height)):
-        at = offset + (y if height < 0 else abs(height) - 1 - y) * stride
-        out = bytearray(b"\0")
-        for x in range(width):
-            if bpp == 16:
-                v, = struct.unpack_from("<H", data, at + 2 * x)
-                if compression == 3:
-                    r, g, b = (v >> 11) & 31, (v >> 5) & 63, v & 31
-                    out += bytes((r * 255 // 31, g * 255 // 63, b * 255 // 31))
-                else:
-                    r, g, b = (v >> 10) & 31, (v >> 5) & 31, v & 31
-                    out += bytes((r * 255 // 31, g * 255 // 31, b * 255 // 31))
-            else:
-                b, g, r = data[at + 3 * x:at + 3 * x + 3]
-                out += bytes((r, g, b))
-        rows.append(bytes(out))
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, abs(height), 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b"")
-    with open(target, "wb") as f:
-        f.write(png)
 
 
 work = tempfile.mkdtemp()
@@ -100,33 +65,15 @@ try:
     os.makedirs(run)
     os.makedirs(shots)
     os.makedirs(pictures, exist_ok=True)
-    os.makedirs(os.path.join(data, "reflection"), exist_ok=True)
-    config = os.path.join(data, "reflection", "pxn_config.tlv")
-    with open(config, "wb") as f:
-        f.write(pxnconfig.encode(NAVIGATOR, [(KEY, CLIENT)]))
-    os.chmod(config, 0o600)
+    navigator_identity(data, NAVIGATOR, [(KEY, CLIENT)])
 
     scenario = os.path.join(work, "scenario.json")
     with open(scenario, "w") as f:
         json.dump({"state": {"phonebooks": {"SM": [[1, CONTACT, 129, "Anna"], [2, "0301234567", 129, "Bob"]],
                                             "ME": [], "DC": [], "RC": [], "MC": []}}}, f)
-    phone_log = os.path.join(work, "phone.log")
-    peer_out = os.path.join(work, "phone.out")
-    peer = subprocess.Popen([sys.executable, os.path.join(src, "tools", "phonepeer", "phonepeer.py"), "--pty",
-                             "--scenario", scenario, "--log", phone_log], stdout=open(peer_out, "w"),
-                            stdin=subprocess.DEVNULL)
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline and not open(peer_out).read().strip():
-        time.sleep(0.1)
-    pty = open(peer_out).read().split("\n")[0].strip()
-    check(pty != "", "the stand-in phone printed its device")
+    peer, pty = stand_in_phone(src, work, scenario)
 
-    settings = subprocess.run([demosettings, data, "--phone", PHONE, "3", "388=1", "390=0", "391=1"], cwd=run,
-                              capture_output=True, text=True)
-    check(settings.returncode == 0, "demosettings: %s" % settings.stderr[-300:])
-    os.makedirs(os.path.join(data, "var", "run"), exist_ok=True)
-    with open(os.path.join(data, "var", "run", "bluetooth_enabled"), "w") as f:
-        f.write("1")
+    paired_phone(demosettings, data, run, PHONE)
     port = free_port()
     # (A setting's value holds 127 characters: the last drive's number is Number's.)
     drives = "dial,keypad:%s,keypad:%s,number" % (TYPED, SIXTY)
@@ -143,7 +90,7 @@ try:
     out_path, err_path = os.path.join(work, "out"), os.path.join(work, "err")
     host = subprocess.Popen([navhost, "--headless", "--data", data, "--workdir", run, "--frames", "100000000",
                              "--input", events], stdout=open(out_path, "w"), stderr=open(err_path, "w"),
-                            env=dict(os.environ, NAV_AUDIO="sink"))
+                             env=dict(os.environ, NAV_AUDIO="sink"))
 
     def errors():
         return open(err_path, errors="replace").read()
@@ -153,20 +100,6 @@ try:
 
     def said():
         return [line[len("phone screens: "):] for line in errors().splitlines() if line.startswith("phone screens: ")]
-
-    def phone_sent():
-        text = open(phone_log, errors="replace").read() if os.path.exists(phone_log) else ""
-        return [line[3:] for line in text.splitlines() if line.startswith("<< ")]
-
-    def wait_for(what, text_of, seconds=60, start=0):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if what in text_of()[start:]:
-                return True
-            if host.poll() is not None:
-                return False
-            time.sleep(0.05)
-        return False
 
     def wait_said(prefix, seconds=60, start=0):
         """The first line of the driver's from its start-th on that begins
@@ -182,87 +115,42 @@ try:
         return None
 
     # ---- the phone at the start: connected without a hands-free set
-    check(wait_for("phone: connecting the current phone", errors), "the phone was connected at the start: %s"
-          % errors()[-1500:])
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and not any(s.startswith("AT+CNMI=") for s in phone_sent()):
-        time.sleep(0.1)
-    check(any(s.startswith("AT+CNMI=") for s in phone_sent()), "the phone's message set-up ended: %s" % phone_sent())
+    phone_connected(host, errors, work)
     check([s for s in said() if not s.startswith("waiting: ")] == [], "the driver waits for the telephone: %s" % said())
 
     # ---- the telephone registers
-    deadline = time.monotonic() + 60
-    while True:
-        try:
-            client = ipc.Client("127.0.0.1", port)
-            break
-        except OSError:
-            if time.monotonic() > deadline or host.poll() is not None:
-                raise
-            time.sleep(0.1)
-    auth = ipc.Authenticator(client, CLIENT, [(KEY, NAVIGATOR)])
-    check(auth.run(30), "authenticated: %s" % auth.failed)
-    before = output().count("has been sucessfully registered")
-    client.send_message(ipc.publication([40, 69], []))
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline and output().count("has been sucessfully registered") < before + 2:
-        time.sleep(0.05)
-    check(output().count("has been sucessfully registered") >= before + 2, "the Settings and CallControl Males paired")
+    client = telephone(port, host, output, CLIENT, KEY, NAVIGATOR)
 
     received = []  # every CallControl message the telephone was sent
 
-    def messages(wanted, seconds=10, keep=lambda m: True):
-        got = []
-        deadline = time.monotonic() + seconds
-        while len(got) < wanted and time.monotonic() < deadline:
-            message = client.read_message(max(0.0, deadline - time.monotonic()))
-            if message is None or ipc.parse_publication(message) is not None:
-                continue
-            call = ipc.parse_call_control(message)
-            if call is not None:
-                received.append(call)
-            if not keep(message):
-                continue
-            got.append(message)
-        return got
+    def heard(message):
+        call = ipc.parse_call_control(message)
+        if call is not None:
+            received.append(call)
 
-    def calls(wanted, seconds=20):
-        return [ipc.parse_call_control(m) for m in messages(wanted, seconds, lambda m: ipc.parse_call_control(m) is not None)]
-
-    def setting(request, number, value):
-        client.send_message(ipc.set_setting(request, number, ipc.INTEGER, value))
-        got = messages(1, 10, lambda m: ipc.parse_setting_value(m) is not None)
-        return ipc.parse_setting_value(got[0]) if got else None
+    def telephone_calls(wanted, seconds):
+        return calls(client, wanted, seconds, heard)
 
     # ---- Bluetooth off and on: the phone's next connection takes the telephone's calls
-    mark = len(errors())
-    answer = setting(1, 30, 0)
-    check(answer is not None and answer[4] == 0, "setting 30 = 0: %s" % (answer,))
-    check(wait_for("phone: Bluetooth off: the phone is disconnected", errors, 30, mark),
-          "Bluetooth off disconnected the phone: %s" % errors()[mark:][-1500:])
-    mark = len(errors())
-    answer = setting(2, 30, 1)
-    check(answer is not None, "setting 30 = 1: %s" % (answer,))
-    check(wait_for("phone: remote call control: the calls go to the call-control service", errors, 30, mark),
-          "Bluetooth on connected the phone with remote call control: %s" % errors()[mark:][-2000:])
+    remote_call_control(client, host, errors, heard)
 
     def one_call(number, address, what, mark):
         """A call the unit places: dialling on the bar until accepted, active
         after, the tones, the hang-up from the bar, the release; the
         driver's lines from the mark-th on."""
-        got = calls(1, 90)
+        got = telephone_calls(1, 90)
         check(got == [(CALL, number, address)], "%s: the telephone was asked for Call %d %s: %s"
               % (what, number, address, got))
         line = wait_said("in-call bar ", 20, mark)
         check(line is not None and "dialling, shown 1" in line, "%s: the bar shows the call dialling: %s" % (what, line))
-        check(calls(1, 1) == [], "%s: nothing more before the answer" % what)
+        check(telephone_calls(1, 1) == [], "%s: nothing more before the answer" % what)
         client.send_message(ipc.call_control(ACCEPT, number))
-        got = calls(2, 30)
+        got = telephone_calls(2, 30)
         check(got == [(TONES, number, [15]), (TONES, number, [5])], "%s: '#' and '5' on the tone keypad reached "
               "the telephone as SendTones %d [15] and [5]: %s" % (what, number, got))
         line = wait_said("tones touched", 20, mark)
         check(line == 'tones touched "#5", the field shows "#5"', "%s: the tone keypad: %s" % (what, line))
-        got = calls(1, 30)
+        got = telephone_calls(1, 30)
         check(got == [(HANGUP, number, 1)], "%s: the bar's left button hung up: Hangup %d 1: %s" % (what, number, got))
         client.send_message(ipc.call_control(RELEASE, number))
         check(wait_said("call ended, bar shown 0", 30, mark) is not None, "%s: the bar went with the call: %s"
@@ -297,13 +185,13 @@ try:
     check(line == "dialling as a place's Call button: 60 characters", "the long number handed to the phone: %s" % line)
     check(wait_said("dial answered ", 10) == "dial answered %d" % -6, "the dial refused: %s" % said()[-3:])
     check(wait_said("picture 4-refused.bmp", 10) is not None, "the refusal's picture: %s" % said()[-3:])
-    check(calls(1, 3) == [], "nothing reached the telephone for sixty characters: %s" % received[-3:])
+    check(telephone_calls(1, 3) == [], "nothing reached the telephone for sixty characters: %s" % received[-3:])
 
     # Nothing but the two calls' exchanges reached the telephone.
     check(received == [(CALL, 128, "tel:0205551234"), (TONES, 128, [15]), (TONES, 128, [5]), (HANGUP, 128, 1),
                        (CALL, 129, "tel:" + TYPED), (TONES, 129, [15]), (TONES, 129, [5]), (HANGUP, 129, 1)],
           "the telephone's messages: %s" % received)
-    calls_to_phone = [s for s in phone_sent() if s.startswith(("ATD", "AT+VTS")) or s in ("ATA", "AT+CHUP")]
+    calls_to_phone = [s for s in phone_sent(work) if s.startswith(("ATD", "AT+VTS")) or s in ("ATA", "AT+CHUP")]
     check(calls_to_phone == [], "no call commands at the phone: %s" % calls_to_phone)
     check(host.poll() is None, "navhost still runs")
 
@@ -313,17 +201,7 @@ try:
 except RuntimeError as stop:
     check(False, str(stop))
 finally:
-    if client:
-        client.close()
-    for process in (host, peer):
-        if process:
-            process.kill()
-            process.wait()
-    if failures:
-        err = os.path.join(work, "err")
-        if os.path.exists(err):
-            print("".join(line for line in open(err, errors="replace")
-                          if line.startswith(("phone:", "phone screens:")))[-4000:])
+    killed(client, (host, peer), work, ("phone:", "phone screens:"), 4000)
     shutil.rmtree(work, ignore_errors=True)
 
 if failures:

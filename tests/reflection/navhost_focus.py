@@ -27,10 +27,10 @@ sys.path.insert(0, client_folder)
 sys.path.insert(0, os.path.dirname(os.path.abspath(writer_path)))
 import focus  # noqa: E402
 import ipcclient as ipc  # noqa: E402
-import pxnconfig  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navhost_support import bmp_to_png, check, data_copy, failures, free_port, pixel  # noqa: E402
+from navhost_support import (bmp_to_png, check, connected, data_copy, failures, free_port,  # noqa: E402
+                             navigator_identity, pixel)
 
 KEY = b"the focus test's key"
 NAVIGATOR = [("root", "navigator"), ("model", "bench")]
@@ -138,11 +138,7 @@ try:
     data = os.path.join(work, "data")
     data_copy(demo, data)
     check(os.path.exists(os.path.join(data, "rizevud", "focus", "Template10.fba")), "the demo data hold template 10")
-    os.makedirs(os.path.join(data, "reflection"), exist_ok=True)
-    config = os.path.join(data, "reflection", "pxn_config.tlv")
-    with open(config, "wb") as f:
-        f.write(pxnconfig.encode(NAVIGATOR, [(KEY, CLIENT)]))
-    os.chmod(config, 0o600)
+    navigator_identity(data, NAVIGATOR, [(KEY, CLIENT)])
     with open(os.path.join(data, "master.script"), "w") as f:
         f.write(SCRIPT)
     open(os.path.join(data, "autostart.txt"), "w").close()
@@ -157,18 +153,8 @@ try:
                              "--frames", "100000000", "--input", accept, "--png", os.path.join(work, "last.png")],
                             stdout=open(out_path, "w"), stderr=open(err_path, "w"))
 
-    def connect():
-        deadline = time.monotonic() + 60
-        while True:
-            try:
-                return ipc.Client("127.0.0.1", port)
-            except OSError:
-                if time.monotonic() > deadline or host.poll() is not None:
-                    raise
-                time.sleep(0.1)
-
     def session_client():
-        client = connect()
+        client = connected(port, host)
         auth = ipc.Authenticator(client, CLIENT, [(KEY, NAVIGATOR)])
         check(auth.run(60, lambda m: None), "authenticated: %s" % auth.failed)
         client.send_message(ipc.publication([67, focus.FOCUS], [67]))
@@ -231,7 +217,7 @@ try:
     # The pack's texts in another language: the settings service sets
     # French (3); a client's registration reopens the pack, which loads its
     # item 7; the screen committed again shows "Un écran ..." and "Retour".
-    settings = connect()
+    settings = connected(port, host)
     auth = ipc.Authenticator(settings, CLIENT, [(KEY, NAVIGATOR)])
     check(auth.run(60, lambda m: None), "the settings peer authenticated: %s" % auth.failed)
     settings.send_message(ipc.publication([40], []))
@@ -399,7 +385,7 @@ try:
         c.close()
     # A remote Focus host: the navigator's Focus client registers with it
     # as 42 at priority 0, and takes full mode when the host gives it.
-    h = connect()
+    h = connected(port, host)
     auth = ipc.Authenticator(h, CLIENT, [(KEY, NAVIGATOR)])
     check(auth.run(60, lambda m: None), "the remote host authenticated: %s" % auth.failed)
     h.send_message(ipc.publication([67], [67, focus.FOCUS]))

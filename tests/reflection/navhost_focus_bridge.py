@@ -19,7 +19,6 @@ screen the press opened.
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -27,10 +26,10 @@ import time
 
 navhost, demo, client_folder, writer_path, pictures = sys.argv[1:6]
 sys.path.insert(0, os.path.dirname(os.path.abspath(writer_path)))
-import pxnconfig  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navhost_support import bmp_to_png, check, data_copy, failures, free_port, pixel  # noqa: E402
+from navhost_support import (bmp_to_png, check, data_copy, failures, focus_host_identity, free_port,  # noqa: E402
+                             navigator_identity, pixel, port_listening, screens_of, stop)
 
 KEY = b"the bridge test's key"
 NAVIGATOR = [("root", "navigator"), ("model", "bench")]
@@ -79,35 +78,14 @@ def wait_for(predicate, seconds, host):
     return predicate()
 
 
-def screens_of(path):
-    if not os.path.exists(path):
-        return []
-    out = []
-    for line in open(path, encoding="utf-8"):
-        line = line.strip()
-        if line:
-            try:
-                out.append(json.loads(line))
-            except ValueError:
-                pass  # a line still being written
-    return out
-
-
 work = tempfile.mkdtemp()
 host = remote = None
 try:
     os.makedirs(pictures, exist_ok=True)
     data = os.path.join(work, "data")
     data_copy(demo, data)
-    os.makedirs(os.path.join(data, "reflection"), exist_ok=True)
-    config = os.path.join(data, "reflection", "pxn_config.tlv")
-    with open(config, "wb") as f:
-        f.write(pxnconfig.encode(NAVIGATOR, [(KEY, HOST)]))
-    os.chmod(config, 0o600)
-    identity = os.path.join(work, "host-identity.txt")
-    with open(identity, "w") as f:
-        f.write("[own]\n" + "".join("%s = %s\n" % p for p in HOST))
-        f.write("[peer]\nkey = %s\n" % KEY.decode() + "".join("%s = %s\n" % p for p in NAVIGATOR))
+    navigator_identity(data, NAVIGATOR, [(KEY, HOST)])
+    identity = focus_host_identity(work, HOST, KEY, NAVIGATOR)
     with open(os.path.join(data, "master.script"), "w") as f:
         f.write(SCRIPT)
     open(os.path.join(data, "autostart.txt"), "w").close()
@@ -136,13 +114,7 @@ try:
     before = os.path.join(data, "menu_before.bmp")
     check(wait_for(lambda: os.path.exists(before), 120, host), "the script pictured the main menu")
     time.sleep(0.5)  # written whole
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and host.poll() is None:
-        try:
-            socket.create_connection(("127.0.0.1", port), 1).close()
-            break
-        except OSError:
-            time.sleep(0.2)  # the port is not up yet
+    port_listening(port, host)
     remote = start_remote()
     check(wait_for(lambda: "client 42 registered" in open(remote_out).read(), 60, host),
           "the navigator's Focus client registers with the remote host as 42")
@@ -201,19 +173,7 @@ try:
     except subprocess.TimeoutExpired:
         pass
 finally:
-    for process in (remote, host):
-        if process and process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(30)
-            except subprocess.TimeoutExpired:
-                process.kill()
-    if failures:
-        for name in ("remote.out", "out"):
-            path = os.path.join(work, name)
-            if os.path.exists(path):
-                print("---- %s (tail)" % name)
-                print(open(path, errors="replace").read()[-3000:])
+    stop((remote, host), work, ("remote.out", "out"), 3000)
     shutil.rmtree(work, ignore_errors=True)
 
 if failures:

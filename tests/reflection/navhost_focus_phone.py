@@ -15,7 +15,6 @@ table has no row for, so the host is sent graphic 0).
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -23,10 +22,10 @@ import time
 
 navhost, demosettings, demo, source, writer_path, pictures = sys.argv[1:7]
 sys.path.insert(0, os.path.dirname(os.path.abspath(writer_path)))
-import pxnconfig  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navhost_support import check, data_copy, failures, free_port  # noqa: E402
+from navhost_support import (check, data_copy, failures, focus_host_identity, free_port,  # noqa: E402
+                             navigator_identity, port_listening, screens_of, stop)
 
 KEY = b"the phone bridge test's key"
 NAVIGATOR = [("root", "navigator"), ("model", "bench")]
@@ -35,19 +34,6 @@ ADDRESS = "00:1A:2B:3C:4D:5E"
 # The phone's link takes a while under load: the menu opens after it.
 DELAY = int(os.environ.get("NAV_PHONE_MENU_DELAY", "300"))
 FRAMES = DELAY + 900
-
-
-
-def screens_of(path):
-    if not os.path.exists(path):
-        return []
-    out = []
-    for line in open(path, encoding="utf-8"):
-        try:
-            out.append(json.loads(line))
-        except ValueError:
-            pass  # a line still being written
-    return out
 
 
 def wait_for(predicate, seconds, process):
@@ -84,15 +70,8 @@ try:
     os.makedirs(os.path.join(data, "var", "run"), exist_ok=True)
     with open(os.path.join(data, "var", "run", "bluetooth_enabled"), "w") as f:
         f.write("1")
-    os.makedirs(os.path.join(data, "reflection"), exist_ok=True)
-    config = os.path.join(data, "reflection", "pxn_config.tlv")
-    with open(config, "wb") as f:
-        f.write(pxnconfig.encode(NAVIGATOR, [(KEY, HOST)]))
-    os.chmod(config, 0o600)
-    identity = os.path.join(work, "host-identity.txt")
-    with open(identity, "w") as f:
-        f.write("[own]\n" + "".join("%s = %s\n" % p for p in HOST))
-        f.write("[peer]\nkey = %s\n" % KEY.decode() + "".join("%s = %s\n" % p for p in NAVIGATOR))
+    navigator_identity(data, NAVIGATOR, [(KEY, HOST)])
+    identity = focus_host_identity(work, HOST, KEY, NAVIGATOR)
     port = free_port()
     with open(os.path.join(run, "DebugSettings.ini"), "w") as f:
         f.write("[Features]\nBluetooth=true\nHandsfree=true\nPhoneFeatures=true\nReflection=1\nExternalRenderer=1\n"
@@ -108,13 +87,7 @@ try:
     host = subprocess.Popen([navhost, "--headless", "--data", data, "--workdir", run, "--frames", str(FRAMES),
                              "--input", events, "--png", os.path.join(work, "menu.png"), "--png-at", str(shot)],
                             stdout=open(out_path, "w"), stderr=open(err_path, "w"))
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and host.poll() is None:
-        try:
-            socket.create_connection(("127.0.0.1", port), 1).close()
-            break
-        except OSError:
-            time.sleep(0.2)  # the port is not up yet
+    port_listening(port, host)
     screens_path, remote_out = os.path.join(work, "screens.jsonl"), os.path.join(work, "remote.out")
     remote = subprocess.Popen([sys.executable, os.path.join(source, "tools", "ipcclient", "focushost.py"),
                                "--identity", identity, "--port", str(port), "--seconds", "600",
@@ -151,19 +124,7 @@ try:
     except subprocess.TimeoutExpired:
         pass
 finally:
-    for process in (remote, host, peer):
-        if process and process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(30)
-            except subprocess.TimeoutExpired:
-                process.kill()
-    if failures:
-        for name in ("remote.out", "phone.log", "err"):
-            path = os.path.join(work, name)
-            if os.path.exists(path):
-                print("---- %s (tail)" % name)
-                print(open(path, errors="replace").read()[-2000:])
+    stop((remote, host, peer), work, ("remote.out", "phone.log", "err"), 2000)
     shutil.rmtree(work, ignore_errors=True)
 
 if failures:

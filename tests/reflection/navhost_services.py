@@ -25,8 +25,8 @@ import ipcclient as ipc  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from navhost_support import check, data_copy, failures, free_port  # noqa: E402
-import pxnconfig  # noqa: E402
+from navhost_support import (ask, check, connected, data_copy, failures, free_port, messages,  # noqa: E402
+                             navigator_identity)
 
 KEY = b"the services test's key"
 NAVIGATOR = [("root", "navigator")]
@@ -40,11 +40,7 @@ try:
     os.makedirs(pictures, exist_ok=True)
     data = os.path.join(work, "data")
     data_copy(demo, data)
-    os.makedirs(os.path.join(data, "reflection"), exist_ok=True)
-    config = os.path.join(data, "reflection", "pxn_config.tlv")
-    with open(config, "wb") as f:
-        f.write(pxnconfig.encode(NAVIGATOR, [(KEY, CLIENT)]))
-    os.chmod(config, 0o600)
+    navigator_identity(data, NAVIGATOR, [(KEY, CLIENT)])
     port = free_port()
     with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
         f.write("[Features]\nReflection=1\n-KFeaturePanelLayout=0\n[Reflection]\nPort=%d\n"
@@ -88,15 +84,7 @@ try:
         return None
 
     def connect():
-        deadline = time.monotonic() + 60
-        while True:
-            try:
-                client = ipc.Client("127.0.0.1", port)
-                break
-            except OSError:
-                if time.monotonic() > deadline or host.poll() is not None:
-                    raise
-                time.sleep(0.1)
+        client = connected(port, host)
         clients.append(client)
         auth = ipc.Authenticator(client, CLIENT, [(KEY, NAVIGATOR)])
         check(auth.run(30), "authenticated: %s" % auth.failed)
@@ -110,27 +98,8 @@ try:
             time.sleep(0.05)
         return False
 
-    def messages(client, wanted, seconds=10, keep=lambda m: True):
-        """The next messages (publications skipped) until aWanted came or
-        the time ran out."""
-        got = []
-        deadline = time.monotonic() + seconds
-        while len(got) < wanted and time.monotonic() < deadline:
-            message = client.read_message(max(0.0, deadline - time.monotonic()))
-            if message is None:
-                continue
-            if ipc.parse_publication(message) is not None or not keep(message):
-                continue
-            got.append(message)
-        return got
-
     def quiet(client, seconds=0.5):
         return messages(client, 1, seconds)
-
-    def ask(client, message):
-        client.send_message(message)
-        answers = messages(client, 1, 10, lambda m: ipc.parse_setting_value(m) is not None)
-        return ipc.parse_setting_value(answers[0]) if answers else None
 
     # ---- one peer with the Males of every service
     a = connect()

@@ -25,36 +25,11 @@ trap 'kill $peer 2>/dev/null; navhost_cleanup' EXIT
 
 # bmp2png BMP PNG: the host's screen pictures as PNG (16-bit or 24-bit BMP).
 bmp2png() {
-  python3 - "$1" "$2" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-offset, = struct.unpack_from('<I', data, 10)
-width, height, _, bpp = struct.unpack_from('<iiHH', data, 18)
-compression, = struct.unpack_from('<I', data, 30)
-stride = (width * bpp // 8 + 3) & ~3
-rows = []
-for y in range(abs(height)):
-    src = y if height < 0 else abs(height) - 1 - y
-    line = data[offset + src * stride: offset + src * stride + width * bpp // 8]
-    out = bytearray(b'\0')
-    for x in range(width):
-        if bpp == 16:
-            v, = struct.unpack_from('<H', line, 2 * x)
-            if compression == 3:
-                r, g, b = (v >> 11) & 31, (v >> 5) & 63, v & 31
-                out += bytes((r * 255 // 31, g * 255 // 63, b * 255 // 31))
-            else:
-                r, g, b = (v >> 10) & 31, (v >> 5) & 31, v & 31
-                out += bytes((r * 255 // 31, g * 255 // 31, b * 255 // 31))
-        else:
-            b, g, r = line[3 * x:3 * x + 3]
-            out += bytes((r, g, b))
-    rows.append(bytes(out))
-def chunk(kind, body):
-    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff)
-png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, abs(height), 8, 2, 0, 0, 0))
-png += chunk(b'IDAT', zlib.compress(b''.join(rows))) + chunk(b'IEND', b'')
-open(sys.argv[2], 'wb').write(png)
+  python3 - "$1" "$2" "$src/tests/reflection" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[3])
+from navhost_support import bmp_to_png
+bmp_to_png(sys.argv[1], sys.argv[2])
 PY
 }
 

@@ -31,20 +31,6 @@ shift 5
 work_folder
 mkdir -p "$pictures"
 
-peers=
-peer_side() {
-  printf '%s' "$2" >"$case/$1.json"
-  python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario "$case/$1.json" --log "$case/$1.log" \
-      >"$case/$1.out" </dev/null &
-  peers="$peers $!"
-  for _ in $(seq 100); do [ -s "$case/$1.out" ] && break; sleep 0.1; done
-  pty=$(head -1 "$case/$1.out")
-  [ -n "$pty" ] || fail "$1: the stand-in printed no device"
-}
-stop_peers() {
-  for p in $peers; do kill "$p" 2>/dev/null; done
-  peers=
-}
 trap 'stop_peers; navhost_cleanup' EXIT
 
 # debug_settings HF_PTY DUN_PTY: the case's debug settings.
@@ -69,13 +55,7 @@ setup() {
       || fail "$1: demosettings ($(tail -3 "$case/settings.out"))"
   mkdir -p "$case/data/var/run"
   printf '1' >"$case/data/var/run/bluetooth_enabled"
-  python3 "$src/tools/servicestub/servicestub.py" --port 0 --port-file "$case/port" --log "$case/stub.log" \
-      --service-key K3yOf8Ch --sim "$case/data/SIMCARD/Mobility.sim" >"$case/stub.out" 2>&1 &
-  stub=$!
-  for _ in $(seq 100); do [ -s "$case/port" ] && break; sleep 0.05; done
-  [ -s "$case/port" ] || fail "the online stand-in did not start ($(cat "$case/stub.out"))"
-  printf 'K3yOf8Ch\n' >"$case/data/servicekey.txt"
-  printf '127.0.0.1:%s\n/proxy/directory.php\n' "$(cat "$case/port")" >"$case/data/servicediscovery.txt"
+  online_stand_in
   debug_settings "$hf_pty" "$pty"
 }
 peers_again() {
