@@ -253,7 +253,10 @@ public:
     };
     // What the planner, the instruction builder and the traffic manager hand
     // over (any may be null); the shape reader reads the open map.
-    void SetRouteSources(const TRouteSources& aSources) { iRouteSources = aSources; }
+    void SetRouteSources(const TRouteSources& aSources) {
+        iRouteSources = aSources;
+        iRouteNodes.Forget();
+    }
     // The part of the route around the vehicle: the ahead and behind points
     // with their shape positions (bit 31: the route's end or start point),
     // and the route lines where the window ends forwards and backwards.
