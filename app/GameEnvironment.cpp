@@ -504,6 +504,8 @@ void CGameEnvironment::StartUp() {
     }
     // The current phone and a paired headset are connected.
     if (iPhone) iPhone->Start();
+    // The data link through the phone, as the settings have it.
+    if (iPhone) iPhone->StartDataLink();
     if (iHeadUnit) iHeadUnit->Start();
     if (iGadgetController) iGadgetController->ShowAsRoot(KFirstScreen);
 }
@@ -544,6 +546,8 @@ void CGameEnvironment::ReloadIconResources() {
 
 void CGameEnvironment::ApplyMobileData(int32_t aOn) {
     if (iHardwareMonitor && iFeatures.IsEnabled(KFeatureInternalModem)) iHardwareMonitor->SetDataConnection(aOn);
+    // The data link through the phone (made once the phone object is).
+    if (iPhone) iPhone->SwitchDataLink(aOn);
 }
 
 uint32_t CGameEnvironment::PrepareForStandby(int32_t aClearRoute) {

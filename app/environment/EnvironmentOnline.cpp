@@ -1,7 +1,10 @@
 #include "app/environment/EnvironmentOnline.h"
 
+#include <cstdio>
+
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
+#include "app/environment/EnvironmentPhone.h"
 #include "app/environment/KeyFiles.h"
 #include "app/environment/Services.h"
 #include "app/settings/GameSettings.h"
@@ -38,13 +41,75 @@ CEnvironmentOnline::~CEnvironmentOnline() {
     }
     iIdentity.Stop();
     if (iConnections) iConnections->OnConnectionClosed(&iLink);
+    if (iConnections && iPhoneConnection.Link()) iConnections->OnConnectionClosed(iPhoneConnection.Link());
     delete iConnections;
+}
+
+void CEnvironmentOnline::UsePhoneLink(MDataLink* aPhone) {
+    // A link without settings (or without a phone) waits: meanwhile the
+    // desktop's network carries what the set-up checks.
+    if (aPhone && (aPhone->State() == ELinkSetup || aPhone->State() == ELinkUnconnected)) {
+        iPhoneWaiting = aPhone;
+        return;
+    }
+    iPhoneWaiting = nullptr;
+    if (aPhone ? (iUsingPhone && iPhoneConnection.Link() == aPhone) : !iUsingPhone) return;
+    CDataConnection* left = &Connection();
+    MDataLink* leftLink = left->Link();
+    std::fprintf(stderr, "online: the data link is %s\n", aPhone ? "the phone's" : "the desktop's network");
+    // The users let go of the link left first (the phone's hangs up then).
+    if (iServices) iServices->RemoveLink(left);
+    iUsingPhone = aPhone != nullptr;
+    if (aPhone) iPhoneConnection.SetLink(aPhone);
+    if (iConnections) {
+        iConnections->OnConnectionClosed(leftLink);
+        if (!aPhone) {
+            iConnections->OnConnectionOpened(&iLink);
+        } else if (aPhone->State() == ELinkOpened) {
+            iConnections->OnConnectionOpened(aPhone);
+        }
+    }
+    if (iServices) {
+        iServices->AddLink(&Connection());
+        iServices->OfferLinks(nullptr);
+    }
+}
+
+void CEnvironmentOnline::ForgetPhoneLink(MDataLink* aPhone) {
+    if (aPhone && iPhoneWaiting == aPhone) iPhoneWaiting = nullptr;
+    if (!aPhone || iPhoneConnection.Link() != aPhone) return;
+    if (iUsingPhone && iServices) iServices->RemoveLink(&iPhoneConnection);
+    iUsingPhone = false;
+    if (iConnections) iConnections->OnConnectionClosed(aPhone);
+    iPhoneConnection.SetLink(nullptr);
+}
+
+void CEnvironmentOnline::OnPhoneLinkState(MDataLink* aPhone, int32_t aState) {
+    if (aPhone && aPhone == iPhoneWaiting && aState != ELinkSetup && aState != ELinkUnconnected) {
+        UsePhoneLink(aPhone);
+        return;
+    }
+    if (!aPhone || !iUsingPhone || iPhoneConnection.Link() != aPhone) return;
+    if (iConnections) {
+        if (aState == ELinkOpened) iConnections->OnConnectionOpened(aPhone);
+        else iConnections->OnConnectionClosed(aPhone);
+    }
+    if (!iServices) return;
+    if (aState == ELinkOpened) iServices->NotifyOpened(&iPhoneConnection);
+    if (aState == ELinkFailed) {
+        iServices->NotifyLost(&iPhoneConnection);
+        iServices->BarLink(&iPhoneConnection);
+    }
+}
+
+void CEnvironmentOnline::NotifyDataUse(int32_t aEnds) {
+    if (CEnvironmentPhone* phone = iEnvironment.Phone()) phone->NotifyDataUse(aEnds);
 }
 
 void CEnvironmentOnline::StartUp() {
     if (!iEnvironment.Features().IsEnabled(KFeatureOffline) && !iConnections) {
         iConnections = new CInternetConnectionManager(this);
-        if (iConnections) iConnections->OnConnectionOpened(&iLink);
+        if (iConnections && !iUsingPhone) iConnections->OnConnectionOpened(&iLink);
     }
     iIdentity.Init(*this);
     Tbuf<64> agent;
@@ -70,7 +135,7 @@ void CEnvironmentOnline::StartServices() {
     }
     iServices = new COnlineServices(*this);
     if (!iServices) return;
-    iServices->AddLink(&iConnection);
+    iServices->AddLink(&Connection());
     iServices->Start();
     if (!iServices->IsStarted()) {
         delete iServices;

@@ -44,8 +44,22 @@ public:
     // position is known (the weather client answers a near place within 30
     // minutes from what it kept): null until one came.
     const TWeatherResult* CurrentWeather() const { return iHaveWeather ? &iWeather : nullptr; }
-    // The data connection requests of this unit go over.
-    CDataConnection& Connection() { return iConnection; }
+    // The data connection requests of this unit go over: the phone's when
+    // the online services use the data link through the phone, else the
+    // desktop's network.
+    CDataConnection& Connection() { return iUsingPhone ? iPhoneConnection : iConnection; }
+    // The online services use the data link through the phone (null: the
+    // desktop's network again); a link still without settings is used once
+    // it has them. The link left is taken from every user.
+    // The connection on the phone's link stays with this part, since
+    // requests may still name it after the link has gone.
+    void UsePhoneLink(MDataLink* aPhone);
+    // The phone's link goes away (at the end of the run): taken from its
+    // users and from the transfers, nothing offered instead.
+    void ForgetPhoneLink(MDataLink* aPhone);
+    // The phone's link changed its state: open for transfers once opened;
+    // its users are told when it opened and when it failed.
+    void OnPhoneLinkState(MDataLink* aPhone, int32_t aState);
     // The texts the last shown failure left for the error screen.
     const Tdes& ErrorPrimary() const { return iErrorPrimary; }
     const Tdes& ErrorSecondary() const { return iErrorSecondary; }
@@ -80,7 +94,7 @@ public:
     bool ConnectionsBlocked() override { return false; }
     bool OnlineServicesUsable() override;
     void ModemValue(int32_t aWhich, Tdes& aOut) override;
-    void NotifyDataUse(int32_t) override {}  // no phone object on this unit
+    void NotifyDataUse(int32_t aEnds) override;
     void ProvisionedServiceKey(Tdes& aOut) override;
     // The back end's token and pre-login keys: lines 2 and 3 of the key file.
     void ProvisionedKey(int32_t aWhich, Tdes& aOut) override;
@@ -115,6 +129,9 @@ private:
     CInternetConnectionManager* iConnections = nullptr;
     CDesktopDataLink iLink;
     CDataConnection iConnection{&iLink};
+    CDataConnection iPhoneConnection{nullptr};  // on the phone's link, while it is used
+    bool iUsingPhone = false;
+    MDataLink* iPhoneWaiting = nullptr;  // to be used once it has settings
     COnlineServices* iServices = nullptr;
     CWeatherWatch iWeatherWatch{*this};
     bool iWeatherAsked = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentOnline.h"
 #include "app/environment/HeadsetScreen.h"
 #include "app/settings/GameSettings.h"
 #include "device/HardwareParts.h"
@@ -23,6 +24,7 @@ constexpr int32_t KFeatureDialUp = 68;
 constexpr int32_t KFeaturePhoneFeatures = 67;
 constexpr int32_t KFeaturePhoneManagement = 71;
 constexpr int32_t KWordBluetoothOn = 388;
+constexpr int32_t KWordDataThroughPhone = 389;
 constexpr int32_t KWordFlightMode = 390;
 
 } // namespace
@@ -343,6 +345,10 @@ void CEnvironmentPhone::DeleteOverlays() {
 
 CEnvironmentPhone::~CEnvironmentPhone() {
     DeleteOverlays();
+    // The data link goes before the phone object whose channel it uses.
+    iPhoneLink.SetDataLink(nullptr);
+    delete iDataLink;
+    iDataLink = nullptr;
     if (iHeadSet) iHeadSet->Stop();
     delete iHeadSet;
     iHeadSet = nullptr;
@@ -448,4 +454,95 @@ void CEnvironmentPhone::Poll() {
     if (!messages || !messages->IsSetupComplete()) return;
     messages->SetSetupComplete(0);
     iPhone->DownloadPhoneBook();
+}
+
+// ------------------------------------------------------------ the data link through the phone
+
+CEnvironmentDataLink::CEnvironmentDataLink(CGameEnvironment& aEnvironment, TEnvironmentPhoneLink& aPhoneLink)
+    : iEnvironment(aEnvironment), iPhoneLink(aPhoneLink) {
+    SetLink(&iLink);
+}
+
+CEnvironmentDataLink::~CEnvironmentDataLink() {
+    if (CEnvironmentOnline* online = iEnvironment.Online()) online->ForgetPhoneLink(&iLink);
+    // A call still up is left to the phone object, which closes its sets.
+    SetLink(nullptr);
+}
+
+int32_t CEnvironmentDataLink::OpenSetupWizard(int32_t* aStartMode, int32_t aDriverAsked) {
+    CGadgetControllerInterface* controller = iEnvironment.GetGadgetController();
+    if (!controller) return 0;
+    // The wizard works on the phone's dial-up service, usable once the
+    // phone's link is up.
+    if (!iEnvironment.Features().IsEnabled(KFeatureDialUp)) return 0;
+    // A use that needs the link waits for the driving view (not over the
+    // start-up screens or another screen the driver works in); the driver
+    // who switched the link on sees the wizard over the screen in front.
+    const int32_t current = controller->CurrentGadgetId();
+    if (current < 0 || (!aDriverAsked && current != 0) || current == KWizardGadget) return 0;
+    controller->PushGadget(KWizardGadget, aStartMode, 0, 0);
+    return 1;
+}
+
+void CEnvironmentDataLink::ShowLinkFailure(const char* aDetail) {
+    Tbuf<256> text;
+    const char* title = iEnvironment.GetLanguageHandler()->String(StringNumberOfName("StrConnectionErr"));
+    text.CopyZ(title ? title : "");
+    // The phone's own answer says why: "NO CARRIER", "BUSY", "ERROR".
+    if (iLink.LastLine()[0]) {
+        text.Append(Tptr("|"));
+        text.Append(Tptr(iLink.LastLine()));
+    }
+    iEnvironment.ShowFlashMessage(text, 3000, 496, 25, 0);
+    std::fprintf(stderr, "data link: flash \"%s\" (%s)\n", text.PtrZ(), aDetail);
+}
+
+void CEnvironmentDataLink::OnLinkStateChanged(int32_t aState) {
+    if (CEnvironmentOnline* online = iEnvironment.Online()) online->OnPhoneLinkState(&iLink, aState);
+}
+
+void CEnvironmentDataLink::LinkDiagnostic(const char* aLine) { std::fprintf(stderr, "data link: %s\n", aLine); }
+
+int32_t CEnvironmentDataLink::CurrentConnectionType() {
+    CEnvironmentOnline* online = iEnvironment.Online();
+    CInternetConnectionManager* connections = online ? online->Connections() : nullptr;
+    MDataLink* current = connections ? connections->CurrentConnection() : nullptr;
+    return current ? current->Type() : -1;
+}
+
+void CEnvironmentPhone::StartDataLink() {
+    if (iDataLink || !iPhone) return;
+    // Dial-up networking is a feature of the unit (its value, which holds
+    // before the phone's link is up).
+    if (!iPhoneLink.iEnvironment.Features().Value(KFeatureDialUp)) return;
+    iDataLink = new CEnvironmentDataLink(iPhoneLink.iEnvironment, iPhoneLink);
+    if (!iDataLink) return;
+    iDataLink->SetPhone(iPhone);
+    iPhoneLink.SetDataLink(iDataLink);
+    if (iPhoneLink.SettingsWord(KWordDataThroughPhone)) {
+        iDataLink->Link().Activate(1, 0);
+        if (CEnvironmentOnline* online = iPhoneLink.iEnvironment.Online()) online->UsePhoneLink(&iDataLink->Link());
+    }
+}
+
+void CEnvironmentPhone::SwitchDataLink(int32_t aOn) {
+    if (!iDataLink) return;
+    CEnvironmentOnline* online = iPhoneLink.iEnvironment.Online();
+    if (aOn) {
+        iDataLink->Link().Activate(1, 1);
+        if (online) online->UsePhoneLink(&iDataLink->Link());
+    } else {
+        // Its users let go (the call hangs up), then it is switched off.
+        if (online) online->UsePhoneLink(nullptr);
+        iDataLink->Link().Activate(0, 1);
+    }
+}
+
+void CEnvironmentPhone::RestartDataSetUp() {
+    if (iDataLink) iDataLink->Link().RestartSetup();
+}
+
+void CEnvironmentPhone::NotifyDataUse(int32_t aEnds) {
+    iPhoneLink.PhoneDiagnostic(aEnds ? "data use ends" : "data use begins");
+    if (!aEnds && iPhone) (void)iPhone->UpdateDataConnection(0);
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/environment/PhoneDialUpHost.h"
 #include "app/environment/PhoneOverlays.h"
 #include "foundation/active/Base.h"
 #include "phone/at/HeadSetHandler.h"
@@ -79,6 +80,9 @@ public:
     bluetooth_interface::MCallControlLink* CallControl() override;
     void CallControlGoing();
     void SetPhonecall(bluetooth_interface::MPhonecallEvents* aCalls) { iPhonecall = aCalls; }
+    // The data connection through the phone, once the unit has one.
+    bluetooth_interface::MPhoneDataLink* DataLink() override { return iDataLink; }
+    void SetDataLink(bluetooth_interface::MPhoneDataLink* aLink) { iDataLink = aLink; }
     int32_t SoundOnHiFi() override;
     void PhoneDiagnostic(const char* aLine) override;
 
@@ -87,6 +91,7 @@ private:
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;
     bluetooth_interface::IHeadSet* iHeadSet = nullptr;
     bluetooth_interface::MPhonecallEvents* iPhonecall = nullptr;  // the Bluetooth manager's call model
+    bluetooth_interface::MPhoneDataLink* iDataLink = nullptr;
     bluetooth_interface::CDeviceInfo iNoPhone;
     bluetooth_interface::CPairedPhones iNoPairedPhones;
     bluetooth_interface::CPhoneBook iBooks[3];
@@ -145,6 +150,42 @@ private:
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;
 };
 
+// The data link of the online services through the phone: made at the
+// start on a unit with dial-up networking, switched with the data-through-
+// the-phone setting. It opens the set-up wizard (gadget 101) when it has no
+// settings, tells the online services when it opens and closes, shows its
+// failures, and is the phone object's data connection.
+class CEnvironmentDataLink : public TPhoneDialUpHost, public bluetooth_interface::MPhoneDataLink {
+public:
+    static constexpr int32_t KWizardGadget = 101;
+
+    CEnvironmentDataLink(CGameEnvironment& aEnvironment, TEnvironmentPhoneLink& aPhoneLink);
+    ~CEnvironmentDataLink() override;
+    CBTPhoneConnection& Link() { return iLink; }
+
+    // ---- the unit's side of the link
+    int32_t OpenSetupWizard(int32_t* aStartMode, int32_t aDriverAsked) override;
+    void ShowLinkFailure(const char* aDetail) override;
+    void OnLinkStateChanged(int32_t aState) override;
+    void LinkDiagnostic(const char* aLine) override;
+
+    // ---- MPhoneDataLink
+    int32_t IsAttached() override { return iLink.IsAttached(); }
+    int32_t State() override { return iLink.State(); }
+    void Detach() override { iLink.Detach(); }
+    void OnPhoneLinkUp() override { iLink.OnPhoneLinkUp(); }
+    void ResumeDataLink() override { iLink.ResumeDataLink(); }
+    void StartRetryTimer() override { iLink.StartRetryTimer(); }
+    void ClearRetryTimer() override { iLink.ClearRetryTimer(); }
+    void YieldToPhone() override { iLink.YieldToPhone(); }
+    int32_t CurrentConnectionType() override;
+
+private:
+    CGameEnvironment& iEnvironment;
+    TEnvironmentPhoneLink& iPhoneLink;
+    CBTPhoneConnection iLink{*this};
+};
+
 // The phone object and the headset link with their links to the environment.
 class CEnvironmentPhone : public CBase {
 public:
@@ -169,6 +210,18 @@ public:
 
     bluetooth_interface::CPhoneHandler* Phone() { return iPhone; }
     bluetooth_interface::CHeadSetHandler* HeadSet() { return iHeadSet; }
+
+    // The data link through the phone: made (on a unit with dial-up
+    // networking) and switched as the settings have it, once the phone
+    // object and the online services exist.
+    void StartDataLink();
+    // The data-through-the-phone setting changed (by the driver).
+    void SwitchDataLink(int32_t aOn);
+    // The set-up wizard closed: a link waiting for settings reads them again.
+    void RestartDataSetUp();
+    // The online layer's data use over the phone's link begins (0) or ends (1).
+    void NotifyDataUse(int32_t aEnds);
+    CEnvironmentDataLink* DataLink() { return iDataLink; }
     TEnvironmentPhoneLink& Link() { return iPhoneLink; }
 
     // The in-call and phone-status overlays, made once the Bluetooth
@@ -191,4 +244,5 @@ private:
     TEnvironmentHeadSetLink iHeadSetLink;
     bluetooth_interface::CPhoneHandler* iPhone = nullptr;
     bluetooth_interface::CHeadSetHandler* iHeadSet = nullptr;
+    CEnvironmentDataLink* iDataLink = nullptr;
 };

@@ -52,9 +52,10 @@ public:
     int32_t LoadExtra2(const void* aSource, const uint8_t* aImage, int32_t aSize);
     int32_t LoadExtra3(const void* aSource, const uint8_t* aImage, int32_t aSize);
     // "" for an index out of the table's range or a table not loaded. Extra
-    // table 2 can be loaded but no one reads its texts.
+    // table 2 holds the Focus resource pack's texts of the language.
     const char* ExtraString0(int32_t aIndex) const { return ExtraString(0, aIndex); }
     const char* ExtraString1(int32_t aIndex) const { return ExtraString(1, aIndex); }
+    const char* ExtraString2(int32_t aIndex) const { return ExtraString(2, aIndex); }
     const char* ExtraString3(int32_t aIndex) const { return ExtraString(3, aIndex); }
     // The TMC event phrase of an event code: the traffic pack's language
     // item (extra table 0) holds one phrase per event code, at the code's

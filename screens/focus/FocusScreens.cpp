@@ -1,11 +1,14 @@
 #include "screens/focus/FocusScreens.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "screens/focus/OwnFocusClient.h"
 #include "screens/focus/WidgetBridge.h"
 
 #include "app/GameEnvironment.h"
+#include "app/settings/GameSettings.h"
+#include "device/language/LanguageHandler.h"
 #include "device/files/FileManager.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
@@ -207,6 +210,7 @@ int32_t CheckFocusPack(CResourceHandler& aPack, std::string& aWhy) {
     for (uint32_t k = 0; k < count; ++k) {
         const uint8_t* record = info + 12 + 16 * k;
         const int32_t id = int32_t(Be32(record)), group = int32_t(Be32(record + 4)), item = int32_t(Be32(record + 8));
+        if (group == KFocusTextGroup) continue;  // a text: the language's table answers for it
         if (group <= 0 || group >= aPack.GroupCount() || aPack.LoadGroup(group) != 0)
             return fail("image " + std::to_string(id) + " is listed in group " + std::to_string(group) +
                         ", which the pack does not hold whole");
@@ -218,6 +222,52 @@ int32_t CheckFocusPack(CResourceHandler& aPack, std::string& aWhy) {
             return fail("image " + std::to_string(id) + " is not a whole image");
     }
     return 0;
+}
+
+const uint8_t* FocusTexts(CResourceHandler& aPack, int32_t aLanguage, int32_t& aSize, std::string& aWhy) {
+    aSize = 0;
+    aWhy.clear();
+    const int32_t group = aLanguage + KFocusFirstTextItem;
+    if (aLanguage < 0 || group >= aPack.GroupCount()) return nullptr;
+    auto fail = [&](std::string aText) -> const uint8_t* {
+        aWhy = "its texts of language " + std::to_string(aLanguage) + " (item " + std::to_string(group) + ") " + aText;
+        aSize = 0;
+        return nullptr;
+    };
+    if (aPack.LoadGroup(group) != 0) return fail("cannot be read whole");
+    if (aPack.ItemCount(group) < 1) return nullptr;
+    const uint8_t* item = aPack.GetItem(group, 0);
+    if (!item || item[0] != EPackItemRaw) return fail("are no raw item");
+    int32_t size = 0;
+    const uint8_t* image = aPack.GetRawItem(group, 0, size);
+    if (!image || size == 0) return nullptr;  // an empty item: no texts, nothing wrong
+    if (size < 0 || int64_t(size) + 4 > aPack.ItemSpan(group, 0)) return fail("reach past their item");
+    if (size < 4) return fail("are too short for a string table");
+    if (image[0] != KLanguageImageVersion)
+        return fail("are a string table of version " + std::to_string(image[0]) + ", not " +
+                    std::to_string(KLanguageImageVersion));
+    const int32_t strings = image[2] << 8 | image[3];
+    int32_t at = 4, found = 0;
+    for (; found < strings && at < size; ++found) {
+        const void* end = std::memchr(image + at, 0, size_t(size - at));
+        if (!end) break;
+        at = int32_t(static_cast<const uint8_t*>(end) - image) + 1;
+    }
+    if (found < strings)
+        return fail("hold " + std::to_string(found) + " whole texts of the " + std::to_string(strings) + " they count");
+    // Every text the information item lists must be in the table.
+    const uint8_t* info = aPack.GetItem(0, 0);
+    const uint32_t count = info ? Be32(info + 8) : 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* record = info + 12 + 16 * k;
+        if (int32_t(Be32(record + 4)) != KFocusTextGroup) continue;
+        const int32_t index = int32_t(Be32(record + 8));
+        if (index < 0 || index >= strings)
+            return fail("lack text " + std::to_string(int32_t(Be32(record))) + ", listed as their text " +
+                        std::to_string(index));
+    }
+    aSize = size;
+    return image;
 }
 
 void CFocusResource::Open(CGameEnvironment& aEnvironment) {
@@ -236,13 +286,37 @@ void CFocusResource::Open(CGameEnvironment& aEnvironment) {
                 return;
             }
             iPack = pack;
+            LoadTexts(path);
             return;
         }
     }
     iFound = false;
 }
 
+void CFocusResource::LoadTexts(Tdes& aPath) {
+    TLanguageHandler* language = iEnvironment->GetLanguageHandler();
+    CGameSettings* settings = iEnvironment->GetSettings();
+    if (!language || !settings) return;
+    const int32_t chosen = settings->GetLanguage();
+    int32_t size = 0;
+    std::string why;
+    const uint8_t* image = FocusTexts(*iPack, chosen, size, why);
+    if (!why.empty())
+        std::fprintf(stderr, "focus: the resource pack %s: %s; they are not used\n", aPath.PtrZ(), why.c_str());
+    if (image) language->LoadExtra2(iPack, image, size);
+    // The table holds a copy of the texts.
+    if (chosen >= 0 && chosen + KFocusFirstTextItem < iPack->GroupCount()) iPack->ReleaseGroup(chosen + KFocusFirstTextItem);
+}
+
 void CFocusResource::Close() {
+    if (iPack && iEnvironment) {
+        // The texts go with their pack.
+        TLanguageHandler* language = iEnvironment->GetLanguageHandler();
+        if (language && language->ExtraSource(2) == iPack) {
+            static const uint8_t KNoTexts[4] = {KLanguageImageVersion, 0, 0, 0};
+            language->LoadExtra2(nullptr, KNoTexts, sizeof KNoTexts);
+        }
+    }
     delete iPack;  // leaves the resource manager's list
     iPack = nullptr;
 }

@@ -12,6 +12,7 @@
 
 class CGameEnvironment;
 class CResourceHandler;
+class Tdes;
 
 namespace focus_screens {
 
@@ -52,13 +53,29 @@ private:
     void QueueFlash(const char* aText, int32_t aImage, int32_t aKind, int32_t aExtra);
 };
 
+// The Focus resource pack's layout: the information item (group 0) lists
+// images as (number, group, item) and texts as (number, KFocusTextGroup,
+// index in the language's string table); the string table of language L is
+// the one raw item of group L + KFocusFirstTextItem.
+constexpr int32_t KFocusTextGroup = 0;
+constexpr int32_t KFocusFirstTextItem = 4;
+
 // Whether a Focus resource pack holds what its information item lists:
 // every listed image as a sprite at its place. 0, or -1 with the reason.
 int32_t CheckFocusPack(CResourceHandler& aPack, std::string& aWhy);
 
+// The pack's string table of a language (settings' language index): null
+// with aWhy empty when the pack has none or an empty one; null with the
+// reason when the item is damaged (no raw item, not a string table of the
+// known version, fewer whole texts than it counts) or lacks a text the
+// information item lists.
+const uint8_t* FocusTexts(CResourceHandler& aPack, int32_t aLanguage, int32_t& aSize, std::string& aWhy);
+
 // The Focus resource pack "data_focus.chk": images by number and the Focus
 // texts of the user's language. A pack that lacks images it lists is
-// refused with a message on the standard error stream and not used.
+// refused with a message on the standard error stream and not used; a
+// damaged string table is reported there and its texts are not used (the
+// images are).
 class CFocusResource {
 public:
     ~CFocusResource() { Close(); }
@@ -67,6 +84,7 @@ public:
     bool IsOpen() const { return iPack != nullptr; }
 
 private:
+    void LoadTexts(Tdes& aPath);
     CGameEnvironment* iEnvironment = nullptr;
     CResourceHandler* iPack = nullptr;
     bool iFound = false;

@@ -223,6 +223,13 @@ void CConnectionServiceRegistry::NotifyLost(CDataConnection* aLink) {
     Walk(iObservers, iObserverCount, iWalking, [&](CConnectionObserver* aEach) { aEach->OnConnectionLost(aLink); });
 }
 
+void CConnectionServiceRegistry::NotifyOpened(CDataConnection* aLink) {
+    if (!Find(aLink)) return;
+    Walk(iObservers, iObserverCount, iWalking, [&](CConnectionObserver* aEach) {
+        if (aEach->OpeningConnection() == aLink || aEach->ActiveConnection() == aLink) aEach->OnConnectionOpened(aLink);
+    });
+}
+
 void CConnectionServiceRegistry::Reoffer(CDataConnection* aLink, CConnectionObserver* aExcept) {
     if (!Find(aLink)) return;
     Walk(iObservers, iObserverCount, iWalking, [&](CConnectionObserver* aEach) {

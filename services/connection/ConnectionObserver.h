@@ -109,6 +109,9 @@ public:
     void NotifyReady(CDataConnection* aLink, int32_t aServiceClass, int32_t aServiceId);
     // Marks the link lost for online use and tells every observer.
     void NotifyLost(CDataConnection* aLink);
+    // A link opened on demand finished opening: the observers that opened
+    // it (or hold it while it was in set-up) are told.
+    void NotifyOpened(CDataConnection* aLink);
     // Offers the link again to every observer but one.
     void Reoffer(CDataConnection* aLink, CConnectionObserver* aExcept);
     bool IsReady(CDataConnection* aLink) const;

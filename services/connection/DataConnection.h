@@ -26,6 +26,11 @@ public:
     virtual int32_t Type() = 0;
     // The link failed: its state becomes failed.
     virtual void Fail() = 0;
+    // A user wants the link open, and lets go of it again: a link that is
+    // opened on demand opens for its first user and closes after its last
+    // (its state says when it is open). 1 when the hold was taken.
+    virtual int32_t Hold() { return 1; }
+    virtual void LetGo() {}
 };
 
 // The desktop's own network as a data link: it reports itself opened as
@@ -49,12 +54,18 @@ public:
     explicit CDataConnection(MDataLink* aLink) : iLink(aLink) {}
 
     MDataLink* Link() const { return iLink; }
+    // The link it stands for from now on (null: none; a request that still
+    // names the connection then finds no link).
+    void SetLink(MDataLink* aLink) { iLink = aLink; }
     // The link's type (0 without a link) and state (invalid without one).
     int32_t GetType() const { return iLink ? iLink->Type() : 0; }
     int32_t LinkState() const { return iLink ? iLink->State() : ELinkInvalid; }
     // 1 opened, 0 failed, 2 pending.
     int32_t Open();
-    void Release() { if (iHolds > 0) --iHolds; }
+    // The connection's first hold holds its link, its last release lets
+    // go of it.
+    void Release();
+    int32_t Holds() const { return iHolds; }
 
     int32_t FailureCount() const { return iFailures; }
     // An exchange over the link worked.

@@ -150,6 +150,50 @@ TEST(UniqueResources, ExpandTextStaysInItsBuffer) {
     EXPECT_EQ(expanded.substr(0, 17), "STRING_NOT_FOUND ");
 }
 
+// A pack whose table is extra table 2 (the Focus pack's texts) answers from
+// it; a two-byte text (">>" and the characters' byte pairs, an 8-bit
+// character's high byte '!') is expanded as two-byte text, the strings
+// widened, and cut between characters.
+TEST(UniqueResources, TheFocusTableAndTwoByteTextsExpand) {
+    TFakeEnvironment environment;
+    std::unique_ptr<CResourceHandler> main(Open(EntryPack({{10, 0, 0}}, "main")));
+    std::unique_ptr<CResourceHandler> focus(Open(EntryPack({{1000, 0, 1}, {1001, 0, 0}}, "focus")));
+    environment.iPacks = {{KFileMainPack, main.get()}};
+    const TBytes mainImage{2, 0, 0, 1, 'm', 0};
+    const TBytes focusImage{2, 0, 0, 2, '>', '>', 'A', '!', 0, 'F', 0xE9, 't', 'e', 0};
+    environment.iLanguage.Load(nullptr, mainImage.data(), int32_t(mainImage.size()));
+    EXPECT_EQ(environment.iManager.GetString(1001), nullptr);  // no table yet
+    environment.iLanguage.LoadExtra2(focus.get(), focusImage.data(), int32_t(focusImage.size()));
+    EXPECT_STREQ(environment.iManager.GetString(1001), ">>A!");
+    EXPECT_STREQ(environment.iManager.GetString(1000), "F\xE9te");
+    EXPECT_EQ(Expand(environment.iManager, "8-bit \\x1000"), "8-bit F\xE9te");
+
+    auto wide = [](const std::string& aNarrow) {
+        std::string out = ">>";
+        for (char c : aNarrow) out += std::string{c, '!'};
+        return out;
+    };
+    struct TCase {
+        std::string iIn, iOut;
+    };
+    const TCase cases[] = {
+        {wide("a \\x1000 b"), wide("a F\xE9te b")},
+        {wide("\\x1001\\x10"), wide("Am")},                         // a two-byte string goes in as it is
+        {wide("\\x12 x"), wide("STRING_NOT_FOUND x")},
+        {wide("\\y \\"), wide("\\y \\")},                         // no escape
+        {wide("end \\x"), wide("end STRING_NOT_FOUND")},             // no digits: id 0, not listed
+        {wide("\\x") + "1D", wide("STRING_NOT_FOUND") + "1D"},  // a two-byte character is no digit
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Expand(environment.iManager, c.iIn.c_str()), c.iOut) << c.iIn;
+    // Cut between characters: the marker and at most 510 characters.
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += "\\x1000";
+    const std::string expanded = Expand(environment.iManager, wide(many).c_str());
+    EXPECT_EQ(expanded.size(), size_t(CUniqueResourceManager::KExpandCapacity - 2));
+    EXPECT_EQ(expanded.substr(0, 10), wide("F\xE9te"));
+    environment.iPacks.clear();
+}
+
 // ---- packs with an information item
 
 TEST(ResourceData, VersionShiftAndSprites) {

@@ -104,6 +104,23 @@ grep -aq '^phone: headset button: hanging up$' "$work/hangup/err" || fail "hang-
 grep -aq '^<< OK$' "$work/hangup/headset.log" || fail "hang-up: the button was not acknowledged"
 fi
 
+# answer: a call rung by the phone; the headset's button, pressed while the
+# incoming-call screen shows, answers it.
+if want answer; then
+navargs="--model 9" run answer "" "" "" "
+  $linked
+  wait_for \"\$err\" '^phone: link up' 120 || stuck 'the phone link did not come up'
+  echo ring >&7
+  wait_for \"\$err\" 'GADGET_PROPERTIES=T=name=S=CPhoneIncomingCallGadget' 60 || stuck 'no incoming-call screen'
+  sleep 0.5
+  echo button >&8
+  wait_for \"\$work/answer/phone.log\" '^<< ATA' 60 || stuck 'the phone was not asked to answer'
+  wait_for \"\$err\" '^phone: state [0-9]* calls 1' 60 || stuck 'no call in progress'"
+grep -aq '^phone: headset button: answering the call$' "$work/answer/err" || fail "answer: not by the headset"
+# The demo data's own ring tone rang it.
+grep -aq '^phone: ring tone on$' "$work/answer/err" || fail "answer: the call rang silently: $(grep -a '^phone: ring' "$work/answer/err")"
+fi
+
 # drive: the button on the driving view: its volume slider opens.
 if want drive; then
 name=drive run drive "" "" "20 key 27\n" "
@@ -161,4 +178,4 @@ features='LinkVolumeToSpeed=true\n' run speed "375=1" "" "" "
 ! grep -aq '^phone: headset volume: level' "$work/speed/err" || fail "speed: the level was set as it is"
 fi
 
-echo "the headset ended the call, gave the driving view its volume command, set the volume screen to 50 and closed it, went through the speed-dependent volume; pictures in $out/headset-*.png"
+echo "the headset answered a call and ended one, gave the driving view its volume command, set the volume screen to 50 and closed it, went through the speed-dependent volume; pictures in $out/headset-*.png"

@@ -7,7 +7,10 @@ the Focus screen (gadget 257), takes its picture and taps the screen's
 button, which reaches the client as pressed and released. A wrong session
 number and a commit before registering are answered with their codes. A
 client registered as 1 changes and restores a main-menu caption through the
-navigator's own client and hears when the user picks that entry.
+navigator's own client and hears when the user picks that entry. The
+template's texts come from the resource pack in the user's language: with
+the language set to French through the settings service, the next client's
+registration reopens the pack and the screen shows the French texts.
 
     navhost_focus.py <navhost> <demo data folder> <ipcclient folder> <pxnconfig.py> <folder for the pictures>
 """
@@ -52,6 +55,20 @@ MOUSEEVENT,0,57,210
 MOUSEEVENT,2,57,210
 WAIT 1
 DUMP focus_tapped
+:waitfrench
+WAIT 1
+#ifnexists french.go
+GOTO waitfrench
+#endif
+WAIT 1
+DUMP focus_french
+:waitdamaged
+WAIT 1
+#ifnexists damaged.go
+GOTO waitdamaged
+#endif
+WAIT 1
+DUMP focus_damaged
 :waitmenu
 WAIT 1
 #ifnexists menu.go
@@ -210,6 +227,88 @@ try:
         bmp_to_png(tapped, os.path.join(pictures, "navhost-focus-tapped.png"))
     err = open(err_path, errors="replace").read()
     check("CFocusGadget" in err, "the screen's description names the Focus gadget")
+
+    # The pack's texts in another language: the settings service sets
+    # French (3); a client's registration reopens the pack, which loads its
+    # item 7; the screen committed again shows "Un écran ..." and "Retour".
+    settings = connect()
+    auth = ipc.Authenticator(settings, CLIENT, [(KEY, NAVIGATOR)])
+    check(auth.run(60, lambda m: None), "the settings peer authenticated: %s" % auth.failed)
+    settings.send_message(ipc.publication([40], []))
+
+    def set_language(request, number):
+        settings.send_message(ipc.set_setting(request, 1, ipc.INTEGER, number))
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            message = settings.read_message(max(0.0, deadline - time.monotonic()))
+            if message is None:
+                break
+            answer = ipc.parse_setting_value(message)
+            if answer and answer[1] == request:
+                return answer
+        return None
+
+    answer = set_language(30, 3)
+    check(answer is not None and answer[4] == 3, "the language is set to French: %s" % (answer,))
+    d = session_client()
+    a.send_message(focus.client_select_template(1, 10))
+    a.send_message(focus.client_set_property(1, 1, 1, focus.text_value(CAPTION)))
+    a.send_message(focus.client_commit(1))
+    reply = expect(a, focus.REPLY, "the French screen's reply")
+    check(reply == (2, 0), "the screen committed again: %s" % (reply,))
+    open(os.path.join(data, "french.go"), "w").close()
+    french = os.path.join(data, "focus_french.bmp")
+    if wait_file(french, 120) and os.path.exists(shown):
+        english_bmp = bmp_to_png(shown, os.path.join(pictures, "navhost-focus-shown.png"))
+        french_bmp = bmp_to_png(french, os.path.join(pictures, "navhost-focus-french.png"))
+
+        def changed(left, top, width, height):
+            return sum(1 for y in range(top, top + height, 2) for x in range(left, left + width, 2)
+                       if pixel(english_bmp, x, y) != pixel(french_bmp, x, y))
+        # The text of control 3 and the caption of button 4 change; the
+        # title (the client's own caption) does not.
+        check(changed(20, 64, 380, 60) > 100, "the pack's text 1000 is drawn in French (%d)" % changed(20, 64, 380, 60))
+        check(changed(330, 220, 130, 36) > 20, "button 4 shows the French text 1001 (%d)" % changed(330, 220, 130, 36))
+        check(changed(0, 0, 480, 48) == 0, "the client's title stays as it was")
+    else:
+        check(False, "the script pictured the French screen")
+    err = open(err_path, errors="replace").read()
+    check("focus: the resource pack" not in err, "the demo pack and its texts are taken whole")
+
+    # A pack a client places in the pack's own folder is preferred at the
+    # next registration; its French table counts three texts and holds two:
+    # it is named with its reason and not used, the images are: the texts
+    # are not found, the sun is still drawn.
+    own = os.path.join(data, "var", "tmp", "focus_resources")
+    os.makedirs(own, exist_ok=True)
+    pack = open(os.path.join(data, "rizevud", "focus", "data_focus.chk"), "rb").read()
+    table = b"\x02\x00\x00\x02Un \xe9cran"
+    check(table in pack, "the demo pack holds its French table")
+    with open(os.path.join(own, "data_focus.chk"), "wb") as f:
+        f.write(pack.replace(table, b"\x02\x00\x00\x03Un \xe9cran"))
+    e = session_client()
+    a.send_message(focus.client_select_template(1, 10))
+    a.send_message(focus.client_set_property(1, 1, 1, focus.text_value(CAPTION)))
+    a.send_message(focus.client_commit(1))
+    check(expect(a, focus.REPLY, "the damaged pack's screen's reply") == (2, 0), "the screen committed again")
+    open(os.path.join(data, "damaged.go"), "w").close()
+    damaged = os.path.join(data, "focus_damaged.bmp")
+    if wait_file(damaged, 120):
+        damaged_bmp = bmp_to_png(damaged, os.path.join(pictures, "navhost-focus-damaged-texts.png"))
+        sun = [pixel(damaged_bmp, x, y) for y in range(56, 120, 2) for x in range(408, 472, 2)]
+        check(sum(1 for r, g, b in sun if r > 200 and g > 180 and b < 80) > 40,
+              "the placed pack's images are used")
+    else:
+        check(False, "the script pictured the screen with the damaged texts")
+    err = open(err_path, errors="replace").read()
+    reason = ("its texts of language 3 (item 7) hold 2 whole texts of the 3 they count; they are not used")
+    check(reason in err and "focus_resources" in err, "the damaged table is named with its reason: %s" %
+          [line for line in err.splitlines() if line.startswith("focus:")])
+    os.remove(os.path.join(own, "data_focus.chk"))
+    check(set_language(31, 0) is not None, "the language back to English")
+    e.close()
+    d.close()
+    settings.close()
 
     # A session number the client was not given: the message is refused
     # with -16, counted up to the failing one (the template load is 0).

@@ -69,6 +69,9 @@ int main(int aArgc, char** aArgv) {
     std::string phoneMaker, phoneModel;
     // The home number the phone menu calls and writes to.
     std::string homePhone;
+    // Dial-up settings kept with the phone, as the set-up wizard keeps them
+    // (the access point in its context command), marked valid.
+    std::string phoneApn, phoneDial;
     // The phone's Bluetooth name ("Stand-in phone" unless given).
     std::string phoneName = "Stand-in phone";
     for (int32_t i = 2; i < aArgc; ++i) {
@@ -91,6 +94,12 @@ int main(int aArgc, char** aArgv) {
         if (std::strcmp(aArgv[i], "--phone-service") == 0 && i + 2 < aArgc) {
             phoneServices.emplace_back(int32_t(std::strtol(aArgv[i + 1], nullptr, 0)),
                                        int32_t(std::strtol(aArgv[i + 2], nullptr, 10)));
+            i += 2;
+            continue;
+        }
+        if (std::strcmp(aArgv[i], "--phone-dun") == 0 && i + 2 < aArgc) {
+            phoneApn = aArgv[i + 1];
+            phoneDial = aArgv[i + 2];
             i += 2;
             continue;
         }
@@ -167,6 +176,13 @@ int main(int aArgc, char** aArgv) {
                     profile.iServiceClass = service;
                     profile.iChannel = channel;
                     settings->iPhoneDevice.AddProfile(profile);
+                }
+                if (!phoneDial.empty()) {
+                    bluetooth_interface::TDUNSettings& dun = settings->iPhoneDevice.DunSettings();
+                    std::snprintf(dun.iApn, sizeof(dun.iApn), "%s", phoneApn.c_str());
+                    std::snprintf(dun.iInitString, sizeof(dun.iInitString), "AT+CGDCONT=1,\"IP\",\"%s\"", phoneApn.c_str());
+                    std::snprintf(dun.iDialString, sizeof(dun.iDialString), "%s", phoneDial.c_str());
+                    dun.iValid = 1;
                 }
                 (void)settings->iPairedPhones.Add(settings->iPhoneDevice);
             }

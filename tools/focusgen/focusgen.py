@@ -25,12 +25,28 @@ or false, or a text in double quotes (UTF-8, \\" and \\\\ escaped). The value's
 width follows its code, as the navigator reads it. The layout of the file is
 in docs/formats/focus-templates.md.
 
+The pack's texts, which a caption names as "\\x<number>", are given per
+language (the settings' language index: 0 English (UK), 3 French, ...):
+
+    texts 0                     # the Focus texts of language 0
+      text 1000 "A screen"      # text number, its text (UTF-8 in the source)
+    texts 3
+      text 1000 "Un écran"
+
+Every language gives the same text numbers; a text number is not an image
+number; a text holds only characters of the navigator's 8-bit set (Latin-1
+but for four places that hold the euro sign and three Polish and Turkish
+letters).
+
 With --pack, the images go into a resource pack written by the pack writer
 (tools/packwriter): group 0 holds the information item whose entries give
-each image number its place, group 1 the images as 16-bit sprites in the
-order of their numbers. Every image a template names (property "graphic")
-must then be drawn in the source: a template whose images the pack would
-lack is refused.
+each image number its place (number, 1, index) and each text number its
+index in the string tables (number, 0, index), group 1 the images as 16-bit
+sprites in the order of their numbers, group 4 + L the string table of
+language L (version 2, the count, the NUL-ended 8-bit texts in the order of
+their numbers). Every image a template names (property "graphic") must then
+be drawn in the source: a template whose images the pack would lack is
+refused.
 
     focusgen.py SOURCE OUTPUT_FOLDER [--pack PACK_FILE --packwriter PACKWRITER]
 """
@@ -152,7 +168,7 @@ def parse_images(text, name="source"):
             if n in images:
                 raise SourceError("%s: image %d twice" % (where, n))
             image = images[n] = Image(n, w, h, where)
-        elif words[0] in ("template", "layout", "control"):
+        elif words[0] in ("template", "layout", "control", "texts"):
             image = None
         elif image is not None and words[0] == "key":
             if len(words) != 3 or len(words[1]) != 1:
@@ -169,6 +185,72 @@ def parse_images(text, name="source"):
     return images
 
 
+# Code points the navigator's 8-bit text holds at other places than Latin-1.
+EIGHT_BIT_OTHERS = {0x20AC: 0x80, 0x0131: 0xA7, 0x0141: 0xBD, 0x0142: 0xBE}
+
+
+def eight_bit(text, where):
+    out = bytearray()
+    for char in text:
+        code = ord(char)
+        if code in EIGHT_BIT_OTHERS:
+            out.append(EIGHT_BIT_OTHERS[code])
+        elif 0 < code < 256 and code not in EIGHT_BIT_OTHERS.values():
+            out.append(code)
+        else:
+            raise SourceError("%s: %r is no character of the navigator's 8-bit text" % (where, char))
+    return bytes(out)
+
+
+def parse_texts(text, name="source"):
+    """{language: {text number: 8-bit bytes}} of the source's texts statements."""
+    languages, current = {}, None
+    for number, line in enumerate(text.splitlines(), 1):
+        where = "%s:%d" % (name, number)
+        words = split_words(line)
+        if not words:
+            continue
+        if words[0] == "texts":
+            if len(words) != 2:
+                raise SourceError("%s: texts <language>" % where)
+            language = int(words[1], 0)
+            if not 0 <= language < 30:
+                raise SourceError("%s: languages 0 to 29" % where)
+            if language in languages:
+                raise SourceError("%s: texts of language %d twice" % (where, language))
+            current = languages[language] = {}
+        elif words[0] == "text" and current is not None:
+            quoted = words[2] if len(words) == 3 else ""
+            if len(quoted) < 2 or quoted[0] != '"' or quoted[-1] != '"':
+                raise SourceError("%s: text <number> \"...\"" % where)
+            t = int(words[1], 0)
+            if not 0 < t < 65536:
+                raise SourceError("%s: text numbers 1 to 65535" % where)
+            if t in current:
+                raise SourceError("%s: text %d twice" % (where, t))
+            current[t] = eight_bit(quoted[1:-1].replace('\\"', '"').replace("\\\\", "\\"), where)
+        elif words[0] in ("template", "layout", "control", "image"):
+            current = None
+        elif current is not None:
+            raise SourceError("%s: only text lines in a texts block" % where)
+    numbers = None
+    for language, texts in sorted(languages.items()):
+        if numbers is None:
+            numbers = set(texts)
+        elif set(texts) != numbers:
+            odd = sorted(numbers ^ set(texts))[0]
+            raise SourceError("text %d is not given in every language (language %d)" % (odd, language))
+    return languages
+
+
+def string_table(texts):
+    """A language string table: version 2, the count, the texts in the order of their numbers."""
+    out = bytearray(struct.pack(">BBH", 2, 0, len(texts)))
+    for t in sorted(texts):
+        out += texts[t] + b"\0"
+    return bytes(out)
+
+
 def graphics_named(templates):
     """[(template, control, image number)] of every graphic property."""
     out = []
@@ -181,13 +263,16 @@ def graphics_named(templates):
     return out
 
 
-def write_pack(images, pack_path, packwriter):
+def write_pack(images, pack_path, packwriter, languages=None):
     """The resource pack through the pack writer's layout."""
+    languages = languages or {}
     work = tempfile.mkdtemp(prefix="focusgen.")
     try:
         numbers = sorted(images)
+        text_numbers = sorted(next(iter(languages.values()))) if languages else []
         lines = ["# Written by focusgen: the Focus resource pack.", "group", "info FCS1"]
         lines += ["entry %d 1 %d" % (n, k) for k, n in enumerate(numbers)]
+        lines += ["entry %d 0 %d" % (t, k) for k, t in enumerate(text_numbers)]
         lines.append("group")
         for n in numbers:
             image = images[n]
@@ -195,6 +280,16 @@ def write_pack(images, pack_path, packwriter):
             with open(os.path.join(work, name), "wb") as f:
                 f.write(image.pixels())
             lines.append("sprite 8 %d %d %s" % (image.width, image.height, name))
+        # Groups 2 and 3 are empty; group 4 + L holds language L's table.
+        last = max(languages) + 4 if languages else 1
+        for group in range(2, last + 1):
+            lines.append("group")
+            language = group - 4
+            if language in languages:
+                name = "texts%d.lng" % language
+                with open(os.path.join(work, name), "wb") as f:
+                    f.write(string_table(languages[language]))
+                lines.append("raw %s" % name)
         layout = os.path.join(work, "data_focus.layout")
         with open(layout, "w") as f:
             f.write("\n".join(lines) + "\n")
@@ -210,7 +305,7 @@ def parse(text, name="source"):
     """{template number: [layout, ...]}, a layout a list of controls
     (identifier, type, owner, [(code, bytes)])."""
     templates, layout, control = {}, None, None
-    in_image = False
+    in_image = in_texts = False
     for number, line in enumerate(text.splitlines(), 1):
         where = "%s:%d" % (name, number)
         words = split_words(line)
@@ -222,6 +317,12 @@ def parse(text, name="source"):
         if in_image and words[0] in ("key", "row"):
             continue  # parse_images reads them
         in_image = False
+        if words[0] == "texts":
+            in_texts, layout, control = True, None, None
+            continue
+        if in_texts and words[0] == "text":
+            continue  # parse_texts reads them
+        in_texts = False
         if words[0] == "template":
             if len(words) != 2:
                 raise SourceError("%s: template <number>" % where)
@@ -308,8 +409,12 @@ def main(argv):
             text = f.read()
         templates = parse(text, args[0])
         images = parse_images(text, args[0])
+        languages = parse_texts(text, args[0])
         for image in images.values():
             image.pixels()  # every row there
+        both = set(images) & set(next(iter(languages.values()))) if languages else set()
+        if both:
+            raise SourceError("%d is both an image and a text number" % min(both))
         if pack:
             missing = [(t, c, n) for t, c, n in graphics_named(templates) if n not in images]
             if missing:
@@ -325,7 +430,7 @@ def main(argv):
             f.write(write_template(layouts))
     if pack:
         try:
-            write_pack(images, pack, packwriter)
+            write_pack(images, pack, packwriter, languages)
         except (OSError, SourceError) as error:
             print("focusgen: %s" % error, file=sys.stderr)
             return 1

@@ -594,6 +594,8 @@ class DialUp(Family):
 
     @command(r"ATH0?$")
     def hang(self, m):
+        self.phone.note("hang-up")
+        self.phone.data_mode = False
         return ["OK"]
 
     @command(r"ATO$")

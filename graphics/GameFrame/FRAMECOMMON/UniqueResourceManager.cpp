@@ -70,6 +70,7 @@ const char* CUniqueResourceManager::GetString(int32_t aId) {
         else if (entry.iPack == iEnvironment->ResourcePack(KFileTrafficPack)) found = language->ExtraString0(entry.iItem);
         else if (entry.iPack == iEnvironment->ResourcePack(KFileSearchPack)) found = language->ExtraString1(entry.iItem);
         else if (entry.iPack == iEnvironment->ResourcePack(KFileFurtherPack)) found = language->ExtraString3(entry.iItem);
+        else if (entry.iPack == language->ExtraSource(2)) found = language->ExtraString2(entry.iItem);
     }
     return found;
 }
@@ -77,6 +78,11 @@ const char* CUniqueResourceManager::GetString(int32_t aId) {
 char* CUniqueResourceManager::ExpandText(const char* aText) {
     char* out = static_cast<char*>(SysAlloc(KExpandCapacity));
     if (!out) return nullptr;
+    const char* in = aText ? aText : "";
+    if (in[0] == '>' && in[1] == '>') {
+        ExpandTwoByte(reinterpret_cast<const uint8_t*>(in) + 2, reinterpret_cast<uint8_t*>(out));
+        return out;
+    }
     int32_t used = 0;
     const int32_t limit = KExpandCapacity - 1;
     auto put = [&](const char* aBytes, size_t aCount) {
@@ -85,7 +91,7 @@ char* CUniqueResourceManager::ExpandText(const char* aText) {
         std::memcpy(out + used, aBytes, aCount);
         used += int32_t(aCount);
     };
-    for (const char* p = aText ? aText : ""; *p && used < limit;) {
+    for (const char* p = in; *p && used < limit;) {
         if (p[0] != '\\' || p[1] != 'x') {
             put(p++, 1);
             continue;
@@ -106,4 +112,48 @@ char* CUniqueResourceManager::ExpandText(const char* aText) {
     }
     out[used] = 0;
     return out;
+}
+
+void CUniqueResourceManager::ExpandTwoByte(const uint8_t* aPairs, uint8_t* aOut) {
+    // An 8-bit character in two-byte text is the byte with this high byte.
+    constexpr uint8_t KNarrow = '!';
+    auto is = [](const uint8_t* aPair, char aChar) { return aPair[0] == uint8_t(aChar) && aPair[1] == KNarrow; };
+    auto whole = [](const uint8_t* aPair) { return aPair[0] != 0 && aPair[1] != 0; };
+    aOut[0] = aOut[1] = '>';
+    int32_t used = 2;
+    const int32_t limit = KExpandCapacity - 1;  // the NUL's byte stays free
+    auto pair = [&](uint8_t aLow, uint8_t aHigh) {
+        if (used + 2 > limit) return false;
+        aOut[used++] = aLow;
+        aOut[used++] = aHigh;
+        return true;
+    };
+    for (const uint8_t* p = aPairs; whole(p);) {
+        if (!is(p, '\\') || !whole(p + 2) || !is(p + 2, 'x')) {
+            if (!pair(p[0], p[1])) break;
+            p += 2;
+            continue;
+        }
+        p += 4;
+        int64_t id = 0;
+        bool tooLong = false;
+        for (; whole(p) && p[1] == KNarrow && p[0] >= '0' && p[0] <= '9'; p += 2) {
+            id = id * 10 + (p[0] - '0');
+            if (id > INT32_MAX) {
+                tooLong = true;
+                id = 0;
+            }
+        }
+        const char* text = tooLong ? nullptr : GetString(int32_t(id));
+        if (!text) text = KNotFound;
+        const uint8_t* t = reinterpret_cast<const uint8_t*>(text);
+        bool fits = true;
+        if (t[0] == '>' && t[1] == '>') {
+            for (t += 2; fits && whole(t); t += 2) fits = pair(t[0], t[1]);
+        } else {
+            for (; fits && *t; ++t) fits = pair(*t, KNarrow);
+        }
+        if (!fits) break;
+    }
+    aOut[used] = 0;
 }

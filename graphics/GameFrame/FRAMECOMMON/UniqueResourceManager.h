@@ -43,17 +43,22 @@ public:
     const uint8_t* FindItem(int32_t aId) override;
     // The entry's string number looked up in the table of the entry's pack:
     // the main pack's in the main table, the traffic, search and further
-    // packs' in extra tables 0, 1 and 3. Null when no entry gives one.
+    // packs' in extra tables 0, 1 and 3, the pack extra table 2 came from
+    // (the Focus pack) in that table. Null when no entry gives one.
     const char* GetString(int32_t aId) override;
     // A copy of aText (a heap block of 1,024 bytes, SysFree by the caller;
     // null when it cannot be had) in which every "\x" followed by decimal
     // digits is replaced by the string of that id, or by "STRING_NOT_FOUND".
-    // What does not fit is cut.
+    // Two-byte text (">>...") is expanded as two-byte text: the escape's
+    // characters are two-byte ones and the strings go in widened. What does
+    // not fit is cut (between characters).
     char* ExpandText(const char* aText) override;
 
     int32_t EntryCount() const { return iEntries.Count(); }
 
 private:
+    // aPairs: two-byte text after its marker; aOut: KExpandCapacity bytes.
+    void ExpandTwoByte(const uint8_t* aPairs, uint8_t* aOut);
     MResourceEnvironment* iEnvironment = nullptr;
     CSimpleArray<_TResourceEntry> iEntries{16};
 };

@@ -134,7 +134,7 @@ void CAPNWizard::Start(void* aParameters) {
         CGadget::Close();
         return;
     }
-    iStartMode = aParameters ? static_cast<TStartMode*>(aParameters)->iMode : 0;
+    iStartMode = aParameters ? *static_cast<TStartMode*>(aParameters) : 0;
     iProgress = 0;
     iProgressQuestion.Set(TParamsQueryGadget::KBusy, KStrCheckConnection, -1, nullptr, nullptr);
     iProgressQuestion.iNegativeText = KStrAbort;
@@ -940,6 +940,8 @@ void CAPNWizard::Close() {
     iBrowse.iDatabase = nullptr;
     CloseProbeRequest();
     std::fprintf(stderr, "apn wizard: closed with %d\n", int(iResultCode));
+    // The data link through the phone that waited for settings reads them.
+    if (iEnvironment && iEnvironment->Phone()) iEnvironment->Phone()->RestartDataSetUp();
     StartTransition(12);
     CloseWithResult(iResultCode);
 }

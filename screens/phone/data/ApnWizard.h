@@ -30,10 +30,10 @@ class CHttpRequestHandler;
 class CAPNWizard : public CGenericQueryGadget, public bluetooth_interface::MDUNCallback {
 public:
     static constexpr int32_t KGadgetNumber = 101;
-    // The start mode a wizard opened without a record runs in.
-    struct TStartMode {
-        int32_t iMode = 0;
-    };
+    // The record: the start mode, a 32-bit word (the data link through the
+    // phone opens the wizard with a pointer to its own). Without a record
+    // the wizard runs in mode 0.
+    using TStartMode = int32_t;
     // Result codes of the children.
     enum : int32_t {
         KIntro = 10000, KNoConnection = 10010, KAbort = 10015, KSetupLater = 10016, KSetupLaterFinish = 10017,

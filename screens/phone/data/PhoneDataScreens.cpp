@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t KFeatureDialUpNetworking = 68;
 
 // The wizard's start mode: it must outlive the screen it opens.
-CAPNWizard::TStartMode gStartMode;
+CAPNWizard::TStartMode gStartMode = 0;
 
 // Opens the screen the debug settings name once the driving view is shown
 // and, for the wizard, the phone's link is up (dial-up networking is usable
@@ -53,7 +53,7 @@ void OpenFromDebugSettings(CGameGadgetController& aController, CGameEnvironment&
     Tbuf<32> open, mode;
     if (!CDebugSettings::GetString("MobileData", "Open", open)) return;
     if (!std::strcmp(open.PtrZ(), "wizard")) {
-        gStartMode.iMode = CDebugSettings::GetString("MobileData", "StartMode", mode) ? std::atoi(mode.PtrZ()) : 0;
+        gStartMode = CDebugSettings::GetString("MobileData", "StartMode", mode) ? std::atoi(mode.PtrZ()) : 0;
         gOpener.iGadget = CAPNWizard::KGadgetNumber;
     } else if (!std::strcmp(open.PtrZ(), "gsmstatus")) {
         gOpener.iGadget = CGSMStatusGadget::KGadgetNumber;

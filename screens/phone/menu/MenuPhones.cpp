@@ -15,6 +15,7 @@
 #include "phone/handler/PhoneHandler.h"
 #include "screens/phone/menu/MessageScreens.h"
 #include "ui/factory/GadgetFactory.h"
+#include "ui/framework/WidgetTree.h"
 
 using bluetooth_interface::IBtPhone;
 
@@ -248,6 +249,53 @@ void CMenuPhones::Prepare() {
 void CMenuPhones::Update() { CGenericIconMenuGadget::Update(); }
 
 void CMenuPhones::Close() { CGenericIconMenuGadget::Close(); }
+
+// The phone pages tell a mirroring host what the phone status shows: the
+// current phone's name, the unread messages and the status icon of set 498
+// (frame 23 audio and link up, 22 Bluetooth usable, 20 Bluetooth off).
+void CMenuPhones::PublishWidgetData() {
+    CGenericIconMenuGadget::PublishWidgetData();
+    CWendrakeData* bridge = WidgetBridge();
+    if (!bridge || !IsPhoneStatusPage(CurrentPage()) || !Feature(KFeaturePhoneFeatures)) return;
+    const int32_t link = UsesPhoneLink();
+    if (link && !IsDeviceValid()) return;
+    CGameSettings* settings = GetSettings();
+    IBtPhone* phone = Phone();
+    CEnvironmentPhone* environmentPhone = iEnvironment ? iEnvironment->Phone() : nullptr;
+    TPhoneStatusInputs in;
+    in.iLinkUsed = link != 0;
+    in.iHandsFreeAudio = environmentPhone && environmentPhone->Link().HasHandsFreeAudio();
+    in.iHasHandsFree = phone && phone->HasHandsFree();
+    in.iBluetoothUsable = IsBluetoothOn() && !SettingsWord(KWordFlightMode);
+    in.iLinkUp = phone && phone->IsLinkUp();
+    in.iFirstOptionTwo = settings && settings->iPhoneDevice.PhoneOption1() == 2;
+    in.iHandsFreeOn = SettingsWord(KWordHandsFree) != 0;
+    bool audio = false;
+    const int32_t frame = PhoneStatusFrame(in, audio);
+    if (link && settings) bridge->SetHeading(settings->iPhoneDevice.Name());
+    if (!audio) return;
+    const CMessageBox* inbox = Box(0);
+    const char* format = GetText(T("StrNrUnreadMsg"));
+    Tbuf<256> text;
+    FillText(Tptr(format ? format : "%d"), {TFillValue(inbox ? inbox->UnreadCount() : 0)}, text);
+    bridge->SetMessage(reinterpret_cast<const char*>(text.PtrZ()));
+    bridge->SetImage(MakeImageId(KStatusImageSet, frame));
+}
+
+int32_t CMenuPhones::PhoneStatusFrame(const TPhoneStatusInputs& aIn, bool& aAudio) {
+    aAudio = (aIn.iHandsFreeAudio && aIn.iHasHandsFree) || !aIn.iLinkUsed;
+    if (!aIn.iBluetoothUsable && aIn.iLinkUsed) return KStatusBluetoothOff;
+    const int32_t frame = aAudio && aIn.iLinkUp ? KStatusLinked : KStatusUsable;
+    aAudio = aAudio && !aIn.iFirstOptionTwo && aIn.iHandsFreeOn;
+    return frame;
+}
+
+int32_t CMenuPhones::IsPhoneStatusPage(int32_t aPage) {
+    switch (aPage) {
+    case 32: case 33: case 35: case 36: case 37: case 38: case 39: case 44: case 48: return 1;
+    default: return 0;
+    }
+}
 
 void CMenuPhones::CloseAfterAction() {
     if (iParams && iParams->iReplayed) Close();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -306,6 +307,66 @@ TEST_F(FocusPack, APackWithoutItsImagesIsRefusedWithItsReason) {
         EXPECT_EQ(why, c.iWhy) << c.iWhat;
     }
     EXPECT_EQ(Checked([](packwriter::TPackBuilder& aPack) { aPack.AddGroup(); }), "it has no information item");
+}
+
+// The texts of language 3 (item 7): the pack's string table is checked
+// before it is used, and a damaged one is named with its reason.
+TEST_F(FocusPack, TheLanguagesTextsAreCheckedBeforeTheyAreUsed) {
+    auto table = [](std::initializer_list<uint8_t> aBytes) { return packwriter::TBytes(aBytes); };
+    const packwriter::TBytes two = table({2, 0, 0, 2, 'o', 'n', 'e', 0, 't', 'w', 'o', 0});
+    const std::vector<packwriter::TResourceEntry> texts = {{1000, 0, 0}, {1001, 0, 1}};
+    struct TCase {
+        const char* iWhat;
+        std::vector<packwriter::TResourceEntry> iEntries;
+        int iGroups;  // groups after group 0; the last holds the item
+        packwriter::TBytes iItem;  // a raw item's data, or a whole item when iWhole
+        bool iWhole;
+        int32_t iSize;  // the table's size when used, else 0
+        std::string iWhy;
+    };
+    const std::string item7 = "its texts of language 3 (item 7) ";
+    const TCase cases[] = {
+        {"two texts", texts, 7, two, false, 12, ""},
+        {"no item of the language", texts, 5, two, false, 0, ""},
+        {"an empty item", texts, 7, {}, false, 0, ""},
+        {"a sprite in its place", texts, 7, table({1, 0x0A, 1, 1, 0, 0}), true, 0, item7 + "are no raw item"},
+        {"too short", texts, 7, table({2, 0, 0}), false, 0, item7 + "are too short for a string table"},
+        {"another version", texts, 7, table({1, 0, 0, 0}), false, 0, item7 + "are a string table of version 1, not 2"},
+        {"fewer texts than counted", texts, 7, table({2, 0, 0, 3, 'a', 0, 'b', 0}), false, 0,
+         item7 + "hold 2 whole texts of the 3 they count"},
+        {"the last text without its end", texts, 7, table({2, 0, 0, 2, 'a', 0, 'b'}), false, 0,
+         item7 + "hold 1 whole texts of the 2 they count"},
+        {"a listed text beyond the table", {{1000, 0, 0}, {1002, 0, 2}}, 7, two, false, 0,
+         item7 + "lack text 1002, listed as their text 2"},
+        // The loader refuses a group whose raw item claims more than it holds.
+        {"a size past the item", texts, 7, table({0, 0, 1, 0, 2, 0, 0, 0}), true, 0, item7 + "cannot be read whole"},
+    };
+    for (const TCase& c : cases) {
+        packwriter::TPackBuilder pack;
+        pack.AddGroup();
+        pack.AddInfo("FCS1", c.iEntries);
+        for (int g = 1; g <= c.iGroups; ++g) pack.AddGroup();
+        if (c.iWhole) pack.AddItemBytes(c.iItem);
+        else pack.AddRaw(c.iItem);
+        pack.WriteFile(Path());
+        Tbuf<256> path;
+        path.Copy(Tptr(Path().c_str()));
+        CResourceHandler* handler = CResourceHandler::NewL(path, 0, Tptr(""), nullptr);
+        ASSERT_NE(handler, nullptr) << c.iWhat;
+        std::string why = "unset";
+        // Text entries are no images: the image check passes them.
+        EXPECT_EQ(CheckFocusPack(*handler, why), 0) << c.iWhat << ": " << why;
+        int32_t size = -1;
+        const uint8_t* image = FocusTexts(*handler, 3, size, why);
+        EXPECT_EQ(why, c.iWhy) << c.iWhat;
+        EXPECT_EQ(size, c.iSize) << c.iWhat;
+        EXPECT_EQ(image != nullptr, c.iSize > 0) << c.iWhat;
+        if (image) EXPECT_EQ(std::memcmp(image, two.data(), two.size()), 0) << c.iWhat;
+        // Another language's item is not there: nothing, and nothing wrong.
+        EXPECT_EQ(FocusTexts(*handler, 2, size, why), nullptr) << c.iWhat;
+        EXPECT_EQ(why, "") << c.iWhat;
+        delete handler;
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """focusgen's resource pack from outside: the demo source gives a pack whose
-information item lists image 500 in group 1 with the sun's pixels as drawn;
-sources whose templates name images they do not draw, or whose images are
-malformed, are refused with a message and nothing is written.
+information item lists image 500 in group 1 with the sun's pixels as drawn
+and texts 1000 and 1001, whose string tables of English (UK) and French are
+groups 4 and 7; sources whose templates name images they do not draw, whose
+images are malformed, or whose texts are not given in every language, hold
+characters the navigator's 8-bit text lacks or take an image's number, are
+refused with a message and nothing is written.
 
     focusgen_pack.py <focusgen.py> <demo.focus> <packwriter>
 """
@@ -43,10 +46,18 @@ try:
     data = open(pack, "rb").read() if os.path.exists(pack) else b""
     # The pack's index: the group count, then the groups' offsets.
     groups = struct.unpack(">I", data[:4])[0] if len(data) >= 4 else 0
-    check(groups == 2, "two groups: the information item and the images (%d)" % groups)
+    check(groups == 8, "eight groups: the information item, the images, two empty, languages 0 to 3 (%d)" % groups)
     check(b"FCS1" in data, "the information item's version text")
     entry = struct.pack(">IIII", 500, 1, 0, 0)
     check(entry in data, "image 500 listed at group 1 item 0")
+    check(struct.pack(">IIII", 1000, 0, 0, 0) in data and struct.pack(">IIII", 1001, 0, 1, 0) in data,
+          "texts 1000 and 1001 listed as the tables' texts 0 and 1")
+    english = b"\x02\x00\x00\x02A screen of a client of the Focus interface\x00Back\x00"
+    french = b"\x02\x00\x00\x02Un \xe9cran d'un client de l'interface Focus\x00Retour\x00"
+    check(english in data, "the English table, version 2, two 8-bit texts")
+    check(french in data, "the French table, its e acute as the 8-bit byte 0xE9")
+    check(data.index(english) < data.index(french) if english in data and french in data else False,
+          "English (group 4) before French (group 7)")
     # The sun's centre is pure 0xFFD800 in RGB565 (0xFEC0), little-endian.
     check(data.count(struct.pack("<H", 0xFEC0)) > 200, "the sun's yellow pixels are in the pack")
 
@@ -58,6 +69,11 @@ try:
         ("a character without a key", text.replace('row "................................"',
                                                     'row "...............X................"', 1), "no key for 'X'"),
         ("a missing row", text.replace('  row "................................"\n', "", 1), "has 31 rows, not 32"),
+        ("a text one language lacks", text.replace('  text 1001 "Retour"\n', ""),
+         "text 1001 is not given in every language (language 3)"),
+        ("a character outside the 8-bit set", text.replace('"Retour"', '"Retour \u2192"'),
+         "is no character of the navigator's 8-bit text"),
+        ("a text with an image's number", text.replace("text 1001", "text 500"), "500 is both an image and a text number"),
     ]
     for what, source, message in cases:
         folder = os.path.join(work, what.replace(" ", "-"))

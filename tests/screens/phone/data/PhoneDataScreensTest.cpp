@@ -1,13 +1,16 @@
 // The mobile-data screens on the started navigator: the access-point list
 // over the desktop database (its suggested row, its three ways out), the
 // modem wait's outcome by the modem state and the unit's model, the modem
-// status screen's texts, and the wizard on a unit without dial-up.
+// status screen's texts, the wizard on a unit without dial-up, and the data
+// link through the phone switched by its setting.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/EnvironmentOnline.h"
 #include "app/environment/EnvironmentPhone.h"
+#include "app/settings/GameSettings.h"
 #include "screens/phone/data/ApnWizard.h"
 #include "screens/phone/data/BrowseApn.h"
 #include "screens/phone/data/ModemScreens.h"
@@ -167,10 +170,69 @@ TEST(ApnWizardTest, WithoutDialUpTheWizardClosesAtOnceAndLeavesThePhoneAlone) {
     ASSERT_NE(phone, nullptr);
     bluetooth_interface::TDUNSettings& settings = phone->Link().CurrentPhone().DunSettings();
     std::snprintf(settings.iApn, sizeof settings.iApn, "kept");
-    CAPNWizard::TStartMode mode;
-    mode.iMode = 2;
+    CAPNWizard::TStartMode mode = 2;
     h.Open(CAPNWizard::KGadgetNumber, &mode, 101);
     EXPECT_NE(h.Current(), CAPNWizard::KGadgetNumber);
     EXPECT_EQ(h.Events(), "result 101");
     EXPECT_STREQ(phone->Link().CurrentPhone().DunSettings().iApn, "kept");
+}
+
+// The started navigator's data link through the phone: made with dial-up
+// networking and answered as the phone object's data connection; switched
+// by the data-through-the-phone setting; the online services take it only
+// once it has a phone with settings, and give it up when it is switched off.
+TEST(DataLinkTest, TheSettingSwitchesThePhonesDataLinkAndTheOnlineServicesFollow) {
+    {
+        THarness plain;
+        ASSERT_TRUE(plain.Started());
+        ASSERT_NE(plain.Environment().Phone(), nullptr);
+        EXPECT_EQ(plain.Environment().Phone()->DataLink(), nullptr);  // no dial-up networking
+        EXPECT_EQ(plain.Environment().Phone()->Link().DataLink(), nullptr);
+    }
+    THarnessOptions options;
+    options.iFeatures = {{68, 1}};
+    THarness h(options);
+    ASSERT_TRUE(h.Started());
+    CEnvironmentPhone* phone = h.Environment().Phone();
+    ASSERT_NE(phone, nullptr);
+    // The harness gives its features once the start has run: the start's
+    // making of the link again, now with dial-up networking.
+    phone->StartDataLink();
+    CEnvironmentDataLink* data = phone->DataLink();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(phone->Link().DataLink(), static_cast<bluetooth_interface::MPhoneDataLink*>(data));
+    CEnvironmentOnline* online = h.Environment().Online();
+    ASSERT_NE(online, nullptr);
+    // On by default, but no phone: it waits, and the desktop's network serves.
+    EXPECT_EQ(h.Word(389), 1);
+    EXPECT_EQ(data->Link().IsSwitchedOn(), 1);
+    EXPECT_EQ(data->Link().State(), ELinkUnconnected);
+    EXPECT_NE(online->Connection().GetType(), ELinkBluetoothPhone);
+
+    h.Settings().ToggleMobileData();
+    EXPECT_EQ(h.Word(389), 0);
+    EXPECT_EQ(data->Link().IsSwitchedOn(), 0);
+
+    // A phone with a dial-up service and kept settings: switched on, the
+    // link is inactive and the online services' link.
+    bluetooth_interface::CDeviceInfo& device = phone->Link().CurrentPhone();
+    std::snprintf(device.iDevice.iAddress, sizeof device.iDevice.iAddress, "%s", "00:1A:2B:3C:4D:5E");
+    bluetooth_interface::TPhoneProfileInfo profile;
+    profile.Reset();
+    profile.iServiceClass = TPhoneDialUpHost::KServiceDialUp;
+    profile.iChannel = 4;
+    device.AddProfile(profile);
+    bluetooth_interface::TDUNSettings& settings = device.DunSettings();
+    std::snprintf(settings.iApn, sizeof settings.iApn, "internet");
+    std::snprintf(settings.iDialString, sizeof settings.iDialString, "*99#");
+    settings.iValid = 1;
+    ASSERT_EQ(data->HasDialUpPhone(), 1);
+    h.Settings().ToggleMobileData();
+    EXPECT_EQ(data->Link().State(), ELinkInactive);
+    EXPECT_EQ(online->Connection().GetType(), ELinkBluetoothPhone);
+    EXPECT_EQ(online->Connection().Link(), static_cast<MDataLink*>(&data->Link()));
+    // Off again: the desktop's network.
+    h.Settings().ToggleMobileData();
+    EXPECT_EQ(data->Link().State(), ELinkUnconnected);
+    EXPECT_NE(online->Connection().GetType(), ELinkBluetoothPhone);
 }

@@ -75,7 +75,7 @@ setup() {
   peer_side dun "$dun"
   local dun_pty=$pty
   (cd "$case" && "$demosettings" "$case/data" --phone 00:1A:2B:3C:4D:5E 3 --phone-name "$name" \
-      --phone-service 0x1103 4 "$@" 388=1 390=0 391=1 41917=${consent:-1} >"$case/settings.out" 2>&1) \
+      --phone-service 0x1103 4 "$@" 388=1 389=0 390=0 391=1 41917=${consent:-1} >"$case/settings.out" 2>&1) \
       || fail "$1: demosettings ($(tail -3 "$case/settings.out"))"
   mkdir -p "$case/data/var/run"
   printf '1' >"$case/data/var/run/bluetooth_enabled"

@@ -99,3 +99,49 @@ TEST(PhoneItemState, TheRulesOverThePhonesStates) {
             EXPECT_EQ(PhoneItemState(command, state), expected) << c.iName << ": command " << command;
     }
 }
+
+// The phone status a mirroring host is sent on the phone pages: the icon's
+// frame of set 498 and whether the unread messages and the icon go out.
+TEST(PhoneItemState, ThePhoneStatusFrameAndWhetherItIsShown) {
+    using TIn = CMenuPhones::TPhoneStatusInputs;
+    // A linked phone with hands-free audio, Bluetooth usable, hands-free on.
+    auto linked = [] {
+        TIn in;
+        in.iHandsFreeAudio = in.iHasHandsFree = in.iBluetoothUsable = in.iLinkUp = in.iHandsFreeOn = true;
+        return in;
+    };
+    struct TFrameCase {
+        const char* iName;
+        std::function<void(TIn&)> iChange;
+        int32_t iFrame;
+        bool iShown;
+    };
+    const TFrameCase cases[] = {
+        {"linked", [](TIn&) {}, 23, true},
+        {"link down", [](TIn& s) { s.iLinkUp = false; }, 22, true},
+        {"no hands-free audio", [](TIn& s) { s.iHandsFreeAudio = false; }, 22, false},
+        {"phone without hands-free", [](TIn& s) { s.iHasHandsFree = false; }, 22, false},
+        {"hands-free switched off", [](TIn& s) { s.iHandsFreeOn = false; }, 23, false},
+        {"first phone option 2", [](TIn& s) { s.iFirstOptionTwo = true; }, 23, false},
+        // Bluetooth off keeps the audio's answer as it was, the off icon.
+        {"Bluetooth off", [](TIn& s) { s.iBluetoothUsable = false; }, 20, true},
+        {"Bluetooth off, hands-free off", [](TIn& s) { s.iBluetoothUsable = false, s.iHandsFreeOn = false; }, 20, true},
+        {"Bluetooth off, no audio", [](TIn& s) { s.iBluetoothUsable = false, s.iHasHandsFree = false; }, 20, false},
+        // Remote call control (no phone link): audio holds whatever the phone.
+        {"no link, Bluetooth off", [](TIn& s) { s.iLinkUsed = false, s.iBluetoothUsable = false, s.iHasHandsFree = false; },
+         23, true},
+        {"no link, down, no audio", [](TIn& s) { s.iLinkUsed = false, s.iLinkUp = false, s.iHandsFreeAudio = false; }, 22,
+         true},
+    };
+    for (const TFrameCase& c : cases) {
+        TIn in = linked();
+        c.iChange(in);
+        bool shown = !c.iShown;
+        EXPECT_EQ(CMenuPhones::PhoneStatusFrame(in, shown), c.iFrame) << c.iName;
+        EXPECT_EQ(shown, c.iShown) << c.iName;
+    }
+    for (int32_t page = 30; page <= 50; ++page) {
+        const bool status = page == 32 || page == 33 || (page >= 35 && page <= 39) || page == 44 || page == 48;
+        EXPECT_EQ(CMenuPhones::IsPhoneStatusPage(page), status ? 1 : 0) << page;
+    }
+}
