@@ -69,31 +69,6 @@ struct TTailRequest {
     int32_t iHouseResult = -1;              // ranges read, -1 not found, -4
 };
 
-CLineReader::~CLineReader() { SysFree(iTailScratch); }
-
-// A decode's tail request: the reader keeps one and reuses it, as a drawing
-// pass or a map search decodes node list after node list (a fresh block for
-// each was a good part of the decoding's time). A decode within a decode
-// gets a block of its own.
-TTailRequest* CLineReader::AcquireTail() {
-    TTailRequest* tail = nullptr;
-    if (!iTailInUse) {
-        if (!iTailScratch) iTailScratch = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
-        if (iTailScratch) {
-            tail = iTailScratch;
-            iTailInUse = true;
-        }
-    }
-    if (!tail) tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
-    if (tail) new (tail) TTailRequest();
-    return tail;
-}
-
-void CLineReader::ReleaseTail(TTailRequest* aTail) {
-    if (aTail && aTail == iTailScratch) iTailInUse = false;
-    else SysFree(aTail);
-}
-
 int32_t CLineReader::Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const TLineFileInfo& aInfo) {
     iFile = aLineFile;
     iNodes = aNodes;
@@ -671,23 +646,25 @@ int32_t CLineReader::ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOut
     const uint32_t type = aReadType & 0xF;
     if (type > ELineReadAttrPresence) return KErrMapRead;
     if (!aOutNodeName && type <= ELineReadLinkNodes) return ReadNodeLines(aNode, aReadType, aOut, aCapacity);
-    auto* tail = AcquireTail();
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
     if (!tail) return KErrNoMemory;
+    new (tail) TTailRequest();
     tail->iKeep = type > ELineReadLinkNodes ? type : 0;
     const int32_t n = Decode(aNode, aReadType, aOut, aCapacity, false, 256, KMaxWindow, tail);
     if (n >= 0) {
         if (aOutNodeName) *aOutNodeName = tail->iName;
         if (aOutNodeName2) *aOutNodeName2 = tail->iName2;
     }
-    ReleaseTail(tail);
+    SysFree(tail);
     return n;
 }
 
 int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStoredIndex, const THouseRangeCodes& aCodes,
                                             TLineHouseNumbers& aOut) {
     aOut.Reset();
-    auto* tail = AcquireTail();
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
     if (!tail) return KErrNoMemory;
+    new (tail) TTailRequest();
     tail->iKeep = ELineReadHouseNumbers;
     tail->iHouseLine = aStoredIndex;
     tail->iHouseCodes = &aCodes;
@@ -696,7 +673,7 @@ int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStor
     const int32_t n = Decode(aNode, ELineReadHouseNumbers | ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256,
                              KMaxWindow, tail);
     const int32_t result = n < 0 ? n : tail->iHouseResult == -1 ? KErrMapRead : tail->iHouseResult;
-    ReleaseTail(tail);
+    SysFree(tail);
     if (result < 0) aOut.Reset();
     return result;
 }
@@ -704,8 +681,9 @@ int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStor
 int32_t CLineReader::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TJunctionLanes& aLanes) {
     aLanes.iExtra[0] = aLanes.iExtra[1] = -1;
     aLanes.iCount = 0;
-    auto* tail = AcquireTail();
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
     if (!tail) return KErrNoMemory;
+    new (tail) TTailRequest();
     tail->iKeep = ELineReadJunctionLanes;
     TLineRec lines[KMaxNodeLines];
     // The target is known only once the list is decoded: find it first.
@@ -718,7 +696,7 @@ int32_t CLineReader::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode
         tail->iLanes = &aLanes;
         n = Decode(aNode, ELineReadJunctionLanes | ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
     }
-    ReleaseTail(tail);
+    SysFree(tail);
     if (n < 0) {
         aLanes.iCount = 0;
         return KErrMapRead;
@@ -786,14 +764,15 @@ void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNod
     const bool highIsA = aA.iId >= aB.iId;
     const TNodeRec& high = highIsA ? aA : aB;
     const TNodeRec& low = highIsA ? aB : aA;
-    auto* tail = AcquireTail();
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
     if (!tail) return;
+    new (tail) TTailRequest();
     tail->iShapes = true;
     tail->iOtherNode = low.iId;
     TLineRec lines[KMaxNodeLines];
     const int32_t n = Decode(high, ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
     if (n < 0 || tail->iTarget < 0) {
-        ReleaseTail(tail);
+        SysFree(tail);
         return;
     }
     const int32_t c = tail->iStepCount;
@@ -801,7 +780,7 @@ void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNod
     auto* points = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(c + 2)));
     if (aOutRef) *aOutRef = MakeRoadID(high.iId, tail->iTarget);
     if (!points) {
-        ReleaseTail(tail);
+        SysFree(tail);
         return;
     }
     points[0] = TPoint(aA.iX, aA.iY);
@@ -831,7 +810,7 @@ void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNod
     if (aOutPoints) *aOutPoints = points;
     else SysFree(points);
     if (aOutCount) *aOutCount = count;
-    ReleaseTail(tail);
+    SysFree(tail);
 }
 
 int32_t CLineReader::ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {
