@@ -459,7 +459,7 @@ void CGameEnvironment::StartUp() {
         }
     }
     // The Bluetooth manager after the phone object, started at once.
-    if (!iBluetooth) iBluetooth = CEnvironmentBluetooth::New(iPhone);
+    if (!iBluetooth) iBluetooth = CEnvironmentBluetooth::New(iPhone, iBluetoothSwitch);
     // The in-call and phone-status overlays, with the manager.
     if (iBluetooth && iPhone) iPhone->MakeOverlays(*this);
     // The car-stereo manager, completed at once; it starts below, once the

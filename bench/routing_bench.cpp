@@ -23,11 +23,16 @@
 //                                     databases planetsplitter made of the
 //                                     grid ("grid") and of the Monaco extract
 //                                     ("monaco")
+//   NAV_SURVEY_ROUTES=N routing_bench plans N seeded long routes on the grid
+//                                     and prints how much of each main road
+//                                     they drive far from their ends, and
+//                                     ends (no benchmark runs)
 //
 // NAV_BENCH_SIDE overrides the grid's side (450).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -488,14 +493,81 @@ int WriteOsm(const std::string& aDir) {
     return osm ? 0 : 1;
 }
 
+// Which main roads long routes use: aRoutes seeded routes on the grid
+// between junctions at least 40 km apart, planned by the search as the
+// device runs it, and per main road (every
+// tenth row and column) the block sides those routes drive on it farther
+// than 10.8 km (the least reach of road level 3) from both of their ends:
+// the stretches a route cannot leave to a finer level. Prints a line per
+// main road and a summary; 0 when every route was found.
+int SurveyMainRoads(int32_t aRoutes) {
+    TWorld& w = World();
+    if (!w.iReady) {
+        std::fprintf(stderr, "%s\n", w.iError.c_str());
+        return 1;
+    }
+    const test::TGridNetwork& net = w.iNetwork;
+    const int32_t side = net.iSide;
+    if (side * 0.15 < 40) {
+        std::fprintf(stderr, "a grid of side %d holds no routes 40 km long\n", side);
+        return 2;
+    }
+    CData& map = w.iGrid.iData;
+    std::vector<int32_t> pointOfNode(map.NodeCount(), -1);
+    for (size_t i = 0; i < w.iNodeOfPoint.size(); ++i) pointOfNode[size_t(w.iNodeOfPoint[i])] = int32_t(i);
+    CRouteSettings routeSettings;
+    TRouteSearchSettings settings = DeviceSettings(map, routeSettings);
+    CRouteFinder finder(map.BlockPool());
+    if (finder.Init(map, settings) != 0) return 1;
+    constexpr double KBlockKm = 0.15, KFarKm = 10.8;
+    std::map<std::pair<char, int32_t>, int32_t> sides;  // ('r' row or 'c' column, index): block sides
+    for (int32_t i = 0; i < side; i += 10) sides[{'r', i}] = sides[{'c', i}] = 0;
+    std::mt19937 random(99);
+    for (int32_t routes = 0; routes < aRoutes;) {  // draws pairs until enough lie 40 km apart
+        const int32_t c1 = int32_t(random() % side), r1 = int32_t(random() % side);
+        const int32_t c2 = int32_t(random() % side), r2 = int32_t(random() % side);
+        if (std::hypot(c2 - c1, r2 - r1) * KBlockKm < 40) continue;
+        const int32_t a = w.iNodeOfPoint[size_t(net.Point(c1, r1))], b = w.iNodeOfPoint[size_t(net.Point(c2, r2))];
+        if (test::RunSearch(finder, NodePoint(map, a), NodePoint(map, b)) != CRouteFinder::KFound) return 1;
+        ++routes;
+        const std::vector<TRoadID>& roads = finder.Roads();
+        for (size_t k = 1; k < roads.size(); ++k) {
+            const int32_t pa = pointOfNode[roads[k - 1] & 0xFFFFFFF], pb = pointOfNode[roads[k] & 0xFFFFFFF];
+            if (pa < 0 || pb < 0) continue;  // a ferry's far end is a grid point too; nothing else is missing
+            const int32_t ca = pa % side, ra = pa / side, cb = pb % side, rb = pb / side;
+            const double d1 = std::hypot(ca - c1, ra - r1) * KBlockKm, d2 = std::hypot(ca - c2, ra - r2) * KBlockKm;
+            if (d1 <= KFarKm || d2 <= KFarKm) continue;
+            if (ra == rb && ra % 10 == 0) ++sides[{'r', ra}];
+            else if (ca == cb && ca % 10 == 0) ++sides[{'c', ca}];
+        }
+    }
+    std::vector<int32_t> counts;
+    for (const auto& [road, n] : sides) {
+        std::printf("%s %d: %d block sides\n", road.first == 'r' ? "row" : "column", road.second, n);
+        counts.push_back(n);
+    }
+    std::sort(counts.begin(), counts.end());
+    const auto unused = std::count(counts.begin(), counts.end(), 0);
+    std::printf("%d routes; main roads driven beyond %.1f km of both ends: %zd of %zu (block sides: fewest %d, median %d, most %d)\n",
+                aRoutes, KFarKm, ptrdiff_t(counts.size()) - unused, counts.size(), counts.front(),
+                counts[counts.size() / 2], counts.back());
+    return 0;
+}
+
 // Runs before the benchmarks: registers them, or writes the OpenStreetMap
 // file and ends.
 const int KRegistered = [] {
     if (const char* dir = std::getenv("NAV_WRITE_OSM")) std::exit(WriteOsm(dir));
+
     Register();
     return 0;
 }();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const char* routes = std::getenv("NAV_SURVEY_ROUTES")) return SurveyMainRoads(std::max(1, std::atoi(routes)));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -110,9 +110,8 @@ double DecimalField(const char* aText) {
 
 enum ESentence { ENone, EGga, EGll, EGsa, EGsv, ERmc, EVtg };
 
-// The talkers the parser takes, by index: GPS alone, combined systems,
-// GLONASS, Galileo and BeiDou (two spellings).
-const char* const KTalkers[] = {"GP", "GN", "GL", "GA", "GB", "BD"};
+// The talkers the parser takes, by index (Classify): GP (GPS alone), GN
+// (combined systems), GL (GLONASS), GA (Galileo), GB and BD (BeiDou).
 constexpr int32_t KTalkerCount = 6;
 static_assert(KTalkerCount == CNmeaParser::KTalkerSlots);
 
@@ -135,22 +134,35 @@ int32_t SystemOfPrn(int32_t aPrn) {
     return 0;
 }
 
-// The position sentences under every talker the parser takes.
+// The position sentences under every talker the parser takes. The name's
+// letters are compared without their case bit: a byte without it equals
+// an upper-case letter only when it is that letter in either case.
 ESentence Classify(const char* aName, int32_t& aTalker) {
     aTalker = -1;
-    if (!aName || aName[0] != '$' || std::strlen(aName) != 6) return ENone;
-    for (int32_t t = 0; t < KTalkerCount; ++t) {
-        if (Upper(aName[1]) == KTalkers[t][0] && Upper(aName[2]) == KTalkers[t][1]) aTalker = t;
+    if (!aName || aName[0] != '$') return ENone;
+    for (int32_t i = 1; i < 6; ++i) {
+        if (!aName[i]) return ENone;
     }
-    if (aTalker < 0) return ENone;
-    const char* kind = aName + 3;
-    if (EqualFolded(kind, "GGA")) return EGga;
-    if (EqualFolded(kind, "GLL")) return EGll;
-    if (EqualFolded(kind, "GSA")) return EGsa;
-    if (EqualFolded(kind, "GSV")) return EGsv;
-    if (EqualFolded(kind, "RMC")) return ERmc;
-    if (EqualFolded(kind, "VTG")) return EVtg;
-    return ENone;
+    if (aName[6]) return ENone;
+    const auto folded = [aName](int32_t aAt) { return uint32_t(uint8_t(aName[aAt]) & 0xDF); };
+    switch ((folded(1) << 8) | folded(2)) {
+    case ('G' << 8) | 'P': aTalker = 0; break;
+    case ('G' << 8) | 'N': aTalker = 1; break;
+    case ('G' << 8) | 'L': aTalker = 2; break;
+    case ('G' << 8) | 'A': aTalker = 3; break;
+    case ('G' << 8) | 'B': aTalker = 4; break;
+    case ('B' << 8) | 'D': aTalker = 5; break;
+    default: return ENone;
+    }
+    switch ((folded(3) << 16) | (folded(4) << 8) | folded(5)) {
+    case ('G' << 16) | ('G' << 8) | 'A': return EGga;
+    case ('G' << 16) | ('L' << 8) | 'L': return EGll;
+    case ('G' << 16) | ('S' << 8) | 'A': return EGsa;
+    case ('G' << 16) | ('S' << 8) | 'V': return EGsv;
+    case ('R' << 16) | ('M' << 8) | 'C': return ERmc;
+    case ('V' << 16) | ('T' << 8) | 'G': return EVtg;
+    default: return ENone;
+    }
 }
 
 } // namespace
@@ -407,30 +419,29 @@ int32_t CNmeaParser::Split(char* aSentence, int32_t aLength) {
         fields[count++] = aAt > start ? buffer + start : nullptr;
         start = aAt + 1;
     };
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight characters at a time: the commas of a word found at once
-        // (a byte's top bit set where it equals ',', exactly), so that the
-        // walk branches once per comma rather than once per character. The
-        // buffer has room for the last word's bytes beyond the sentence.
-        static_assert(KFieldBufferSize >= (KSentenceMax + 7) / 8 * 8 && KBufferSize >= (KSentenceMax + 7) / 8 * 8);
-        constexpr uint64_t KCommas = 0x2C2C2C2C2C2C2C2CULL, KLow = 0x7F7F7F7F7F7F7F7FULL;
-        for (int32_t at = 0; at < aLength && count < KMaxFields - 1; at += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, buffer + at, sizeof word);
-            const uint64_t t = word ^ KCommas;
-            uint64_t marks = ~(((t & KLow) + KLow) | t | KLow);
-            while (marks && count < KMaxFields - 1) {
-                const int32_t i = at + std::countr_zero(marks) / 8;
-                if (i >= aLength) break;
-                cut(i);
-                marks &= marks - 1;
-            }
-        }
-    } else {
-        for (int32_t i = 0; i < aLength && count < KMaxFields - 1; ++i) {
-            if (buffer[i] == ',') cut(i);
-        }
+#if defined(__SSE2__)
+    // Sixty-four characters at a time, sixteen to a comparison: the commas
+    // of a block found at once, so that the walk branches once per comma
+    // and once per block (a sentence is one or two) rather than once per
+    // character. The buffer has room for the last block's bytes beyond the
+    // sentence.
+    static_assert(KFieldBufferSize >= (KSentenceMax + 63) / 64 * 64 && KBufferSize >= (KSentenceMax + 63) / 64 * 64);
+    const __m128i commas = _mm_set1_epi8(',');
+    const auto commasOf = [&commas](const char* aBytes) {
+        return uint64_t(uint32_t(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aBytes)), commas))));
+    };
+    for (int32_t at = 0; at < aLength && count < KMaxFields - 1; at += 64) {
+        uint64_t marks = commasOf(buffer + at) | commasOf(buffer + at + 16) << 16 | commasOf(buffer + at + 32) << 32 |
+                         commasOf(buffer + at + 48) << 48;
+        if (aLength - at < 64) marks &= (uint64_t(1) << (aLength - at)) - 1;
+        for (; marks && count < KMaxFields - 1; marks &= marks - 1) cut(at + std::countr_zero(marks));
     }
+#else
+    for (int32_t i = 0; i < aLength && count < KMaxFields - 1; ++i) {
+        if (buffer[i] == ',') cut(i);
+    }
+#endif
     fields[count++] = aLength > start ? buffer + start : nullptr;
     for (int32_t i = count; i < KMaxFields; ++i) fields[i] = nullptr;
     iFieldCount = count;
@@ -450,6 +461,7 @@ int32_t CNmeaParser::Dispatch() {
     if (iGsvExpected > 0 && !(kind == EGsv && n >= 8) && !isPvkr105) {
         iGsvExpected = 0;
         iGsvFill = iGsvBase;  // the unfinished sequence's entries are dropped
+        iGsvOrderStale = true;
     }
     int32_t ok = 1;
     if (isPvkr105) ok = HandlePvkr105();
@@ -752,6 +764,7 @@ int32_t CNmeaParser::HandleGsa() {
 int32_t CNmeaParser::HandleGsv() {
     const int32_t n = iFieldCount;
     if (n < 8) return 0;
+    iGsvOrderStale = true;  // whatever follows may change the table
     int32_t total = 0, number = 0, inView = 0;
     if (!ParseIntInRange(Field(1), 0, 8, total) || !ParseIntInRange(Field(2), 0, 8, number) ||
         !ParseIntInRange(Field(3), 0, 32, inView)) {
@@ -856,22 +869,39 @@ int32_t CNmeaParser::HandlePvkr106() {
 // ---- satellites -------------------------------------------------------------------
 
 void CNmeaParser::RefreshUsedFlags() {
-    // The numbers below 256 that the list holds, as bits: a satellite whose
-    // number is not among them is not looked for in the list (most are not).
-    uint64_t listed[4] = {};
+    // The numbers below 256 that the list holds, as bits, one set for the
+    // satellites of each constellation a table entry can name (0 unknown,
+    // 1 to 4) as it is matched: numbers repeat across constellations, so
+    // both must agree where both are known. An entry of no constellation
+    // matches any of the number; one of a constellation matches those of
+    // its own and those of none. Numbers outside the sets are looked for
+    // in the list.
+    uint64_t any[4] = {}, bySystem[KTableSystems][4] = {};
     for (int32_t i = 0; i < iUsedCount; ++i) {
         const int32_t prn = iUsedPrns[i];
-        if (prn > 0 && prn < 256) listed[prn >> 6] |= uint64_t(1) << (prn & 63);
+        if (prn <= 0 || prn >= 256) continue;
+        const uint64_t bit = uint64_t(1) << (prn & 63);
+        any[prn >> 6] |= bit;
+        const int32_t system = iUsedSystems[i];
+        if (system >= 0 && system < KTableSystems) bySystem[system][prn >> 6] |= bit;
+    }
+    uint64_t match[KTableSystems][4];
+    for (int32_t w = 0; w < 4; ++w) {
+        match[0][w] = any[w];
+        for (int32_t g = 1; g < KTableSystems; ++g) match[g][w] = bySystem[0][w] | bySystem[g][w];
     }
     for (int32_t k = 0; k < iGsvFill; ++k) {
         TGpsSatellite& s = iGsvTable[k];
+        const int32_t prn = s.iPrn;
+        const int32_t system = iGsvSystems[k];
+        if (prn > 0 && prn < 256 && system >= 0 && system < KTableSystems) {
+            s.iUsed = int32_t((match[system][prn >> 6] >> (prn & 63)) & 1);
+            continue;
+        }
         s.iUsed = 0;
-        if (s.iPrn == 0) continue;
-        if (s.iPrn > 0 && s.iPrn < 256 && !((listed[s.iPrn >> 6] >> (s.iPrn & 63)) & 1)) continue;
-        // Numbers repeat across constellations: both must agree where both are known.
+        if (prn == 0) continue;
         for (int32_t i = 0; i < iUsedCount; ++i) {
-            if (iUsedPrns[i] == s.iPrn &&
-                (iUsedSystems[i] == 0 || iGsvSystems[k] == 0 || iUsedSystems[i] == iGsvSystems[k])) {
+            if (iUsedPrns[i] == prn && (iUsedSystems[i] == 0 || system == 0 || iUsedSystems[i] == system)) {
                 s.iUsed = 1;
                 break;
             }
@@ -881,36 +911,51 @@ void CNmeaParser::RefreshUsedFlags() {
 
 void CNmeaParser::SelectSatellites() {
     if (!iInViewKnown) return;
-    std::memset(iWorking.iSatellites, 0, sizeof iWorking.iSatellites);
-    iWorking.iSatelliteCount = 0;
     // The fix carries the first of the table in this order: those used
     // first, then the higher, then the lower numbers, the table's own order
     // among equals. A receiver sends the table again with every GSA of each
-    // constellation, so only the carried part is put in order.
+    // constellation, which changes only which are used: the order without
+    // that is kept from one to the next until the table changes, and the
+    // used ones are then taken from it before the others.
     const int32_t candidates = iGsvFill < KGsvTableSize ? iGsvFill : KGsvTableSize;
-    // The order as one number per entry, larger first: used, then the
-    // elevation (-1 unknown to 90), then the lower satellite number.
-    uint64_t keys[KGsvTableSize];
-    for (int32_t i = 0; i < candidates; ++i) {
-        const TGpsSatellite& a = iGsvTable[i];
-        const uint64_t elevation = uint64_t(std::clamp(a.iElevation, -1, 0x7FFFFFFE) + 1);
-        keys[i] = (uint64_t(a.iUsed != 0) << 63) | (elevation << 32) | uint32_t(~(uint32_t(a.iPrn) ^ 0x80000000u));
-    }
-    // Equals keep the table's order.
-    const auto before = [&keys](int32_t aI, int32_t aJ) { return keys[aI] > keys[aJ]; };
-    // The carried ones, in order, each taken into place as the table is read.
-    int32_t top[KGpsFixSatelliteCount];
-    int32_t kept = 0;
-    for (int32_t i = 0; i < candidates; ++i) {
-        if (kept == KGpsFixSatelliteCount && !before(i, top[kept - 1])) continue;
-        int32_t at = kept < KGpsFixSatelliteCount ? kept++ : kept - 1;
-        while (at > 0 && before(i, top[at - 1])) {
-            top[at] = top[at - 1];
-            --at;
+    if (iGsvOrderStale) {
+        // The order as one number per entry, larger first: the elevation
+        // (-1 unknown to 90, which seven bits hold), then the lower satellite
+        // number, then the earlier entry, so that no two are equal.
+        static_assert(KGsvTableSize <= 64);
+        uint64_t keys[KGsvTableSize];
+        for (int32_t i = 0; i < candidates; ++i) {
+            const TGpsSatellite& a = iGsvTable[i];
+            const uint64_t elevation = uint64_t(std::clamp(a.iElevation, -1, 126) + 1);
+            const uint64_t key = (elevation << 38) | (uint64_t(~(uint32_t(a.iPrn) ^ 0x80000000u)) << 6) | uint64_t(63 - i);
+            int32_t at = i;
+            while (at > 0 && key > keys[at - 1]) {
+                keys[at] = keys[at - 1];
+                --at;
+            }
+            keys[at] = key;
         }
-        top[at] = i;
+        for (int32_t i = 0; i < candidates; ++i) iGsvOrder[i] = uint8_t(63 - (keys[i] & 63));
+        iGsvOrderStale = false;
     }
-    for (int32_t k = 0; k < kept; ++k) iWorking.iSatellites[iWorking.iSatelliteCount++] = iGsvTable[top[k]];
+    // The used ones in order, then the others, each list written without a
+    // branch on the flag.
+    uint8_t used[KGsvTableSize], unused[KGsvTableSize];
+    int32_t usedCount = 0, unusedCount = 0;
+    for (int32_t i = 0; i < candidates; ++i) {
+        const uint8_t entry = iGsvOrder[i];
+        const int32_t isUsed = iGsvTable[entry].iUsed != 0;
+        used[usedCount] = entry;
+        unused[unusedCount] = entry;
+        usedCount += isUsed;
+        unusedCount += 1 - isUsed;
+    }
+    const int32_t kept = candidates < KGpsFixSatelliteCount ? candidates : KGpsFixSatelliteCount;
+    const int32_t fromUsed = usedCount < kept ? usedCount : kept;
+    for (int32_t k = 0; k < fromUsed; ++k) iWorking.iSatellites[k] = iGsvTable[used[k]];
+    for (int32_t k = fromUsed; k < kept; ++k) iWorking.iSatellites[k] = iGsvTable[unused[k - fromUsed]];
+    std::memset(iWorking.iSatellites + kept, 0, sizeof(TGpsSatellite) * size_t(KGpsFixSatelliteCount - kept));
+    iWorking.iSatelliteCount = kept;
 }
 
 // ---- merging and publishing ----------------------------------------------------------
@@ -985,6 +1030,7 @@ void CNmeaParser::Merge() {
         iEpoch.iSatelliteCount = iWorking.iSatelliteCount;
         std::memcpy(iEpoch.iSatellites, iWorking.iSatellites, sizeof iEpoch.iSatellites);
         e |= KFixSatellites;
+        iSatellitesToPublish = true;
     }
     // Satellites used: the satellites-in-use lists of the epoch say it best;
     // without them the position sentences' counts, the combined talker's, or
@@ -1041,7 +1087,17 @@ void CNmeaParser::Merge() {
     if (!complete && !((e & KFixStatus) && !iEpoch.iPositionValid)) return;
     TGpsFix& d = *iDestination;
     d.CopyMeasurements(iEpoch);
-    d.CopySatellites(iEpoch);
+    // The satellite table is the bulk of a fix: it is copied when it
+    // changed, not with every sentence of the epoch.
+    if (iSatellitesToPublish) {
+        d.CopySatellites(iEpoch);
+        iSatellitesToPublish = false;
+    } else {
+        d.iSatelliteCount = iEpoch.iSatelliteCount;
+        d.iSatellitesUsed = iEpoch.iSatellitesUsed;
+        d.iFixMode = iEpoch.iFixMode;
+        d.iPositionValid = iEpoch.iPositionValid;
+    }
     d.iFixFlags = e;
     d.iAccumulatedFlags |= e;
     if (iEpoch.iPositionValid) d.iAccumulatedFlags |= KFixValidSeen;

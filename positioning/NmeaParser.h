@@ -34,6 +34,8 @@ public:
     static constexpr int32_t KGsvTableSize = 64;
     // Satellites used, from every GSA of a cycle (12 a sentence).
     static constexpr int32_t KMaxUsedPrns = 48;
+    // Constellations a table entry is filed under: 0 unknown, 1 to 4.
+    static constexpr int32_t KTableSystems = 5;
     // The talkers taken: GP, GN, GL, GA, GB, BD.
     static constexpr int32_t KTalkerSlots = 6;
     // A closed epoch without a course takes its heading from the motion
@@ -126,6 +128,7 @@ private:
     TGpsFix iWorking;
     TGpsFix iEpoch;
     TGpsFix* iDestination;
+    bool iSatellitesToPublish = true;  // the epoch's table changed since it was copied to the destination
     char iBuffer[KBufferSize];
     int32_t iFill = 0;
     const char* iFields[KMaxFields];
@@ -143,6 +146,10 @@ private:
     int32_t iGsvSystem = 0;        // constellation of the running sequence (0 by number)
     TGpsSatellite iGsvTable[KGsvTableSize];
     int32_t iGsvSystems[KGsvTableSize];
+    // The table's entries by elevation and number, larger first (without
+    // which are used), made again once the table changed.
+    uint8_t iGsvOrder[KGsvTableSize];
+    bool iGsvOrderStale = true;
     // Satellites used in the fix, from every GSA of the cycle, with their
     // constellations (0 unknown).
     int32_t iUsedPrns[KMaxUsedPrns];

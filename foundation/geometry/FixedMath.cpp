@@ -1,5 +1,7 @@
 #include "foundation/geometry/FixedMath.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr double KHalfPi = 1.5707963267949;
@@ -17,19 +19,15 @@ inline int32_t AddWrap(int32_t aA, int32_t aB) { return int32_t(uint32_t(aA) + u
 double Pi() { return 3.1415926535898; }
 
 uint32_t ISqrt32(uint32_t aValue) {
-    uint32_t v = aValue;
-    uint32_t res = 0;
-    uint32_t bit = 1u << 30;
-    while (bit != 0) {
-        if (v >= res + bit) {
-            v -= res + bit;
-            res = (res >> 1) + bit;
-        } else {
-            res >>= 1;
-        }
-        bit >>= 2;
-    }
-    return v > res ? res + 1 : res;
+    // The processor's square root of a 32-bit value in double precision
+    // truncates to the integer root or next to it; the two steps make it the
+    // integer root r, and a remainder above r rounds up, to nearest. (Route
+    // searches take a distance for every label they store: the root is kept
+    // to a few instructions.)
+    uint32_t r = uint32_t(std::sqrt(double(aValue)));
+    while (uint64_t(r) * r > aValue) --r;
+    while (uint64_t(r + 1) * (r + 1) <= aValue) ++r;
+    return aValue - r * r > r ? r + 1 : r;
 }
 
 uint32_t ISqrt64(int64_t aValue) {

@@ -389,6 +389,10 @@ void CPhoneHandler::InitProfiles(int32_t aMode) {
 
 void CPhoneHandler::StartHandsFreeSetUp() {
     if (!IsBluetoothUsable() || !iHandsFree) return;
+    // The call-control service's set has no link to set up: its commands
+    // would wait for ever, and the phone would stay "setting up", refusing
+    // every call of the screens.
+    if (iMode == KModeRemoteCallControl) return;
     ClearTimedOut();
     iHandsFree->StartSetup();
     if (iStatusCallback) iHandsFree->SetStatusPolling(1);

@@ -282,6 +282,10 @@ void CCallControlHandler::HangUp() {
                           CCallControlFemale::ECallHeldBoth})
         if (iService->HangupCallInState(state, CCallControlFemale::EReasonUser)) {
             if (state == CCallControlFemale::ECallRinging) iRingingReported = 0;
+            // As a phone's indicators follow its hang-up: the unit learns at
+            // once what is left (the telephone's release may never come),
+            // so its in-call bar ends with the call.
+            UpdateCallState();
             return;
         }
 }

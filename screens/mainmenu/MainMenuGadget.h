@@ -398,6 +398,12 @@ protected:
     int32_t OpenFriendsList(int32_t aCommand, int32_t aTitle);
     // The phone menu (gadget 95) on a page with a variant.
     int32_t OpenPhoneMenu(int32_t aPage, int32_t aVariant, int32_t aCode);
+    // The place of the position message the phone menu last showed, while
+    // the run holds the phone menu (null otherwise).
+    const TLocation* PhoneMenuPlace() const;
+    // What the phone menu answered when it closed: the place outcomes act
+    // on its message's place.
+    void PhoneMenuAnswered();
     int32_t DispatchFriends(int32_t aCommand);
     int32_t ResumeFriends(int32_t aCode);
     void ChosenFriendName(Tdes& aOut);

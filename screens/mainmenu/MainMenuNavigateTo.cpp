@@ -49,6 +49,7 @@ enum : int32_t { KWordDemo = 383, KWordPlanningTutorial = 7, KWordAskPlanningTyp
 enum : int32_t { KFeatureInternalModem = 181, KFeatureFrequentDestinations = 164 };
 constexpr int32_t KPlanningTutorialPage = 1300;
 constexpr int32_t KFoundPlaceScale = 6;
+constexpr int32_t KAvoidRadius = 100;  // metres around the place whose road is avoided
 
 }  // namespace
 
@@ -251,18 +252,31 @@ int32_t CMainMenuGadget::DispatchRoutes(int32_t aCommand) {
             iPlanRoute.RoadBlock(context, iRoadBlockLength);
             OpenGadget(KPlanRouteTask, &iPlanRoute, aCommand);
             return 1;
-        case KTravelViaContact:
-            if ((IsFeatureEnabled(KFeaturePhone) || IsFeatureEnabled(KFeatureMessageBoxes)) && RequireRoute()) return 1;
-            iPlanRoute.RoadBlock(context, 0);
+        case KTravelViaContact: {
+            // Via the place a message named: the phone menu's place.
+            if (!IsFeatureEnabled(KFeaturePhone) && !IsFeatureEnabled(KFeatureMessageBoxes)) return 1;
+            if (RequireRoute()) return 1;
+            if (const TLocation* place = PhoneMenuPlace()) iNavigateTo.iLocation = *place;
+            iPlanRoute.PlanTo(context, &iNavigateTo.iLocation);
             OpenGadget(KPlanRouteTask, &iPlanRoute, aCommand);
             return 1;
-        case KAvoidContactRoad:
+        }
+        case KAvoidContactRoad: {
+            // The road at the place a message named is blocked, and the
+            // route planned again around it.
             if (!IsFeatureEnabled(KFeaturePhone) && !IsFeatureEnabled(KFeatureMessageBoxes)) return 1;
             if (RequireRoute()) return 1;
             iStatus.Reset();
             iStatus.iKind = 1;
             OpenGadget(KStatusScreen, &iStatus, aCommand);
+            const TLocation* place = PhoneMenuPlace();
+            CPlanningHandler* planning = iEnvironment ? iEnvironment->GetPlanningHandler() : nullptr;
+            if (place && (!planning || !planning->AvoidRoad(place->iPoint.x, place->iPoint.y, KAvoidRadius, 1))) {
+                FlashTextById(StringNumberOfName("StrErrCantSetRoadblock"), 1500);
+                Close();
+            }
             return 1;
+        }
         case KNearestEmergency: {
             // The nearest place of the emergency category from where the vehicle is.
             CGpsTracker* tracker = iEnvironment ? iEnvironment->GetGpsTracker() : nullptr;

@@ -20,6 +20,7 @@
 #include "foundation/text/TextUtil.h"
 #include "screens/destination/steppers/PreviewPhoneServices.h"
 #include "screens/mainmenu/MainMenuGadget.h"
+#include "screens/phone/menu/PhoneMenuServices.h"
 #include "tracking/GpsTracker.h"
 
 namespace {
@@ -32,6 +33,7 @@ enum : int32_t {
     KReceiveFile = 222, KSpinControl = 235, KPoiMenu = 113, KChoice = 225, KCannedTextList = 109, KVoiceImages = 11,
     KVoiceList = 256, KBrowseFiles = 13, KPoiCategories = 31,
 };
+constexpr int32_t KFoundPlaceScale = 6;  // the map's scale for one place shown
 constexpr int32_t KWordBluetoothOn = 388;
 constexpr int32_t KWordFlightMode = 390;
 constexpr int32_t KWordPrivacyAnswered = 41917;
@@ -241,6 +243,42 @@ int32_t CMainMenuGadget::OpenPhoneMenu(int32_t aPage, int32_t aVariant, int32_t 
     iPhoneMenu.iPendingSelection = aVariant;
     OpenGadget(KPhoneMenu, &iPhoneMenu, aCode);
     return 0;
+}
+
+const TLocation* CMainMenuGadget::PhoneMenuPlace() const {
+    CGadgetController* controller = Controller();
+    const auto* menu =
+        controller ? dynamic_cast<const MPhoneMenuPlace*>(controller->GetGadget(KPhoneMenu)) : nullptr;
+    return menu ? &menu->MessagePlace() : nullptr;
+}
+
+void CMainMenuGadget::PhoneMenuAnswered() {
+    // The message's place becomes the place chosen, as if the user had
+    // picked it in the location selector.
+    const TLocation* place = PhoneMenuPlace();
+    iNavigateTo.Reset();
+    iNavigateTo.iCancelled = 0;
+    if (place) iNavigateTo.iLocation = *place;
+    switch (iPhoneMenu.iLastActivated) {
+        case MPhoneMenuPlace::KNavigate: ReturnFromNavigateTo(); return;
+        case MPhoneMenuPlace::KShowOnMap:
+            iBrowseRecord.Reset();
+            iBrowseRecord.iCentre = iNavigateTo.iLocation.iPoint;
+            iBrowseRecord.iScale = KFoundPlaceScale;
+            iBrowseRecord.iMode = EMapBrowseShowPoint;
+            OpenGadget(KMapBrowse, &iBrowseRecord, 700000);
+            return;
+        case MPhoneMenuPlace::KAddFavourite:
+            iAddFavourite.Reset();
+            iAddFavourite.iCancelled = 0;
+            iAddFavourite.iLocation = iNavigateTo.iLocation;
+            Dispatch(700023);
+            return;
+        case MPhoneMenuPlace::KAvoid: Dispatch(20219); return;
+        case MPhoneMenuPlace::KTravelVia: Dispatch(700114); return;
+        case 260288: return;  // the phone menu asks the main menu to stay
+        default: Close(); return;
+    }
 }
 
 int32_t CMainMenuGadget::OpenFriendsList(int32_t aCommand, int32_t aTitle) {
@@ -660,17 +698,7 @@ int32_t CMainMenuGadget::ResumePhone(int32_t aCode) {
             if (IsFeatureEnabled(KFeatureCarPrefsAfterSpeakers) && Services().IsCarStereoLinkUp())
                 OpenGadget(KCradlePrefs, nullptr, 23555);
             return 1;
-        case 23199:
-            // What the phone menu answered (its result word): the places it
-            // hands over go with the phone menu's own screen.
-            switch (iPhoneMenu.iLastActivated) {
-                case -103: Dispatch(700023); break;
-                case -104: Dispatch(20219); break;
-                case -105: Dispatch(700114); break;
-                case 260288: break;
-                default: Close(); break;
-            }
-            return 1;
+        case 23199: PhoneMenuAnswered(); return 1;
         case 7304014:
             if (iFriendList.iChosenIndex >= 0) Dispatch(7304214);
             return 1;

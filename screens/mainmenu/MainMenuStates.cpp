@@ -28,6 +28,8 @@ constexpr int32_t KGreyedNoLabel = KGreyed | CGenericIconMenuGadget::KStateNoTex
 // The file choosers of the send list that other subsystems bring.
 constexpr int32_t KChooserMusic = 147, KChooserPictures = 156, KChooserDocuments = 158;
 constexpr int32_t KPhoneMenuScreen = 95;
+// The Bluetooth file send and receive screens that the file exchange opens.
+constexpr int32_t KSendFileScreen = 221, KReceiveFileScreen = 222;
 constexpr int32_t KChangeServiceAccount = 19661;
 
 // Features the rules read.
@@ -110,6 +112,9 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
     // The lists hold the change of service account, but there is no step
     // for it: greyed rather than doing nothing when chosen.
     if (aCommand == KChangeServiceAccount) return KGreyed;
+    // The file exchange leads to the Bluetooth send and receive screens: it
+    // is usable once they are on the unit.
+    if (aCommand == 42000) return GreyedUnless(HasScreenClass(KSendFileScreen) || HasScreenClass(KReceiveFileScreen));
 
     switch (aCommand) {
         case 6:
@@ -117,7 +122,7 @@ int32_t CMainMenuGadget::ItemState(int32_t aCommand) {
         case 700114: return GreyedUnless(IsRouteReady() && services.IsOnRoute());
         case 19492: return GreyedUnless(settings && settings->iFavourites.Count() > 0);
         case 19497: case 19503: case 19519: case 19532: case 19544: case 19668: case 19669: case 19670:
-        case 19671: case 19703: case 42000: case 195201:
+        case 19671: case 19703: case 195201:
         case CMenuList::KBlank: return KGreyed;
         case 19502: return services.HasTouchScreen() ? On(word(KWordLeftHanded)) : KGreyed;
         case 19507: return GreyedUnless(poi());

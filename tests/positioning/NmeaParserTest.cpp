@@ -397,6 +397,114 @@ TEST(NmeaParser, SatellitesCarriedInOrderOverRandomTables) {
     }
 }
 
+// A receiver of several constellations: a cycle's table gathers each
+// talker's satellites-in-view sequence, its used list each constellation's
+// GSA, and numbers repeat across constellations (a used number marks a
+// satellite only where both constellations agree or one is unknown). After
+// every GSA, and after a sequence cut short by one, the satellites carried
+// are a stable sort of the cycle's table so far, checked over random cycles.
+TEST(NmeaParser, SatellitesOfSeveralConstellationsCarriedInOrder) {
+    uint64_t state = 4242;
+    auto next = [&state](uint32_t aBound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int32_t(uint32_t(state >> 33) % aBound);
+    };
+    struct TSat { int32_t iPrn, iElevation, iSystem, iUsed; };
+    struct TTalker { const char* iName; int32_t iSystem; };  // 0: by the number
+    const TTalker talkers[] = {{"GP", 0}, {"GL", 2}, {"GA", 3}, {"BD", 4}};
+    const auto systemOfNumber = [](int32_t aPrn) { return aPrn >= 1 && aPrn <= 64 ? 1 : (aPrn >= 65 && aPrn <= 96 ? 2 : 0); };
+    const auto number = [&next] {
+        const int32_t kind = next(8);
+        return kind == 0 ? 250 + next(12) : (kind == 1 ? 65 + next(10) : 1 + next(20));
+    };
+    const auto sequence = [&](const TTalker& aTalker, int32_t aInView, std::vector<TSat>& aSats, int32_t aMessages) {
+        std::string text;
+        const int32_t total = (aInView + 3) / 4;
+        for (int32_t i = 0; i < aInView; ++i) {
+            const int32_t prn = number();
+            aSats.push_back({prn, next(4) == 0 ? -1 : 10 * next(10), aTalker.iSystem ? aTalker.iSystem : systemOfNumber(prn), 0});
+        }
+        for (int32_t m = 0; m < std::min(total, aMessages); ++m) {
+            std::string body = std::string(aTalker.iName) + "GSV," + std::to_string(total) + "," + std::to_string(m + 1) +
+                               "," + std::to_string(aInView);
+            for (int32_t k = 4 * m; k < std::min(4 * m + 4, aInView); ++k) {
+                const TSat& t = aSats[size_t(k)];
+                body += "," + std::to_string(t.iPrn) + "," + (t.iElevation < 0 ? "" : std::to_string(t.iElevation)) + ",100,30";
+            }
+            text += S(body);
+        }
+        return text;
+    };
+    for (int32_t round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        TParser p;
+        ASSERT_EQ(p.Feed(S("GNRMC,120000,A,4916.45,N,12311.12,W,1.0,10.0,010120,,")), 1);
+        std::vector<TSat> table;
+        std::vector<int32_t> order = {0, 1, 2, 3};
+        for (int32_t i = 3; i > 0; --i) std::swap(order[size_t(i)], order[size_t(next(uint32_t(i + 1)))]);
+        const int32_t constellations = 1 + next(4);
+        for (int32_t c = 0; c < constellations; ++c) {
+            std::vector<TSat> sats;
+            ASSERT_EQ(p.Feed(sequence(talkers[order[size_t(c)]], 1 + next(20), sats, 8)), 1);
+            sats.resize(std::min<size_t>(sats.size(), KGpsFixSatelliteCount));
+            table.insert(table.end(), sats.begin(), sats.end());
+        }
+        // Now and then the first message of a sequence (of a talker not yet
+        // in the cycle) that the GSA after it cuts short.
+        std::string cut;
+        if (constellations < 4 && next(2) == 0) {
+            std::vector<TSat> dropped;
+            cut = sequence(talkers[order[3]], 5 + next(10), dropped, 1);
+        }
+        // The used lists: one GSA per constellation named (1 to 4, and one
+        // numbered beyond the four), or none named (each number's own).
+        std::vector<std::pair<int32_t, int32_t>> used;  // number, constellation (0 unknown)
+        uint32_t listed = 0;  // constellations the lists hold
+        const int32_t lists[] = {1, 2, 3, 4, 7, 0};
+        for (const int32_t system : lists) {
+            if (next(2) == 0) continue;
+            std::string body = "GNGSA,A,3";
+            std::vector<int32_t> prns;
+            for (int32_t k = 0; k < 12; ++k) {
+                const int32_t prn = next(3) == 0 ? 0 : (next(2) == 0 && !table.empty() ? table[size_t(next(uint32_t(table.size())))].iPrn : number());
+                body += "," + (prn ? std::to_string(prn) : std::string());
+                if (prn) prns.push_back(prn);
+            }
+            // A list of a constellation the cycle's lists already hold (one
+            // not named is known by its first number) begins them again.
+            const int32_t key = system ? system : (prns.empty() ? 0 : systemOfNumber(prns[0]));
+            if (key && (listed & (1u << key))) {
+                used.clear();
+                listed = 0;
+            }
+            if (key) listed |= 1u << key;
+            for (const int32_t prn : prns) used.push_back({prn, system ? system : systemOfNumber(prn)});
+            body += ",2.0,1.5,1.2" + (system ? "," + std::to_string(system) : std::string());
+            ASSERT_EQ(p.Feed(cut + S(body)), 1) << body;
+            cut.clear();
+            std::vector<TSat> expected = table;
+            for (TSat& t : expected) {
+                t.iUsed = std::any_of(used.begin(), used.end(), [&t](const std::pair<int32_t, int32_t>& aUsed) {
+                    return aUsed.first == t.iPrn && (aUsed.second == 0 || t.iSystem == 0 || aUsed.second == t.iSystem);
+                });
+            }
+            std::stable_sort(expected.begin(), expected.end(), [](const TSat& aA, const TSat& aB) {
+                if (aA.iUsed != aB.iUsed) return aA.iUsed > aB.iUsed;
+                if (aA.iElevation != aB.iElevation) return aA.iElevation > aB.iElevation;
+                return aA.iPrn < aB.iPrn;
+            });
+            expected.resize(std::min<size_t>(expected.size(), KGpsFixSatelliteCount));
+            ASSERT_EQ(p.iFix.iSatelliteCount, int32_t(expected.size())) << body;
+            for (size_t k = 0; k < expected.size(); ++k) {
+                const TGpsSatellite& s = p.iFix.iSatellites[k];
+                EXPECT_EQ(s.iPrn, expected[k].iPrn) << body << " " << k;
+                EXPECT_EQ(s.iElevation, expected[k].iElevation) << body << " " << k;
+                EXPECT_EQ(s.iUsed, expected[k].iUsed) << body << " " << k;
+            }
+        }
+    }
+}
+
 // How many satellites a receiver uses: its satellites-in-use lists where it
 // sends them (every constellation's), else the position sentence's count;
 // neither is bounded by the table's 14 entries.

@@ -95,6 +95,12 @@ TEST_F(GadgetTest, TextsDrawnIntoAHotspotAreRegisteredOnceOrJoined) {
     EXPECT_STREQ(iGadget->GetHotspot(0).iStringId, "StrCancel");
     iGadget->RegisterTextForScript(TRect(10, 5, 40, 15), "Back");
     EXPECT_STREQ(iGadget->GetHotspotScriptText(&index), "Cancel|Back");
+    // Drawn again without a layout (an animated dialog): each text once.
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        iGadget->RegisterTextForScript(TRect(10, 5, 40, 15), "Cancel");
+        iGadget->RegisterTextForScript(TRect(10, 5, 40, 15), "back");
+    }
+    EXPECT_STREQ(iGadget->GetHotspotScriptText(&index), "Cancel|Back");
     // A highlight forgets the texts: the next drawing registers them anew.
     iGadget->HighlightHotspot(0);
     EXPECT_FALSE(iGadget->HotspotHasScriptText(&index));

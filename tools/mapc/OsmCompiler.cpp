@@ -729,7 +729,16 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         // meanwhile and waits for it at the first way.
         osmium::area::Assembler::config_type assembly;
         assembly.create_empty_areas = false;
-        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{assembly};
+        // Only the relations' areas are wanted: the compile handler takes a
+        // closed way from the way itself. The manager would assemble an
+        // area of every closed way with a tag (a seventh of the whole
+        // compile's time, on the reading thread, for areas the handler
+        // drops); this filter keeps every multipolygon and boundary
+        // relation, which all have a "type" tag, and leaves the manager
+        // only the closed ways with such a tag.
+        osmium::TagsFilter relationsOnly{false};
+        relationsOnly.add_rule(true, osmium::TagMatcher{"type"});
+        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{assembly, relationsOnly};
         TFerryRelations ferries;
         CBorderAreas border;
         std::map<int64_t, mapwriter::TCountryDesc> countries;
@@ -764,7 +773,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         // gives the ways their node locations and the assembler their
         // members; the other hands the items to the compile handler in file
         // order, with the areas the assembler finished right after the way
-        // that finished them, as osmium::apply over a reader does.
+        // that finished them.
         TStep* step = nullptr;
         size_t item = 0;
         auto assembled = areas.handler([&](osmium::memory::Buffer&& aAreas) {
@@ -824,6 +833,9 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
                                        relationsRead = true;
                                    }
                                    osmium::apply_item(*it, locations, assembled);
+                                   // The areas the way finished go to the
+                                   // handler right after it.
+                                   areas.flush_output();
                                }
                                hand(std::move(current));
                            },

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -536,12 +537,22 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const int32_t pointCount = int32_t(iPoints.size());
     iStats = TMapBuildStats();
     if (iOptions.iDividedRoads) iStats.iDividedCarriageways = MarkDividedCarriageways(iWays, iPoints);
-    // Cut along a grid, so that the face index finds every part of a face
-    // (FaceSquares.h).
-    const std::vector<TFaceDesc> whole = FacesOfAreas(iFaces, iStats.iDroppedHoles);
-    const std::vector<TFaceDesc> faces =
-        iOptions.iFaceSquares ? CutFacesForIndex(whole, TFaceLayerDesc().iMaxLeaf) : whole;
-    // The face records carry hole markers only on a map that says so.
+    // The faces need nothing but the areas given: they are made, and then
+    // written, on a thread beside the rest of the map. Cut along a grid, so
+    // that the face index finds every part of a face (FaceSquares.h).
+    struct TFaces {
+        std::vector<TFaceDesc> iWhole, iPieces;
+        int32_t iDroppedHoles = 0;
+        bool iHoles = false;
+    };
+    std::future<TFaces> madeFaces = std::async(std::launch::async, [this] {
+        TFaces made;
+        made.iWhole = FacesOfAreas(iFaces, made.iDroppedHoles);
+        made.iPieces = iOptions.iFaceSquares ? CutFacesForIndex(made.iWhole, TFaceLayerDesc().iMaxLeaf) : made.iWhole;
+        for (const TFaceDesc& face : made.iPieces)
+            if (face.iRings.size() > 1) made.iHoles = true;
+        return made;
+    });
     uint32_t features = KFeatures;
     const bool connectorFlags =
         std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & 0x200) != 0; });
@@ -562,8 +573,6 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     if (profileSpeeds) features |= KFeatureProfileSpeeds;
     // Signposts travel in the junction blocks, their texts among the names.
     if (!iSigns.empty()) features |= 0x60000;
-    for (const TFaceDesc& face : faces)
-        if (face.iRings.size() > 1) features |= KFeatureFaceHoles;
 
     // ---- checks and junctions: a point where ways end or meet becomes a node.
     std::vector<int32_t> uses(size_t(pointCount), 0);
@@ -789,6 +798,24 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     if (iStats.iHouseRanges > 0) features |= KFeatureHouseNumberSide;
     if (iOptions.iHouseNumbersAlongLines) features |= KFeatureHouseNumbersAlongLines;
     if (iOptions.iTmcChainKeys) features |= KFeatureTmcChainKeys;
+    // The face records carry hole markers only on a map that says so.
+    const TFaces madeFacesDone = madeFaces.get();
+    const std::vector<TFaceDesc>& whole = madeFacesDone.iWhole;
+    const std::vector<TFaceDesc>& faces = madeFacesDone.iPieces;
+    iStats.iDroppedHoles = madeFacesDone.iDroppedHoles;
+    if (madeFacesDone.iHoles) features |= KFeatureFaceHoles;
+    // The features are all known: the faces layer is written beside the rest.
+    std::future<TFaceLayerFiles> facesWritten;
+    if (!faces.empty()) {
+        facesWritten = std::async(std::launch::async, [&faces, features, this] {
+            TFaceLayerDesc layer;
+            layer.iVersion = iOptions.iVersion;
+            layer.iFeatures = features;
+            layer.iMapKind = int32_t(features & 0xFF);
+            layer.iFaces = faces;
+            return WriteFaceLayer(layer);
+        });
+    }
 
     // ---- names: plain names first (sorted), then the groups.
     std::vector<TNameDesc> names;
@@ -1122,12 +1149,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
 
     // ---- areas: the single faces layer; a ring's closing point is implied.
     if (!faces.empty()) {
-        TFaceLayerDesc layer;
-        layer.iVersion = iOptions.iVersion;
-        layer.iFeatures = features;
-        layer.iMapKind = int32_t(features & 0xFF);
-        layer.iFaces = faces;
-        const TFaceLayerFiles written = WriteFaceLayer(layer);
+        const TFaceLayerFiles written = facesWritten.get();
         PutFile(aFolder / "faces.met", written.iMet, total);
         PutFile(aFolder / "faces.dat", written.iData, total);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/GameEnvironment.h"
 #include "app/environment/InfoForScript.h"
@@ -447,8 +448,20 @@ void CAnyGadget::RegisterTextForScript(const TRect& aRect, const char* aText) {
     hotspot->iStringId = iEnvironment->LanguageHandler()->FindStringName(aText);
     CScriptNames& names = UiState().iScriptNames;
     const char* known = names.Get(hotspot->iScriptText);
-    if (!known) hotspot->iScriptText = names.Add(aText);
-    else if (!SameIgnoringCase(known, aText)) hotspot->iScriptText = names.Join(hotspot->iScriptText, "|", aText);
+    if (!known) {
+        hotspot->iScriptText = names.Add(aText);
+        return;
+    }
+    // A screen that draws again without laying out (an animation) draws the
+    // same texts once more: each is kept once, in the order first drawn.
+    for (const char* part = known;;) {
+        const char* bar = std::strchr(part, '|');
+        const std::string piece = bar ? std::string(part, size_t(bar - part)) : std::string(part);
+        if (SameIgnoringCase(piece.c_str(), aText)) return;
+        if (!bar) break;
+        part = bar + 1;
+    }
+    hotspot->iScriptText = names.Join(hotspot->iScriptText, "|", aText);
 }
 
 int32_t CAnyGadget::HotspotHasScriptText(const int32_t* aIndex) const { return GetHotspotScriptText(aIndex) ? 1 : 0; }

@@ -58,7 +58,7 @@ void CBluetoothDiscoveryGadget::IconOf(int32_t aType, int32_t aPhase, int32_t& a
 }
 
 void CBluetoothDiscoveryGadget::Start(void* aParameters) {
-    iParameters = static_cast<int32_t*>(aParameters);
+    iParameters = static_cast<TParamsBluetoothDiscovery*>(aParameters);
     Prepare();
 }
 
@@ -186,7 +186,7 @@ void CBluetoothDiscoveryGadget::DrawItem(const TRect& aRect, int32_t aIndex, int
 
 void CBluetoothDiscoveryGadget::SelectItem(int32_t aIndex) {
     if (aIndex < 0 || aIndex >= iDeviceCount || !iDevices) return;  // the searching row too
-    if (iParameters) iParameters[1] = aIndex;
+    if (iParameters) iParameters->iResult = aIndex;
     const TBtDevice& device = iDevices[aIndex];
     iPairing.Set(0, KTextPasskeyInfo, -1, device.iName, nullptr);
     const std::string heading = FillIn(GetText(KTextConnectingTo), device.iName);
@@ -210,7 +210,7 @@ void CBluetoothDiscoveryGadget::OnButton2() {
 }
 
 void CBluetoothDiscoveryGadget::OnCancel() {
-    if (iParameters) iParameters[1] = -1;
+    if (iParameters) iParameters->iResult = -1;
     if (iSearching) {
         BtDeviceDiscovery().Stop();
         iSearching = 0;

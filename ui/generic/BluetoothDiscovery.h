@@ -1,15 +1,21 @@
 // The Bluetooth device list (gadget 98): searches for devices of one class
 // (phones, headsets or all) through the phone stack's discovery, lists them
 // as they are found under an animated searching row, and hands the chosen
-// device to the pairing screen (gadget 99). The start parameters are two
-// words: the class (2 headsets, 4 all devices, else phones) and, out, the
-// chosen device's index (-1 when cancelled).
+// device to the pairing screen (gadget 99). The start record is two words:
+// the class (2 headsets, 4 all devices, else phones) and, out, the chosen
+// device's index (-1 when cancelled).
 #pragma once
 #include <cstdint>
 
 #include "device/BtDiscovery.h"
 #include "ui/generic/ListBrowser.h"
 #include "ui/generic/QueryDialog.h"
+
+// The start record of the device list.
+struct TParamsBluetoothDiscovery {
+    int32_t iDeviceKind = 1;
+    int32_t iResult = -1;
+};
 
 // The pairing screen's record: a busy dialog with the device to pair.
 class TParamsBluetoothPairingGadget : public TParamsQueryGadget {
@@ -29,7 +35,7 @@ public:
     explicit CBluetoothDiscoveryGadget(CGameEnvironment* aEnvironment);
 
     void Start(void* aParameters) override;
-    const std::type_info& RecordType() const override { return typeid(int32_t); }
+    const std::type_info& RecordType() const override { return typeid(TParamsBluetoothDiscovery); }
     void Update() override;
     int32_t HandleCommand(int32_t aCode) override;
     void ChildResult(int32_t aCode) override;
@@ -59,9 +65,9 @@ public:
 private:
     void StartDiscovery();
     void ClearDevices();
-    int32_t DeviceClass() const { return iParameters ? iParameters[0] : 0; }
+    int32_t DeviceClass() const { return iParameters ? iParameters->iDeviceKind : 0; }
 
-    int32_t* iParameters = nullptr;  // the opener's two words
+    TParamsBluetoothDiscovery* iParameters = nullptr;  // the opener's
     TParamsQueryGadget iQuestion;
     TParamsBluetoothPairingGadget iPairing;
     char iPairingHeading[32] = {};

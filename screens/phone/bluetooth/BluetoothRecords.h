@@ -10,17 +10,7 @@
 
 namespace bluetooth_interface {
 class CDeviceInfo;
-class IBtDiscoveredDevice;
 }
-
-// The pairing screen (gadget 99): the waiting dialog the opener describes
-// and the device to connect (not owned).
-struct TParamsBluetoothPairingGadget : public TParamsQueryGadget {
-    using TRecordBase = TParamsQueryGadget;
-    TParamsBluetoothPairingGadget() = default;
-    ~TParamsBluetoothPairingGadget() override { iDevice = nullptr; }
-    bluetooth_interface::IBtDiscoveredDevice* iDevice = nullptr;
-};
 
 // The phone use preference (gadget 104): the device the choice is about
 // (may be null), whether it is opened during pairing, and whether the user

@@ -11,6 +11,8 @@
 #include "phone/bluetooth/DeviceDiscovery.h"
 #include "phone/bluetooth/DeviceInfo.h"
 #include "screens/phone/bluetooth/BluetoothRecords.h"
+#include "screens/phone/call/PhoneCallRecords.h"
+#include "ui/generic/BluetoothDiscovery.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/OptionsGadget.h"
 #include "ui/generic/QueryDialog.h"
@@ -144,9 +146,8 @@ private:
     void Raise(int32_t aValue) { if (iProgress < aValue) iProgress = aValue; }
     const char* CandidateName();
     void TidyNames();
-    // The found devices to choose from (at most the single choice's rows).
+    // The found devices to choose from, in the found-device list.
     void OpenList();
-    int32_t ChosenFromList();
     int32_t Elapsed(int64_t aStamp, int64_t aMs) const { return Now() - aStamp >= aMs ? 1 : 0; }
 
     int32_t iState = EWaitBluetooth;
@@ -157,8 +158,7 @@ private:
     bluetooth_interface::CDeviceInfo iSaved;
     TParamsQueryGadget iQuestion;
     int32_t iChosen = -1;
-    TParamsChoiceGadget iList;
-    Tbuf<64> iListNames[TParamsChoiceGadget::KMaxSingleChoice];
+    TParamsBrowsePhones iList;
     TParamsQueryGadget iOwn;
     int32_t iProgress = 0;
     int64_t iProgressTimer = 0;
@@ -267,8 +267,7 @@ private:
     bluetooth_interface::CDeviceInfo iSavedOther;
     int32_t iHasSavedOther = 0;
     TParamsQueryGadget iQuestion;
-    TParamsChoiceGadget iList;
-    Tbuf<64> iListNames[TParamsChoiceGadget::KMaxSingleChoice];
+    TParamsBrowsePhones iList;
     int32_t iChosen = 0;
     TParamsQueryGadget iOwn;
     Tbuf<512> iMessage;
@@ -290,6 +289,9 @@ private:
 
 // ---- the Bluetooth pairing screen ----------------------------------------------------------------
 
+// Opened by the Bluetooth device list (gadget 98) with the device chosen
+// there; it connects the phone manager's device behind it.
+
 class CBluetoothPairingGadget : public CGenericQueryGadget, public bluetooth_interface::IBtPhoneManagerCallback {
 public:
     static constexpr int32_t KGadgetNumber = 99;
@@ -308,6 +310,7 @@ public:
 
 private:
     bluetooth_interface::IBtPhoneManager* Manager() const;
+    bluetooth_interface::IBtDiscoveredDevice* Device() const;
 
     TParamsQueryGadget iOutcome;
     TParamsBluetoothPairingGadget* iRecord = nullptr;  // not owned
@@ -360,7 +363,6 @@ private:
     int32_t BeginSend();
     int32_t BuildPackage();
     void OpenList();
-    int32_t ChosenFromList() const;
     void UpdateSearch();
     void UpdateSend();
     int32_t NextPiece();
@@ -383,9 +385,7 @@ private:
     int32_t iSearchCancelled = 0;
     CSendPackage* iPackage = nullptr;
     bluetooth_interface::CDeviceDiscovery* iDiscovery = nullptr;
-    TParamsChoiceGadget iList;
-    Tbuf<64> iListNames[TParamsChoiceGadget::KMaxSingleChoice];
-    int32_t iChosen = -1;
+    TParamsBrowsePhones iList;  // the device list's record: the back-end and the chosen index
     int32_t iShownResults = 0;
     int32_t iListPending = 0;
     int32_t iSearching = 0;

@@ -59,7 +59,12 @@ CBTReceiveFile::CBTReceiveFile(CGameEnvironment* aEnvironment) : CGenericQueryGa
     iClassName = "CBTReceiveFile";
 }
 
-CBTReceiveFile::~CBTReceiveFile() { ReleaseTransfer(); }
+// The opener may be gone already (the screens go in their table's order): its
+// record is not read again.
+CBTReceiveFile::~CBTReceiveFile() {
+    iRecord = nullptr;
+    ReleaseTransfer();
+}
 
 void CBTReceiveFile::Start(void* aParameters) {
     iRecord = static_cast<TParamsBTReceiveFile*>(aParameters);

@@ -189,7 +189,7 @@ void CBTSendFile::ResetSearchState() {
     iShownResults = 0;
     iListPending = 0;
     iCloseCode = 0;
-    iChosen = -1;
+    iList.iChosenIndex = -1;
 }
 
 void CBTSendFile::Start(void* aParameters) {
@@ -263,23 +263,9 @@ void CBTSendFile::MakeNamesUnique() {
 
 void CBTSendFile::OpenList() {
     MakeNamesUnique();
-    iChosen = -1;
-    iList.Reset();
-    for (int32_t i = 0; i < iDiscovery->ResultCount() && i < TParamsChoiceGadget::KMaxSingleChoice; ++i) {
-        iListNames[i].CopyZ(iDiscovery->Result(i).iName);
-        AddChoiceEntry(iList, -1, Text("StrFmt"), &iListNames[i], i);
-    }
-    iList.iMessageText = Text("StrSelectDevice");
-    iList.iButton1Text = 6;
-    iList.iEntries[0].iSelected = 1;
-    OpenGadget(CGenericSingleChoiceCore::KGadgetNumber, &iList, KDeviceList);
-}
-
-int32_t CBTSendFile::ChosenFromList() const {
-    if (iList.iClosedWithSecond) return -1;
-    for (int32_t i = 0; i < iList.iCount; ++i)
-        if (iList.iEntries[i].iSelected) return iList.iEntries[i].iValue;
-    return -1;
+    iList.iDiscovery = iDiscovery;
+    iList.iChosenIndex = -1;
+    OpenGadget(TParamsBrowsePhones::KGadgetNumber, &iList, KDeviceList);
 }
 
 void CBTSendFile::ShowStep(int32_t aCode) {
@@ -418,8 +404,9 @@ int32_t CBTSendFile::BeginSend() {
     iTransfer = new (std::nothrow) bluetooth_interface::CWindowsFileTransfer();
     if (!iBuffer) iBuffer = static_cast<uint8_t*>(std::malloc(KPieceSize));
     if (!iTransfer || !iBuffer) return fail();
-    if (IsFeatureEnabled(KFeaturePhoneFeatures) && iDiscovery && iChosen >= 0 && iChosen < iDiscovery->ResultCount())
-        iParams->iTarget.CopyZ(iDiscovery->Result(iChosen).iAddress);
+    if (IsFeatureEnabled(KFeaturePhoneFeatures) && iDiscovery && iList.iChosenIndex >= 0 &&
+        iList.iChosenIndex < iDiscovery->ResultCount())
+        iParams->iTarget.CopyZ(iDiscovery->Result(iList.iChosenIndex).iAddress);
     int32_t size = 0;
     if (iPackage) {
         size = iPackage->TotalSize();
@@ -455,8 +442,7 @@ void CBTSendFile::ChildResult(int32_t aCode) {
         case KSearchError: iListPending = 0; return;
         case KNoDevice: CloseWithCode(-2); return;
         case KDeviceList:
-            iChosen = ChosenFromList();
-            if (iChosen < 0) CloseWithCode(-2);
+            if (iList.iChosenIndex < 0) CloseWithCode(-2);
             else Close();
             return;
         case KSending: Close(); return;
@@ -508,7 +494,7 @@ void CBTSendFile::Close() {
                 OpenList();
                 return;
             }
-        } else if (iChosen >= 0) {
+        } else if (iList.iChosenIndex >= 0) {
             iParams->iDeviceChosen = 1;
             iParams->iAnswerAffirmative = 1;  // the device-ready word
         }

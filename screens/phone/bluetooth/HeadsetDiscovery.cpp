@@ -380,16 +380,11 @@ void CHeadSetDiscoveryGadget::AfterSearch() {
 }
 
 void CHeadSetDiscoveryGadget::OpenList() {
-    TidyResultNames(const_cast<bluetooth_interface::TPhoneDiscoveryRec*>(&iDiscovery->Result(0)),
-                    iDiscovery->ResultCount(), GetText(bluetooth_screens::Text("StrUnnamedPhone")));
-    iList.Reset();
-    for (int32_t i = 0; i < iDiscovery->ResultCount() && i < TParamsChoiceGadget::KMaxSingleChoice; ++i) {
-        MakeDisplayName(iDiscovery->Result(i).iName, iListNames[i]);
-        AddChoiceEntry(iList, -1, bluetooth_screens::Text("StrFmt"), &iListNames[i], i);
-    }
-    iList.iEntries[0].iSelected = 1;
-    iList.iButton1Text = 6;
-    OpenGadget(CGenericSingleChoiceCore::KGadgetNumber, &iList, KHsList);
+    // The list shows each device's own name with its address: the names
+    // stay as found, since the maker's models are known by them.
+    iList.iDiscovery = iDiscovery;
+    iList.iChosenIndex = -1;
+    OpenGadget(TParamsBrowsePhones::KGadgetNumber, &iList, KHsList);
 }
 
 void CHeadSetDiscoveryGadget::Pick(int32_t aIndex) {
@@ -737,11 +732,8 @@ void CHeadSetDiscoveryGadget::ChildResult(int32_t aCode) {
             }
             return;
         case KHsList: {
-            int32_t chosen = -1;
-            if (!iList.iClosedWithSecond)
-                for (int32_t i = 0; i < iList.iCount; ++i)
-                    if (iList.iEntries[i].iSelected) chosen = iList.iEntries[i].iValue;
-            if (chosen < 0) {
+            const int32_t chosen = iList.iChosenIndex;
+            if (chosen < 0 || chosen >= iDiscovery->ResultCount()) {
                 iResult = -2;
                 CGenericQueryGadget::Close();
                 return;

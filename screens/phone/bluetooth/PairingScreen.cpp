@@ -22,20 +22,28 @@ bluetooth_interface::IBtPhoneManager* CBluetoothPairingGadget::Manager() const {
     return environment && environment->Bluetooth() ? environment->Bluetooth()->Manager().PhoneManager() : nullptr;
 }
 
+bluetooth_interface::IBtDiscoveredDevice* CBluetoothPairingGadget::Device() const {
+    CGameEnvironment* environment = Environment();
+    const CManagerDiscoveryBridge* bridge = environment && environment->Bluetooth() ? environment->Bluetooth()->DiscoveryBridge()
+                                                                                    : nullptr;
+    return bridge && iRecord ? bridge->Source(iRecord->iDevice) : nullptr;
+}
+
 void CBluetoothPairingGadget::Start(void* aParameters) {
     iRecord = static_cast<TParamsBluetoothPairingGadget*>(aParameters);
+    bluetooth_interface::IBtDiscoveredDevice* device = Device();
     if (bluetooth_interface::IBtPhoneManager* manager = Manager()) {
         manager->SetCallback(this);
         iRegistered = 1;
-        if (iRecord && iRecord->iDevice) manager->Connect(iRecord->iDevice);
+        if (device) manager->Connect(device);
     }
     CGenericQueryGadget::Start(iRecord);
-    // Without a phone manager (or a device) there is nothing to wait for.
-    if (!iRegistered || !iRecord || !iRecord->iDevice) OnConnectResult(IBtPhoneManagerCallback::KFailed);
+    // Without a phone manager (or a device it found) there is nothing to wait for.
+    if (!iRegistered || !device) OnConnectResult(IBtPhoneManagerCallback::KFailed);
 }
 
 void CBluetoothPairingGadget::OnConnectResult(int32_t aResult) {
-    const char* name = iRecord && iRecord->iDevice ? iRecord->iDevice->Name() : "";
+    const char* name = iRecord && iRecord->iDevice ? iRecord->iDevice->iName : "";
     int32_t message = -1, code = KConnectedCode;
     iOutcome = TParamsQueryGadget();
     switch (aResult) {

@@ -226,23 +226,9 @@ void CPhoneDiscoveryGadget::OpenList() {
     TidyNames();
     iChosen = -1;
     iSearching = 0;
-    iList.Reset();
-    const int32_t count = iDiscovery->ResultCount();
-    for (int32_t i = 0; i < count && i < TParamsChoiceGadget::KMaxSingleChoice; ++i) {
-        iListNames[i].CopyZ(iDiscovery->Result(i).iName);
-        AddChoiceEntry(iList, -1, Text("StrFmt"), &iListNames[i], i);
-    }
-    iList.iMessageText = Text("StrSelectPhone");
-    iList.iButton1Text = Text("StrSelect") >= 0 ? Text("StrSelect") : 6;
-    iList.iEntries[0].iSelected = 1;
-    OpenGadget(CGenericSingleChoiceCore::KGadgetNumber, &iList, KList);
-}
-
-int32_t CPhoneDiscoveryGadget::ChosenFromList() {
-    if (iList.iClosedWithSecond) return -1;
-    for (int32_t i = 0; i < iList.iCount; ++i)
-        if (iList.iEntries[i].iSelected) return iList.iEntries[i].iValue;
-    return -1;
+    iList.iDiscovery = iDiscovery;
+    iList.iChosenIndex = -1;
+    OpenGadget(TParamsBrowsePhones::KGadgetNumber, &iList, KList);
 }
 
 void CPhoneDiscoveryGadget::Update() {
@@ -617,8 +603,8 @@ void CPhoneDiscoveryGadget::ChildResult(int32_t aCode) {
         case KNoPhones:
         case KUnusable: CloseWith(-2); return;
         case KList:
-            iChosen = ChosenFromList();
-            if (iChosen >= 0) EnterState(EServiceSearch);
+            iChosen = iList.iChosenIndex;
+            if (iChosen >= 0 && iChosen < iDiscovery->ResultCount()) EnterState(EServiceSearch);
             else CloseWith(-2);
             return;
         case KSummary:

@@ -10,9 +10,21 @@
 //   Drive=keypad      the same with a number typed on the keypad: Number=...
 //   Drive=incoming    the incoming-call screen's answer button is touched,
 //                     then the recent callers' list is opened
+//   Drive=number      the number handed to the phone as a place's Call
+//                     button hands it (no screen types it): Number=...
+//   Drive=a,b:N,...   the drives one after the other, each once the call of
+//                     the one before has ended; ":N" gives that drive's
+//                     number in place of Number
+//   Tones="#5"        during a dialled call, before the hang-up, the keypad
+//                     in its tone mode (as the phone menu opens it) and
+//                     these keys touched on it, then Finished
+//   Remote=true       every drive waits until the phone's calls go to the
+//                     call-control service (another program's telephone)
 //   Shots="FOLDER"    the screen as a BMP file at each step: contacts.bmp,
 //                     keypad.bmp, in-call.bmp, ended.bmp, incoming.bmp,
-//                     callers.bmp
+//                     callers.bmp, dialling.bmp, tones.bmp, refused.bmp
+//                     (a drive of a list: its place and name before them,
+//                     "2-keypad.bmp")
 //
 // Each step waits for its condition frame by frame and says on the
 // diagnostic stream what it did ("phone screens: ...").
@@ -36,19 +48,28 @@
 
 namespace {
 
-enum TDrive { ENone, EDial, EKeypad, EIncoming };
+enum TDrive { ENone, EDial, EKeypad, EIncoming, ENumber };
 constexpr int64_t KSettleMs = 1500;  // a screen's opening transition is over
 
 struct TDriver {
     TDrive iDrive = ENone;
     Tbuf<256> iShots;
-    Tbuf<32> iNumber;
+    Tbuf<128> iNumber;       // the drive's number
+    Tbuf<128> iListNumber;   // Number=, for the drives of the list without their own
+    Tbuf<512> iList;         // Drive=, the drives still to come after this one
+    Tbuf<16> iTones;
+    int32_t iRemote = 0;
+    int32_t iOrdinal = 0;    // the drive's place in a list of more than one, else 0
     int32_t iStep = 0;
     int32_t iWait = 0;
     int32_t iTyped = 0;
+    int32_t iTonesSent = 0;
+    int32_t iDiallingSeen = 0;
+    int64_t iNextReport = 0;
     int64_t iUntil = 0;  // and until this time (a screen transition runs out)
     TParamsBrowseContacts iContacts;
     TParamsPhoneControl iKeypad;
+    TParamsPhoneControl iTonePad;
 };
 TDriver gDriver;
 
@@ -58,6 +79,10 @@ void Shot(CGameEnvironment& aEnvironment, const char* aName) {
     if (gDriver.iShots.ByteLength() == 0) return;
     CCanvas* canvas = aEnvironment.Screen();
     if (!canvas) return;
+    char name[64];
+    if (gDriver.iOrdinal > 0) std::snprintf(name, sizeof name, "%d-%s", int(gDriver.iOrdinal), aName);
+    else std::snprintf(name, sizeof name, "%s", aName);
+    aName = name;
     Tbuf<300> path;
     path.Copy(gDriver.iShots);
     path.AppendZ(Tptr("/"));
@@ -75,6 +100,52 @@ void Touch(CGadgetController& aController, const TPoint& aPoint) {
 }
 
 CAnyGadget* Current(CGadgetController& aController) { return dynamic_cast<CAnyGadget*>(aController.CurrentGadget()); }
+
+// The keypad's key for a character: "+" (dial mode) and "*" (tone mode)
+// share one.
+int32_t KeyOf(char aCharacter) {
+    if (aCharacter == '0') return CPhoneControl::KKey0;
+    if (aCharacter >= '1' && aCharacter <= '9') return CPhoneControl::KKey1 + (aCharacter - '1');
+    if (aCharacter == '+' || aCharacter == '*') return CPhoneControl::KStar;
+    if (aCharacter == '#') return CPhoneControl::KHash;
+    return -1;
+}
+
+// The next drive of the list, or none: "name" or "name:number".
+void NextDrive() {
+    TDriver& d = gDriver;
+    d.iDrive = ENone;
+    d.iStep = d.iWait = d.iTyped = d.iTonesSent = d.iDiallingSeen = 0;
+    d.iUntil = 0;
+    const char* list = d.iList.PtrZ();
+    if (!*list) return;
+    const char* end = std::strchr(list, ',');
+    const size_t length = end ? size_t(end - list) : std::strlen(list);
+    char item[160];
+    std::snprintf(item, sizeof item, "%.*s", int(length < sizeof item ? length : sizeof item - 1), list);
+    Tbuf<512> rest;
+    rest.CopyZ(end ? end + 1 : "");
+    d.iList.Copy(rest);
+    char* colon = std::strchr(item, ':');
+    if (colon) {
+        *colon = 0;
+        d.iNumber.CopyZ(colon + 1);
+    } else {
+        d.iNumber.Copy(d.iListNumber);
+    }
+    d.iDrive = !std::strcmp(item, "dial")       ? EDial
+               : !std::strcmp(item, "keypad")   ? EKeypad
+               : !std::strcmp(item, "incoming") ? EIncoming
+               : !std::strcmp(item, "number")   ? ENumber
+                                                : ENone;
+    if (d.iOrdinal > 0 || d.iList.ByteLength() > 0) ++d.iOrdinal;
+    if (d.iDrive == ENone) {
+        char line[200];
+        std::snprintf(line, sizeof line, "no such drive \"%s\"", item);
+        Say(line);
+        d.iList.SetLength(0);
+    }
+}
 
 void Drive(CGameEnvironment& aEnvironment) {
     TDriver& d = gDriver;
@@ -100,7 +171,38 @@ void Drive(CGameEnvironment& aEnvironment) {
                 d.iStep = 10;
                 return;
             }
-            if (current != 0 || !phone->IsLinkUp() || phone->IsSettingUp() || phone->IsPhoneBookBusy()) return;
+        {
+            auto* call = dynamic_cast<CPhoneCallDisplay*>(PhoneCallOverlayOf(&aEnvironment));
+            // The call of the drive before has ended, on the bar too.
+            const bool ready = current == 0 && phone->IsLinkUp() && !phone->IsSettingUp() && !phone->IsPhoneBookBusy() &&
+                               (!d.iRemote || phone->Mode() == bluetooth_interface::IBtPhone::KModeRemoteCallControl) &&
+                               phone->CallCount() == 0 &&
+                               (!call || call->State() == CPhoneCallDisplay::KIdle ||
+                                call->State() == CPhoneCallDisplay::KNotAttached);
+            if (!ready) {
+                // Every ten seconds, what the drive waits for.
+                if (TickCountMs() >= d.iNextReport) {
+                    d.iNextReport = TickCountMs() + 10000;
+                    std::snprintf(line, sizeof line,
+                                  "waiting: screen %d, link up %d, setting up %d, phone book busy %d, mode %d, calls %d",
+                                  int(current), int(phone->IsLinkUp()), int(phone->IsSettingUp()),
+                                  int(phone->IsPhoneBookBusy()), int(phone->Mode()), int(phone->CallCount()));
+                    Say(line);
+                }
+                return;
+            }
+        }
+            if (d.iDrive == ENumber) {
+                std::snprintf(line, sizeof line, "dialling as a place's Call button: %d characters",
+                              int(d.iNumber.ByteLength()));
+                Say(line);
+                const int32_t result = phone->Dial(d.iNumber, Tptr(""));
+                std::snprintf(line, sizeof line, "dial answered %d", int(result));
+                Say(line);
+                d.iStep = result == KErrNone ? 3 : 30;
+                d.iUntil = TickCountMs() + (result == KErrNone ? KSettleMs : 300);
+                return;
+            }
             if (d.iDrive == EDial) {
                 if (phoneSide->Link().PhoneBook(0).Count() == 0) return;
                 d.iContacts = TParamsBrowseContacts();
@@ -130,11 +232,7 @@ void Drive(CGameEnvironment& aEnvironment) {
                 // later), then the call key.
                 const char* p = d.iNumber.PtrZ();
                 if (p[d.iTyped]) {
-                    const char c = p[d.iTyped++];
-                    const int32_t hotspot = c == '0'               ? CPhoneControl::KKey0
-                                            : c >= '1' && c <= '9' ? CPhoneControl::KKey1 + (c - '1')
-                                            : c == '+'             ? CPhoneControl::KStar
-                                                                   : -1;
+                    const int32_t hotspot = KeyOf(p[d.iTyped++]);
                     if (hotspot >= 0) Touch(*controller, screen->GetHotspot(hotspot).Centre());
                     d.iWait = 2;
                     return;
@@ -150,17 +248,33 @@ void Drive(CGameEnvironment& aEnvironment) {
             CAnyGadget* screen = Current(*controller);
             if (current != CPhoneControl::KGadgetNumber || !screen) return;
             Shot(aEnvironment, "keypad.bmp");
+            const int32_t kept = d.iKeypad.iNumber.ByteLength();
+            if (kept < d.iTyped) {
+                // The keypad refused keys: what it kept is not the number
+                // asked for, so nothing is dialled.
+                std::snprintf(line, sizeof line, "keypad kept %d of %d characters: \"%s\"", int(kept), int(d.iTyped),
+                              d.iKeypad.iNumber.PtrZ());
+                Say(line);
+                Touch(*controller, screen->GetHotspot(CPhoneControl::KBack).Centre());
+                d.iStep = 8;
+                return;
+            }
             Touch(*controller, screen->GetHotspot(CPhoneControl::KCall).Centre());
             d.iStep = 2;
             return;
         }
+        case 8:
+            if (current == CPhoneControl::KGadgetNumber) return;
+            Say("keypad left, nothing dialled");
+            NextDrive();
+            return;
         case 2: {
             if (current == CBrowseContacts::KGadgetNumber || current == CPhoneControl::KGadgetNumber) return;
             Tbuf<64> name, number;
             if (d.iDrive == EDial) {
                 if (d.iContacts.iChosenIndex < 0) {
                     Say("no contact chosen");
-                    d.iDrive = ENone;
+                    NextDrive();
                     return;
                 }
                 name.CopyZ(d.iContacts.iName);
@@ -172,12 +286,25 @@ void Drive(CGameEnvironment& aEnvironment) {
             Say(line);
             (void)phone->Dial(number, name);
             d.iStep = 3;
+            d.iUntil = TickCountMs() + KSettleMs;
             return;
         }
         case 3: {
             MPhoneCallOverlay* overlay = PhoneCallOverlayOf(&aEnvironment);
             auto* call = dynamic_cast<CPhoneCallDisplay*>(overlay);
-            if (!call || call->State() != CPhoneCallDisplay::KActive || current != 0) return;
+            if (!call) return;
+            if (call->State() == CPhoneCallDisplay::KDialling && !d.iDiallingSeen) {
+                // The bar while the other end has not answered yet.
+                d.iDiallingSeen = 1;
+                Tbuf<64> caption;
+                call->Caption(caption);
+                std::snprintf(line, sizeof line, "in-call bar \"%s\" dialling, shown %d", caption.PtrZ(),
+                              int(call->IsShown()));
+                Say(line);
+                Shot(aEnvironment, "dialling.bmp");
+                return;
+            }
+            if (call->State() != CPhoneCallDisplay::KActive || current != 0) return;
             d.iStep = 4;
             d.iUntil = TickCountMs() + KSettleMs;
             return;
@@ -185,6 +312,18 @@ void Drive(CGameEnvironment& aEnvironment) {
         case 4: {
             auto* call = dynamic_cast<CPhoneCallDisplay*>(PhoneCallOverlayOf(&aEnvironment));
             if (!call) return;
+            if (d.iTones.ByteLength() > 0 && !d.iTonesSent) {
+                // As the phone menu opens the keypad during a call.
+                d.iTonePad = TParamsPhoneControl();
+                d.iTonePad.iTitleTextId = StringNumberOfName("StrDTMF");
+                d.iTonePad.iTones = 1;
+                controller->PushGadget(CPhoneControl::KGadgetNumber, &d.iTonePad, 1, 0);
+                Say("tone keypad");
+                d.iStep = 20;
+                d.iTyped = 0;
+                d.iUntil = TickCountMs() + KSettleMs;
+                return;
+            }
             Tbuf<64> caption;
             call->Caption(caption);
             std::snprintf(line, sizeof line, "in-call bar \"%s\" shown %d", caption.PtrZ(), int(call->IsShown()));
@@ -194,6 +333,29 @@ void Drive(CGameEnvironment& aEnvironment) {
             d.iStep = 5;
             return;
         }
+        case 20: {
+            CAnyGadget* screen = Current(*controller);
+            if (current != CPhoneControl::KGadgetNumber || !screen) return;
+            const char* p = d.iTones.PtrZ();
+            if (p[d.iTyped]) {
+                const int32_t hotspot = KeyOf(p[d.iTyped++]);
+                if (hotspot >= 0) Touch(*controller, screen->GetHotspot(hotspot).Centre());
+                d.iWait = 2;
+                return;
+            }
+            std::snprintf(line, sizeof line, "tones touched \"%s\", the field shows \"%s\"", p, d.iTonePad.iNumber.PtrZ());
+            Say(line);
+            Shot(aEnvironment, "tones.bmp");
+            Touch(*controller, screen->GetHotspot(CPhoneControl::KCall).Centre());
+            d.iStep = 21;
+            return;
+        }
+        case 21:
+            if (current == CPhoneControl::KGadgetNumber) return;
+            d.iTonesSent = 1;
+            d.iStep = 4;
+            d.iUntil = TickCountMs() + KSettleMs;
+            return;
         case 5: {
             auto* call = dynamic_cast<CPhoneCallDisplay*>(PhoneCallOverlayOf(&aEnvironment));
             if (!call || call->State() != CPhoneCallDisplay::KIdle || phone->CallCount() != 0) return;
@@ -205,7 +367,11 @@ void Drive(CGameEnvironment& aEnvironment) {
         }
         case 6:
             Shot(aEnvironment, "ended.bmp");
-            d.iDrive = ENone;
+            NextDrive();
+            return;
+        case 30:
+            Shot(aEnvironment, "refused.bmp");
+            NextDrive();
             return;
         case 10: {
             auto* screen = dynamic_cast<CPhoneIncomingCallGadget*>(controller->CurrentGadget());
@@ -232,7 +398,7 @@ void Drive(CGameEnvironment& aEnvironment) {
         case 12:
             if (current != CBrowseContacts::KGadgetNumber) return;
             Shot(aEnvironment, "callers.bmp");
-            d.iDrive = ENone;
+            NextDrive();
             return;
         default:
             return;
@@ -244,15 +410,13 @@ void Drive(CGameEnvironment& aEnvironment) {
 void ReadDrive(CGameGadgetController&, CGameEnvironment&) {
     TDriver& d = gDriver;
     d = TDriver();
-    Tbuf<32> drive;
-    if (!CDebugSettings::GetString("PhoneScreens", "Drive", drive)) return;
-    const char* name = drive.PtrZ();
-    d.iDrive = !std::strcmp(name, "dial") ? EDial : !std::strcmp(name, "keypad") ? EKeypad
-               : !std::strcmp(name, "incoming")                                ? EIncoming
-                                                                               : ENone;
+    if (!CDebugSettings::GetString("PhoneScreens", "Drive", d.iList)) return;
     (void)CDebugSettings::GetString("PhoneScreens", "Shots", d.iShots);
-    (void)CDebugSettings::GetString("PhoneScreens", "Number", d.iNumber);
-    if (d.iDrive == ENone) Say("no such drive");
+    (void)CDebugSettings::GetString("PhoneScreens", "Number", d.iListNumber);
+    (void)CDebugSettings::GetString("PhoneScreens", "Tones", d.iTones);
+    Tbuf<16> remote;
+    if (CDebugSettings::GetString("PhoneScreens", "Remote", remote)) d.iRemote = !std::strcmp(remote.PtrZ(), "true");
+    NextDrive();
 }
 
 }  // namespace

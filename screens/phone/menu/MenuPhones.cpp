@@ -6,6 +6,7 @@
 
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentPhone.h"
+#include "app/environment/PhoneOverlays.h"
 #include "app/settings/GameSettings.h"
 #include "device/PDDevice.h"
 #include "device/ModelRules.h"
@@ -246,7 +247,45 @@ void CMenuPhones::Prepare() {
     CGenericIconMenuGadget::Prepare();
 }
 
-void CMenuPhones::Update() { CGenericIconMenuGadget::Update(); }
+// The phone-status box (the connected phone's name, battery, network and
+// signal) sits at the bottom left of the screen, in the place of the title
+// bar of the phone's own pages, on units that manage their phone.
+namespace {
+bool ShowsPhoneStatus(int32_t aPage) {
+    switch (aPage) {
+        case 32: case 33: case 35: case 36: case 37: case 38: case 39: case 44: case 48: return true;
+        default: return false;
+    }
+}
+}  // namespace
+
+void CMenuPhones::Layout() {
+    CGenericIconMenuGadget::Layout();
+    if (!iCanvas || !Feature(KFeaturePhoneManagement)) return;
+    // The title bar's band is dark in both colour sets: the box writes light.
+    if (MPhoneStatusOverlay* status = PhoneStatusOverlayOf(iEnvironment))
+        status->Layout(TRect(0, 0, iCanvas->Width(), iCanvas->Height()), 1, 1);
+}
+
+void CMenuPhones::Update() {
+    CGenericIconMenuGadget::Update();
+    if (!Feature(KFeaturePhoneManagement)) return;
+    // A status event changed the box: the page is drawn again with it.
+    if (MPhoneStatusOverlay* status = PhoneStatusOverlayOf(iEnvironment); status && status->IsDirty()) Invalidate();
+}
+
+void CMenuPhones::DrawTitleBar(const TRect& aRect) {
+    if (!ShowsPhoneStatus(iCurrentPage)) {
+        CGenericIconMenuGadget::DrawTitleBar(aRect);
+        return;
+    }
+    // The phone's pages carry the phone's state in the title bar, and
+    // nothing there on a unit without the phone functions.
+    if (!Feature(KFeaturePhoneFeatures)) return;
+    MPhoneStatusOverlay* status = Feature(KFeaturePhoneManagement) ? PhoneStatusOverlayOf(iEnvironment) : nullptr;
+    if (status) status->Draw(*this);
+    else CGenericIconMenuGadget::DrawTitleBar(aRect);
+}
 
 void CMenuPhones::Close() { CGenericIconMenuGadget::Close(); }
 

@@ -16,8 +16,10 @@
 #include "foundation/text/Tdes.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/phone/call/PhoneCallRecords.h"
+#include "screens/phone/menu/PhoneMenuServices.h"
 #include "screens/phone/menu/PhoneMessages.h"
 #include "screens/phone/menu/PreviewPhoneLink.h"
+#include "ui/generic/BluetoothDiscovery.h"
 #include "ui/generic/IconMenu.h"
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
@@ -39,11 +41,8 @@ class CPairedPhones;
 
 // The contact list's record (gadget 91) and the number entry's (gadget 94)
 // belong to those screens.
-// The Bluetooth discovery screen's record (gadget 98).
-struct TParamsBluetoothDiscovery {
-    int32_t iDeviceKind = 1;
-    int32_t iResult = -1;
-};
+// The Bluetooth discovery screen's record (gadget 98) belongs to that screen
+// (ui/generic/BluetoothDiscovery.h).
 
 // What the item rules of the phone menu read, gathered when a page is
 // built: the phone object's state, the lists and boxes, the settings and
@@ -82,12 +81,13 @@ struct TPhoneMenuState {
 // and icon, 2 greyed, 3 both.
 int32_t PhoneItemState(int32_t aCommand, const TPhoneMenuState& aState);
 
-class CMenuPhones : public CGenericIconMenuGadget {
+class CMenuPhones : public CGenericIconMenuGadget, public MPhoneMenuPlace {
 public:
     static constexpr int32_t KGadgetNumber = 95;
+    static constexpr int32_t KMicrophoneImage = 137;
     // Screens the menu opens.
     enum : int32_t {
-        KQuery = 24, KLocationSelector = 27, KBuddyList = 87, KMessageList = 90, KContactList = 91,
+        KTutorial = 10, KQuery = 24, KLocationSelector = 27, KBuddyList = 87, KMessageList = 90, KContactList = 91,
         KMessageScreen = 92, KComposer = 93, KNumberEntry = 94, KPhoneDiscovery = 96, KBluetoothDiscovery = 98,
         KSending = 103, KHeadsetPairing = 105, KMicrophone = 107, KBluetoothPrefs = 108, KCannedTexts = 109,
         KAutoAnswer = 153, KSmsOptions = 154, KPhoneDeletions = 155, KFmSettings = 230, KMusicSpeaker = 233,
@@ -102,8 +102,13 @@ public:
     // Settings words.
     enum : int32_t {
         KWordBluetoothOn = 388, KWordDataOverPhone = 389, KWordFlightMode = 390, KWordHandsFree = 391,
-        KWordPreferencesPage = 686, KWordDeleteRead = 50, KWordDeleteSent = 51,
+        KWordPreferencesPage = 686, KWordDeleteRead = 50, KWordDeleteSent = 51, KWordFmOn = 794,
+        KWordFmIntroduced = 795,
     };
+    // Where music and the voice are played (settings word 52).
+    enum : int32_t { KSpeakerInternal = 0, KSpeakerHiFi = 1, KSpeakerLineOut = 2, KSpeakerFm = 3 };
+    static constexpr int32_t KMenuItemFm = 50;    // the transmitter's main-menu item
+    static constexpr int32_t KFmTourTopic = 1901;  // the tutorial's tour of the transmitter
 
     // The menu lives for the whole run and names the run's phone to the
     // place screens for as long (they dial through it).
@@ -113,6 +118,7 @@ public:
     void Start(void* aParameters) override;
     const std::type_info& RecordType() const override { return typeid(TParamsMenuGadget); }
     void Prepare() override;
+    void Layout() override;
     void Update() override;
     void ChildResult(int32_t aCode) override;
     void Close() override;
@@ -135,6 +141,8 @@ public:
     // are shown (aAudio).
     static int32_t PhoneStatusFrame(const TPhoneStatusInputs& aIn, bool& aAudio);
 
+    void DrawTitleBar(const TRect& aRect) override;
+
     void BuildPage() override;
     void OnBack() override;
     void OnItemActivated(int32_t aCommand) override { Dispatch(aCommand); }
@@ -145,6 +153,7 @@ public:
 
     // ---- what the flows leave behind (the opener and the tests read it)
     const TLocation& MessageLocation() const { return iMessageLocation; }
+    const TLocation& MessagePlace() const override { return iMessageLocation; }
     const TLocation& PositionLocation() const { return iPositionLocation; }
     const TMessageView& MessageView() const { return iView; }
     const TParamsBrowseMessages& MessageList() const { return iMessageList; }
@@ -184,6 +193,11 @@ private:
     int32_t Feature(int32_t aFeature) const { return IsFeatureEnabled(aFeature) ? 1 : 0; }
     int32_t IsStarting() const;
     int32_t IsInMapArea(const TPoint& aPoint) const;
+    int32_t IsHeadsetValid() const;
+    int32_t IsHeadsetConnected() const;
+    // The place chosen on the map (its name and phone number), when the map
+    // browser holds one with a number.
+    int32_t SelectedPlace(Tdes& aName, Tdes& aNumber) const;
 
     void BuildItems();
     void AddPhoneItem(int32_t aCommand);
@@ -222,6 +236,13 @@ private:
     void NextDeletion(int32_t aFrom);
     int32_t TakePickedPoi();
     void HomeNumberChosen(const Tdes& aNumber, int32_t aFromEntry);
+    // The speaker choices: each chosen output is set up in turn (the hi-fi
+    // unit paired, the transmitter introduced and tuned).
+    void CheckSpeakers();
+    void ApplySpeakerChoice(int32_t aKind);
+    void SpeakersDone();
+    void FinishSpeakers();
+    int32_t IsRecordValid(const bluetooth_interface::CDeviceInfo& aRecord) const;
 
     TParamsMenuGadget iOwnParams;
     TParamsMenuGadget* iParams = nullptr;
@@ -254,6 +275,7 @@ private:
     CPreviewPhoneLink iPreviewPhone;
     int32_t iBuilding = 0;  // the result 23336 is the composer's, not the location selector's
     int32_t iMusicSpeaker = 0, iVoiceSpeaker = 0, iSpeakersDiffer = 0, iFmChosen = 0;
+    int32_t iHeadsetMode = 1;
     int32_t iPreviousCommand = -1, iLastCommand = -1;
     Tbuf<256> iTitleText;
     Tbuf<128> iPhoneNames[5];

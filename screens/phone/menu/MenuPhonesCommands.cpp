@@ -1,11 +1,17 @@
 // The phone menu's commands: each changes the page, opens a screen or a
 // question under a result code of its own, or calls the phone object.
+#include <algorithm>
 #include <cstring>
 
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentPhone.h"
 #include "app/settings/GameSettings.h"
+#include "app/environment/EnvironmentHeadUnit.h"
 #include "device/Features.h"
+#include "device/PDDevice.h"
+#include "phone/at/HeadSetHandler.h"
+#include "phone/headunit/PelmarWirelessStereoManager.h"
+#include "screens/mapbrowse/MapBrowseGadget.h"
 #include "device/ModelRules.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/TextUtil.h"
@@ -162,21 +168,43 @@ void CMenuPhones::Dispatch(int32_t aCommand) {
         }
         case 23421:
         case 23422: SetRecipient(iMessageList.iChosen.iName, iMessageList.iChosen.iNumber); Dispatch(23400); return;
-        case 23999: return;  // the selected place's number: the map screens keep none here
+        case 23999: {
+            // The place chosen on the map, whose number the map's menu offers to call.
+            Tbuf<64> name, number;
+            if (!SelectedPlace(name, number)) return;
+            iRedialNumber.Copy(number);
+            SetRecipient(name, iRedialNumber);
+            Dispatch(23400);
+            return;
+        }
         case 23400: Dial(); return;
         case 23395: {
+            // A docked unit's calls go through the car's speakers, and its
+            // microphone may not reach the driver: the user is told first.
             iQuery = TParamsQueryGadget();
             iQuery.Set(1, T("StrNoMikeText"), T("StrNoMikeWarning"), nullptr, nullptr);
             iQuery.iAffirmativeText = T("StrContinue");
             iQuery.iNegativeText = T("StrCancel");
+            iQuery.iBandImage[0] = KMicrophoneImage;
+            iQuery.iBandImage[1] = 0;
+            iQuery.iBandSize = 80;
+            iQuery.iBandSide = 1;
             OpenGadget(KQuery, &iQuery, 23395);
             return;
         }
-        case 23396: Ask(3, T("StrNoHeadsetDiscovered2"), T("StrHeadsetMsgDisconnected2"), nullptr, 23396); return;
+        case 23396:
+            Ask(3, T(IsHeadsetValid() ? "StrHeadsetWizardCancelled" : "StrNoHeadsetDiscovered2"),
+                T("StrHeadsetMsgDisconnected2"), nullptr, 23396);
+            return;
         case 23363:
             if (CallCount() > 0) {
                 ClearFlashMessage();
-                if (phone) phone->HangUp(0);
+                // A car stereo that asked to end calls itself is asked to;
+                // otherwise the phone hangs up.
+                bluetooth_interface::CPelmarWirelessStereoManager* stereo =
+                    iEnvironment && iEnvironment->HeadUnit() ? iEnvironment->HeadUnit()->Manager() : nullptr;
+                if (stereo && stereo->RequestSubscribed()) stereo->SendRequest();
+                else if (phone) phone->HangUp(0);
             }
             Close();
             return;
@@ -184,7 +212,13 @@ void CMenuPhones::Dispatch(int32_t aCommand) {
             if (phone && phone->CanUseProfile(IBtPhone::KProfileHandsFree, 16, 1, nullptr)) phone->CallHold(2);
             Close();
             return;
-        case 23365: Close(); return;  // the hook that hands the call to the phone does nothing here
+        case 23365:
+            if (phone && CallCount() > 0 && phone->UsesPhoneLink()) {
+                // The phone object's hook for handing the call to the phone.
+                if (bluetooth_interface::CPhoneHandler* handler = iEnvironment->Phone()->Phone()) handler->EmptyHook();
+            }
+            Close();
+            return;
         case 23361:
             if (profile0() && CanUseProfile(IBtPhone::KProfilePhoneBookAny, 0x1000000, 1)) {
                 iNumberEntry.iNumber.SetLength(0);
@@ -370,8 +404,16 @@ void CMenuPhones::Dispatch(int32_t aCommand) {
             iFmChosen = iMusicSpeaker == 3 || iVoiceSpeaker == 3;
             Dispatch(24042);
             return;
-        case 24041: OpenGadget(KMusicSpeaker, &iMusicSpeaker, 24041); return;
-        case 24042: OpenGadget(KVoiceSpeaker, &iVoiceSpeaker, 24042); return;
+        case 24041:
+            if (settings) iMusicSpeaker = settings->GetMusicSpeaker();
+            OpenGadget(KMusicSpeaker, &iMusicSpeaker, 24041);
+            return;
+        case 24042:
+            if (settings) iVoiceSpeaker = settings->GetVoiceSpeaker();
+            OpenGadget(KVoiceSpeaker, &iVoiceSpeaker, 24042);
+            return;
+        case 24054:
+        case 24055: OpenGadget(KFmSettings, TGadgetRecord::Value(aCommand == 24054 ? 0 : 1), aCommand); return;
 
         // ---- what to do with a received position
         case 27701: case 27702: case 27703: case 27704: case 27705: PositionAction(aCommand); return;
@@ -392,14 +434,69 @@ void CMenuPhones::Dial() {
     }
     if (!CanUseProfile(IBtPhone::KProfileHandsFree, 0xFFFFFFFFu, 1)) return;
     if (!phone || CallCount() > 1) return;
-    // Models 9 and 20 speak through the headset only.
     const int32_t model = CurrentModelId();
-    if (model == 9 || model == 20) {
+    // In its car dock a unit without a microphone of its own asks first.
+    const bool ownMicrophone = model == 9 || model == 12 || model == 13 || model == 16 || model == 17 ||
+                               model == 20 || model == 22 || model == 29 || model == 30 || model == 42;
+    if (CPDDevice::Instance().Dock().Type() > 0 && !ownMicrophone) {
+        Dispatch(23395);
+        return;
+    }
+    // Models 9 and 20 speak through the headset only.
+    if ((model == 9 || model == 20) && !(IsHeadsetValid() && IsHeadsetConnected())) {
         Dispatch(23396);
         return;
     }
     iQuery.iAnswerAffirmative = 1;
     ChildResult(23395);
+}
+
+int32_t CMenuPhones::IsHeadsetValid() const {
+    CGameSettings* settings = GetSettings();
+    return Phone() && settings ? Phone()->IsDeviceValid(settings->iDevices[TEnvironmentHeadSetLink::KHeadsetRecord]) : 0;
+}
+
+int32_t CMenuPhones::IsHeadsetConnected() const {
+    CEnvironmentPhone* phone = iEnvironment ? iEnvironment->Phone() : nullptr;
+    return phone && phone->HeadSet() && phone->HeadSet()->IsLinkActive() ? 1 : 0;
+}
+
+int32_t CMenuPhones::SelectedPlace(Tdes& aName, Tdes& aNumber) const {
+    aName.SetLength(0);
+    aNumber.SetLength(0);
+    CGadgetController* controller = Controller();
+    auto* map = controller ? dynamic_cast<CMapBrowseGadget*>(controller->GetGadget(CMapBrowseGadget::KGadgetNumber))
+                           : nullptr;
+    if (!map) return 0;
+    TParamsMapMenuGadget& place = map->MapMenuParams();
+    // The title names the place and its number in brackets (the last
+    // brackets on a Chinese map); the number the map's menu offered is the
+    // one called.
+    const Tdes& title = place.iLocation.iTitle;
+    const int32_t open = iEnvironment && iEnvironment->IsChinaMap() ? title.LocateReverse('(') : title.Locate('(');
+    Tbuf<64> titleNumber;
+    if (open > 0) {
+        Tptr name;
+        title.Left(name, open);
+        aName.Copy(name, std::min(name.ByteLength(), aName.Capacity()));
+        for (int32_t i = open + 1; i < title.Length() && title.CharAt(i) != ')'; ++i) {
+            const uint32_t c = title.CharAt(i);
+            if (c == '+' || c == '#' || (c >= '0' && c <= '9')) {
+                if (titleNumber.Length() < 19) titleNumber.AppendChar(c);
+            } else if (c != ' ' && c != '-' && c != '.') {
+                titleNumber.SetLength(0);  // not a number in the brackets
+                break;
+            }
+        }
+    } else if (place.iName.Length() > 0) {
+        aName.Copy(place.iName);
+    } else {
+        aName.Copy(title);
+    }
+    aNumber.Copy(place.iPhone.Length() > 0 ? static_cast<const Tdes&>(place.iPhone) : titleNumber);
+    while (aName.Length() > 0 && aName.CharAt(aName.Length() - 1) == ' ') aName.SetLength(aName.Length() - 1);
+    if (aName.Length() > 40) aName.SetLength(40);
+    return aNumber.Length() > 0 ? 1 : 0;
 }
 
 void CMenuPhones::FindPhone() {

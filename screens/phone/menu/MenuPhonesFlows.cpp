@@ -7,6 +7,7 @@
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentPhone.h"
 #include "app/settings/GameSettings.h"
+#include "device/PDDevice.h"
 #include "device/language/StringNames.h"
 #include "foundation/text/TextUtil.h"
 #include "phone/book/PhoneBook.h"
@@ -481,10 +482,133 @@ void CMenuPhones::ChildResult(int32_t aCode) {
                 phone_menu::RemoveByState(*outbox, phone_menu::KStateSent);
             return;
 
-        // The speakers: without the speaker screens on the unit, a choice
-        // left open closes the menu.
+        // The speakers.
+        case 24042:
+            if (iVoiceSpeaker < 0) {
+                Close();
+            } else if (!Feature(KFeatureMusicPlayer)) {
+                CheckSpeakers();
+            } else if (iVoiceSpeaker == KSpeakerFm) {
+                // The transmitter carries both or nothing.
+                iMusicSpeaker = KSpeakerFm;
+                if (settings) settings->SetMusicSpeaker(KSpeakerFm);
+                ApplySpeakerChoice(KSpeakerFm);
+                if (iEnvironment) iEnvironment->ScheduleSettingsSave(2);
+            } else {
+                Dispatch(24041);
+            }
+            return;
         case 24041:
-        case 24042: Close(); return;
+            if (iMusicSpeaker >= 0) CheckSpeakers();
+            else Dispatch(24042);
+            return;
+        case 24053:
+            // The second button is the guided tour of the transmitter.
+            if (iQuery.iAnswerIndex == 1) OpenGadget(KTutorial, TGadgetRecord::Value(KFmTourTopic), 24056);
+            else Dispatch(24055);
+            return;
+        case 24056: Dispatch(24055); return;
+        case 24054:
+        case 24055: FinishSpeakers(); return;
+        case 23610:
+            if (settings && IsRecordValid(settings->iDevices[TEnvironmentHeadSetLink::KHiFiRecord]) &&
+                settings->GetMusicSpeaker() != settings->GetVoiceSpeaker() && Feature(KFeatureMusicPlayer)) {
+                Ask(0, T("StrPauseAsk"), T("StrPauseTitle"), nullptr, 23600);
+                return;
+            }
+            if (settings) settings->SetAudioFlag(1);
+            if (iEnvironment) iEnvironment->ScheduleSettingsSave(30);
+            FinishSpeakers();
+            return;
+        case 23600:
+            if (settings) settings->SetAudioFlag(iQuery.iAnswerAffirmative ? 1 : 0);
+            if (iEnvironment) iEnvironment->ScheduleSettingsSave(30);
+            FinishSpeakers();
+            return;
         default: return;
     }
+}
+
+// ---- the speakers -----------------------------------------------------------------------------------------
+
+int32_t CMenuPhones::IsRecordValid(const bluetooth_interface::CDeviceInfo& aRecord) const {
+    return Phone() ? Phone()->IsDeviceValid(aRecord) : 0;
+}
+
+void CMenuPhones::CheckSpeakers() {
+    CGameSettings* settings = GetSettings();
+    if (!settings) return;
+    iMusicSpeaker = settings->GetMusicSpeaker();
+    iVoiceSpeaker = settings->GetVoiceSpeaker();
+    if (iMusicSpeaker != KSpeakerFm && iVoiceSpeaker != KSpeakerFm) {
+        // Nothing goes through the transmitter any more: it is switched off
+        // and its main-menu item goes when this flow put it there.
+        (*settings)[KWordFmOn] = 0;
+        CPDDevice::Instance().RadioTransmitter().SwitchOff();
+        if (iFmChosen) settings->FindOrRemoveQuickMenuItem(KMenuItemFm, 0);
+    }
+    if (iMusicSpeaker != KSpeakerInternal || iVoiceSpeaker != KSpeakerInternal) {
+        iSpeakersDiffer = iMusicSpeaker != KSpeakerInternal && iVoiceSpeaker != KSpeakerInternal &&
+                                  iMusicSpeaker != iVoiceSpeaker
+                              ? 1
+                              : 0;
+        ApplySpeakerChoice(iMusicSpeaker != KSpeakerInternal ? iMusicSpeaker : iVoiceSpeaker);
+        return;
+    }
+    if (iEnvironment) iEnvironment->ScheduleSettingsSave(30);
+    Close();
+}
+
+void CMenuPhones::ApplySpeakerChoice(int32_t aKind) {
+    CGameSettings* settings = GetSettings();
+    switch (aKind) {
+        case KSpeakerHiFi:
+            iHeadsetMode = 1;  // the hi-fi unit's pairing
+            OpenGadget(KHeadsetPairing, &iHeadsetMode, 23610);
+            return;
+        case KSpeakerLineOut: SpeakersDone(); return;
+        case KSpeakerFm: {
+            if (!settings) return;
+            settings->FindOrRemoveQuickMenuItem(KMenuItemFm, 1);
+            if (SettingsWord(KWordFmIntroduced)) {
+                Dispatch(24054);
+                return;
+            }
+            (*settings)[KWordFmIntroduced] = 1;
+            Tbuf<64> device;
+            GetDeviceName(device);
+            const int32_t builtIn = CPDDevice::Instance().RadioTransmitter().CachedIsBuiltIn();
+            iQuery = TParamsQueryGadget();
+            iLiteral.Copy(device);
+            iQuery.SetWithText(2, T(builtIn ? "StrExtSpeakerFMBuiltinNote" : "StrExtSpeakerFMDockNoteFmt"),
+                               T("StrBroadcastToCar"), iLiteral);
+            if (builtIn) {
+                // The transmitter inside the unit can be shown in a guided tour.
+                iQuery.iAffirmativeText = T("StrContinue");
+                iQuery.iNegativeText = T("StrGuidedTour");
+            }
+            OpenGadget(KQuery, &iQuery, 24053);
+            return;
+        }
+        default: return;
+    }
+}
+
+void CMenuPhones::SpeakersDone() {
+    if (iSpeakersDiffer) {
+        iSpeakersDiffer = 0;
+        ApplySpeakerChoice(iVoiceSpeaker);
+        return;
+    }
+    if (iEnvironment) iEnvironment->ScheduleSettingsSave(30);
+    Close();
+}
+
+void CMenuPhones::FinishSpeakers() {
+    if (iSpeakersDiffer) {
+        iSpeakersDiffer = 0;
+        ApplySpeakerChoice(iVoiceSpeaker);
+        return;
+    }
+    Close();
 }

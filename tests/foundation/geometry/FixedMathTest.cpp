@@ -13,6 +13,15 @@ TEST(FixedMath, IntegerSquareRootsRoundToNearest) {
         {0, 0}, {2, 1}, {7, 3}, {int64_t(1) << 62, 1u << 31}, {INT64_MAX, 3037000500u}, {1000000000000LL, 1000000},
     };
     for (const auto& c : cases64) EXPECT_EQ(ISqrt64(c.v), c.root) << c.v;
+    // Around every square of the 32-bit range, where the rounding turns:
+    // k*k - 1 (from k = 2) and k*k + k round to k, k*k + k + 1 to k + 1.
+    for (uint32_t k = 1; k < 65536; ++k) {
+        const uint32_t square = k * k;
+        if (k > 1) ASSERT_EQ(ISqrt32(square - 1), k) << square - 1;
+        ASSERT_EQ(ISqrt32(square), k) << square;
+        ASSERT_EQ(ISqrt32(square + k), k) << square + k;
+        ASSERT_EQ(ISqrt32(square + k + 1), k + 1) << square + k + 1;
+    }
     // Rounded to nearest everywhere, not only at the listed points.
     for (uint32_t v = 0; v < 100000; v += 7) {
         const double exact = std::sqrt(double(v));

@@ -79,6 +79,11 @@ TEST_F(CallControlPhone, ThePhoneObjectsCallsGoToTheRegisteredTelephone) {
     for (const std::string& sent : iPhone.Sent()) EXPECT_NE(sent.rfind("AT+BRSF", 0), 0u) << sent;
     EXPECT_TRUE(iPhone.WaitSent("AT+CNMI=")) << PhoneLines(iPhone);
     const size_t phoneCommands = iPhone.Sent().size();
+    // Set up once the phone's own sets are: the screens may place calls
+    // (they ask this before they dial).
+    for (int i = 0; i < 100 && Phone().IsSettingUp(); ++i) iPhone.iSession->RunFor(20);
+    EXPECT_EQ(Phone().IsSettingUp(), 0);
+    EXPECT_EQ(Phone().CanUseProfile(bluetooth_interface::IBtPhone::KProfileHandsFree, 0xFFFFFFFFu, 0, nullptr), 1);
 
     // A number too long for the telephone is refused whole, nothing sent.
     ASSERT_TRUE(iPhone.Run("dial " + std::string(60, '4')));

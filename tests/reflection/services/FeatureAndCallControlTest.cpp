@@ -150,8 +150,11 @@ TEST_F(CallControl, IncomingCallsAndRefusals) {
     iHandler.SendDtmf('E');
     iHandler.SendDtmf('7');
     EXPECT_EQ(Sent(iPeer), (std::vector<std::string>{"SendTones 3 [15]", "SendTones 3 [7]"}));
+    iDelegate.iStates.clear();
     iHandler.HangUp();
     EXPECT_EQ(Sent(iPeer), std::vector<std::string>{"Hangup 3 1"});
+    // The unit hears at once that no call is left, before any release.
+    EXPECT_EQ(iDelegate.iStates, std::vector<int32_t>{0});
     iService.Release(Peer(), 3);
     EXPECT_EQ(iService.FindCall(Peer(), 3), nullptr);
     // A report with a number in use: ended, refused with reason 4.

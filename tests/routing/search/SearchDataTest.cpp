@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "DataCore/Database/blocks/MemBlockPool.h"
@@ -36,6 +39,45 @@ TEST(OpenList, TakesLabelsInKeyThenCostThenArrivalOrder) {
         }
         EXPECT_EQ(taken, expected) << "blocks " << blocks;
     }
+}
+
+// The same order over a long run of a search's kind: thousands of labels
+// stored, keys mostly a little above the smallest, many equal, taken in
+// between; checked against an ordering by (key, cost, arrival) of its own.
+TEST(OpenList, KeepsTheOrderOverThousandsOfLabels) {
+    struct TEntry {
+        uint32_t iKey, iCost, iArrival;
+        bool operator<(const TEntry& aOther) const {
+            return std::tie(iKey, iCost, iArrival) < std::tie(aOther.iKey, aOther.iCost, aOther.iArrival);
+        }
+    };
+    std::mt19937 random(77);
+    CEstimateArray list(nullptr, true);
+    std::set<TEntry> reference;
+    uint32_t arrival = 0;
+    uint32_t floor = 1000;
+    for (int32_t round = 0; round < 20000; ++round) {
+        const uint32_t pushes = random() % 4;
+        for (uint32_t i = 0; i < pushes; ++i) {
+            // Near the smallest key mostly, now and then far above it or
+            // below it (a relaxed estimate).
+            const uint32_t spread = random() % 10 == 0 ? 5000 : 40;
+            const uint32_t key = floor + random() % spread - (random() % 20 == 0 ? 30 : 0);
+            const uint32_t cost = random() % 3;
+            ASSERT_NE(list.Insert(Label(key, cost, arrival)), nullptr);
+            reference.insert({key, cost, arrival++});
+        }
+        if (random() % 3 == 0 || reference.empty()) continue;
+        TRouteLabel* l = list.RemoveLast();
+        ASSERT_NE(l, nullptr);
+        const TEntry expected = *reference.begin();
+        reference.erase(reference.begin());
+        ASSERT_EQ(l->NodeId(), expected.iArrival) << "round " << round;
+        floor = std::max(floor, l->iKey);
+        list.Free(l);
+    }
+    EXPECT_EQ(size_t(list.Count()), reference.size());
+    EXPECT_GT(reference.size(), 1000u);
 }
 
 TEST(OpenList, PruningDropsFarLabelsAndKeepsTheOrder) {

@@ -423,7 +423,8 @@ TEST(MainMenuPhone, CallingAPlaceAsksBeforeItDials) {
 }
 
 // The file exchange waits while the phone is on a call; the commands that
-// open the phone menu are greyed while its screen is not on the device.
+// open the phone menu are greyed while its screen is not on the device, the
+// file exchange while its send and receive screens are not.
 TEST(MainMenuPhone, BusyOnACallAndThePhoneMenuCommandsWithoutTheirScreen) {
     TMenuOptions options;
     options.iWords = {{388, 1}};  // Bluetooth on
@@ -443,7 +444,7 @@ TEST(MainMenuPhone, BusyOnACallAndThePhoneMenuCommandsWithoutTheirScreen) {
     EXPECT_EQ(menu.TakeFlash(), "");
     EXPECT_EQ(m.CurrentPage(), 42);
     SetPreviewPhone(nullptr);
-    for (int32_t command : {19663, 19664, 23204, 23207, 706616, 706617, 706618}) {
+    for (int32_t command : {19663, 19664, 23204, 23207, 706616, 706617, 706618, 42000}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(m.ItemState(command) & CGenericIconMenuGadget::KItemDisabled);
     }

@@ -58,7 +58,8 @@ void Check(TMenu& aMenu, const std::vector<TCase>& aCases, const char* aWhere) {
 
 using A = TServices;
 
-// The phone menu and the music, picture and document choosers belong to
+// The phone menu, the Bluetooth file send and receive screens and the
+// music, picture and document choosers belong to
 // subsystems of their own; their rules are read as if those screens were
 // there (a class that is never opened here), and taken away again after.
 class TOtherSubsystemScreens {
@@ -72,7 +73,7 @@ public:
 
 private:
     static CGadget* None(CGameEnvironment&) { return nullptr; }
-    static constexpr int32_t KScreens[] = {42, 95, 147, 152, 156, 158};
+    static constexpr int32_t KScreens[] = {42, 95, 147, 152, 156, 158, 221, 222};
 };
 
 TEST(MainMenuStatesTest, StatesOverSettingsFeaturesAndTheDevice) {
@@ -86,8 +87,9 @@ TEST(MainMenuStatesTest, StatesOverSettingsFeaturesAndTheDevice) {
         {12345, {}, {}, {}, 0},
         // Always greyed.
         {19497, {}, {}, {}, 2}, {19703, {}, {}, {}, 2}, {195201, {}, {}, {}, 2}, {700111, {}, {}, {}, 2},
-        {42000, {}, {}, {}, 2},
-        // The phone's own entries open the phone menu once its screen is there.
+        // The phone's own entries open the phone menu once its screen is
+        // there, the file exchange its send and receive screens.
+        {42000, {}, {}, {}, 0},
         {23199, {}, {}, {}, 0}, {23196, {}, {}, {}, 0},
         // Switches on their settings.
         {19540, {}, {{804, 0}}, {}, 0}, {19540, {}, {{804, 1}}, {}, 1},

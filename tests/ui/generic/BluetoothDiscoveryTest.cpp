@@ -54,9 +54,9 @@ protected:
     void TearDown() override { SetBtDeviceDiscovery(nullptr); }
     CGadgetController& Controller() { return iUi.iUi.Controller(); }
     CBluetoothDiscoveryGadget* Open(int32_t aClass) {
-        iParameters[0] = aClass;
-        iParameters[1] = 77;
-        Controller().PushGadget(CBluetoothDiscoveryGadget::KGadgetNumber, iParameters, 5, 0);
+        iParameters.iDeviceKind = aClass;
+        iParameters.iResult = 77;
+        Controller().PushGadget(CBluetoothDiscoveryGadget::KGadgetNumber, &iParameters, 5, 0);
         return dynamic_cast<CBluetoothDiscoveryGadget*>(Controller().GetGadget(CBluetoothDiscoveryGadget::KGadgetNumber));
     }
     std::string Row(CBluetoothDiscoveryGadget& aList, int32_t aIndex, int32_t* aType = nullptr) {
@@ -69,7 +69,7 @@ protected:
     void Frame() { iUi.iUi.Frames(1); }
     TGenericUi iUi;
     CFixedDiscovery iDiscovery;
-    int32_t iParameters[2] = {};
+    TParamsBluetoothDiscovery iParameters;
 };
 
 TEST_F(BluetoothDiscoveryTest, RowsGrowUnderTheAnimatedSearchingRowAndFollowTheNewestDevice) {
@@ -116,7 +116,7 @@ TEST_F(BluetoothDiscoveryTest, RowsGrowUnderTheAnimatedSearchingRowAndFollowTheN
     Frame();
     EXPECT_EQ(list->ItemCount(), 15);  // no searching row any more
     list->OnCancel();
-    EXPECT_EQ(iParameters[1], -1);
+    EXPECT_EQ(iParameters.iResult, -1);
     EXPECT_EQ(iDiscovery.iCallback, nullptr);
     EXPECT_NE(Controller().CurrentGadgetId(), CBluetoothDiscoveryGadget::KGadgetNumber);
 }
@@ -127,7 +127,7 @@ TEST_F(BluetoothDiscoveryTest, CancelWhileSearchingStopsTheDiscovery) {
     EXPECT_NE(Row(*list, 0).find(list->GetText(1560)), std::string::npos);  // StrBtDiscoveryHeadsets
     list->HandleCommand(KKeyBack);
     EXPECT_EQ(iDiscovery.iStops, 1);
-    EXPECT_EQ(iParameters[1], -1);
+    EXPECT_EQ(iParameters.iResult, -1);
     EXPECT_NE(Controller().CurrentGadgetId(), CBluetoothDiscoveryGadget::KGadgetNumber);
 }
 
@@ -155,11 +155,11 @@ TEST_F(BluetoothDiscoveryTest, NothingFoundAsksAndAChoiceGoesToPairing) {
     iDiscovery.Find("Car kit", 4);
     Frame();
     list->SelectItem(1);  // the searching row: nothing
-    EXPECT_EQ(iParameters[1], 77);
+    EXPECT_EQ(iParameters.iResult, 77);
     CaptureStderr();
     list->SelectItem(0);  // the pairing screen is another subsystem's
     EXPECT_EQ(GetCapturedStderr(), "request for gadget with id 99 failed\n");
-    EXPECT_EQ(iParameters[1], 0);
+    EXPECT_EQ(iParameters.iResult, 0);
     EXPECT_EQ(list->Pairing().iDevice, &iDiscovery.iDevices[0]);
     EXPECT_EQ(std::string(list->Pairing().iHeadingLiteral).find("Car kit") != std::string::npos, true);
     EXPECT_EQ(list->Pairing().iAffirmativeText, 8);

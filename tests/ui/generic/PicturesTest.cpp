@@ -169,8 +169,9 @@ TEST_F(PicturesTest, BluetoothDiscoveryList) {
         TBtDevice iDevices[3];
     } discovery;
     SetBtDeviceDiscovery(&discovery);
-    int32_t parameters[2] = {MBtDeviceDiscovery::KClassAll, -1};
-    Controller().PushGadget(CBluetoothDiscoveryGadget::KGadgetNumber, parameters, 1, 0);
+    TParamsBluetoothDiscovery parameters;
+    parameters.iDeviceKind = MBtDeviceDiscovery::KClassAll;
+    Controller().PushGadget(CBluetoothDiscoveryGadget::KGadgetNumber, &parameters, 1, 0);
     ExpectGolden("bluetooth-discovery-480x272");
     Controller().CurrentGadget()->Close();
     SetBtDeviceDiscovery(nullptr);

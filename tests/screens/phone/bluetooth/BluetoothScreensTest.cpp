@@ -27,6 +27,7 @@
 #include "screens/phone/bluetooth/BluetoothScreens.h"
 #include "phone/bluetooth/ScriptedDiscovery.h"
 #include "screens/phone/bluetooth/ReceivedFileInstaller.h"
+#include "screens/phone/call/ContactLists.h"
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/framework/GadgetController.h"
@@ -235,6 +236,22 @@ TEST(FileReceive, LeavingDuringAReceptionDeletesThePartialFile) {
     EXPECT_EQ(r.Send("more"), KErrTransferCancelled);
 }
 
+TEST(FileReceive, TheScreenOutlivesItsOpenersRecord) {
+    // The screens go when the navigator ends, in their table's order: the
+    // opener (the main menu, whose member the record is) may go first.
+    TReceiving r;
+    ASSERT_TRUE(r.iUi.Start());
+    auto record = std::make_unique<TParamsBTReceiveFile>();
+    r.iUi.Controller().PushGadget(CBTReceiveFile::KGadgetNumber, record.get(), 1, 0);
+    r.iUi.Frames(2);
+    ASSERT_EQ(r.Current(), CBTReceiveFile::KGadgetNumber);
+    r.iUi.Controller().GetGadget(CBTReceiveFile::KGadgetNumber)->Close();
+    r.iUi.Frames(2);
+    record.reset();
+    // The navigator ends with the fixture: the address checker sees any
+    // read of the record the screen makes then.
+}
+
 TEST(FileReceive, UnknownKindsAndLyingSizesAreRefused) {
     {
         TReceiving r;
@@ -415,6 +432,7 @@ TEST(PhoneClass, ThePairingModeOffersThreeUsesAndTheThirdTurnsHandsFreeOff) {
 struct TPairing {
     explicit TPairing(const std::string& aScript, const std::string& aMoreSettings = "") : iUi(480, 272, 29) {
         AddBluetoothScreenClasses();
+        AddPhoneCallScreenClasses();  // the found-device list
         test::WriteBytes(iUi.iBridge.iFolder.Os("discovery.txt"), aScript);
         test::WriteDebugSettingsFile(iUi.iBridge.iFolder.Os("DebugSettings.ini"),
                                      "[Bluetooth]\nDiscoveryScript=\"" + iUi.iBridge.iFolder.Os("discovery.txt") +
@@ -440,6 +458,20 @@ struct TPairing {
     bool FramesUntil(int32_t aGadget, int32_t aMax = 400) {
         for (int32_t i = 0; i < aMax && Current() != aGadget; ++i) iUi.Frames(1);
         return Current() == aGadget;
+    }
+    CBrowsePhones* List() {
+        return static_cast<CBrowsePhones*>(iUi.Controller().GetGadget(CBrowsePhones::KGadgetNumber));
+    }
+    // The found-device list's rows as it shows them.
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int32_t i = 0; List() && i < List()->ItemCount(); ++i) rows.emplace_back(List()->GetItemText(i));
+        return rows;
+    }
+    int32_t RowOf(const std::string& aText) {
+        const std::vector<std::string> rows = Rows();
+        const auto at = std::find(rows.begin(), rows.end(), aText);
+        return at == rows.end() ? -1 : int32_t(at - rows.begin());
     }
     std::filesystem::path iWas = std::filesystem::current_path();
     uitest::TUiBridge iUi;
@@ -470,15 +502,21 @@ TEST(PhoneDiscovery, SeveralDevicesAreListedWithDistinctNames) {
                "service 00:00:00:00:00:02 0x111f 3 Hands-free gateway\n"
                "searchtime 300\nservicetime 400\n");
     ASSERT_TRUE(p.Start());
-    ASSERT_TRUE(p.FramesUntil(CGenericSingleChoiceCore::KGadgetNumber));
-    auto* list = static_cast<CGenericSingleChoiceCore*>(p.iUi.Controller().GetGadget(CGenericSingleChoiceCore::KGadgetNumber));
-    ASSERT_EQ(list->RowCount(), 3);
-    EXPECT_STREQ(list->GetOptionText(0), "Alice (1)");
-    EXPECT_STREQ(list->GetOptionText(1), "ALICE (2)");
-    EXPECT_STREQ(list->GetOptionText(2), TextOf("StrUnnamedPhone", p.iUi.Environment()).c_str());
-    // The second one chosen: its service search starts.
-    list->SelectOption(1);
-    list->ApplyOption(1);
+    ASSERT_TRUE(p.FramesUntil(CBrowsePhones::KGadgetNumber));
+    // The found-device list of a search with no kind: the phones' caption.
+    EXPECT_STREQ(CBrowsePhones::CaptionName(*p.Flow()->Discovery()), "StrSelectPhone");
+    const std::string unnamed = TextOf("StrUnnamedPhone", p.iUi.Environment());
+    std::vector<std::string> rows = p.Rows();
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> expected = {"ALICE (2)", "Alice (1)", unnamed};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
+    // The second one chosen: the list hands back its row, and the service
+    // search of that device starts (the list sorted the results, the row is
+    // the flow's index).
+    const int32_t row = p.RowOf("ALICE (2)");
+    ASSERT_GE(row, 0);
+    p.List()->SelectItem(row);
     p.iUi.Frames(2);
     EXPECT_EQ(p.Flow()->State(), CPhoneDiscoveryGadget::EServiceSearch);
     // The service search runs once for its time (it is not started again
@@ -486,6 +524,17 @@ TEST(PhoneDiscovery, SeveralDevicesAreListedWithDistinctNames) {
     for (int32_t i = 0; i < 40 && p.Flow()->State() == CPhoneDiscoveryGadget::EServiceSearch; ++i) p.iUi.Frames(1);
     EXPECT_EQ(p.Flow()->State(), CPhoneDiscoveryGadget::ESetUp);
     EXPECT_STREQ(p.iUi.Environment().GetSettings()->iPhoneDevice.Address(), "00:00:00:00:00:02");
+}
+
+TEST(PhoneDiscovery, LeavingTheListEndsTheFlowWithoutAPhone) {
+    TPairing p("device 00:00:00:00:00:01 0x5a020c One\ndevice 00:00:00:00:00:02 0x5a020c Two\nsearchtime 200\n");
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.FramesUntil(CBrowsePhones::KGadgetNumber));
+    p.List()->OnCancel();
+    p.iUi.Frames(2);
+    EXPECT_NE(p.Current(), CPhoneDiscoveryGadget::KGadgetNumber);
+    EXPECT_EQ(p.Flow()->Result(), -2);
+    EXPECT_FALSE(p.iUi.Environment().GetSettings()->iPhoneDevice.HasAddress());
 }
 
 TEST(PhoneDiscovery, TwoHundredDevicesWithLongNamesAreBounded) {
@@ -499,11 +548,17 @@ TEST(PhoneDiscovery, TwoHundredDevicesWithLongNamesAreBounded) {
     script += "searchtime 100\n";
     TPairing p(script);
     ASSERT_TRUE(p.Start());
-    ASSERT_TRUE(p.FramesUntil(CGenericSingleChoiceCore::KGadgetNumber, 2000));
-    auto* list = static_cast<CGenericSingleChoiceCore*>(p.iUi.Controller().GetGadget(CGenericSingleChoiceCore::KGadgetNumber));
-    EXPECT_EQ(list->RowCount(), TParamsChoiceGadget::KMaxSingleChoice);
-    EXPECT_LE(p.Flow()->Discovery()->ResultCount(), bluetooth_interface::CScriptedDeviceDiscovery::KMaxDevices);
-    for (int32_t i = 0; i < list->RowCount(); ++i) EXPECT_LE(std::strlen(list->GetOptionText(i)), 63u);
+    ASSERT_TRUE(p.FramesUntil(CBrowsePhones::KGadgetNumber, 2000));
+    const int32_t kept = p.Flow()->Discovery()->ResultCount();
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, bluetooth_interface::CScriptedDeviceDiscovery::KMaxDevices);
+    const std::vector<std::string> rows = p.Rows();
+    EXPECT_EQ(int32_t(rows.size()), kept);
+    for (const std::string& row : rows) EXPECT_LE(row.size(), 63u);
+    // The last row is reachable and chosen like any other.
+    p.List()->SelectItem(kept - 1);
+    p.iUi.Frames(2);
+    EXPECT_EQ(p.Flow()->State(), CPhoneDiscoveryGadget::EServiceSearch);
 }
 
 TEST(PhoneDiscovery, NoDeviceFoundEndsWithTheNoPhonesNote) {
@@ -639,31 +694,75 @@ TEST(HeadsetPairing, AUnitWithHeadsetAndSerialPortFillsTheHiFiRecordAndStartsThe
     p.iUi.Environment().HeadUnit()->Stop();
 }
 
+TEST(HeadsetPairing, WithTheBrowserFileSeveralHeadsetsAreListedByNameAndAddress) {
+    // Two of the maker's headsets of one name: the list tells them apart by
+    // their addresses, and the one chosen keeps its own name, by which the
+    // flow knows the maker's PIN.
+    THeadsetPairing p("device 00:0A:0B:0C:0D:0E 0x240404 HVX-407\n"
+                      "device 00:0A:0B:0C:0D:0F 0x240404 HVX-407\n"
+                      "service 00:0A:0B:0C:0D:0F 0x1108 1 Headset\n"
+                      "pin 00:0A:0B:0C:0D:0F 7295\nsearchtime 200\nservicetime 300\n");
+    ASSERT_TRUE(p.iUi.Start());
+    p.PinFile(CHeadSetDiscoveryGadget::KBrowserFile, "");
+    p.iUi.Environment().GetSettings()->operator[](388) = 1;
+    p.iUi.Controller().PushGadget(CHeadSetDiscoveryGadget::KGadgetNumber, &p.iMode, 1, 0);
+    p.iUi.Frames(1);
+    ASSERT_TRUE(p.FramesUntil(CGenericQueryGadget::KGadgetNumber));
+    p.Query()->AnswerAffirmative();
+    ASSERT_TRUE(p.FramesUntil(CBrowsePhones::KGadgetNumber)) << p.QuestionText();
+    EXPECT_STREQ(CBrowsePhones::CaptionName(*p.Headset()->Discovery()), "StrSelectHeadset");
+    EXPECT_EQ(p.Rows(), (std::vector<std::string>{"HVX-407", "HVX-407"}));
+    int32_t second = -1;
+    for (int32_t i = 0; i < p.Headset()->Discovery()->ResultCount(); ++i)
+        if (std::strcmp(p.Headset()->Discovery()->Result(i).iAddress, "00:0A:0B:0C:0D:0F") == 0) second = i;
+    ASSERT_GE(second, 0);
+    p.List()->SelectItem(second);
+    for (int32_t i = 0; i < 400 && p.Headset()->State() != CHeadSetDiscoveryGadget::EConnection &&
+                        p.Headset()->State() != CHeadSetDiscoveryGadget::EFinished;
+         ++i)
+        p.iUi.Frames(1);
+    EXPECT_STREQ(p.Headset()->Pin(), "7295");
+    EXPECT_STREQ(p.Record(2).Address(), "00:0A:0B:0C:0D:0F");
+    EXPECT_STREQ(p.Record(2).Name(), "Pelmar Headset (HVX-407)");
+}
+
 // ---- the Bluetooth pairing screen on the phone manager ----------------------------------------------
 
 namespace {
 
+// The pairing screen as the driver reaches it: the Bluetooth device list
+// (gadget 98) searches through the Bluetooth manager, and the device chosen
+// there is handed to the pairing screen.
 struct TPairingScreen : TPairing {
     using TPairing::TPairing;
     CBluetoothPairingGadget* Screen() {
         return static_cast<CBluetoothPairingGadget*>(iUi.Controller().GetGadget(CBluetoothPairingGadget::KGadgetNumber));
     }
-    bool Open() {
+    CBluetoothDiscoveryGadget* DeviceList() {
+        return static_cast<CBluetoothDiscoveryGadget*>(iUi.Controller().GetGadget(CBluetoothDiscoveryGadget::KGadgetNumber));
+    }
+    // The device list for phones, until it lists aDevices devices.
+    bool Search(int32_t aDevices = 1) {
         if (!iUi.Start()) return false;
         iUi.Environment().GetSettings()->operator[](388) = 1;
-        bluetooth_interface::TPhoneDiscoveryRec record{};
-        std::snprintf(record.iName, sizeof record.iName, "%s", "Modem phone");
-        std::snprintf(record.iAddress, sizeof record.iAddress, "%s", "00:1A:2B:3C:4D:60");
-        record.iClass = 0x5a020c;
-        iDevice = std::make_unique<bluetooth_interface::CBtDiscoveredDevice>(record);
-        iRecord.Set(TParamsQueryGadget::KBusy, StringNumberOfName("StrPhoneConnecting"), -1, nullptr, nullptr);
-        iRecord.iDevice = iDevice.get();
-        iUi.Controller().PushGadget(CBluetoothPairingGadget::KGadgetNumber, &iRecord, 1, 0);
-        iUi.Frames(1);
-        return Screen() != nullptr;
+        iUi.Controller().PushGadget(CBluetoothDiscoveryGadget::KGadgetNumber, &iListRecord, 1, 0);
+        for (int32_t i = 0; i < 600 && (!DeviceList() || DeviceList()->DeviceCount() < aDevices); ++i) iUi.Frames(1);
+        return DeviceList() && DeviceList()->DeviceCount() >= aDevices;
     }
-    std::unique_ptr<bluetooth_interface::CBtDiscoveredDevice> iDevice;
-    TParamsBluetoothPairingGadget iRecord;
+    // Chooses the device of that name in the list.
+    bool Choose(const char* aName) {
+        for (int32_t i = 0; i < DeviceList()->DeviceCount(); ++i) {
+            Tbuf<128> text;
+            int32_t type = 0;
+            DeviceList()->RowContent(i, text, type);
+            if (std::strcmp(text.PtrZ(), aName) != 0) continue;
+            DeviceList()->SelectItem(i);
+            iUi.Frames(1);
+            return Current() == CBluetoothPairingGadget::KGadgetNumber;
+        }
+        return false;
+    }
+    TParamsBluetoothDiscovery iListRecord;  // phones; out, the chosen index
 };
 
 constexpr const char* KManagerFeatures =
@@ -671,44 +770,68 @@ constexpr const char* KManagerFeatures =
 
 }  // namespace
 
-TEST(BluetoothPairingScreen, APhoneWithoutHandsFreeIsReportedByName) {
-    TPairingScreen p("device 00:1A:2B:3C:4D:60 0x5a020c Modem phone\n"
-                     "service 00:1A:2B:3C:4D:60 0x1103 2 Dial-up networking\n", KManagerFeatures);
-    ASSERT_TRUE(p.Open());
+TEST(BluetoothPairingScreen, ThePhoneChosenInTheDeviceListIsConnectedThroughThePhoneManager) {
+    TPairingScreen p("device 00:1A:2B:3C:4D:61 0x5a020c Other phone\n"
+                     "device 00:1A:2B:3C:4D:60 0x5a020c Modem phone\n"
+                     "service 00:1A:2B:3C:4D:60 0x1103 2 Dial-up networking\n"
+                     "searchtime 300\n", KManagerFeatures);
+    ASSERT_TRUE(p.Search(2));
     ASSERT_NE(p.iUi.Environment().Bluetooth(), nullptr) << "no Bluetooth manager";
+    ASSERT_TRUE(p.Choose("Modem phone"));
+    EXPECT_EQ(p.iListRecord.iResult, 1);
+    // The phone manager pairs the device behind the row: it offers only
+    // dial-up, so the outcome names it as without hands-free.
     ASSERT_TRUE(p.FramesUntil(CGenericQueryGadget::KGadgetNumber, 600));
     auto* query = static_cast<CGenericQueryGadget*>(p.iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
     Tbuf<1250> text;
     query->FormatQuestionText(text);
     EXPECT_STREQ(text.PtrZ(), "Modem phone does not support hands-free calls");
     EXPECT_STREQ(query->Params()->iText[1], "Modem phone");
-    // Any answer closes the pairing screen too.
+    // Any answer closes the pairing screen, and with it the device list.
     query->AnswerAffirmative();
-    p.iUi.Frames(2);
+    p.iUi.Frames(3);
     EXPECT_NE(p.Current(), CBluetoothPairingGadget::KGadgetNumber);
     EXPECT_NE(p.Current(), CGenericQueryGadget::KGadgetNumber);
+    EXPECT_NE(p.Current(), CBluetoothDiscoveryGadget::KGadgetNumber);
 }
 
-TEST(BluetoothPairingScreen, LeavingTheWaitCancelsTheConnectionWithoutAQuestion) {
-    TPairingScreen p("device 00:1A:2B:3C:4D:60 0x5a020c Modem phone\n"
-                     "service 00:1A:2B:3C:4D:60 0x111f 3 Hands-free gateway\nservicetime 5000\n", KManagerFeatures);
-    ASSERT_TRUE(p.Open());
+TEST(BluetoothPairingScreen, LeavingTheWaitCancelsTheConnectionAndTheListSearchesAgain) {
+    TPairingScreen p("device 00:1A:2B:3C:4D:60 0x5a020c Slow phone\n"
+                     "service 00:1A:2B:3C:4D:60 0x111f 3 Hands-free gateway\nservicetime 5000\nsearchtime 300\n",
+                     KManagerFeatures);
+    ASSERT_TRUE(p.Search());
     ASSERT_NE(p.iUi.Environment().Bluetooth(), nullptr);
     auto& manager = *p.iUi.Environment().Bluetooth()->Manager().PhoneManager();
+    ASSERT_TRUE(p.Choose("Slow phone"));
     p.iUi.Frames(3);
     EXPECT_NE(manager.State(), bluetooth_interface::CBtPhoneManager::KStateIdle);
-    p.Screen()->Close();
+    // The waiting dialog's only button (Cancel).
+    auto* screen = p.Screen();
+    screen->AnswerAffirmative();
     p.iUi.Frames(200);
     EXPECT_EQ(manager.State(), bluetooth_interface::CBtPhoneManager::KStateIdle);
-    EXPECT_NE(p.Current(), CGenericQueryGadget::KGadgetNumber);
+    EXPECT_EQ(p.Current(), CBluetoothDiscoveryGadget::KGadgetNumber);
+    EXPECT_EQ(p.DeviceList()->DeviceCount(), 1);
 }
 
 TEST(BluetoothPairingScreen, WithoutAPhoneManagerTheConnectionFails) {
-    TPairingScreen p("");
-    ASSERT_TRUE(p.Open());
+    // Without the manager the device list searches the device layer's own
+    // discovery, which finds nothing; a pairing screen given a device that
+    // no search found fails at once.
+    TPairingScreen p("device 00:1A:2B:3C:4D:60 0x5a020c Modem phone\nsearchtime 100\n");
+    ASSERT_TRUE(p.iUi.Start());
+    EXPECT_EQ(p.iUi.Environment().Bluetooth(), nullptr);
+    TBtDevice stranger;
+    std::snprintf(stranger.iName, sizeof stranger.iName, "%s", "Stranger");
+    TParamsBluetoothPairingGadget record;
+    record.Set(TParamsQueryGadget::KBusy, StringNumberOfName("StrPhoneConnecting"), -1, nullptr, nullptr);
+    record.iDevice = &stranger;
+    p.iUi.Controller().PushGadget(CBluetoothPairingGadget::KGadgetNumber, &record, 1, 0);
+    p.iUi.Frames(1);
     ASSERT_EQ(p.Current(), CGenericQueryGadget::KGadgetNumber);
     auto* query = static_cast<CGenericQueryGadget*>(p.iUi.Controller().GetGadget(CGenericQueryGadget::KGadgetNumber));
     EXPECT_EQ(query->Params()->iMessageText, StringNumberOfName("StrPhoneMsgConnectFailed"));
+    EXPECT_STREQ(query->Params()->iText[1], "Stranger");
 }
 
 // ---- the file send screen ---------------------------------------------------------------------------
@@ -851,16 +974,29 @@ TEST(FileSend, TheFirstOpeningSearchesAndKeepsTheChosenDevice) {
     ASSERT_TRUE(p.iUi.Start());
     TParamsBTSendFile record;
     p.iUi.Controller().PushGadget(CBTSendFile::KGadgetNumber, &record, 1, 0);
-    ASSERT_TRUE(p.FramesUntil(CGenericSingleChoiceCore::KGadgetNumber));
-    auto* list = static_cast<CGenericSingleChoiceCore*>(p.iUi.Controller().GetGadget(CGenericSingleChoiceCore::KGadgetNumber));
-    ASSERT_EQ(list->RowCount(), 2);
-    EXPECT_STREQ(list->GetOptionText(1), "car (2)");
-    list->SelectOption(1);
-    list->ApplyOption(1);
+    ASSERT_TRUE(p.FramesUntil(CBrowsePhones::KGadgetNumber));
+    auto* screen = static_cast<CBTSendFile*>(p.iUi.Controller().GetGadget(CBTSendFile::KGadgetNumber));
+    // The send screen searches for any kind of device.
+    EXPECT_STREQ(CBrowsePhones::CaptionName(*screen->Discovery()), "StrSelectDevice");
+    std::vector<std::string> rows = p.Rows();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"Car (1)", "car (2)"}));
+    p.List()->SelectItem(p.RowOf("car (2)"));
     p.iUi.Frames(2);
     EXPECT_NE(p.Current(), CBTSendFile::KGadgetNumber);
     EXPECT_EQ(record.iDeviceChosen, 1);
     EXPECT_EQ(record.iAnswerAffirmative, 1);
+    // The second opening sends to the device chosen in the list.
+    test::WriteBytes(p.iUi.iBridge.iFolder.Os("note.txt"), "hello");
+    desktop::SetTransferFolder(p.iUi.iBridge.iFolder.Sys("BTFileTransfer").c_str());
+    record.iPath.CopyZ(p.iUi.iBridge.iFolder.Sys("note.txt").c_str());
+    record.iFileKind = 0x40000001;
+    p.iUi.Environment().Features().SetFeature(67, 1);  // the target's address goes with the file
+    p.iUi.Controller().PushGadget(CBTSendFile::KGadgetNumber, &record, 1, 0);
+    p.iUi.Frames(1);
+    EXPECT_EQ(std::string(record.iTarget.PtrZ()), "00:00:00:00:00:02");
+    screen->Close();
+    desktop::SetTransferFolder(nullptr);
 }
 
 TEST(FileSend, NoDeviceFoundClosesWithoutADevice) {

@@ -9,7 +9,12 @@
 #  - a position message from the stand-in shown, read (the inbox's unread
 #    count drops) and offered as a destination;
 #  - received messages of 2,000 characters, with control characters and
-#    with broken UCS2, listed without a crash.
+#    with broken UCS2, listed without a crash;
+#  - on a unit that manages its phone, the phone-status box with the
+#    stand-in's name and network;
+#  - a received position's place navigated to and shown on the map;
+#  - a docked unit without its own microphone asking before it dials;
+#  - the audio page's speaker choices set up in turn.
 # The menu logs each page it builds with its items ("+" usable, "-" greyed).
 #   navhost_phone_menu.sh <navhost> <demosettings> <demo data folder> <source folder> <output folder>
 set -u
@@ -56,12 +61,12 @@ run() {
   wait_for "$w/phone.out" . 10 || fail "$name: the stand-in printed no device"
   local pairing=()
   [ "$paired" = 1 ] && pairing=(--phone 00:1A:2B:3C:4D:5E 3)
-  (cd "$w/run" && "$demosettings" "$w/data" "${pairing[@]}" --home-phone +4930111222 388=1 390=0 391=1 800=70 \
+  (cd "$w/run" && "$demosettings" "$w/data" "${pairing[@]}" --home-phone +4930111222 388=1 390=0 391=1 800=70 ${words:-} \
       >"$w/settings.out" 2>&1) || fail "$name: demosettings ($(tail -3 "$w/settings.out"))"
   mkdir -p "$w/data/var/run"
   printf '1' >"$w/data/var/run/bluetooth_enabled"
-  printf '[Features]\nBluetooth=true\nHandsfree=true\nPhoneFeatures=true\nSDK=true\n[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[MainMenu]\nOpenAt=98\nTestPage=%s\n' \
-      "$(head -1 "$w/phone.out")" "$page" >"$w/run/DebugSettings.ini"
+  printf '[Features]\nBluetooth=true\nHandsfree=true\nPhoneFeatures=true\nSDK=true\n%b[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[MainMenu]\nOpenAt=98\nTestPage=%s\n%b' \
+      "${features:-}" "$(head -1 "$w/phone.out")" "$page" "${debug:-}" >"$w/run/DebugSettings.ini"
   # With the stand-in paired the menus wait for its link: under load a
   # pty's link takes longer, the events start later.
   local offset=0
@@ -70,7 +75,7 @@ run() {
   frames=$((frames + offset))
   pngs=$(echo "$pngs" | awk -v o="$offset" -F, '{ for (i = 1; i <= NF; i++) $i += o; print }' OFS=,)
   legal_warning_accepted "$w/input"
-  timeout 600 "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames "$frames" --gps "$work/fix.log" \
+  timeout 600 "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames "$frames" --gps "$work/fix.log" ${hostargs:-} \
       --input "$w/input" --png "$out/$name.png" --png-at "$pngs" >"$w/out" 2>"$w/err" ||
       fail "$name: navhost exit $? ($(tail -5 "$w/err"))"
   exec 7>&-
@@ -79,7 +84,8 @@ run() {
   peer=
   err=$w/err log=$w/phone.log
 }
-# ONLY=NAME runs one part (unpaired, connected, send, call) when debugging.
+# ONLY=NAME runs one part (unpaired, connected, managed, navigate, map,
+# docked, speakers, send, call) when debugging.
 only() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
 page_line() { grep -a "^phone: menu page $1:" "$err" | tail -1; }
 expect_items() {  # PAGE ITEMS...: each item with its state on the page's last build
@@ -157,6 +163,79 @@ grep -aq '^Adding gadget CBrowseMessages' "$err" || fail "connected: the list of
 echo "connected: $line45"
 fi
 
+if only managed; then
+# ---- a unit that manages its phone: the phone menu's pages carry the
+# phone-status box (the phone's name, battery, network and signal) at the
+# bottom left; the screen descriptions name what it shows.
+name=managed
+features='ZozizovaraBTManagement=true\n' debug='[UserInterface]\nDescribeScreens=true\n' \
+    run managed 1 760 740 '{}' 23199_19663 "$menu_open"
+expect_items 38 29344- 23391+ 23200+ 23431+
+# The box's two lines are the title bar's text in the screen's description:
+# the stand-in's name and the network it reports (AT+COPS?).
+status=$(awk '/^GADGET_PROPERTIES=T=name=S=CMenuPhones$/ { menu = 1; next } /^GADGET_PROPERTIES/ { menu = 0 }
+              menu && /^bottom_text=S=/ { sub(/^bottom_text=S=/, ""); last = $0 } END { print last }' "$err")
+[ "$status" = "Stand-in phone|Test Net" ] || fail "managed: the phone menu's status box reads \"$status\""
+echo "managed: status box \"$status\""
+unset features debug
+fi
+
+# ---- a received position message's place acted on from the phone menu:
+# navigate there (the route is planned to it) and show it on the map.
+place_scenario='{"after": [{"command": "AT+CNMI=2", "delay": 0.5, "do": ["sms +4917011111 PXPosition:43.73600 7.42000 Meet me at the port"]}]}'
+place_input='300 mainmenu\n500 down 240 165\n501 up 240 165\n760 down 83 250\n760 up 83 250\n'
+if only navigate; then
+name=navigate
+run navigate 1 1260 940,1240 "$place_scenario" 23199_19663_23207 "$place_input"'960 key 49\n'
+expect_items 45 27701+ 27702+ 27703+
+grep -aq '^Adding gadget CTask_PlanRoute' "$err" || fail "navigate: the route planning did not start"
+route=$(grep -a '^CEnvironmentPlanning: route assigned' "$err" | tail -1)
+[ -n "$route" ] || fail "navigate: no route was planned to the message's place: $(grep -a 'Planning' "$err" | tail -3)"
+# The place is about 210 m from the fix as the crow flies: the route is
+# the way there by road, not across the town.
+metres=$(echo "$route" | sed -n 's/.*kind [0-9]*, \([0-9]*\) m,.*/\1/p')
+[ -n "$metres" ] && [ "$metres" -ge 200 ] && [ "$metres" -le 1500 ] || fail "navigate: the route is not to the place: $route"
+echo "navigate: $route"
+fi
+if only map; then
+name=map
+# (The map's tutorial off: the map itself is shown.)
+words=5=0 run map 1 1260 940,1240 "$place_scenario" 23199_19663_23207 "$place_input"'960 key 50\n'
+expect_items 45 27701+ 27702+ 27703+
+grep -aq '^Adding gadget CMapBrowseGadget' "$err" || fail "map: the map browser did not open"
+echo "map: the map browser opened on the message's place"
+fi
+
+if only docked; then
+# ---- a unit in its car dock without a microphone of its own (model 2)
+# asks before it calls a contact; Continue dials.
+name=docked
+NAV_DOCK_TYPE=1 hostargs='--model 2' run docked 1 1200 700,820,940,1180 '{}' 23199_19663 \
+    "$menu_open"'480 key 52\n600 key 52\n720 down 240 50\n721 up 240 50\n860 key 13\n'
+expect_items 39 23342+
+grep -aq '^Adding gadget CGenericQueryGadget' "$err" || fail "docked: no microphone question"
+grep -aq '^<< ATD' "$log" || fail "docked: the stand-in was not dialled: $(grep -a '^<<' "$log" | tail -3)"
+echo "docked: $(grep -a '^<< ATD' "$log" | head -1)"
+fi
+
+if only speakers; then
+# ---- the audio page: the voice on the line output, music on a hi-fi
+# unit; the hi-fi unit's pairing screen opens in its hi-fi form (it asks
+# whether to keep the unit the settings hold), then, music and voice
+# apart, whether music pauses for calls; the menu closes when both are set.
+name=speakers
+features='SpeakerPrefs=true\nMusicPlayer=true\n' debug='[UserInterface]\nDescribeScreens=true\n' \
+    run speakers 0 1300 580,700,980,1100,1280 '{}' 706616 \
+    '300 mainmenu\n360 key 49\n480 key 49\n560 down 200 161\n561 up 200 161\n620 down 395 250\n621 up 395 250\n760 down 200 135\n761 up 200 135\n800 down 395 250\n801 up 395 250\n1000 down 355 218\n1001 up 355 218\n1140 down 355 218\n1141 up 355 218\n'
+unset features debug
+opened=$(grep -a '^Adding gadget C\(SetVoiceSpeaker\|SetMusicSpeaker\|HeadSetDiscoveryGadget\)' "$err" | sed 's/^Adding gadget //' | tr '\n' ' ')
+[ "$opened" = "CSetVoiceSpeaker CSetMusicSpeaker CHeadSetDiscoveryGadget " ] || fail "speakers: the screens opened were: $opened"
+grep -aq '^text=S=Pause the music during calls?$\|Pause the music during calls?' "$err" || fail "speakers: no pause question"
+last=$(grep -a '^GADGET_PROPERTIES=T=name=S=' "$err" | tail -1)
+[ "$last" = 'GADGET_PROPERTIES=T=name=S=CMainMenuGadget' ] || fail "speakers: the phone menu did not close: $last"
+echo "speakers: $opened, the pause question, back in the main menu"
+fi
+
 if only send; then
 # ---- writing a position message to the home number from the driving
 # view's position: messages, write with the position, home, the selector's
@@ -205,4 +284,4 @@ expect_items 33 23363+ 23364- 23361+ 23365+
 echo "call: $(page_line 33)"
 fi
 
-echo "the phone menu's pages followed the phone's states, a position message went out with the driving view's position, a received one was read and offered as a destination, hostile messages were listed safely"
+echo "the phone menu's pages followed the phone's states, a position message went out with the driving view's position, a received one was read, offered as a destination and acted on, hostile messages were listed safely, the status box, the microphone question and the speaker choices showed"
