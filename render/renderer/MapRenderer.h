@@ -37,6 +37,7 @@
 #include "render/renderer/TextWords.h"
 #include "render/renderer/PixelPasses.h"
 #include "render/renderer/RoadStyles.h"
+#include "render/renderer/RouteSources.h"
 #include "view/LabelMask.h"
 #include "view/MapViewport.h"
 
@@ -252,7 +253,10 @@ public:
     };
     // What the planner, the instruction builder and the traffic manager hand
     // over (any may be null); the shape reader reads the open map.
-    void SetRouteSources(const TRouteSources& aSources) { iRouteSources = aSources; }
+    void SetRouteSources(const TRouteSources& aSources) {
+        iRouteSources = aSources;
+        iRouteNodes.Forget();
+    }
     // The part of the route around the vehicle: the ahead and behind points
     // with their shape positions (bit 31: the route's end or start point),
     // and the route lines where the window ends forwards and backwards.
@@ -268,6 +272,8 @@ public:
     int32_t DrawRoute(int32_t aWhole, int32_t aColour);
     // 0, or -9000 when the vehicle is not on the route's current line.
     int32_t BuildRouteWindow();
+    // A node of the route being drawn, read once a pass.
+    TRouteNodeView RouteNode(int32_t aIndex) { return iRouteNodes.Node(*iRouteSources.iRoute, aIndex); }
     void DrawManoeuvreArrows();
     void DrawTrafficIncidents();
     // One route segment of a type code ('7', '8', '9', ';', '<') through
@@ -583,6 +589,7 @@ private:
     TDestinationArrow iDestinationArrow;
     TRouteSources iRouteSources;
     TRouteWindow iRouteWindow;
+    TRouteNodeMemo iRouteNodes;  // the route pass's and the arrows' node reads
     TRouteCounts iRouteCounts;
     int32_t iRouteMarkCarry = 0;
     int32_t iRouteStage = 0;

@@ -1,5 +1,6 @@
 #include "render/renderer/MapSourceViews.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "DataCore/Database/views/MapDrawSource.h"
@@ -33,22 +34,37 @@ bool CDataShapeReader::LineShape(int32_t aFrom, int32_t aTo, std::vector<TPoint>
     return aOut.size() >= 2;
 }
 
-int32_t CDataShapeReader::NodeLines(int32_t aNode, std::vector<TMapLineEnd>& aOut) {
+namespace {
+
+// The lines at a node as their far ends, up to KCapacity of them.
+template <int32_t KCapacity>
+int32_t ReadLineEnds(MMapDrawSource& aMap, int32_t aNode, std::vector<TMapLineEnd>& aOut) {
+    TLineRec lines[KCapacity];
+    const int32_t n = aMap.LinesAtNode(aNode, lines, KCapacity);
     aOut.clear();
-    constexpr int32_t KMaxLines = 32;
-    TLineRec lines[KMaxLines];
-    TPoint at;
-    if (!iMap.NodePosition(aNode, at)) return -1;
-    const int32_t n = iMap.LinesAtNode(aNode, lines, KMaxLines);
+    aOut.reserve(size_t(std::max(n, 0)));
     for (int32_t k = 0; k < n; ++k) {
         TMapLineEnd end;
         end.iTo = lines[k].iTo;
         end.iClass = lines[k].iClass;
-        end.iFlags = iMap.LineFlags(lines[k]);
+        end.iFlags = aMap.LineFlags(lines[k]);
         end.iLength = lines[k].iLength;
         aOut.push_back(end);
     }
     return n;
+}
+
+}  // namespace
+
+int32_t CDataShapeReader::NodeLines(int32_t aNode, std::vector<TMapLineEnd>& aOut) {
+    aOut.clear();
+    TPoint at;
+    if (!iMap.NodePosition(aNode, at)) return -1;
+    // Most nodes join a few lines: a short list first (the route's walks ask
+    // for a node at every frame), the long one only when the short one fills.
+    constexpr int32_t KFewLines = 8, KMaxLines = 32;
+    const int32_t n = ReadLineEnds<KFewLines>(iMap, aNode, aOut);
+    return n < KFewLines ? n : ReadLineEnds<KMaxLines>(iMap, aNode, aOut);
 }
 
 int32_t CDataShapeReader::IsLeftHandTraffic(const TPoint& aPoint) { return iMap.LeftHandTrafficAt(aPoint); }

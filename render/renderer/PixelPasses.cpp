@@ -130,9 +130,12 @@ struct TSmoother {
     }
     void Sources(int32_t aY) {
         static constexpr int32_t KDx[4] = {-1, 0, 1, 0}, KDy[4] = {0, -1, 0, 1};
+        // Most pixels are neither soft nor outlined: the row is scanned
+        // through its own pointer, the neighbours read only for the rest.
+        const uint8_t* row = iClassPixels + aY * iClassStride;
         for (int32_t x = iRect.left; x < iRect.right; ++x) {
-            const int32_t s = S(x, aY);
-            const bool soft = Soft(s);
+            const int32_t s = row[x];
+            const bool soft = iSoft.iSoft[s] != 0;
             if (!soft && !IsOutlined(s)) continue;
             for (int32_t d = 0; d < 4; ++d) {
                 const int32_t nx = x + KDx[d], ny = aY + KDy[d];
@@ -144,8 +147,10 @@ struct TSmoother {
         }
     }
     void OwnEdgeRow(int32_t aY) {
+        const uint8_t* row = iClassPixels + aY * iClassStride;
+        const uint16_t* edges = reinterpret_cast<const uint16_t*>(iEdgePixels + aY * iEdgeStride);
         for (int32_t x = iRect.left; x < iRect.right; ++x)
-            if (S(x, aY) != 0 && !Finished(x, aY)) OwnEdge(x, aY);
+            if (row[x] != 0 && (edges[x] & 0xFF00) != KFinishedHigh) OwnEdge(x, aY);
     }
 };
 

@@ -328,7 +328,7 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
     // The departure piece: from the point entered to the route's start.
     if (aWhole && iRouteNodeIndex == 0) {
         const TPoint departure = route->Departure(), start = route->StartPoint();
-        if (departure != start && iQueryRect.Contains(departure)) piece(departure, start, route->Node(0).iDirection);
+        if (departure != start && iQueryRect.Contains(departure)) piece(departure, start, RouteNode(0).iDirection);
     }
 
     std::vector<TPoint> shape, world, screen;
@@ -342,11 +342,11 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
             return 0;
         }
         ++drawn;
-        const TRouteNodeView a = route->Node(k - 1), b = route->Node(k);
+        const TRouteNodeView a = RouteNode(k - 1), b = RouteNode(k);
         const int32_t length = std::max(b.iDistance - a.iDistance, 0);
         if (cached && aWhole && iRouteWindow.iActive &&
-            b.iDistance > route->Node(std::clamp(iRouteWindow.iBackwardLine, 0, n - 1)).iDistance + KWindowMargin &&
-            b.iDistance < route->Node(std::clamp(iRouteWindow.iForwardLine + 1, 0, n - 1)).iDistance - KWindowMargin) {
+            b.iDistance > RouteNode(std::clamp(iRouteWindow.iBackwardLine, 0, n - 1)).iDistance + KWindowMargin &&
+            b.iDistance < RouteNode(std::clamp(iRouteWindow.iForwardLine + 1, 0, n - 1)).iDistance - KWindowMargin) {
             // Well inside the window, which the window pass draws over.
             ++iRouteCounts.iLeftToWindow;
             store();
@@ -461,7 +461,7 @@ int32_t CMapRenderer::DrawRoute(int32_t aWhole, int32_t aColour) {
             iViewport->WorldToScreen(end, pts[0]);
             iViewport->WorldToScreen(leg, pts[1]);
             iViewport->WorldToScreen(destination, target);
-            piece(end, leg, route->Node(n - 1).iDirection);
+            piece(end, leg, RouteNode(n - 1).iDirection);
             const int32_t colour = iOffscreen ? (windowAsked ? 55 : 54) : LineSlot(windowAsked ? 2 : 1);
             iDestinationArrow = {pts[0], target, pts[1], aColour ? aColour : colour};
             // With cached layers the arrowhead waits until the layers are drawn.
@@ -518,6 +518,7 @@ int32_t CMapRenderer::PhaseRoute(int32_t* aPhase, int32_t* aProgress) {
         return 0;
     }
     if (iRouteStage == 0) {
+        iRouteNodes.Forget();
         if (iRouteNodeIndex < 0) iRouteNodeIndex = 0;
         iRouteWindow.iActive = 0;
         if (iOptions.iRouteWindowRequest && BuildRouteWindow() == 0) iRouteWindow.iActive = 1;
@@ -555,9 +556,11 @@ int32_t CMapRenderer::BuildRouteWindow() {
     if (n < 2) return KErrGeneral;
     std::vector<TPoint> shape;
     auto readLine = [&](int32_t aLine) {
-        return shapes->LineShape(route->Node(aLine).iMapNode, route->Node(aLine + 1).iMapNode, shape);
+        return shapes->LineShape(RouteNode(aLine).iMapNode, RouteNode(aLine + 1).iMapNode, shape);
     };
-    auto lineLength = [&](int32_t aLine) { return std::max(route->Node(aLine + 1).iDistance - route->Node(aLine).iDistance, 0); };
+    auto lineLength = [&](int32_t aLine) {
+        return std::max(RouteNode(aLine + 1).iDistance - RouteNode(aLine).iDistance, 0);
+    };
     if (!readLine(current)) return KErrGeneral;
     const int32_t shapeMetres = std::max(ShapeMetres(shape), 1);
     const int32_t along = ProjectOntoShape(shape, iOptions.iPosition);
@@ -587,9 +590,9 @@ int32_t CMapRenderer::BuildRouteWindow() {
     // over itself.
     const bool loops = iOptions.iRouteWindowParameter != 0;
     auto repeats = [&](int32_t aNode, int32_t aFirst, int32_t aLast) {
-        const int32_t id = route->Node(aNode).iMapNode;
+        const int32_t id = RouteNode(aNode).iMapNode;
         for (int32_t k = aFirst; k <= aLast; ++k)
-            if (k != aNode && route->Node(k).iMapNode == id) return true;
+            if (k != aNode && RouteNode(k).iMapNode == id) return true;
         return false;
     };
     // Forwards: the rest of the current line, then whole lines.
@@ -697,6 +700,7 @@ void CMapRenderer::DrawManoeuvreArrows() {
     if (!iOptions.iShowRoute || !route || !list || !shapes || !iRaster || !route->IsValid() ||
         route->Generation() != iOptions.iRouteGeneration || list->InstructionCount() <= 1)
         return;
+    iRouteNodes.Forget();
     const int32_t n = route->NodeCount();
     const int32_t count = list->InstructionCount();
     TRect search = iQueryRect;
@@ -739,7 +743,7 @@ void CMapRenderer::DrawManoeuvreArrows() {
     std::vector<TPoint> shape;
     auto lineShape = [&](int32_t aLine) {
         return aLine >= 0 && aLine + 1 < n &&
-               shapes->LineShape(route->Node(aLine).iMapNode, route->Node(aLine + 1).iMapNode, shape);
+               shapes->LineShape(RouteNode(aLine).iMapNode, RouteNode(aLine + 1).iMapNode, shape);
     };
     // Walks aMetres along the route from route node aNode, backwards or
     // forwards, appending the points passed (the first is the node itself).
@@ -772,7 +776,7 @@ void CMapRenderer::DrawManoeuvreArrows() {
         aStartNode = std::clamp(aStartNode, 0, n - 1);
         aEndNode = std::clamp(aEndNode, aStartNode, n - 1);
         TPoint at;
-        if (!shapes->NodePosition(route->Node(aStartNode).iMapNode, at)) return;
+        if (!shapes->NodePosition(RouteNode(aStartNode).iMapNode, at)) return;
         if (iEffectiveScale > 256) {
             TPoint p;
             iViewport->WorldToScreen(at, p);
@@ -782,10 +786,10 @@ void CMapRenderer::DrawManoeuvreArrows() {
             ++iRouteCounts.iArrows;
             return;
         }
-        const int32_t before = ManoeuvreShaftLength(aStartNode > 0 ? route->Node(aStartNode - 1).iLineClass & 15 : 0,
+        const int32_t before = ManoeuvreShaftLength(aStartNode > 0 ? RouteNode(aStartNode - 1).iLineClass & 15 : 0,
                                                     iOptions.iRouteStyle);
         const int32_t after = std::max(
-            before, ManoeuvreShaftLength(aEndNode + 1 < n ? route->Node(aEndNode + 1).iLineClass & 15 : 0,
+            before, ManoeuvreShaftLength(aEndNode + 1 < n ? RouteNode(aEndNode + 1).iLineClass & 15 : 0,
                                          iOptions.iRouteStyle));
         std::vector<TPoint> back, points;
         back.push_back(at);

@@ -49,6 +49,37 @@ public:
     virtual int32_t RoutePositionOfLine(int32_t aFromNode, int32_t aToNode) const = 0;
 };
 
+// The route's node views as one drawing pass reads them: the window's walks
+// and the segment loop ask for the same nodes again and again, and each view
+// reads the map's lines at its node. Forget() at the start of every pass; a
+// route of another generation or length is read afresh.
+class TRouteNodeMemo {
+public:
+    void Forget() { iRoute = nullptr; }
+    TRouteNodeView Node(const MMapRouteSource& aRoute, int32_t aIndex) {
+        const int32_t count = aRoute.NodeCount();
+        const int32_t generation = aRoute.Generation();
+        if (iRoute != &aRoute || iGeneration != generation || int32_t(iViews.size()) != count) {
+            iRoute = &aRoute;
+            iGeneration = generation;
+            iViews.assign(size_t(count), TRouteNodeView());
+            iKnown.assign(size_t(count), 0);
+        }
+        if (aIndex < 0 || aIndex >= count) return aRoute.Node(aIndex);
+        if (!iKnown[size_t(aIndex)]) {
+            iViews[size_t(aIndex)] = aRoute.Node(aIndex);
+            iKnown[size_t(aIndex)] = 1;
+        }
+        return iViews[size_t(aIndex)];
+    }
+
+private:
+    const MMapRouteSource* iRoute = nullptr;
+    int32_t iGeneration = -1;
+    std::vector<TRouteNodeView> iViews;
+    std::vector<uint8_t> iKnown;
+};
+
 // One guidance instruction as the renderer reads it: the stretch of route
 // nodes its manoeuvre spans.
 struct TMapInstruction {

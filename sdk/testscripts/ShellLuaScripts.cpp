@@ -74,6 +74,14 @@ std::u32string CharactersOf(const char* aUtf8) {
     return out;
 }
 
+// Ends a program of the script folder and everything it started: its
+// process group, then the program itself is reaped.
+void KillProgram(pid_t aChild) {
+    kill(-aChild, SIGKILL);
+    kill(aChild, SIGKILL);
+    waitpid(aChild, nullptr, 0);
+}
+
 }  // namespace
 
 void TScriptClock::Start() {
@@ -104,8 +112,7 @@ void CShellTestScript::HoldDrawing(int32_t aOn) {
 
 void CShellTestScript::Reset() {
     if (iChild > 0) {
-        kill(iChild, SIGKILL);
-        waitpid(iChild, nullptr, 0);
+        KillProgram(iChild);
         iChild = -1;
         if (iHoldDrawing) HoldDrawing(0);
     }
@@ -148,8 +155,15 @@ CTestScript::CTestScriptResult& CShellTestScript::Step() {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, ScriptFolder().c_str());
         char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        // In a process group of its own, so that what it starts in turn ends
+        // with it (a shell script's sleep, a program it left running).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
         pid_t child = -1;
-        const int error = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
+        const int error = posix_spawn(&child, path.c_str(), &actions, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0) {
             Finish("shell script not run: " + iCommand + ": " + std::strerror(error));
@@ -165,8 +179,7 @@ CTestScript::CTestScriptResult& CShellTestScript::Step() {
     const pid_t done = waitpid(iChild, &status, WNOHANG);
     if (done == 0) {
         if (iStarted.ElapsedMs() <= int64_t(iEngine.ScriptTimeLimitSeconds()) * 1000) return Result(EContinue);
-        kill(iChild, SIGKILL);
-        waitpid(iChild, nullptr, 0);
+        KillProgram(iChild);
         iChild = -1;
         Finish("shell script " + iCommand + " ended: it ran past the time limit");
         return Result(EFinished);

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
+#include <thread>
 
 #include "foundation/active/Active.h"
 #include "sdk/testscripts/LuaLibrary.h"
@@ -102,15 +104,31 @@ TEST(ShellScript, ShexHoldsDrawingOnlyWhileItsProgramRunsAndDoesNotBlockTheFrame
     EXPECT_EQ(controller.UiState().iDrawingOff, 0);  // drawing back after the program
 }
 
+// A process that is gone or only waits to be reaped.
+bool Gone(pid_t aPid) {
+    std::ifstream stat("/proc/" + std::to_string(aPid) + "/stat");
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z" || state == "X";
+}
+
+// Killed with what it started: the program's own sleep goes too (it went
+// on for its 30 s, writing later what it was killed before writing).
 TEST(ShellScript, AProgramStillRunningWhenTheRunEndsIsKilled) {
     TScriptRun run;
-    WriteProgram(run, "forever", "sleep 30\necho late > late.txt\n");
+    WriteProgram(run, "forever", "sleep 30 &\necho $! > sleeper.pid\nwait\necho late > late.txt\n");
     ASSERT_TRUE(run.Start("#define LUATIMELIMIT 1\nSHEX forever\nEND\n"));
     RunUntilOver(run);
     EXPECT_FALSE(run.Running());
     EXPECT_TRUE(Contains(run.Report(), "shell script forever ended: it ran past the time limit")) << run.Report();
     EXPECT_EQ(run.Ui().Controller().UiState().iDrawingOff, 0);
     EXPECT_FALSE(std::filesystem::exists(run.Folder() + "/script/late.txt"));
+    pid_t sleeper = 0;
+    std::ifstream(run.Folder() + "/script/sleeper.pid") >> sleeper;
+    ASSERT_GT(sleeper, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Gone(sleeper) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(Gone(sleeper)) << "the program's sleep " << sleeper << " outlived it";
 }
 
 TEST(LuaScript, LogsReadsADefineAndSendsTwoKeysOnTwoFrames) {

@@ -279,6 +279,36 @@ TEST_F(MonacoRoute, LongRouteIsDrawnInPortions) {
     renderer.Abort();
 }
 
+// A frame reads each route node about once however long the window: the
+// window's walks asked for the same nodes again and again, and each read
+// decodes the map's lines at the node.
+TEST_F(MonacoRoute, AFrameReadsEachRouteNodeOnce) {
+    struct TCountingRoute : TBrokenNodeRoute {
+        using TBrokenNodeRoute::TBrokenNodeRoute;
+        TRouteNodeView Node(int32_t aIndex) const override {
+            ++iReads;
+            return TBrokenNodeRoute::Node(aIndex);
+        }
+        mutable int32_t iReads = 0;
+    };
+    rendertest::TSteppingClock clock(0);
+    const int32_t n = iSession.Route()->NodeCount();
+    for (const int32_t parameter : {0, 1}) {
+        SCOPED_TRACE(parameter);
+        View(8, 1, NodePoint(20));
+        Vehicle(20);
+        iSession.Options().iRouteWindowParameter = parameter;
+        TCountingRoute counting(*iSession.Route(), -1);
+        Sources(&counting);
+        ASSERT_EQ(iSession.Render(), CMapRenderer::KPhaseComplete);
+        EXPECT_TRUE(iSession.Renderer().RouteWindow().iActive);
+        // The route pass and the manoeuvre arrows, each node once.
+        EXPECT_GT(counting.iReads, 0);
+        EXPECT_LE(counting.iReads, 2 * n + 8) << n << " nodes";
+        Sources(iSession.Route());
+    }
+}
+
 // The window around the vehicle reaches 300 m back (less the way done on
 // the current line) and at least 2 km ahead on a small screen, and ends at
 // the route's own end points when the route is shorter.
