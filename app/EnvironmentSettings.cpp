@@ -236,6 +236,7 @@ public:
         iEnvironment.SetLanguageId(2041 + aLanguage);
     }
     int32_t LoadedLanguageItem() override { return iLoadedItem; }
+    void TellLanguageChanged() override { iEnvironment.TellLanguageChanged(); }
     void LoadLanguageItem(int32_t aItem) override {
         iLoadedItem = aItem;
         int32_t size = 0;

@@ -9,6 +9,7 @@
 #include "app/environment/EnvironmentTraffic.h"
 #include "app/environment/EnvironmentTrips.h"
 #include "services/backend/AmbroskServicesManager.h"
+#include "services/backend/ClientParameters.h"
 #include "services/online/OnlineServices.h"
 
 #include <cstring>
@@ -50,6 +51,7 @@ TMicroBrowserControllerFactory gMicroBrowserFactory = nullptr;
 TReflectionComponentFactory gReflectionFactory = nullptr;
 TMicroBrowserControllerDeleter gMicroBrowserDeleter = nullptr;
 TFocusServicesFactory gFocusServicesFactory = nullptr;
+TFocusLanguageHook gFocusLanguageHook = nullptr;
 
 CGameEnvironment* gEnvironment = nullptr;
 
@@ -844,7 +846,18 @@ void CGameEnvironment::RefreshLayout() {
     if (iGadgetController) iGadgetController->RelayoutCurrentIfLocked();
 }
 
-void SetFocusServicesFactory(TFocusServicesFactory aFactory) { gFocusServicesFactory = aFactory; }
+void SetFocusServicesFactory(TFocusServicesFactory aFactory, TFocusLanguageHook aLanguageHook) {
+    gFocusServicesFactory = aFactory;
+    gFocusLanguageHook = aLanguageHook;
+}
+
+void CGameEnvironment::TellLanguageChanged() {
+    if (iOnline && iOnline->Services() && Features().IsEnabled(CClientParameterManager::KFeatureBackEnd)) {
+        if (CClientParameterManager* parameters = iOnline->Services()->ClientParameters())
+            parameters->MarkChanged(CClientParameterManager::KParameterLanguage);
+    }
+    if (iFocusServices && gFocusLanguageHook) gFocusLanguageHook(iFocusServices);
+}
 void SetReflectionComponentFactory(TReflectionComponentFactory aFactory) { gReflectionFactory = aFactory; }
 
 void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,

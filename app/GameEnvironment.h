@@ -91,7 +91,10 @@ using TMicroBrowserControllerDeleter = void (*)(CMicroBrowserSDKController* aCon
 // The Focus user interface beside the inter-process port (the screens make
 // it): made when the port comes up, deleted before the screens go.
 using TFocusServicesFactory = CBase* (*)(CGameEnvironment& aEnvironment);
-void SetFocusServicesFactory(TFocusServicesFactory aFactory);
+// Told when the language changed, with the services the factory made: the
+// Focus screens take the texts of the new language.
+using TFocusLanguageHook = void (*)(CBase* aFocusServices);
+void SetFocusServicesFactory(TFocusServicesFactory aFactory, TFocusLanguageHook aLanguageHook = nullptr);
 void SetMicroBrowserControllerFactory(TMicroBrowserControllerFactory aFactory,
                                       TMicroBrowserControllerDeleter aDeleter);
 
@@ -291,6 +294,9 @@ public:
     reflection::CReflectionEndpoint* ReflectionEndpoint() const { return iReflection ? iReflection->Endpoint() : nullptr; }
     // The Focus services the factory made (null without the port).
     CBase* FocusServices() const { return iFocusServices; }
+    // The language changed: the back-end's language parameter is marked to be
+    // sent again (with its feature) and the Focus screens told.
+    void TellLanguageChanged();
     // The switch of the Bluetooth stack, made at start-up (unless the unit
     // is a single device without the phone features); null before and
     // without it.

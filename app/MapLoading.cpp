@@ -8,6 +8,9 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/MapLister.h"
 #include "DataCore/Database/blocks/MemBlockPool.h"
+#include "services/backend/ClientParameters.h"
+#include "services/online/OnlineServices.h"
+#include "app/environment/EnvironmentOnline.h"
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentTraffic.h"
 #include "tracking/GpsTracker.h"
@@ -285,6 +288,14 @@ int32_t CGameEnvironment::LoadMap(const Tdes& aName, int32_t aIndex) {
     BuildCountryList();
     SelectCountry();
     iFeatures.Reload();
+    // The back end keeps which map the client has: its two map parameters go
+    // again (after the settings, which bring back the parameters' kept flags).
+    if (iOnline && iOnline->Services() && iFeatures.IsEnabled(CClientParameterManager::KFeatureBackEnd)) {
+        if (CClientParameterManager* parameters = iOnline->Services()->ClientParameters()) {
+            parameters->MarkChanged(CClientParameterManager::KParameterMapFirst);
+            parameters->MarkChanged(CClientParameterManager::KParameterMapSecond);
+        }
+    }
     return 0;
 }
 

@@ -480,6 +480,11 @@ CFocusServices* CFocusServices::New(CGameEnvironment& aEnvironment) {
     return services;
 }
 
+void CFocusServices::LanguageChanged() {
+    iSide.ReopenResources();
+    RedrawCurrentScreen();
+}
+
 void CFocusServices::RedrawCurrentScreen() {
     if (CGadgetControllerInterface* controller = iEnvironment.GetGadgetController()) controller->InvalidateCurrent();
 }
@@ -498,11 +503,17 @@ CFocusServices::~CFocusServices() {
 namespace {
 CGadget* NewFocusGadget(CGameEnvironment& aEnvironment) { return new CFocusGadget(&aEnvironment); }
 CBase* NewFocusServices(CGameEnvironment& aEnvironment) { return CFocusServices::New(aEnvironment); }
+// The pack's texts are those of the language it was opened in: opened
+// again, it loads the new language's, and the shown screen is drawn with them.
+void FocusLanguageChanged(CBase* aServices) {
+    auto* services = static_cast<CFocusServices*>(aServices);
+    services->LanguageChanged();
+}
 } // namespace
 
 void AddFocusScreenClasses() {
     AddScreenClass(CFocusGadget::KGadgetNumber, &NewFocusGadget);
-    SetFocusServicesFactory(&NewFocusServices);
+    SetFocusServicesFactory(&NewFocusServices, &FocusLanguageChanged);
     SetWidgetClientFactory(&NewWidgetClient);
 }
 

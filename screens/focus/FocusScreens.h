@@ -153,6 +153,8 @@ public:
     CVelmoraFocusClient* OwnClient() { return iOwn; }
     // A remote host gave the navigator's client the screen.
     void RedrawCurrentScreen() override;
+    // The language changed: the pack opened again with its texts, the screen drawn again.
+    void LanguageChanged();
 
 private:
     explicit CFocusServices(CGameEnvironment& aEnvironment);

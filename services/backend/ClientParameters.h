@@ -60,6 +60,11 @@ public:
     static constexpr int32_t KMarker = 7491;
     static constexpr int32_t KFeatureBackEnd = 22;
     static constexpr int32_t KFeatureTripReporting = 29;
+    // The parameters the environment marks changed: the language, and the
+    // two of the map when one is loaded.
+    static constexpr int32_t KParameterLanguage = 3;
+    static constexpr int32_t KParameterMapFirst = 6;
+    static constexpr int32_t KParameterMapSecond = 7;
     static constexpr int32_t KIdleMs = 5200;
     static constexpr int32_t KSlotMs = 50;
     static constexpr int32_t KCycleMs = 2500;

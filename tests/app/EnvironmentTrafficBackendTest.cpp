@@ -13,6 +13,8 @@
 
 #include "app/environment/EnvironmentOnline.h"
 #include "services/backend/AmbroskServicesManager.h"
+#include "services/backend/ClientParameters.h"
+#include "services/online/OnlineServices.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/OnlineTestSupport.h"
 #include "tests/app/TrafficOnlineWorld.h"
@@ -129,4 +131,40 @@ TEST(EnvironmentTrafficBackend, PushedMessagesInOrderAGapReopensTheSessionAndRep
     EXPECT_EQ(closureTexts, "Road closed|Fontvieille|Monte-Carlo");
     EXPECT_TRUE(environment.GetServicesManager()->IsSessionOpen(7));
     EXPECT_EQ(provider->Messages().Sequence(), 2);
+}
+
+// The back end keeps the client's language and map: once its session is up
+// (the feature's condition), a change of language marks the language
+// parameter to be sent again and a map loaded the two map parameters.
+TEST(EnvironmentTrafficBackend, ALanguageChangeAndAMapLoadMarkTheirClientParameters) {
+    TTrafficOnlineWorld world("[Features]\nAmbrosk=1\n", false, "{\"backend\": []}");
+    ASSERT_TRUE(world.Started());
+    CGameEnvironment& environment = world.Environment();
+    ASSERT_TRUE(world.RunUntil([&] { return environment.Features().IsEnabled(CClientParameterManager::KFeatureBackEnd) != 0; }));
+    CClientParameterManager* parameters = environment.Online()->Services()->ClientParameters();
+    ASSERT_NE(parameters, nullptr);
+    // A parameter sent on change is marked changed; one sent on demand is requested.
+    const auto marked = [&] {
+        std::vector<int32_t> found;
+        for (int32_t index = 0; index < CClientParameterManager::KSlots; ++index) {
+            CClientParameter* parameter = parameters->Parameter(index);
+            if (parameter && (parameter->iChanged || parameter->iRequested)) found.push_back(index);
+        }
+        return found;
+    };
+    const auto clear = [&] {
+        for (int32_t index = 0; index < CClientParameterManager::KSlots; ++index)
+            if (CClientParameter* parameter = parameters->Parameter(index)) parameter->iChanged = parameter->iRequested = false;
+    };
+    clear();
+    MSettingsService* service = environment.SettingsService();
+    ASSERT_NE(service, nullptr);
+    service->SetLanguage(service->Word(2) == 3 ? 0 : 3);
+    EXPECT_EQ(marked(), (std::vector<int32_t>{3}));
+    clear();
+    service->SetLanguage(service->Word(2));
+    EXPECT_TRUE(marked().empty()) << "the same language again";
+    clear();
+    ASSERT_EQ(environment.LoadMap(Tbuf<512>((world.Folder().Sys("maps/Monaco") + "\\").c_str()), -1), 0);
+    EXPECT_EQ(marked(), (std::vector<int32_t>{6, 7}));
 }

@@ -86,6 +86,7 @@ public:
     bool Started() const { return iStarted; }
     CGameEnvironment& Environment() { return *iBridge.Environment(); }
     services_test::TServiceStub& Stub() { return *iStub; }
+    test::TTempFolder& Folder() { return iBridge.iFolder; }
     template <class F> bool RunUntil(F&& aDone) { return RunFramesUntil(iBridge, aDone); }
     void Advance(int64_t aMs) { iBridge.iClock->Advance(aMs); }
     // Frames on the virtual clock, 250 ms apart.

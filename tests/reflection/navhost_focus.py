@@ -9,8 +9,8 @@ number and a commit before registering are answered with their codes. A
 client registered as 1 changes and restores a main-menu caption through the
 navigator's own client and hears when the user picks that entry. The
 template's texts come from the resource pack in the user's language: with
-the language set to French through the settings service, the next client's
-registration reopens the pack and the screen shows the French texts.
+the language set to French through the settings service, the pack is
+opened again and the screen shows the French texts.
 
     navhost_focus.py <navhost> <demo data folder> <ipcclient folder> <pxnconfig.py> <folder for the pictures>
 """
@@ -215,8 +215,9 @@ try:
     check("CFocusGadget" in err, "the screen's description names the Focus gadget")
 
     # The pack's texts in another language: the settings service sets
-    # French (3); a client's registration reopens the pack, which loads its
-    # item 7; the screen committed again shows "Un écran ..." and "Retour".
+    # French (3); the language change reopens the pack, which loads its
+    # item 7, with no client registering anew; the screen committed again
+    # shows "Un écran ..." and "Retour".
     settings = connected(port, host)
     auth = ipc.Authenticator(settings, CLIENT, [(KEY, NAVIGATOR)])
     check(auth.run(60, lambda m: None), "the settings peer authenticated: %s" % auth.failed)
@@ -236,7 +237,6 @@ try:
 
     answer = set_language(30, 3)
     check(answer is not None and answer[4] == 3, "the language is set to French: %s" % (answer,))
-    d = session_client()
     a.send_message(focus.client_select_template(1, 10))
     a.send_message(focus.client_set_property(1, 1, 1, focus.text_value(CAPTION)))
     a.send_message(focus.client_commit(1))
@@ -293,7 +293,6 @@ try:
     os.remove(os.path.join(own, "data_focus.chk"))
     check(set_language(31, 0) is not None, "the language back to English")
     e.close()
-    d.close()
     settings.close()
 
     # A session number the client was not given: the message is refused
