@@ -330,9 +330,11 @@ void CTitledGadget::DrawPhoneStatus(const TRect& aRect, int32_t aWithText) {
     if (phoneShown) {
         bool audio = false;
         const int32_t frame = PhoneStatusFrame(in, audio);
+        (void)audio;
         available = frame == KPhoneStatusLinked;
-        // Calls that do not go through the unit make the icon pointless.
-        if (wide && audio) icon = frame;
+        // With the unit's hands-free calls switched off the icon says nothing.
+        const bool callsOff = !in.iHandsFreeOn || in.iFirstOptionTwo;
+        if (wide && !callsOff) icon = frame;
     } else if (wide) {
         icon = in.iBluetoothUsable ? KPhoneStatusNoPhone : KPhoneStatusBluetoothOff;
     }
