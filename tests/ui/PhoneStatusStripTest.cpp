@@ -113,6 +113,19 @@ public:
         }
         return ink;
     }
+    // Pixels that are not the black of the band.
+    int32_t Drawn(const TRect& aRect) {
+        int32_t drawn = 0;
+        CCanvas& canvas = Canvas();
+        for (int32_t y = std::max(0, aRect.top); y < std::min(canvas.Height(), aRect.bottom); ++y) {
+            for (int32_t x = std::max(0, aRect.left); x < std::min(canvas.Width(), aRect.right); ++x) {
+                uint16_t value;
+                std::memcpy(&value, canvas.Pixels() + int64_t(y) * canvas.Stride() + x * 2, 2);
+                drawn += value != 0;
+            }
+        }
+        return drawn;
+    }
     TRect Upper() const { return TRect(iRect.left, iRect.top, iRect.right, (iRect.top + iRect.bottom) / 2); }
     TRect Lower() const { return TRect(iRect.left, (iRect.top + iRect.bottom) / 2, iRect.right, iRect.bottom); }
     std::string Text(const char* aName) { return iScreen->GetText(StringNumberOfName(aName)); }
@@ -204,10 +217,13 @@ TEST(PhoneStatusStrip, TheIconAndTheNetworkTextFollowThePhonesState) {
     quiet.iOperator[0] = 0;
     EXPECT_EQ(strip.Draw(quiet), "0 unread messages");
     EXPECT_EQ(strip.Ink(strip.Upper()).iWhite, 0);
-    // Without text only the icon.
+    // Without text only the icon, inside its column.
     EXPECT_EQ(strip.Draw(Connected(), 0), "");
     EXPECT_EQ(strip.iScreen->LastPhoneIcon(), 23);
-    EXPECT_EQ(strip.Ink(TRect(strip.iRect.left + 36, strip.iRect.top, strip.iRect.right, strip.iRect.bottom)).iWhite, 0);
+    const TRect column = strip.iScreen->LastPhoneIconRect();
+    EXPECT_GT(strip.Drawn(column), 0);
+    EXPECT_EQ(strip.Drawn(TRect(0, strip.iRect.top - 4, column.left, strip.iRect.bottom + 4)), 0);
+    EXPECT_EQ(strip.Drawn(TRect(column.right, strip.iRect.top - 4, 480, strip.iRect.bottom + 4)), 0);
 }
 
 // Left-handed (settings word 675): the icon at the strip's right edge, the

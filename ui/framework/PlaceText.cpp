@@ -349,7 +349,17 @@ void CTitledGadget::DrawPhoneStatus(const TRect& aRect, int32_t aWithText) {
             iconRect.left = std::max(aRect.left, aRect.right - KPhoneIconWidth);
             textRect.right = iconRect.left - KPhoneTextGap;
         }
-        DrawSpriteCentred(iconRect, GetImage(KPhoneStatusImageSet, icon));
+        // The image fitted into the 32-pixel column, its proportions kept.
+        if (const CSprite* image = GetImage(KPhoneStatusImageSet, icon)) {
+            const TPoint size = image->Size();
+            const int32_t columnWidth = iconRect.right - iconRect.left, columnHeight = iconRect.bottom - iconRect.top;
+            int32_t w = columnWidth, h = size.x > 0 ? size.y * columnWidth / size.x : columnHeight;
+            if (h > columnHeight && size.y > 0) {
+                h = columnHeight;
+                w = size.x * columnHeight / size.y;
+            }
+            iCanvas->DrawSpriteInRect(AlignRect(iconRect, TPoint(w, h), 0), image, 0, 0);
+        }
         iLastPhoneIcon = icon;
         iLastPhoneIconRect = iconRect;
     }
