@@ -168,14 +168,15 @@ unset debug
 # The phone's pages carry the phone's status strip in the title bar (this
 # unit has the phone functions and does not manage its phone): the
 # network the phone object holds over the inbox's unread count as the
-# messages page counted it, and the status icon at the strip's left.
+# messages page counted it, and the status icon at the strip's left. The
+# network is the phone object's "Not available": a unit asks the phone for
+# its network only when it manages the phone (the hands-free set-up's late
+# call list), and this one does not.
 unread32=$(page_line 32 | sed -n 's/.*unread \([0-9]*\),.*/\1/p')
 strip=$(awk '/^GADGET_PROPERTIES=T=name=S=CMenuPhones$/ { menu = 1; next } /^GADGET_PROPERTIES/ { menu = 0 }
              menu && /^bottom_text=S=/ { sub(/^bottom_text=S=/, ""); last = $0 } END { print last }' "$err")
-case "$strip" in
-  *"|$unread32 unread messages") ;;
-  *) fail "connected: the messages page's title bar reads \"$strip\" (unread $unread32)" ;;
-esac
+[ "$strip" = "Not available|$unread32 unread messages" ] ||
+    fail "connected: the messages page's title bar reads \"$strip\" (unread $unread32)"
 python3 - "$src/tests/support" "$out/connected-$((1390 + ${NAV_PHONE_MENU_DELAY:-300})).png" <<'PY' || fail "connected: the status strip on the messages page is not as pictured"
 import sys
 sys.path.insert(0, sys.argv[1])
