@@ -26,6 +26,7 @@ constexpr int32_t KFeaturePhoneManagement = 71;
 constexpr int32_t KWordBluetoothOn = 388;
 constexpr int32_t KWordDataThroughPhone = 389;
 constexpr int32_t KWordFlightMode = 390;
+constexpr int32_t KWordHandsFree = 391;
 
 } // namespace
 
@@ -330,6 +331,38 @@ MPhoneCallOverlay* PhoneCallOverlayOf(CGameEnvironment* aEnvironment) {
 
 MPhoneStatusOverlay* PhoneStatusOverlayOf(CGameEnvironment* aEnvironment) {
     return aEnvironment && aEnvironment->Phone() ? aEnvironment->Phone()->StatusOverlay() : nullptr;
+}
+
+int32_t PhoneStatusFrame(const TPhoneStatusInputs& aIn, bool& aAudio) {
+    aAudio = (aIn.iHandsFreeAudio && aIn.iHasHandsFree) || !aIn.iLinkUsed;
+    if (!aIn.iBluetoothUsable && aIn.iLinkUsed) return KPhoneStatusBluetoothOff;
+    const int32_t frame = aAudio && aIn.iLinkUp ? KPhoneStatusLinked : KPhoneStatusUsable;
+    aAudio = aAudio && !aIn.iFirstOptionTwo && aIn.iHandsFreeOn;
+    return frame;
+}
+
+bool PhoneTitleStatusOf(CGameEnvironment* aEnvironment, TPhoneTitleStatus& aStatus) {
+    aStatus = TPhoneTitleStatus();
+    CEnvironmentPhone* environmentPhone = aEnvironment ? aEnvironment->Phone() : nullptr;
+    bluetooth_interface::CPhoneHandler* phone = environmentPhone ? environmentPhone->Phone() : nullptr;
+    CGameSettings* settings = aEnvironment ? aEnvironment->GetSettings() : nullptr;
+    TPhoneStatusInputs& in = aStatus.iInputs;
+    // Without a phone object nothing goes over a phone link.
+    in.iLinkUsed = phone && phone->UsesPhoneLink();
+    in.iHandsFreeAudio = environmentPhone && environmentPhone->Link().HasHandsFreeAudio();
+    in.iHasHandsFree = phone && phone->HasHandsFree();
+    in.iBluetoothUsable = settings && (*settings)[KWordBluetoothOn] && !(*settings)[KWordFlightMode];
+    in.iLinkUp = phone && phone->IsLinkUp();
+    in.iFirstOptionTwo = settings && settings->iPhoneDevice.PhoneOption1() == 2;
+    in.iHandsFreeOn = settings && (*settings)[KWordHandsFree];
+    aStatus.iPhoneKnown = settings && settings->iPhoneDevice.HasAddress();
+    if (!environmentPhone) return false;
+    aStatus.iUnread = environmentPhone->Link().Box(0).UnreadCount();
+    if (phone) {
+        Tbuf<64> name(phone->OperatorName());
+        std::snprintf(aStatus.iOperator, sizeof aStatus.iOperator, "%s", reinterpret_cast<const char*>(name.PtrZ()));
+    }
+    return phone != nullptr;
 }
 
 void CEnvironmentPhone::MakeOverlays(CGameEnvironment& aEnvironment) {

@@ -54,3 +54,35 @@ MPhoneStatusOverlay* PhoneStatusOverlayOf(CGameEnvironment* aEnvironment);
 // object's poll (a scripted drive of the phone screens); none by default.
 using TPhoneFrameHook = void (*)(CGameEnvironment& aEnvironment);
 void SetPhoneFrameHook(TPhoneFrameHook aHook);
+
+// ---- the current phone as the screens' status icon and title strip show it
+struct TPhoneStatusInputs {
+    bool iLinkUsed = true;          // the phone link is used (not remote call control)
+    bool iHandsFreeAudio = false;   // the audio manager offers hands-free audio
+    bool iHasHandsFree = false;     // the phone has its hands-free set
+    bool iBluetoothUsable = false;  // Bluetooth on, flight mode off
+    bool iLinkUp = false;
+    bool iFirstOptionTwo = false;   // the device's first phone option is 2
+    bool iHandsFreeOn = false;      // hands-free enabled (word 391)
+};
+// The status icon: image set 498, its frames (21: no phone, Bluetooth usable).
+enum : int32_t {
+    KPhoneStatusImageSet = 498,
+    KPhoneStatusBluetoothOff = 20,
+    KPhoneStatusNoPhone = 21,
+    KPhoneStatusUsable = 22,
+    KPhoneStatusLinked = 23,
+};
+// The status icon's frame, and whether the phone's calls go through the
+// unit so that the icon and the unread messages are worth showing (aAudio).
+int32_t PhoneStatusFrame(const TPhoneStatusInputs& aIn, bool& aAudio);
+
+struct TPhoneTitleStatus {
+    TPhoneStatusInputs iInputs;
+    bool iPhoneKnown = false;  // the settings hold a current phone (paired)
+    int32_t iUnread = 0;       // unread messages of the inbox
+    char iOperator[40] = {};   // the network the phone reports
+};
+// The run's phone as the status strip reads it: false when the run has no
+// phone object (aStatus is then all "no phone").
+bool PhoneTitleStatusOf(CGameEnvironment* aEnvironment, TPhoneTitleStatus& aStatus);

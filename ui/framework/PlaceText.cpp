@@ -1,6 +1,6 @@
 // The titled screens' place texts (road numbers as shields), the title from
-// a location, the traffic status icon, the volume message and the number
-// formatting in the user's units.
+// a location, the traffic status icon, the phone's status strip, the volume
+// message and the number formatting in the user's units.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -10,6 +10,8 @@
 #include "DataCore/Database/streets/Location.h"
 #include "DataCore/Database/views/ScreenMap.h"
 #include "app/GameEnvironment.h"
+#include "app/environment/PhoneOverlays.h"
+#include "device/language/StringNames.h"
 #include "device/units/UnitConversion.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
@@ -35,6 +37,10 @@ constexpr int32_t KWordSpeakers = 52;       // bits 5-6: the voice's speaker
 constexpr int32_t KVoiceSpeakerBits = 0x60;
 constexpr int32_t KVolumeFlash = 1500;
 constexpr int32_t KDistanceSeparator = 46;  // '.'
+constexpr int32_t KWordLeftHanded = 675;
+constexpr int32_t KPhoneIconWidth = 32;
+constexpr int32_t KPhoneIconScreenWidth = 320;  // narrower screens show no icon
+constexpr int32_t KPhoneTextGap = 4;
 
 CTitledGadget::TStatusIconSource gStatusIconSource = nullptr;
 
@@ -301,6 +307,86 @@ void CTitledGadget::DrawLevelIndicator(const TPoint& aCentre, int32_t aKeyColour
         }
     }
     if (const CSprite* image = GetImage(set, frame)) iCanvas->DrawSpriteInRect(square, image, aKeyColour, 0);
+}
+
+bool CTitledGadget::ReadPhoneStatus(TPhoneTitleStatus& aStatus) { return PhoneTitleStatusOf(iEnvironment, aStatus); }
+
+void CTitledGadget::DrawPhoneStatus(const TRect& aRect, int32_t aWithText) {
+    iLastPhoneIcon = -1;
+    iLastPhoneIconRect = iLastPhoneTextRect = TRect();
+    if (!iCanvas) return;
+    int32_t text = KIndexWhite, second = KIndexWhite, background = iTitleColour;
+    PickTitleColours(aRect, text, second, background);
+    TPhoneTitleStatus status;
+    const bool hasPhone = ReadPhoneStatus(status);
+    const TPhoneStatusInputs& in = status.iInputs;
+    const int32_t screenWidth = iCanvas->Width();
+    const bool wide = screenWidth >= KPhoneIconScreenWidth;
+    // Connected, or the calls go through another program's link: the
+    // phone's own state; otherwise that there is none.
+    const bool phoneShown = hasPhone && (in.iLinkUp || !in.iLinkUsed);
+    int32_t icon = -1;
+    bool available = false;
+    if (phoneShown) {
+        bool audio = false;
+        const int32_t frame = PhoneStatusFrame(in, audio);
+        (void)audio;
+        available = frame == KPhoneStatusLinked;
+        // With the unit's hands-free calls switched off the icon says nothing.
+        const bool callsOff = !in.iHandsFreeOn || in.iFirstOptionTwo;
+        if (wide && !callsOff) icon = frame;
+    } else if (wide) {
+        icon = in.iBluetoothUsable ? KPhoneStatusNoPhone : KPhoneStatusBluetoothOff;
+    }
+    const bool rightHanded = !SettingsWord(KWordLeftHanded);
+    TRect textRect = aRect;
+    if (icon >= 0) {
+        TRect iconRect = aRect;
+        if (rightHanded) {
+            iconRect.right = std::min(aRect.right, aRect.left + KPhoneIconWidth);
+            textRect.left = iconRect.right + KPhoneTextGap;
+        } else {
+            iconRect.left = std::max(aRect.left, aRect.right - KPhoneIconWidth);
+            textRect.right = iconRect.left - KPhoneTextGap;
+        }
+        // The image fitted into the 32-pixel column, its proportions kept.
+        if (const CSprite* image = GetImage(KPhoneStatusImageSet, icon)) {
+            const TPoint size = image->Size();
+            const int32_t columnWidth = iconRect.right - iconRect.left, columnHeight = iconRect.bottom - iconRect.top;
+            int32_t w = columnWidth, h = size.x > 0 ? size.y * columnWidth / size.x : columnHeight;
+            if (h > columnHeight && size.y > 0) {
+                h = columnHeight;
+                w = size.x * columnHeight / size.y;
+            }
+            iCanvas->DrawSpriteInRect(AlignRect(iconRect, TPoint(w, h), 0), image, 0, 0);
+        }
+        iLastPhoneIcon = icon;
+        iLastPhoneIconRect = iconRect;
+    }
+    if (!aWithText || textRect.right <= textRect.left) return;
+    iLastPhoneTextRect = textRect;
+    const int32_t fontSize = screenWidth <= 176 ? 0 : screenWidth < 320 ? 1 : 4;
+    const CSpriteFont* font = GetFont(fontSize);
+    TTextExtent extent;
+    if (!phoneShown) {
+        const char* none = GetText(StringNumberOfName(status.iPhoneKnown ? "StrPhoneNoneConnected" : "StrPhoneNoneFound"));
+        SetTextColours(text, background);
+        DrawTextLine(extent, KTextCentre | KTextMiddle, Tptr(none ? none : ""), textRect, font);
+        ResetTextStyle();
+        return;
+    }
+    // The network over the unread messages, aligned to the icon's side.
+    const int32_t align = rightHanded ? 0 : KTextAlignRight;
+    TRect upper = textRect, lower = textRect;
+    upper.bottom = lower.top = textRect.top + (textRect.bottom - textRect.top) / 2;
+    SetTextColours(available ? text : MakeColour(128, 128, 128), background);
+    if (status.iOperator[0]) DrawTextLine(extent, align | KTextMiddle, Tptr(status.iOperator), upper, font);
+    const char* format = GetText(StringNumberOfName("StrNrUnreadMsg"));
+    Tbuf<128> unread;
+    FillText(Tptr(format ? format : "%d"), {TFillValue(status.iUnread)}, unread);
+    SetTextColours(second, background);
+    DrawTextLine(extent, align | KTextMiddle, unread, lower, font);
+    ResetTextStyle();
 }
 
 void CTitledGadget::ShowVolume(int32_t aWithFlash) {

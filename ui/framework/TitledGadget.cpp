@@ -609,6 +609,15 @@ void CTitledGadget::DrawTitleBar(const TRect& aRect) {
     ResetTextStyle();
 }
 
+void CTitledGadget::DrawPhoneTitleBar(const TRect& aRect, int32_t aWithIcons) {
+    if (!aWithIcons) {
+        DrawTitleBar(aRect);
+        return;
+    }
+    if (!iCanvas || iCanvas->Height() <= 120) return;
+    DrawPhoneStatus(aRect, 1);
+}
+
 void CTitledGadget::FitTitleText(const Tdes& aText, const TRect& aRect, int32_t& aFontSize, int32_t& aFlags) {
     if (!iCanvas) return;
     Tbuf<KTextBufferSize> text(aText);

@@ -14,6 +14,7 @@
 #include "ui/framework/Gadget.h"
 
 class TLocation;
+struct TPhoneTitleStatus;
 
 // A place text to draw: road numbers as shields, then the rest.
 struct TPlaceText {
@@ -123,6 +124,20 @@ public:
     // The traffic component names the source of its status icon (null: none).
     using TStatusIconSource = int32_t (*)(CGameEnvironment& aEnvironment);
     static void SetTrafficStatusIconSource(TStatusIconSource aSource);
+    // The current phone's status strip: its status icon (image set 498, 32
+    // pixels wide on screens at least 320 wide) at the rectangle's left
+    // edge, at its right edge in left-handed mode, and with text beside it
+    // the phone's network over its unread messages, or that no phone is
+    // connected or found.
+    void DrawPhoneStatus(const TRect& aRect, int32_t aWithText);
+    // The title bar of the phone's own pages: with the status icons, the
+    // phone's status strip; without, the ordinary title bar.
+    void DrawPhoneTitleBar(const TRect& aRect, int32_t aWithIcons);
+    // What the last status strip showed: the icon's frame (-1 none) and its
+    // rectangle, the text lines' rectangles.
+    int32_t LastPhoneIcon() const { return iLastPhoneIcon; }
+    const TRect& LastPhoneIconRect() const { return iLastPhoneIconRect; }
+    const TRect& LastPhoneTextRect() const { return iLastPhoneTextRect; }
     int32_t LastShieldCount() const { return iLastShieldCount; }
     int32_t LastPlaceFontSize() const { return iLastPlaceFont; }
 
@@ -146,6 +161,8 @@ public:
     int32_t SideRight() const { return iSideRight; }
 
 protected:
+    // The run's phone as the status strip shows it (the environment's).
+    virtual bool ReadPhoneStatus(TPhoneTitleStatus& aStatus);
     int32_t ButtonHasContent(int32_t aButton) const;  // a text or an image
     void DrawBottomBar();
     void DrawButton(int32_t aButton);
@@ -202,4 +219,7 @@ protected:
     int32_t iIsListBrowser = 0;  // set by list browsers: grouped buttons sit side by side
     int32_t iLastShieldCount = 0;
     int32_t iLastPlaceFont = 0;
+    int32_t iLastPhoneIcon = -1;
+    TRect iLastPhoneIconRect;
+    TRect iLastPhoneTextRect;
 };

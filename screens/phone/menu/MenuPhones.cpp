@@ -282,8 +282,12 @@ void CMenuPhones::DrawTitleBar(const TRect& aRect) {
     // The phone's pages carry the phone's state in the title bar, and
     // nothing there on a unit without the phone functions.
     if (!Feature(KFeaturePhoneFeatures)) return;
-    MPhoneStatusOverlay* status = Feature(KFeaturePhoneManagement) ? PhoneStatusOverlayOf(iEnvironment) : nullptr;
-    if (status) status->Draw(*this);
+    if (!Feature(KFeaturePhoneManagement)) {
+        DrawPhoneTitleBar(aRect, 1);
+        return;
+    }
+    // A unit that manages its phone shows the phone-status box instead.
+    if (MPhoneStatusOverlay* status = PhoneStatusOverlayOf(iEnvironment)) status->Draw(*this);
     else CGenericIconMenuGadget::DrawTitleBar(aRect);
 }
 
@@ -299,34 +303,17 @@ void CMenuPhones::PublishWidgetData() {
     const int32_t link = UsesPhoneLink();
     if (link && !IsDeviceValid()) return;
     CGameSettings* settings = GetSettings();
-    IBtPhone* phone = Phone();
-    CEnvironmentPhone* environmentPhone = iEnvironment ? iEnvironment->Phone() : nullptr;
-    TPhoneStatusInputs in;
-    in.iLinkUsed = link != 0;
-    in.iHandsFreeAudio = environmentPhone && environmentPhone->Link().HasHandsFreeAudio();
-    in.iHasHandsFree = phone && phone->HasHandsFree();
-    in.iBluetoothUsable = IsBluetoothOn() && !SettingsWord(KWordFlightMode);
-    in.iLinkUp = phone && phone->IsLinkUp();
-    in.iFirstOptionTwo = settings && settings->iPhoneDevice.PhoneOption1() == 2;
-    in.iHandsFreeOn = SettingsWord(KWordHandsFree) != 0;
+    TPhoneTitleStatus status;
+    (void)PhoneTitleStatusOf(iEnvironment, status);
     bool audio = false;
-    const int32_t frame = PhoneStatusFrame(in, audio);
+    const int32_t frame = PhoneStatusFrame(status.iInputs, audio);
     if (link && settings) bridge->SetHeading(settings->iPhoneDevice.Name());
     if (!audio) return;
-    const CMessageBox* inbox = Box(0);
     const char* format = GetText(T("StrNrUnreadMsg"));
     Tbuf<256> text;
-    FillText(Tptr(format ? format : "%d"), {TFillValue(inbox ? inbox->UnreadCount() : 0)}, text);
+    FillText(Tptr(format ? format : "%d"), {TFillValue(status.iUnread)}, text);
     bridge->SetMessage(reinterpret_cast<const char*>(text.PtrZ()));
     bridge->SetImage(MakeImageId(KStatusImageSet, frame));
-}
-
-int32_t CMenuPhones::PhoneStatusFrame(const TPhoneStatusInputs& aIn, bool& aAudio) {
-    aAudio = (aIn.iHandsFreeAudio && aIn.iHasHandsFree) || !aIn.iLinkUsed;
-    if (!aIn.iBluetoothUsable && aIn.iLinkUsed) return KStatusBluetoothOff;
-    const int32_t frame = aAudio && aIn.iLinkUp ? KStatusLinked : KStatusUsable;
-    aAudio = aAudio && !aIn.iFirstOptionTwo && aIn.iHandsFreeOn;
-    return frame;
 }
 
 int32_t CMenuPhones::IsPhoneStatusPage(int32_t aPage) {

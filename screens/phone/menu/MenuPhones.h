@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "DataCore/Database/streets/Location.h"
+#include "app/environment/PhoneOverlays.h"
 #include "foundation/text/Tdes.h"
 #include "screens/destination/selector/LocationSelectorRecord.h"
 #include "screens/phone/call/PhoneCallRecords.h"
@@ -126,20 +127,18 @@ public:
     void PublishWidgetData() override;
     // The pages whose title shows the phone status.
     static int32_t IsPhoneStatusPage(int32_t aPage);
-    // The phone status icon: image set 498, its frames.
-    enum : int32_t { KStatusImageSet = 498, KStatusBluetoothOff = 20, KStatusUsable = 22, KStatusLinked = 23 };
-    struct TPhoneStatusInputs {
-        bool iLinkUsed = true;         // the phone link is used (not remote call control)
-        bool iHandsFreeAudio = false;  // the audio manager offers hands-free audio
-        bool iHasHandsFree = false;    // the phone has its hands-free set
-        bool iBluetoothUsable = false; // Bluetooth on, flight mode off
-        bool iLinkUp = false;
-        bool iFirstOptionTwo = false;  // the device's first phone option is 2
-        bool iHandsFreeOn = false;     // hands-free enabled (word 391)
+    // The phone status icon: image set 498, its frames (the environment's
+    // rule, which the titled screens' status strip follows too).
+    enum : int32_t {
+        KStatusImageSet = KPhoneStatusImageSet,
+        KStatusBluetoothOff = KPhoneStatusBluetoothOff,
+        KStatusUsable = KPhoneStatusUsable,
+        KStatusLinked = KPhoneStatusLinked,
     };
+    using TPhoneStatusInputs = ::TPhoneStatusInputs;
     // The status icon's frame, and whether the unread messages and the icon
     // are shown (aAudio).
-    static int32_t PhoneStatusFrame(const TPhoneStatusInputs& aIn, bool& aAudio);
+    static int32_t PhoneStatusFrame(const TPhoneStatusInputs& aIn, bool& aAudio) { return ::PhoneStatusFrame(aIn, aAudio); }
 
     void DrawTitleBar(const TRect& aRect) override;
 

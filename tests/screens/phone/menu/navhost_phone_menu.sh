@@ -10,6 +10,9 @@
 #    count drops) and offered as a destination;
 #  - received messages of 2,000 characters, with control characters and
 #    with broken UCS2, listed without a crash;
+#  - on a unit that does not manage its phone, the phone's pages with the
+#    phone's status strip in the title bar (the status icon, the network,
+#    the unread messages), pictured on the messages page;
 #  - on a unit that manages its phone, the phone-status box with the
 #    stand-in's name and network;
 #  - a received position's place navigated to and shown on the map;
@@ -146,8 +149,10 @@ lines = ["smspdu " + l for l in sys.argv[1].split("\n")] + ["sms +4917011111 PXP
 print(json.dumps({"after": [{"command": "AT+CNMI=2", "delay": 0.5 + 2 * i, "do": [l]} for i, l in enumerate(lines)]}))' "$hostile")
 name=connected
 # The newest position message (23207, third item), then its Options, then
-# back to the list of received messages (19663, second item).
-run connected 1 1560 700,940,1540 "$scenario" 23199_19663_23207 \
+# back to the list of received messages (19663, second item); the messages
+# page (32) is pictured before the list opens.
+debug='[UserInterface]\nDescribeScreens=true\n' \
+run connected 1 1560 700,940,1390,1540 "$scenario" 23199_19663_23207 \
     '300 mainmenu\n500 down 240 165\n501 up 240 165\n760 down 83 250\n760 up 83 250\n1000 key 27\n1100 mainmenu\n1160 down 125 70\n1161 up 125 70\n1280 down 240 70\n1281 up 240 70\n1400 down 125 70\n1401 up 125 70\n'
 grep -aq '^phone: link up' "$err" || fail "connected: the phone link did not come up"
 grep -aq '^phone: inbox .* from +4917011111' "$err" || fail "connected: the position message did not arrive: $(grep -a '^phone: inbox' "$err")"
@@ -159,8 +164,39 @@ unread_after=$(echo "$line45" | sed -n 's/.*unread \([0-9]*\),.*/\1/p')
 [ -n "$unread_before" ] && [ "$unread_after" = $((unread_before - 1)) ] ||
     fail "connected: reading did not mark the message read: $(page_line 46) / $line45"
 grep -aq '^phone: menu page 32:' "$err" || fail "connected: the messages page did not open"
+unset debug
+# The phone's pages carry the phone's status strip in the title bar (this
+# unit has the phone functions and does not manage its phone): the
+# network the phone object holds over the inbox's unread count as the
+# messages page counted it, and the status icon at the strip's left. The
+# network is the phone object's "Not available": a unit asks the phone for
+# its network only when it manages the phone (the hands-free set-up's late
+# call list), and this one does not.
+unread32=$(page_line 32 | sed -n 's/.*unread \([0-9]*\),.*/\1/p')
+strip=$(awk '/^GADGET_PROPERTIES=T=name=S=CMenuPhones$/ { menu = 1; next } /^GADGET_PROPERTIES/ { menu = 0 }
+             menu && /^bottom_text=S=/ { sub(/^bottom_text=S=/, ""); last = $0 } END { print last }' "$err")
+[ "$strip" = "Not available|$unread32 unread messages" ] ||
+    fail "connected: the messages page's title bar reads \"$strip\" (unread $unread32)"
+python3 - "$src/tests/support" "$out/connected-$((1390 + ${NAV_PHONE_MENU_DELAY:-300})).png" <<'PY' || fail "connected: the status strip on the messages page is not as pictured"
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read
+w, h, px = read(sys.argv[2])
+# The bottom bar's left part below its top line (y 235..271): the icon
+# column (32 pixels from the strip's left edge at x 8) unlike the band (its
+# colour at x 300, left of the Back button), then the two text lines beside
+# it, light on the band, and nothing light past them.
+def differs(x0, x1, y0, y1):
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if sum(abs(a - b) for a, b in zip(px(x, y), px(300, y))) > 60)
+def light(x0, x1, y0, y1):
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if min(px(x, y)) > 200)
+icon, text, beyond = differs(0, 42, 235, 272), light(42, 200, 235, 272), light(200, 300, 235, 272)
+print("strip: %d pixels of the icon, %d light pixels in the texts, %d past them" % (icon, text, beyond))
+sys.exit(0 if icon > 200 and differs(0, 8, 235, 272) == 0 and text > 100 and beyond == 0 else 1)
+PY
 grep -aq '^Adding gadget CBrowseMessages' "$err" || fail "connected: the list of received messages did not open"
-echo "connected: $line45"
+echo "connected: $line45; title bar \"$strip\""
 fi
 
 if only managed; then
