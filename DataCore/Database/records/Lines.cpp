@@ -755,8 +755,8 @@ int32_t CLineReader::GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, in
     return n < 0 ? KErrMapRead : 0;
 }
 
-void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
-                                int32_t* aOutCount, int8_t** aOutAttrs) {
+int32_t CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                                   int32_t* aOutCount, int8_t** aOutAttrs) {
     if (aOutRef) *aOutRef = KNoRoad;
     if (aOutPoints) *aOutPoints = nullptr;
     if (aOutCount) *aOutCount = 0;
@@ -765,7 +765,7 @@ void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNod
     const TNodeRec& high = highIsA ? aA : aB;
     const TNodeRec& low = highIsA ? aB : aA;
     auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
-    if (!tail) return;
+    if (!tail) return KErrNoMemory;
     new (tail) TTailRequest();
     tail->iShapes = true;
     tail->iOtherNode = low.iId;
@@ -773,15 +773,24 @@ void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNod
     const int32_t n = Decode(high, ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
     if (n < 0 || tail->iTarget < 0) {
         SysFree(tail);
-        return;
+        return n < 0 ? KErrMapRead : KErrNotFound;
     }
     const int32_t c = tail->iStepCount;
     const bool attrsWanted = aOutAttrs && (iInfo.iFeatures & 0x800);
+    // A shape that cannot be held is no shape: the reference stays unset, so
+    // that no caller takes the line for a straight one without its points.
     auto* points = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(c + 2)));
-    if (aOutRef) *aOutRef = MakeRoadID(high.iId, tail->iTarget);
+    int8_t* attrs = nullptr;
+    if (points && attrsWanted && tail->iHasAttrs) {
+        attrs = static_cast<int8_t*>(SysAlloc(size_t(c + 2)));
+        if (!attrs) {
+            SysFree(points);
+            points = nullptr;
+        }
+    }
     if (!points) {
         SysFree(tail);
-        return;
+        return KErrNoMemory;
     }
     points[0] = TPoint(aA.iX, aA.iY);
     points[c + 1] = TPoint(aB.iX, aB.iY);
@@ -800,17 +809,16 @@ void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNod
             if (points[i] != points[kept - 1]) points[kept++] = points[i];
         if (kept == 1) points[kept++] = points[0];
         count = kept;
-    } else if (tail->iHasAttrs) {
-        auto* attrs = static_cast<int8_t*>(SysAlloc(size_t(c + 2)));
-        if (attrs) {
-            for (int32_t i = 0; i < c + 2; ++i) attrs[highIsA ? i : c + 1 - i] = tail->iAttrs[i];
-            *aOutAttrs = attrs;
-        }
+    } else if (attrs) {
+        for (int32_t i = 0; i < c + 2; ++i) attrs[highIsA ? i : c + 1 - i] = tail->iAttrs[i];
+        *aOutAttrs = attrs;
     }
+    if (aOutRef) *aOutRef = MakeRoadID(high.iId, tail->iTarget);
     if (aOutPoints) *aOutPoints = points;
     else SysFree(points);
     if (aOutCount) *aOutCount = count;
     SysFree(tail);
+    return count;
 }
 
 int32_t CLineReader::ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {

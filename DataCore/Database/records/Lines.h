@@ -250,11 +250,13 @@ public:
     // The node's own name numbers from the node tail (-1 none): 0 or -9000.
     int32_t GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2);
     // The shape of the line between two nodes as absolute points from a to b
-    // (SysAlloc'ed, SysFree), with its reference at the higher-numbered end;
-    // *aOutRef -1 when the nodes are not joined or the data cannot be read.
+    // (SysAlloc'ed, SysFree), with its reference at the higher-numbered end.
     // aOutAttrs (optional) gets the point attribute bytes, null when none.
-    void ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
-                       int32_t* aOutCount, int8_t** aOutAttrs);
+    // The number of points, or -1 when the nodes are not joined, -4 when
+    // memory runs out, -9000 when the data cannot be read: on each of them
+    // *aOutRef is -1 and nothing is handed out.
+    int32_t ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                          int32_t* aOutCount, int8_t** aOutAttrs);
 
     // Without a correction index the correction check leaves the record alone.
     uint32_t GetLineFlags(TLineRec& aLine) { return aLine.iFlags; }
