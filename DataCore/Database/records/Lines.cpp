@@ -69,6 +69,31 @@ struct TTailRequest {
     int32_t iHouseResult = -1;              // ranges read, -1 not found, -4
 };
 
+CLineReader::~CLineReader() { SysFree(iTailScratch); }
+
+// A decode's tail request: the reader keeps one and reuses it, as a drawing
+// pass or a map search decodes node list after node list (a fresh block for
+// each was a good part of the decoding's time). A decode within a decode
+// gets a block of its own.
+TTailRequest* CLineReader::AcquireTail() {
+    TTailRequest* tail = nullptr;
+    if (!iTailInUse) {
+        if (!iTailScratch) iTailScratch = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+        if (iTailScratch) {
+            tail = iTailScratch;
+            iTailInUse = true;
+        }
+    }
+    if (!tail) tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    if (tail) new (tail) TTailRequest();
+    return tail;
+}
+
+void CLineReader::ReleaseTail(TTailRequest* aTail) {
+    if (aTail && aTail == iTailScratch) iTailInUse = false;
+    else SysFree(aTail);
+}
+
 int32_t CLineReader::Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const TLineFileInfo& aInfo) {
     iFile = aLineFile;
     iNodes = aNodes;
@@ -646,25 +671,23 @@ int32_t CLineReader::ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOut
     const uint32_t type = aReadType & 0xF;
     if (type > ELineReadAttrPresence) return KErrMapRead;
     if (!aOutNodeName && type <= ELineReadLinkNodes) return ReadNodeLines(aNode, aReadType, aOut, aCapacity);
-    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    auto* tail = AcquireTail();
     if (!tail) return KErrNoMemory;
-    new (tail) TTailRequest();
     tail->iKeep = type > ELineReadLinkNodes ? type : 0;
     const int32_t n = Decode(aNode, aReadType, aOut, aCapacity, false, 256, KMaxWindow, tail);
     if (n >= 0) {
         if (aOutNodeName) *aOutNodeName = tail->iName;
         if (aOutNodeName2) *aOutNodeName2 = tail->iName2;
     }
-    SysFree(tail);
+    ReleaseTail(tail);
     return n;
 }
 
 int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStoredIndex, const THouseRangeCodes& aCodes,
                                             TLineHouseNumbers& aOut) {
     aOut.Reset();
-    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    auto* tail = AcquireTail();
     if (!tail) return KErrNoMemory;
-    new (tail) TTailRequest();
     tail->iKeep = ELineReadHouseNumbers;
     tail->iHouseLine = aStoredIndex;
     tail->iHouseCodes = &aCodes;
@@ -673,7 +696,7 @@ int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStor
     const int32_t n = Decode(aNode, ELineReadHouseNumbers | ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256,
                              KMaxWindow, tail);
     const int32_t result = n < 0 ? n : tail->iHouseResult == -1 ? KErrMapRead : tail->iHouseResult;
-    SysFree(tail);
+    ReleaseTail(tail);
     if (result < 0) aOut.Reset();
     return result;
 }
@@ -681,9 +704,8 @@ int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStor
 int32_t CLineReader::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TJunctionLanes& aLanes) {
     aLanes.iExtra[0] = aLanes.iExtra[1] = -1;
     aLanes.iCount = 0;
-    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    auto* tail = AcquireTail();
     if (!tail) return KErrNoMemory;
-    new (tail) TTailRequest();
     tail->iKeep = ELineReadJunctionLanes;
     TLineRec lines[KMaxNodeLines];
     // The target is known only once the list is decoded: find it first.
@@ -696,7 +718,7 @@ int32_t CLineReader::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode
         tail->iLanes = &aLanes;
         n = Decode(aNode, ELineReadJunctionLanes | ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
     }
-    SysFree(tail);
+    ReleaseTail(tail);
     if (n < 0) {
         aLanes.iCount = 0;
         return KErrMapRead;
@@ -764,15 +786,14 @@ int32_t CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const T
     const bool highIsA = aA.iId >= aB.iId;
     const TNodeRec& high = highIsA ? aA : aB;
     const TNodeRec& low = highIsA ? aB : aA;
-    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    auto* tail = AcquireTail();
     if (!tail) return KErrNoMemory;
-    new (tail) TTailRequest();
     tail->iShapes = true;
     tail->iOtherNode = low.iId;
     TLineRec lines[KMaxNodeLines];
     const int32_t n = Decode(high, ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
     if (n < 0 || tail->iTarget < 0) {
-        SysFree(tail);
+        ReleaseTail(tail);
         return n < 0 ? KErrMapRead : KErrNotFound;
     }
     const int32_t c = tail->iStepCount;
@@ -789,7 +810,7 @@ int32_t CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const T
         }
     }
     if (!points) {
-        SysFree(tail);
+        ReleaseTail(tail);
         return KErrNoMemory;
     }
     points[0] = TPoint(aA.iX, aA.iY);
@@ -817,7 +838,7 @@ int32_t CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const T
     if (aOutPoints) *aOutPoints = points;
     else SysFree(points);
     if (aOutCount) *aOutCount = count;
-    SysFree(tail);
+    ReleaseTail(tail);
     return count;
 }
 

@@ -185,6 +185,11 @@ const TJunctionPair* JunctionGroupPair(const TLineRec& aLine, int32_t aGroup, in
 
 class CLineReader {
 public:
+    CLineReader() = default;
+    ~CLineReader();
+    CLineReader(const CLineReader&) = delete;
+    CLineReader& operator=(const CLineReader&) = delete;
+
     // aLineFile: the attached cache of "cline.dat"; aNodes: the node reader.
     // 0, or -9000 when a table the map needs is missing or a width is bad.
     int32_t Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const TLineFileInfo& aInfo);
@@ -287,8 +292,13 @@ private:
     void ReleaseKept(TLineRec* aLines, int32_t aCount, uint32_t aReadType);
     bool DecodeAttributes(struct TLineDecoder& aDecoder, TLineRec& aLine, uint32_t aReadType, bool aBlockExtra);
 
+    struct TTailRequest* AcquireTail();
+    void ReleaseTail(struct TTailRequest* aTail);
+
     CGameFileCache* iFile = nullptr;
     CNodeReader* iNodes = nullptr;
+    struct TTailRequest* iTailScratch = nullptr;
+    bool iTailInUse = false;
     TLineFileInfo iInfo;
     uint32_t iCodes[KRestrictionCodeSlots] = {};
     CMapPatchIndex* const* iPatchIndex = nullptr;
