@@ -67,6 +67,25 @@ struct TTailRequest {
     const THouseRangeCodes* iHouseCodes = nullptr;
     TLineHouseNumbers* iHouseOut = nullptr;
     int32_t iHouseResult = -1;              // ranges read, -1 not found, -4
+
+    // Back to a fresh request's values, the steps and bytes aside: a decode
+    // writes those before it reads them (up to iStepCount, and iHasAttrs).
+    void Reset() {
+        iKeep = 0;
+        iRegion = -1;
+        iShapes = false;
+        iOtherNode = -1;
+        iTarget = -1;
+        iName = iName2 = -1;
+        iStepCount = 0;
+        iHasAttrs = false;
+        iLaneTarget = -1;
+        iLanes = nullptr;
+        iHouseLine = -1;
+        iHouseCodes = nullptr;
+        iHouseOut = nullptr;
+        iHouseResult = -1;
+    }
 };
 
 CLineReader::~CLineReader() { SysFree(iTailScratch); }
@@ -76,15 +95,20 @@ CLineReader::~CLineReader() { SysFree(iTailScratch); }
 // each was a good part of the decoding's time). A decode within a decode
 // gets a block of its own.
 TTailRequest* CLineReader::AcquireTail() {
-    TTailRequest* tail = nullptr;
     if (!iTailInUse) {
-        if (!iTailScratch) iTailScratch = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+        if (!iTailScratch) {
+            iTailScratch = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+            if (iTailScratch) new (iTailScratch) TTailRequest();
+        }
         if (iTailScratch) {
-            tail = iTailScratch;
+            // Clearing the 2.6 KB of steps and bytes at every decode was a
+            // tenth of a map search's time.
+            iTailScratch->Reset();
             iTailInUse = true;
+            return iTailScratch;
         }
     }
-    if (!tail) tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
     if (tail) new (tail) TTailRequest();
     return tail;
 }
@@ -529,6 +553,7 @@ void CLineReader::KeepShape(TLineRec& aLine, const TTailRequest& aTail, int32_t 
         if (alignWithAttrs || aTail.iSteps[j] != TPoint(0, 0)) ++kept;
     if (kept > 0) {
         TPoint* steps = iPointPool.Allocate(kept);
+        if (!steps) ++iPoolFailures;
         if (steps) {
             int32_t at = 0;
             for (int32_t j = 0; j < aSteps; ++j)
@@ -539,6 +564,7 @@ void CLineReader::KeepShape(TLineRec& aLine, const TTailRequest& aTail, int32_t 
     }
     if (type == ELineReadShapesAndAttrs && aHasAttrs) {
         int8_t* bytes = iAttrPool.Allocate(aSteps + 2);
+        if (!bytes) ++iPoolFailures;
         if (bytes) {
             for (int32_t i = 0; i < aSteps + 2; ++i) bytes[i] = aTail.iAttrs[i];
             aLine.iPointAttrs = bytes;

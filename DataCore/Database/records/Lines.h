@@ -245,6 +245,10 @@ public:
     void ReleaseAttributeBuffer(int8_t* aBytes) { iAttrPool.Release(aBytes); }
     TExtraInfoStorage<TPoint>& PointPool() { return iPointPool; }
     TExtraInfoStorage<int8_t>& AttrPool() { return iAttrPool; }
+    // How many shape or attribute blocks the decodes could not have from the
+    // pools (each such line was read without them): a decode that changed it
+    // is no copy to keep.
+    int32_t PoolFailures() const { return iPoolFailures; }
     TExtraInfoStorage<uint32_t>& JunctionPool() { return iJunctionPool; }
 
     // The reference of the line from its start node (or its end node) with
@@ -306,6 +310,7 @@ private:
     int32_t iWindowReads = 0;
     TExtraInfoStorage<TPoint> iPointPool;
     TExtraInfoStorage<int8_t> iAttrPool;
+    int32_t iPoolFailures = 0;
     TExtraInfoStorage<uint32_t> iJunctionPool;
     // Scratch area of one line's junction groups.
     TJunctionGroup iJunctionHeaders[KJunctionMaxGroups];
