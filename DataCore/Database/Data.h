@@ -264,8 +264,9 @@ public:
     int32_t GetCurrentLineNameId(const TLineRec& aLine);
     int32_t CompleteLineFromReverse(TLineRec& aLine);
     int32_t GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2);
-    void ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
-                       int32_t* aOutCount, int8_t** aOutAttrs);
+    // As CLineReader::ReadLineShape: the number of points, -1, -4 or -9000.
+    int32_t ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                          int32_t* aOutCount, int8_t** aOutAttrs);
 
     // Node tails, junction groups, line buffers, road references and map locations (records).
     int32_t ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOutNodeName, int32_t* aOutNodeName2,

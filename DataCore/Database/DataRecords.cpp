@@ -334,16 +334,14 @@ int32_t CData::CompleteLineFromReverse(TLineRec& aLine) { FORWARD(iLines, KErrMa
 int32_t CData::GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2) {
     FORWARD(iLines, KErrMapRead, GetNodeNameIds(aNode, aOutName, aOutName2));
 }
-void CData::ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
-                          int32_t* aOutCount, int8_t** aOutAttrs) {
-    if (iReaders) {
-        iReaders->iLines.ReadLineShape(aOutRef, aA, aB, aOutPoints, aOutCount, aOutAttrs);
-        return;
-    }
+int32_t CData::ReadLineShape(uint32_t* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                             int32_t* aOutCount, int8_t** aOutAttrs) {
+    if (iReaders) return iReaders->iLines.ReadLineShape(aOutRef, aA, aB, aOutPoints, aOutCount, aOutAttrs);
     if (aOutRef) *aOutRef = KNoRoad;
     if (aOutPoints) *aOutPoints = nullptr;
     if (aOutCount) *aOutCount = 0;
     if (aOutAttrs) *aOutAttrs = nullptr;
+    return KErrMapRead;
 }
 
 int32_t CData::ReadNameText(int32_t aNameId, Tdes& aOut, int32_t* aLanguage, int32_t aWantedLanguage) {

@@ -304,4 +304,72 @@ TEST(GeneratorTurns, FailuresClearTheBuild) {
     EXPECT_GT(failures, 0);
 }
 
+// Each allocation of a build failed in turn, not only up to the first run
+// that finishes: a failure in the map reads (a shape, a node's lines, the
+// road texts) either fails the build or leaves it as it is without one. A
+// shape that cannot be held must not pass for a straight line: the arm of a
+// crossing taken without its heading is a turn of another kind.
+TEST(GeneratorTurns, EveryAllocationFailureFailsOrChangesNothing) {
+    // The south road bends on its way in: its shape has a point of its own.
+    test::TDrawnJunction j(R"(
+        n
+        |
+    w---c---e
+        k
+      s
+    )",
+                           "skc residential name=South Road\nnc residential name=North Road\n"
+                           "wc residential name=West Road\nce residential name=West Road\n");
+    ASSERT_TRUE(j.IsOpen()) << j.Error();
+    ASSERT_EQ(j.BuildRoute("sce"), 0);
+    CInstructionBuilder builder;
+    builder.Bind(j.Route(), j.Map());
+    int32_t progress = 0;
+    const auto build = [&] {
+        if (builder.BeginBuild(nullptr, nullptr, 0) != 0) return KErrNoMemory;
+        int32_t step;
+        while ((step = builder.StepBuild(progress)) == 0) {
+        }
+        return step;
+    };
+    const auto listing = [&] {
+        std::string out;
+        for (int32_t k = 0; k < builder.Count(); ++k) {
+            const TInstruction& x = builder.GetInstruction(k);
+            out += std::to_string(x.iType) + " " + std::to_string(x.iNearPhrase) + " " + std::to_string(x.iFarPhrase) +
+                   " " + std::to_string(x.iThenPhrase) + " " + std::to_string(x.iSector) + " " +
+                   std::to_string(x.iFlags) + " " + std::to_string(x.iNodeIndex) + "-" +
+                   std::to_string(x.iEndNodeIndex) + " " + std::to_string(x.iFarDistance) + " " +
+                   std::to_string(x.iNearDistance) + " " + std::to_string(x.iFinalDistance) + "\n";
+        }
+        return out;
+    };
+    const int64_t before = AllocationCount();
+    ASSERT_EQ(build(), 1);
+    const int64_t allocations = AllocationCount() - before;
+    const std::string want = listing();
+    ASSERT_EQ(builder.Count(), 3);
+    ASSERT_EQ(builder.GetInstruction(1).iType, 5);
+    ASSERT_GT(allocations, 10);
+    int32_t failed = 0;
+    for (int32_t n = 1; n <= allocations; ++n) {
+        int32_t r;
+        {
+            test::ScopedAllocFailure failure(n);
+            r = build();
+        }
+        if (r == 1) {
+            EXPECT_EQ(listing(), want) << "allocation " << n << " of " << allocations;
+            continue;
+        }
+        ++failed;
+        EXPECT_TRUE(r == KErrNoMemory || r == KErrMapRead) << "allocation " << n << ": " << r;
+        EXPECT_EQ(builder.Count(), 0) << "allocation " << n;
+    }
+    EXPECT_GT(failed, 0);
+    // And the builder builds as before once memory is back.
+    ASSERT_EQ(build(), 1);
+    EXPECT_EQ(listing(), want);
+}
+
 }  // namespace

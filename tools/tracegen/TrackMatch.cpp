@@ -121,6 +121,7 @@ std::vector<TNearPiece> PiecesNear(CData& aData, const TPoint& aPoint, int32_t a
     std::vector<TNearPiece> pieces;
     std::unique_ptr<CAreaResolver> resolver(new CAreaResolver(&aData, 0));
     if (!resolver) return pieces;
+    resolver->iKeepLines = 1;  // asked at every fix, around the same places
     TRect box;
     BoundingBoxAround(box, aPoint, aMetres);
     if (aData.BeginAreaScan(box, 0, std::max(aData.MaxNodeLevel(), 0), *resolver) != 0) return pieces;

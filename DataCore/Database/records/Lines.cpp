@@ -67,7 +67,56 @@ struct TTailRequest {
     const THouseRangeCodes* iHouseCodes = nullptr;
     TLineHouseNumbers* iHouseOut = nullptr;
     int32_t iHouseResult = -1;              // ranges read, -1 not found, -4
+
+    // Back to a fresh request's values, the steps and bytes aside: a decode
+    // writes those before it reads them (up to iStepCount, and iHasAttrs).
+    void Reset() {
+        iKeep = 0;
+        iRegion = -1;
+        iShapes = false;
+        iOtherNode = -1;
+        iTarget = -1;
+        iName = iName2 = -1;
+        iStepCount = 0;
+        iHasAttrs = false;
+        iLaneTarget = -1;
+        iLanes = nullptr;
+        iHouseLine = -1;
+        iHouseCodes = nullptr;
+        iHouseOut = nullptr;
+        iHouseResult = -1;
+    }
 };
+
+CLineReader::~CLineReader() { SysFree(iTailScratch); }
+
+// A decode's tail request: the reader keeps one and reuses it, as a drawing
+// pass or a map search decodes node list after node list (a fresh block for
+// each was a good part of the decoding's time). A decode within a decode
+// gets a block of its own.
+TTailRequest* CLineReader::AcquireTail() {
+    if (!iTailInUse) {
+        if (!iTailScratch) {
+            iTailScratch = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+            if (iTailScratch) new (iTailScratch) TTailRequest();
+        }
+        if (iTailScratch) {
+            // Clearing the 2.6 KB of steps and bytes at every decode was a
+            // tenth of a map search's time.
+            iTailScratch->Reset();
+            iTailInUse = true;
+            return iTailScratch;
+        }
+    }
+    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    if (tail) new (tail) TTailRequest();
+    return tail;
+}
+
+void CLineReader::ReleaseTail(TTailRequest* aTail) {
+    if (aTail && aTail == iTailScratch) iTailInUse = false;
+    else SysFree(aTail);
+}
 
 int32_t CLineReader::Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const TLineFileInfo& aInfo) {
     iFile = aLineFile;
@@ -504,6 +553,7 @@ void CLineReader::KeepShape(TLineRec& aLine, const TTailRequest& aTail, int32_t 
         if (alignWithAttrs || aTail.iSteps[j] != TPoint(0, 0)) ++kept;
     if (kept > 0) {
         TPoint* steps = iPointPool.Allocate(kept);
+        if (!steps) ++iPoolFailures;
         if (steps) {
             int32_t at = 0;
             for (int32_t j = 0; j < aSteps; ++j)
@@ -514,6 +564,7 @@ void CLineReader::KeepShape(TLineRec& aLine, const TTailRequest& aTail, int32_t 
     }
     if (type == ELineReadShapesAndAttrs && aHasAttrs) {
         int8_t* bytes = iAttrPool.Allocate(aSteps + 2);
+        if (!bytes) ++iPoolFailures;
         if (bytes) {
             for (int32_t i = 0; i < aSteps + 2; ++i) bytes[i] = aTail.iAttrs[i];
             aLine.iPointAttrs = bytes;
@@ -646,25 +697,23 @@ int32_t CLineReader::ReadNodeLinesWithShape(const TNodeRec& aNode, int32_t* aOut
     const uint32_t type = aReadType & 0xF;
     if (type > ELineReadAttrPresence) return KErrMapRead;
     if (!aOutNodeName && type <= ELineReadLinkNodes) return ReadNodeLines(aNode, aReadType, aOut, aCapacity);
-    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    auto* tail = AcquireTail();
     if (!tail) return KErrNoMemory;
-    new (tail) TTailRequest();
     tail->iKeep = type > ELineReadLinkNodes ? type : 0;
     const int32_t n = Decode(aNode, aReadType, aOut, aCapacity, false, 256, KMaxWindow, tail);
     if (n >= 0) {
         if (aOutNodeName) *aOutNodeName = tail->iName;
         if (aOutNodeName2) *aOutNodeName2 = tail->iName2;
     }
-    SysFree(tail);
+    ReleaseTail(tail);
     return n;
 }
 
 int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStoredIndex, const THouseRangeCodes& aCodes,
                                             TLineHouseNumbers& aOut) {
     aOut.Reset();
-    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    auto* tail = AcquireTail();
     if (!tail) return KErrNoMemory;
-    new (tail) TTailRequest();
     tail->iKeep = ELineReadHouseNumbers;
     tail->iHouseLine = aStoredIndex;
     tail->iHouseCodes = &aCodes;
@@ -673,7 +722,7 @@ int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStor
     const int32_t n = Decode(aNode, ELineReadHouseNumbers | ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256,
                              KMaxWindow, tail);
     const int32_t result = n < 0 ? n : tail->iHouseResult == -1 ? KErrMapRead : tail->iHouseResult;
-    SysFree(tail);
+    ReleaseTail(tail);
     if (result < 0) aOut.Reset();
     return result;
 }
@@ -681,9 +730,8 @@ int32_t CLineReader::ReadHouseNumberSection(const TNodeRec& aNode, int32_t aStor
 int32_t CLineReader::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode, TLineRec& aOut, TJunctionLanes& aLanes) {
     aLanes.iExtra[0] = aLanes.iExtra[1] = -1;
     aLanes.iCount = 0;
-    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
+    auto* tail = AcquireTail();
     if (!tail) return KErrNoMemory;
-    new (tail) TTailRequest();
     tail->iKeep = ELineReadJunctionLanes;
     TLineRec lines[KMaxNodeLines];
     // The target is known only once the list is decoded: find it first.
@@ -696,7 +744,7 @@ int32_t CLineReader::ReadJunctionLanes(const TNodeRec& aNode, int32_t aOtherNode
         tail->iLanes = &aLanes;
         n = Decode(aNode, ELineReadJunctionLanes | ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
     }
-    SysFree(tail);
+    ReleaseTail(tail);
     if (n < 0) {
         aLanes.iCount = 0;
         return KErrMapRead;
@@ -755,8 +803,8 @@ int32_t CLineReader::GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, in
     return n < 0 ? KErrMapRead : 0;
 }
 
-void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
-                                int32_t* aOutCount, int8_t** aOutAttrs) {
+int32_t CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                                   int32_t* aOutCount, int8_t** aOutAttrs) {
     if (aOutRef) *aOutRef = KNoRoad;
     if (aOutPoints) *aOutPoints = nullptr;
     if (aOutCount) *aOutCount = 0;
@@ -764,24 +812,32 @@ void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNod
     const bool highIsA = aA.iId >= aB.iId;
     const TNodeRec& high = highIsA ? aA : aB;
     const TNodeRec& low = highIsA ? aB : aA;
-    auto* tail = static_cast<TTailRequest*>(SysAlloc(sizeof(TTailRequest)));
-    if (!tail) return;
-    new (tail) TTailRequest();
+    auto* tail = AcquireTail();
+    if (!tail) return KErrNoMemory;
     tail->iShapes = true;
     tail->iOtherNode = low.iId;
     TLineRec lines[KMaxNodeLines];
     const int32_t n = Decode(high, ELineReadSkipSpeeds, lines, KMaxNodeLines, false, 256, KMaxWindow, tail);
     if (n < 0 || tail->iTarget < 0) {
-        SysFree(tail);
-        return;
+        ReleaseTail(tail);
+        return n < 0 ? KErrMapRead : KErrNotFound;
     }
     const int32_t c = tail->iStepCount;
     const bool attrsWanted = aOutAttrs && (iInfo.iFeatures & 0x800);
+    // A shape that cannot be held is no shape: the reference stays unset, so
+    // that no caller takes the line for a straight one without its points.
     auto* points = static_cast<TPoint*>(SysAlloc(sizeof(TPoint) * size_t(c + 2)));
-    if (aOutRef) *aOutRef = MakeRoadID(high.iId, tail->iTarget);
+    int8_t* attrs = nullptr;
+    if (points && attrsWanted && tail->iHasAttrs) {
+        attrs = static_cast<int8_t*>(SysAlloc(size_t(c + 2)));
+        if (!attrs) {
+            SysFree(points);
+            points = nullptr;
+        }
+    }
     if (!points) {
-        SysFree(tail);
-        return;
+        ReleaseTail(tail);
+        return KErrNoMemory;
     }
     points[0] = TPoint(aA.iX, aA.iY);
     points[c + 1] = TPoint(aB.iX, aB.iY);
@@ -800,17 +856,16 @@ void CLineReader::ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNod
             if (points[i] != points[kept - 1]) points[kept++] = points[i];
         if (kept == 1) points[kept++] = points[0];
         count = kept;
-    } else if (tail->iHasAttrs) {
-        auto* attrs = static_cast<int8_t*>(SysAlloc(size_t(c + 2)));
-        if (attrs) {
-            for (int32_t i = 0; i < c + 2; ++i) attrs[highIsA ? i : c + 1 - i] = tail->iAttrs[i];
-            *aOutAttrs = attrs;
-        }
+    } else if (attrs) {
+        for (int32_t i = 0; i < c + 2; ++i) attrs[highIsA ? i : c + 1 - i] = tail->iAttrs[i];
+        *aOutAttrs = attrs;
     }
+    if (aOutRef) *aOutRef = MakeRoadID(high.iId, tail->iTarget);
     if (aOutPoints) *aOutPoints = points;
     else SysFree(points);
     if (aOutCount) *aOutCount = count;
-    SysFree(tail);
+    ReleaseTail(tail);
+    return count;
 }
 
 int32_t CLineReader::ReadNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity) {

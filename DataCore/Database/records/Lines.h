@@ -185,6 +185,11 @@ const TJunctionPair* JunctionGroupPair(const TLineRec& aLine, int32_t aGroup, in
 
 class CLineReader {
 public:
+    CLineReader() = default;
+    ~CLineReader();
+    CLineReader(const CLineReader&) = delete;
+    CLineReader& operator=(const CLineReader&) = delete;
+
     // aLineFile: the attached cache of "cline.dat"; aNodes: the node reader.
     // 0, or -9000 when a table the map needs is missing or a width is bad.
     int32_t Init(CGameFileCache* aLineFile, CNodeReader* aNodes, const TLineFileInfo& aInfo);
@@ -240,6 +245,10 @@ public:
     void ReleaseAttributeBuffer(int8_t* aBytes) { iAttrPool.Release(aBytes); }
     TExtraInfoStorage<TPoint>& PointPool() { return iPointPool; }
     TExtraInfoStorage<int8_t>& AttrPool() { return iAttrPool; }
+    // How many shape or attribute blocks the decodes could not have from the
+    // pools (each such line was read without them): a decode that changed it
+    // is no copy to keep.
+    int32_t PoolFailures() const { return iPoolFailures; }
     TExtraInfoStorage<uint32_t>& JunctionPool() { return iJunctionPool; }
 
     // The reference of the line from its start node (or its end node) with
@@ -250,11 +259,13 @@ public:
     // The node's own name numbers from the node tail (-1 none): 0 or -9000.
     int32_t GetNodeNameIds(const TNodeRec& aNode, int32_t* aOutName, int32_t* aOutName2);
     // The shape of the line between two nodes as absolute points from a to b
-    // (SysAlloc'ed, SysFree), with its reference at the higher-numbered end;
-    // *aOutRef -1 when the nodes are not joined or the data cannot be read.
+    // (SysAlloc'ed, SysFree), with its reference at the higher-numbered end.
     // aOutAttrs (optional) gets the point attribute bytes, null when none.
-    void ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
-                       int32_t* aOutCount, int8_t** aOutAttrs);
+    // The number of points, or -1 when the nodes are not joined, -4 when
+    // memory runs out, -9000 when the data cannot be read: on each of them
+    // *aOutRef is -1 and nothing is handed out.
+    int32_t ReadLineShape(TRoadID* aOutRef, const TNodeRec& aA, const TNodeRec& aB, TPoint** aOutPoints,
+                          int32_t* aOutCount, int8_t** aOutAttrs);
 
     // Without a correction index the correction check leaves the record alone.
     uint32_t GetLineFlags(TLineRec& aLine) { return aLine.iFlags; }
@@ -285,8 +296,13 @@ private:
     void ReleaseKept(TLineRec* aLines, int32_t aCount, uint32_t aReadType);
     bool DecodeAttributes(struct TLineDecoder& aDecoder, TLineRec& aLine, uint32_t aReadType, bool aBlockExtra);
 
+    struct TTailRequest* AcquireTail();
+    void ReleaseTail(struct TTailRequest* aTail);
+
     CGameFileCache* iFile = nullptr;
     CNodeReader* iNodes = nullptr;
+    struct TTailRequest* iTailScratch = nullptr;
+    bool iTailInUse = false;
     TLineFileInfo iInfo;
     uint32_t iCodes[KRestrictionCodeSlots] = {};
     CMapPatchIndex* const* iPatchIndex = nullptr;
@@ -294,6 +310,7 @@ private:
     int32_t iWindowReads = 0;
     TExtraInfoStorage<TPoint> iPointPool;
     TExtraInfoStorage<int8_t> iAttrPool;
+    int32_t iPoolFailures = 0;
     TExtraInfoStorage<uint32_t> iJunctionPool;
     // Scratch area of one line's junction groups.
     TJunctionGroup iJunctionHeaders[KJunctionMaxGroups];

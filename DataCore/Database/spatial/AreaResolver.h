@@ -124,6 +124,12 @@ public:
     // which keeps only the nodes inside the area, turns it off.
     int32_t iLineReach = 1;
     int32_t iUseRenderCache = 0;
+    // A search that comes back to the same place again and again (the
+    // nearest road at every fix) keeps the node records and line lists it
+    // decodes by node, as the renderer does, without the renderer's record
+    // of its passes.
+    int32_t iKeepLines = 0;
+    bool KeepsLines() const { return iUseRenderCache != 0 || iKeepLines != 0; }
     int32_t iCellNodeCount = 0;
     int32_t iCellNodeNext = 0;
     int32_t iCellFirst = -1, iCellEnd = -1;

@@ -35,13 +35,18 @@ CRenderCache* CData::RenderCache() { return iRenderCache.Get(); }
 
 int32_t CData::ReadShapedNodeLines(const TNodeRec& aNode, uint32_t aReadType, TLineRec* aOut, int32_t aCapacity,
                                    bool aKept) {
-    CRenderCache* cache = aKept && aReadType == KReadShapesAndAttrs && IsOpen() ? RenderCache() : nullptr;
+    const bool keepable = aReadType == KReadShapes || aReadType == KReadShapesAndAttrs;
+    CRenderCache* cache = aKept && keepable && IsOpen() && iReaders ? RenderCache() : nullptr;
     if (cache) {
-        const int32_t n = cache->FetchNodeLines(aNode.iId, *this, aOut, aCapacity);
+        const int32_t n = cache->FetchNodeLines(aNode.iId, *this, aOut, aCapacity, aReadType);
         if (n >= 0) return n;
     }
+    const int32_t failures = iReaders ? iReaders->iLines.PoolFailures() : 0;
     const int32_t n = ReadNodeLinesWithShape(aNode, nullptr, nullptr, aReadType, aOut, aCapacity);
-    if (cache && n >= 0) cache->KeepNodeLines(aNode.iId, aOut, n);
+    // A decode that went without a shape block for want of memory is not kept
+    // (every later read would have the line without its shape).
+    if (cache && n >= 0 && iReaders->iLines.PoolFailures() == failures)
+        cache->KeepNodeLines(aNode.iId, aOut, n, aReadType);
     return n;
 }
 
@@ -64,7 +69,7 @@ int32_t CData::DecodeCellNodeLines(CAreaResolver& aResolver, const TNodeRec& aNo
     aResolver.iLineCount = 0;
     const bool shapes = WantsShapes(uint32_t(aReadType));
     const int32_t n = shapes ? ReadShapedNodeLines(aNode, uint32_t(aReadType), aResolver.iLineSlots, KLineSlots,
-                                                   aResolver.iUseRenderCache != 0)
+                                                   aResolver.KeepsLines())
                              : ReadNodeLines(aNode, uint32_t(aReadType), aResolver.iLineSlots, KLineSlots);
     if (n < 0) return n;
     for (int32_t k = 0; k < n; ++k) {
@@ -159,7 +164,7 @@ void CAreaResolver::FillNextBlock(int32_t aWithLines) {
     CRenderCache* cache = iUseRenderCache ? iData->RenderCache() : nullptr;
     if (!cache || !cache->ReplayNodes(count, first, iCellNodes)) {
         for (int32_t i = 0; i < count; ++i) iCellNodes[i].iId = -1;  // a node that cannot be read is skipped
-        iData->ReadNodeRange(count, first, iCellNodes, iUseRenderCache != 0);
+        iData->ReadNodeRange(count, first, iCellNodes, KeepsLines());
         if (cache && iCursor >= 0) cache->RecordNodes(iCellNodes, count);
     }
     iNodeNext = iCellNodes;
@@ -365,7 +370,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
             b = TPoint(far.iX, far.iY);
         } else if (aResolver.iVisited.IsSet(uint32_t(to))) {
             if (from.iId < to) continue;
-            if (!ReadNodeKept(to, &far, aResolver.iUseRenderCache != 0)) {
+            if (!ReadNodeKept(to, &far, aResolver.KeepsLines())) {
                 ReleaseLineBuffers(*line);
                 continue;
             }
@@ -374,7 +379,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
             const bool accept = aResolver.iArea.Contains(a) ||
                                 (line->iLength >= aResolver.iEdgeMargin &&
                                  int64_t(line->iLength) >= int64_t(DistanceToRect(a, aResolver.iArea)) + aResolver.iEdgeMargin);
-            if (!accept || !ReadNodeKept(to, &far, aResolver.iUseRenderCache != 0)) {
+            if (!accept || !ReadNodeKept(to, &far, aResolver.KeepsLines())) {
                 ReleaseLineBuffers(*line);
                 continue;
             }
@@ -384,7 +389,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
                 // The shape is stored at the far end: read the line there.
                 TLineRec again;
                 const int32_t index = ReadLineToNodeWithShape(&again, far, from.iId, aReadType,
-                                                                    aResolver.iUseRenderCache != 0);
+                                                                    aResolver.KeepsLines());
                 ReleaseLineBuffers(*line);
                 if (index < 0) continue;
                 *line = again;

@@ -23,9 +23,13 @@ namespace {
 constexpr int32_t KReadShapes = 7;
 constexpr int32_t KMaxPieces = 258;
 
-// A resolver that lives for one search.
+// A resolver that lives for one search. The searches come back to the same
+// place again and again (a drive asks at every fix): what they decode is
+// kept by node for the next.
 struct TSearchResolver {
-    explicit TSearchResolver(CData* aData) : iResolver(new CAreaResolver(aData, 0)) {}
+    explicit TSearchResolver(CData* aData) : iResolver(new CAreaResolver(aData, 0)) {
+        if (iResolver) iResolver->iKeepLines = 1;
+    }
     ~TSearchResolver() { delete iResolver; }
     TSearchResolver(const TSearchResolver&) = delete;
     TSearchResolver& operator=(const TSearchResolver&) = delete;

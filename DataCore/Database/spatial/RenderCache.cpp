@@ -166,8 +166,16 @@ void CRenderCache::RecordLines(CAreaResolver& aReader) {
     }
 }
 
-int32_t CRenderCache::FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut, int32_t aCapacity) {
-    const auto found = iKept.find(aNode);
+namespace {
+// Node numbers take 28 bits: the lines of read type 7 are kept beside those
+// of type 8 under the number with bit 30 set.
+int32_t KeptKey(int32_t aNode, uint32_t aReadType) { return aReadType == 7 ? aNode | (1 << 30) : aNode; }
+} // namespace
+
+int32_t CRenderCache::FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut, int32_t aCapacity,
+                                     uint32_t aReadType) {
+    if (aNode < 0) return -1;
+    const auto found = iKept.find(KeptKey(aNode, aReadType));
     if (found == iKept.end() || found->second.iLineCount > aCapacity) return -1;
     const TKeptNode& kept = found->second;
     int32_t point = kept.iFirstPoint, attr = kept.iFirstAttr;
@@ -279,8 +287,9 @@ void CRenderCache::ForgetKept() {
     iKeptAttrs.clear();
 }
 
-void CRenderCache::KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t aCount) {
-    if (aCount < 0 || iKept.count(aNode)) return;
+void CRenderCache::KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t aCount, uint32_t aReadType) {
+    const int32_t key = KeptKey(aNode, aReadType);
+    if (aCount < 0 || aNode < 0 || iKept.count(key)) return;
     int32_t points = 0, attrs = 0;
     for (int32_t k = 0; k < aCount; ++k) {
         if (aLines[k].iData) points += aLines[k].iCount;
@@ -291,7 +300,7 @@ void CRenderCache::KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t 
         int32_t(iKeptAttrs.size()) + attrs > KMaxKeptAttrs) {
         ForgetKept();
     }
-    TKeptNode& kept = iKept[aNode];
+    TKeptNode& kept = iKept[key];
     kept.iFirstLine = int32_t(iKeptLines.size());
     kept.iLineCount = aCount;
     kept.iFirstPoint = int32_t(iKeptPoints.size());

@@ -13,7 +13,10 @@
 // (shapes and attribute bytes) are kept by node across passes: a view that
 // moves a little from one frame to the next reads mostly the nodes of the
 // frame before, in another order. What is kept is what the decoder gives for
-// the node, so a kept node reads exactly as a decoded one.
+// the node, so a kept node reads exactly as a decoded one. The searches
+// around a point (the nearest road at every fix of a drive) keep the lines
+// they read with their shapes alone (read type 7) the same way, apart from
+// the renderer's (type 8).
 #pragma once
 #include <cstdint>
 #include <unordered_map>
@@ -48,11 +51,12 @@ public:
     int32_t ReplayLines(CAreaResolver& aReader);
     void RecordLines(CAreaResolver& aReader);
 
-    // The lines of node aNode as kept, with fresh buffers from aData's pools:
-    // their count, or -1 when the node is not kept (or aCapacity too small).
-    int32_t FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut, int32_t aCapacity);
+    // The lines of node aNode as kept for the read type (7 or 8), with fresh
+    // buffers from aData's pools: their count, or -1 when the node is not
+    // kept (or aCapacity too small).
+    int32_t FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut, int32_t aCapacity, uint32_t aReadType = 8);
     // Keeps the aCount lines aLines of node aNode as the decoder gave them.
-    void KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t aCount);
+    void KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t aCount, uint32_t aReadType = 8);
     int32_t KeptNodes() const { return int32_t(iKept.size()); }
     // The plain lines of one node (no buffers), as the route and ramp
     // drawing ask for them node by node: -1 when the node is not kept.

@@ -51,7 +51,8 @@ int32_t CData::ReadLineShape(const TNodeRec& aA, const TNodeRec& aB, TPoint** aO
     TRoadID ref = KNoRoad;
     TPoint* points = nullptr;
     int32_t count = 0;
-    ReadLineShape(&ref, aA, aB, &points, &count, nullptr);
+    const int32_t n = ReadLineShape(&ref, aA, aB, &points, &count, nullptr);
+    if (n == KErrNoMemory) return KErrNoMemory;
     if (ref == KNoRoad || !points || count < 2) {
         ReleaseShapeBuffer(points);
         return KErrMapRead;

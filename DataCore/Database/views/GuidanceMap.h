@@ -120,7 +120,7 @@ public:
 
     // ---- Shapes (buffers given back with ReleaseShape)
     // The shape of the line between two nodes, in order from a: the number
-    // of points (at least 2) in *aOut, or -9000 (nothing to release).
+    // of points (at least 2) in *aOut, or -4 or -9000 (nothing to release).
     virtual int32_t ReadLineShape(const TNodeRec& aA, const TNodeRec& aB, TPoint** aOut) = 0;
     // The line's shape continued over the following lines of its road until
     // more than aMinLength metres are covered: the count, -4 or -9000.

@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/geometry/Geometry.h"
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ using test::TRoadNetwork;
 using test::ShapeNetwork;
 
 struct TShape {
+    int32_t iResult = 0;  // the reader's: the number of points, or a failure
     TRoadID iRef = KNoRoad;
     std::vector<TPoint> iPoints;
     std::vector<int8_t> iAttrs;
@@ -27,8 +30,9 @@ TShape Read(TRoadNetwork& aNet, int32_t aA, int32_t aB, bool aAttrs) {
     TPoint* points = nullptr;
     int32_t count = 0;
     int8_t* attrs = nullptr;
-    aNet.iLinesReader.ReadLineShape(&out.iRef, aNet.Node(aA), aNet.Node(aB), &points, &count,
-                                    aAttrs ? &attrs : nullptr);
+    out.iResult = aNet.iLinesReader.ReadLineShape(&out.iRef, aNet.Node(aA), aNet.Node(aB), &points, &count,
+                                                  aAttrs ? &attrs : nullptr);
+    if (out.iResult >= 0) EXPECT_EQ(out.iResult, count);
     if (points) out.iPoints.assign(points, points + count);
     if (attrs) out.iAttrs.assign(attrs, attrs + count);
     SysFree(points);
@@ -69,7 +73,9 @@ TEST(Shapes, PointsBothWaysAtEachLayout) {
         }
 
         // Not joined.
-        EXPECT_EQ(Read(net, 2, 3, false).iRef, KNoRoad);
+        const TShape none = Read(net, 2, 3, false);
+        EXPECT_EQ(none.iRef, KNoRoad);
+        EXPECT_EQ(none.iResult, KErrNotFound);
 
         int32_t name = 0, name2 = 0;
         EXPECT_EQ(net.iLinesReader.GetNodeNameIds(net.Node(7), &name, &name2), 0);
@@ -100,7 +106,9 @@ TEST(Shapes, CorruptShapesAreRefused) {
     const uint64_t at = (net.iFiles.iListOffsets[7] + 40) / 8;
     std::vector<uint8_t> cut(net.iFiles.iLineFile.begin(), net.iFiles.iLineFile.begin() + int64_t(at));
     net.Open(net.iFiles.iNodeFile, cut);
-    EXPECT_EQ(Read(net, 7, 2, true).iRef, KNoRoad);
+    const TShape cutShape = Read(net, 7, 2, true);
+    EXPECT_EQ(cutShape.iRef, KNoRoad);
+    EXPECT_EQ(cutShape.iResult, KErrMapRead);
     // Cut inside the attribute blocks: the node tail cannot be read either.
     std::vector<uint8_t> early(net.iFiles.iLineFile.begin(),
                                net.iFiles.iLineFile.begin() + int64_t(net.iFiles.iListOffsets[7] / 8 + 1));
@@ -108,6 +116,39 @@ TEST(Shapes, CorruptShapesAreRefused) {
     int32_t name = 0;
     EXPECT_EQ(net.iLinesReader.GetNodeNameIds(net.Node(7), &name, nullptr), -9000);
     EXPECT_EQ(name, -1);
+}
+
+// Memory that runs out for a shape's points or its attribute bytes: no
+// reference and nothing handed out, never a line without its points (which
+// its users would take for a straight one) or one without its levels.
+TEST(Shapes, AShapeThatCannotBeHeldIsNoShape) {
+    for (uint32_t features : {0u, 0x800u}) {
+        TRoadNetwork net(ShapeNetwork(features));
+        for (const bool attrs : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "features " << features << (attrs ? ", attribute bytes" : ""));
+            const TShape whole = Read(net, 2, 7, attrs);
+            ASSERT_EQ(whole.iPoints.size(), 5u);
+            int32_t failures = 0;
+            const int32_t runs = test::ForEachAllocationFailure([&] {
+                const TShape s = Read(net, 2, 7, attrs);
+                if (s.iRef != KNoRoad) {
+                    EXPECT_EQ(s.iResult, 5);
+                    EXPECT_EQ(s.iPoints, whole.iPoints);
+                    EXPECT_EQ(s.iAttrs, whole.iAttrs);
+                    return false;
+                }
+                ++failures;
+                EXPECT_EQ(s.iResult, KErrNoMemory);
+                EXPECT_TRUE(s.iPoints.empty());
+                EXPECT_TRUE(s.iAttrs.empty());
+                return true;
+            });
+            // The points, and the attribute bytes where the map has them.
+            EXPECT_GE(failures, attrs && features ? 2 : 1);
+            EXPECT_EQ(runs, failures + 1);
+            EXPECT_EQ(Read(net, 2, 7, attrs).iPoints, whole.iPoints);
+        }
+    }
 }
 
 } // namespace

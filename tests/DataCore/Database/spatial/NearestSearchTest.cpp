@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "DataCore/Database/Data.h"
+#include "foundation/active/Memory.h"
+#include "foundation/text/Tdes.h"
 #include "DataCore/Database/streets/Location.h"
 #include "foundation/containers/Array.h"
 #include "foundation/geometry/FixedMath.h"
@@ -16,6 +18,7 @@
 #include "tests/DataCore/Database/GridMapFixture.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/DataCore/WholeMapChecks.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -250,6 +253,63 @@ TEST(NearestSearchDrawn, StreetsOfEveryClassAreSeenAndMainRoadsLeadTheLevels) {
     const std::multiset<test::TLineKey> fine = detailWalk(data.MaxNodeLevel());
     const std::set<test::TLineKey> all = test::AllLines(data);
     EXPECT_EQ(fine, std::multiset<test::TLineKey>(all.begin(), all.end()));
+}
+
+// The searches keep what they decode by node for the next search at the same
+// place: the next search finds the same piece, the bend of the road, also
+// after a search that ran out of memory (nothing it read short is kept).
+TEST(NearestSearchDrawn, WhatASearchKeepsReadsAsDecoded) {
+    test::TFixtureMapData map(R"(
+    a       b
+
+        k
+    )",
+                              "akb residential name=Bent Road\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CData& data = map.Data();
+    TPoint* shape = nullptr;
+    int32_t count = 0;
+    TRoadID ref = KNoRoad;
+    ASSERT_EQ(data.ReadLineShape(&ref, map.Node('a'), map.Node('b'), &shape, &count, nullptr), 3);
+    const TPoint bend = shape[1];
+    data.ReleaseShapeBuffer(shape);
+    const TPoint at(bend.x + 2, bend.y - 3);
+
+    struct TFound {
+        int32_t iResult = 0;
+        TRect iPiece;
+        bool operator==(const TFound& aOther) const { return iResult == aOther.iResult && iPiece == aOther.iPiece; }
+    };
+    const auto search = [&] {
+        TFound f;
+        TLineRec line;
+        f.iResult = data.FindNearestLineAt(at, &line, &f.iPiece, nullptr, 0, 0);
+        return f;
+    };
+    const auto reopen = [&] {
+        data.CloseMap();
+        ASSERT_EQ(data.Open(map.Path(), 300, 1, 1, Tbuf<8>("")), 0);
+    };
+    reopen();
+    const int64_t before = AllocationCount();
+    const TFound want = search();
+    const int64_t allocations = AllocationCount() - before;
+    ASSERT_EQ(want.iResult, 1);
+    // The piece found runs to the bend.
+    EXPECT_TRUE((want.iPiece.left == bend.x && want.iPiece.top == bend.y) ||
+                (want.iPiece.right == bend.x && want.iPiece.bottom == bend.y));
+    EXPECT_EQ(search(), want);  // from what the first search kept
+
+    // Each allocation of the first search failed in turn: whatever that
+    // search found, the next one finds the bend again.
+    for (int32_t n = 1; n <= allocations; ++n) {
+        reopen();
+        {
+            test::ScopedAllocFailure failure(n);
+            search();
+        }
+        EXPECT_EQ(search(), want) << "allocation " << n << " of " << allocations;
+    }
 }
 
 namespace {
