@@ -238,7 +238,7 @@ int32_t LanesFromTags(const std::function<const char*(const char* aKey)>& aTags,
 }
 
 void AddLaneTables(const std::vector<TWayDesc>& aWays, const std::vector<TLaneLine>& aLines,
-                   std::vector<std::vector<TLineDesc>>& aLists, TLaneStats& aStats) {
+                   CLineLists& aLists, TLaneStats& aStats) {
     // The point beside each node on each of its lines: where a road leaves it.
     std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> beside;
     for (const TLaneLine& line : aLines) {

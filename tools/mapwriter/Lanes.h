@@ -62,6 +62,6 @@ struct TLaneStats {
 // way has lanes its table and flag 0x2000. aLists: the line lists of every
 // node, sorted as written (a connection names a line by its index there).
 void AddLaneTables(const std::vector<TWayDesc>& aWays, const std::vector<TLaneLine>& aLines,
-                   std::vector<std::vector<TLineDesc>>& aLists, TLaneStats& aStats);
+                   CLineLists& aLists, TLaneStats& aStats);
 
 } // namespace mapwriter

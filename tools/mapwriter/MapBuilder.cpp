@@ -299,8 +299,8 @@ struct CMapBuilder::TImpl {
     void AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoints, std::vector<bool>& aIsNode,
                       std::vector<int32_t>& aUses);
     std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
-    void WriteHouseNumbers(std::vector<std::vector<TLineDesc>>& aLists, uint32_t aFeatures, const fs::path& aFolder,
-                           int64_t& aTotal);
+    void WriteHouseNumbers(const std::vector<std::vector<TLineHouseRanges>>& aNodes, uint32_t aFeatures,
+                           const fs::path& aFolder, int64_t& aTotal);
     // The address search's index of cities, streets and houses, and with
     // it the smart index when the options ask for one (AddressIndexWriter.h).
     TBytes iSmartIndex;
@@ -339,6 +339,8 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
         line.iNode = std::max(a, b);
         line.iOther = std::min(a, b);
         line.iNameId = aWayName[size_t(raw.iWay)];
+        // Only named lines become streets: the others need no copy.
+        if (line.iNameId < 0 || iWays[size_t(raw.iWay)].iNames.empty()) continue;
         line.iNames = iWays[size_t(raw.iWay)].iNames;
         for (int32_t p : raw.iPoints) line.iPoints.push_back(iPoints[size_t(p)]);
         line.iHouseNumbers = !aRanges[l].empty();
@@ -351,9 +353,11 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
 // of each line, seen from its start, the end where its record is stored.
 std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::vector<TRawLine>& aLines) {
     std::vector<THouseLine> houseLines(aLines.size());
-    for (size_t l = 0; l < aLines.size(); ++l) {
+    for (size_t l = 0; l < aLines.size() && !iHouses.empty(); ++l) {
         const TRawLine& line = aLines[l];
         THouseLine& out = houseLines[l];
+        // A house goes to a line of its street's name only.
+        if (iWays[size_t(line.iWay)].iNames.empty()) continue;
         for (int32_t p : line.iPoints) out.iPoints.push_back(iPoints[size_t(p)]);
         if (iNodeOfPoint[size_t(line.iPoints.front())] < iNodeOfPoint[size_t(line.iPoints.back())])
             std::reverse(out.iPoints.begin(), out.iPoints.end());
@@ -435,17 +439,9 @@ void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoi
 
 // From version 790 the ranges leave the line records for "housenrs.dat":
 // for each node, those of the lines stored there, in list order.
-void CMapBuilder::TImpl::WriteHouseNumbers(std::vector<std::vector<TLineDesc>>& aLists, uint32_t aFeatures,
-                                           const fs::path& aFolder, int64_t& aTotal) {
-    if (iOptions.iVersion < 790) return;
-    std::vector<std::vector<TLineHouseRanges>> nodes(aLists.size());
-    for (size_t n = 0; n < aLists.size(); ++n)
-        for (TLineDesc& rec : aLists[n])
-            if (size_t(rec.iTo) <= n) {
-                nodes[n].push_back(std::move(rec.iHouseRanges));
-                rec.iHouseRanges.clear();
-            }
-    PutFile(aFolder / "housenrs.dat", WriteHouseNumberData(nodes, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift), aTotal);
+void CMapBuilder::TImpl::WriteHouseNumbers(const std::vector<std::vector<TLineHouseRanges>>& aNodes,
+                                           uint32_t aFeatures, const fs::path& aFolder, int64_t& aTotal) {
+    PutFile(aFolder / "housenrs.dat", WriteHouseNumberData(aNodes, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift), aTotal);
 }
 
 CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_unique<TImpl>()) {
@@ -685,6 +681,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         pending.push_back(std::move(second));
         pending.push_back(std::move(first));
     }
+    // What made the lines is not needed again (a large map's biggest
+    // passing tables).
+    std::vector<TRawLine>().swap(pending);
+    std::set<std::pair<int32_t, int32_t>>().swap(pairs);
+    std::vector<std::vector<int32_t>>().swap(wayPoints);
 
     // ---- nodes: the ends of lines, then the places.
     struct TNodeItem {
@@ -887,56 +888,111 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     const int32_t roadNumberIdBits = std::max(1, BitsFor(roadTexts.empty() ? 0 : roadTexts.size() - 1));
 
-    // ---- line records, both ends.
-    std::vector<std::vector<TLineDesc>> lists(static_cast<size_t>(nodeCount));
+    // ---- line records, both ends: kept compact, by node and far node, and
+    // made whole one node at a time as they are read (CLineLists), with the
+    // shapes, levels and house ranges taken from the line then.
     int32_t maxStep = 0;
-    for (const TRawLine& line : lines) {
-        const TWayDesc& way = iWays[size_t(line.iWay)];
-        const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
-        const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
-        const int64_t length = lengthOf(line.iPoints);
-        TLineDesc base;
-        base.iClass = uint8_t(way.iClass | way.iForm << 4);
-        base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
-        base.iLength = uint32_t(std::max<int64_t>(length, 1));
-        base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
-        base.iProfileSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iProfileSpeed, 0, 255)) : 0;
-        base.iNameId = wayName[size_t(line.iWay)];
-        base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber));
-        const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
-        const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
-        // The direction bits are seen from the record's own node.
-        const uint32_t oneWay = uint32_t(way.iOneWay);
-        const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
-        const uint32_t atB = oneWay == 1 ? 0x10 : oneWay == 2 ? 0x08 : oneWay == 3 ? 0x18 : 0;
-        for (int end = 0; end < 2; ++end) {
-            TLineDesc rec = base;
-            const int32_t from = end == 0 ? a : b;
-            rec.iTo = end == 0 ? b : a;
-            rec.iFlags = shared | (end == 0 ? atA : atB);
-            std::vector<int32_t> pts = line.iPoints;
-            if (end == 1) std::reverse(pts.begin(), pts.end());
-            rec.iSector = Sector(iPoints[size_t(pts[0])], iPoints[size_t(pts[1])]);
-            if (from > rec.iTo && pts.size() > 2) {
-                for (size_t i = 1; i + 1 < pts.size(); ++i) {
-                    const TXY& p0 = iPoints[size_t(pts[i - 1])];
-                    const TXY& p1 = iPoints[size_t(pts[i])];
-                    const int32_t dx = p1.first - p0.first, dy = p1.second - p0.second;
-                    rec.iSteps.emplace_back(dx, dy);
-                    maxStep = std::max({maxStep, std::abs(dx), std::abs(dy)});
-                }
+    struct TRecord {
+        int32_t iTo = 0;
+        int32_t iLine = 0;
+        uint32_t iLength = 0;
+        int32_t iNameId = -1;
+        int32_t iRoadNumberId = -1;
+        uint16_t iFlags = 0;
+        uint8_t iClass = 0, iLevel = 0, iSector = 0, iSpeed = 0, iProfileSpeed = 0;
+        bool iReversed = false;  // the record runs from the line's last point
+    };
+    std::vector<uint32_t> firstRecord(size_t(nodeCount) + 1, 0);
+    for (const TRawLine& line : lines)
+        for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
+            ++firstRecord[size_t(nodeOfItem[size_t(itemOfPoint[size_t(p)])]) + 1];
+    for (size_t n = 1; n < firstRecord.size(); ++n) firstRecord[n] += firstRecord[n - 1];
+    std::vector<TRecord> records(firstRecord.back());
+    {
+        std::vector<uint32_t> filled(firstRecord.begin(), firstRecord.end() - 1);
+        for (const TRawLine& line : lines) {
+            const TWayDesc& way = iWays[size_t(line.iWay)];
+            const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
+            const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
+            const int64_t length = lengthOf(line.iPoints);
+            TRecord base;
+            base.iLine = int32_t(&line - lines.data());
+            base.iClass = uint8_t(way.iClass | way.iForm << 4);
+            base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
+            base.iLength = uint32_t(std::max<int64_t>(length, 1));
+            base.iSpeed = way.iClass <= 10 ? uint8_t(std::clamp(way.iSpeed, 0, 255)) : 0;
+            base.iProfileSpeed = way.iClass <= 10 ? uint8_t(std::clamp(way.iProfileSpeed, 0, 255)) : 0;
+            base.iNameId = wayName[size_t(line.iWay)];
+            base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber));
+            const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
+            const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
+            // The direction bits are seen from the record's own node.
+            const uint32_t oneWay = uint32_t(way.iOneWay);
+            const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
+            const uint32_t atB = oneWay == 1 ? 0x10 : oneWay == 2 ? 0x08 : oneWay == 3 ? 0x18 : 0;
+            const std::vector<int32_t>& pts = line.iPoints;
+            for (int end = 0; end < 2; ++end) {
+                TRecord rec = base;
+                const int32_t from = end == 0 ? a : b;
+                rec.iTo = end == 0 ? b : a;
+                rec.iFlags = uint16_t(shared | (end == 0 ? atA : atB));
+                rec.iReversed = end == 1;
+                rec.iSector = end == 0 ? Sector(iPoints[size_t(pts[0])], iPoints[size_t(pts[1])])
+                                       : Sector(iPoints[size_t(pts.back())], iPoints[size_t(pts[pts.size() - 2])]);
+                if (from > rec.iTo)
+                    for (size_t i = 1; i + 1 < pts.size(); ++i) {
+                        const TXY& p0 = iPoints[size_t(pts[i - 1])];
+                        const TXY& p1 = iPoints[size_t(pts[i])];
+                        maxStep = std::max({maxStep, std::abs(p1.first - p0.first), std::abs(p1.second - p0.second)});
+                    }
+                records[filled[size_t(from)]++] = rec;
             }
-            if (from > rec.iTo) rec.iHouseRanges = houseRanges[size_t(&line - lines.data())];
-            if (from > rec.iTo && levels) {
-                for (int32_t p : pts)
+        }
+    }
+    for (int32_t n = 0; n < nodeCount; ++n)
+        std::sort(records.begin() + std::ptrdiff_t(firstRecord[size_t(n)]),
+                  records.begin() + std::ptrdiff_t(firstRecord[size_t(n + 1)]),
+                  [](const TRecord& x, const TRecord& y) { return x.iTo < y.iTo; });
+    const bool rangesInRecords = iOptions.iVersion < 790;
+    CLineLists lists(size_t(nodeCount), [&](int32_t aNode, std::vector<TLineDesc>& aOut) {
+        for (uint32_t r = firstRecord[size_t(aNode)]; r < firstRecord[size_t(aNode) + 1]; ++r) {
+            const TRecord& compact = records[r];
+            const TRawLine& line = lines[size_t(compact.iLine)];
+            const TWayDesc& way = iWays[size_t(line.iWay)];
+            TLineDesc& rec = aOut.emplace_back();
+            rec.iTo = compact.iTo;
+            rec.iClass = compact.iClass;
+            rec.iLevel = compact.iLevel;
+            rec.iFlags = compact.iFlags;
+            rec.iSector = compact.iSector;
+            rec.iLength = compact.iLength;
+            rec.iSpeed = compact.iSpeed;
+            rec.iProfileSpeed = compact.iProfileSpeed;
+            rec.iNameId = compact.iNameId;
+            rec.iRoadNumberId = compact.iRoadNumberId;
+            if (aNode < rec.iTo) continue;
+            // The higher node's record carries the shape, the levels and
+            // the house ranges, seen from it.
+            const std::vector<int32_t>& pts = line.iPoints;
+            const size_t count = pts.size();
+            const auto point = [&](size_t aIndex) { return pts[compact.iReversed ? count - 1 - aIndex : aIndex]; };
+            if (count > 2)
+                for (size_t i = 1; i + 1 < count; ++i) {
+                    const TXY& p0 = iPoints[size_t(point(i - 1))];
+                    const TXY& p1 = iPoints[size_t(point(i))];
+                    rec.iSteps.emplace_back(p1.first - p0.first, p1.second - p0.second);
+                }
+            if (rangesInRecords) rec.iHouseRanges = houseRanges[size_t(compact.iLine)];
+            if (levels) {
+                for (size_t i = 0; i < count; ++i) {
+                    const int32_t p = point(i);
                     rec.iAttrs.push_back(size_t(p) < pointLevel.size() ? pointLevel[size_t(p)] : int8_t(way.iVerticalLevel));
+                }
                 if (std::all_of(rec.iAttrs.begin(), rec.iAttrs.end(), [](int8_t aLevel) { return aLevel == 0; }))
                     rec.iAttrs.clear();
             }
-            lists[size_t(from)].push_back(std::move(rec));
         }
-    }
-    for (auto& list : lists) std::sort(list.begin(), list.end(), [](const TLineDesc& x, const TLineDesc& y) { return x.iTo < y.iTo; });
+    });
     // Turn restrictions, by the nodes along each way (its lines come in order).
     TWayNodes wayNodes(iWays.size());
     for (const TRawLine& line : lines) {
@@ -996,7 +1052,15 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         iStats.iLaneConnections = laneStats.iConnections;
     }
     int64_t total = 0;
-    WriteHouseNumbers(lists, features, aFolder, total);
+    if (!rangesInRecords) {
+        // For each node, the ranges of the lines stored there (at their
+        // higher node), in list order.
+        std::vector<std::vector<TLineHouseRanges>> rangesAtNode(static_cast<size_t>(nodeCount));
+        for (int32_t n = 0; n < nodeCount; ++n)
+            for (uint32_t r = firstRecord[size_t(n)]; r < firstRecord[size_t(n) + 1]; ++r)
+                if (records[r].iTo < n) rangesAtNode[size_t(n)].push_back(houseRanges[size_t(records[r].iLine)]);
+        WriteHouseNumbers(rangesAtNode, features, aFolder, total);
+    }
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
     std::vector<TNodeDesc> nodes(static_cast<size_t>(nodeCount));
     for (size_t i = 0; i < items.size(); ++i) {
@@ -1024,7 +1088,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iLengthEscapeBits = 16;
     TLineSymbols symbols;
     codes.iHasFlagsTable = flagsTable;
-    for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists[size_t(n)], codes, symbols, tails[size_t(n)]);
+    std::vector<TLineDesc> scratch;
+    for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists.Read(size_t(n), scratch), codes, symbols, tails[size_t(n)]);
     const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
                        len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
                        shapeCount = CodeForSymbols(symbols.iShapeCount), shapeDelta = CodeForSymbols(symbols.iShapeDelta);
@@ -1067,7 +1132,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         codes.iPointAttrRun = &attrRun;
     }
     for (int32_t n = 0; n < nodeCount; ++n)
-        nodes[size_t(n)].iLineList = WriteLineList(n, lists[size_t(n)], codes, tails[size_t(n)]);
+        nodes[size_t(n)].iLineList = WriteLineList(n, lists.Read(size_t(n), scratch), codes, tails[size_t(n)]);
     TNodeLayout layout;
     layout.iVersion = iOptions.iVersion;
     layout.iBlockShift = KBlockShift;

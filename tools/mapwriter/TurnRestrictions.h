@@ -29,7 +29,7 @@ using TWayNodes = std::vector<std::vector<int32_t>>;
 // and giving each one's result in aResults. aNodeOfPoint gives the node of
 // a point (-1 for a shape point).
 void AddTurnRestrictions(const std::vector<TTurnRestrictionDesc>& aRestrictions, const TWayNodes& aWayNodes,
-                         const std::vector<int32_t>& aNodeOfPoint, std::vector<std::vector<TLineDesc>>& aLists,
+                         const std::vector<int32_t>& aNodeOfPoint, CLineLists& aLists,
                          TMapBuildStats& aStats, std::vector<TRestrictionResult>& aResults);
 
 } // namespace mapwriter
