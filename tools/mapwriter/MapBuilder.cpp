@@ -31,6 +31,7 @@
 #include "tools/mapwriter/NodeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
 #include "tools/mapwriter/TurnRestrictions.h"
+#include "tools/mapwriter/WayStore.h"
 
 namespace mapwriter {
 
@@ -281,7 +282,7 @@ struct CMapBuilder::TImpl {
     TCountryDesc iCountry;
     std::vector<TCountryDesc> iCountries;  // beyond the default one
     std::vector<TXY> iPoints;
-    std::vector<TWayDesc> iWays;
+    CWayStore iWays;
     std::vector<TPlaceDesc> iPlaces;
     std::vector<TPoiDesc> iPois;
     std::vector<THouseNumberDesc> iHouses;
@@ -459,20 +460,19 @@ int32_t CMapBuilder::AddPoint(int32_t aX, int32_t aY) {
 }
 
 int32_t CMapBuilder::AddWay(const TWayDesc& aWay) {
-    iImpl->iWays.push_back(aWay);
-    TWayDesc& way = iImpl->iWays.back();
-    const int32_t number = int32_t(iImpl->iWays.size()) - 1;
+    int32_t speed = aWay.iSpeed, profileSpeed = aWay.iProfileSpeed;
     // A travel time gives the speed over the whole way's length.
-    if (way.iDuration <= 0 || way.iClass > 10) return number;
-    double length = 0;
-    for (size_t i = 0; i < way.iPoints.size(); ++i) {
-        const int32_t p = way.iPoints[i];
-        if (p < 0 || size_t(p) >= iImpl->iPoints.size()) return number;  // refused when the map is written
-        if (i > 0) length += Distance(iImpl->iPoints[size_t(way.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
+    if (aWay.iDuration > 0 && aWay.iClass <= 10) {
+        double length = 0;
+        bool known = true;
+        for (size_t i = 0; i < aWay.iPoints.size() && known; ++i) {
+            const int32_t p = aWay.iPoints[i];
+            known = p >= 0 && size_t(p) < iImpl->iPoints.size();  // else refused when the map is written
+            if (known && i > 0) length += Distance(iImpl->iPoints[size_t(aWay.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
+        }
+        if (known) speed = profileSpeed = int32_t(std::clamp<int64_t>(std::llround(length * 3.6 / aWay.iDuration), 1, 255));
     }
-    way.iSpeed = int32_t(std::clamp<int64_t>(std::llround(length * 3.6 / way.iDuration), 1, 255));
-    way.iProfileSpeed = way.iSpeed;
-    return number;
+    return iImpl->iWays.Add(aWay, speed, profileSpeed);
 }
 void CMapBuilder::AddSign(const TSignDesc& aSign) { iImpl->iSigns.push_back(aSign); }
 
@@ -549,21 +549,26 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             if (face.iRings.size() > 1) made.iHoles = true;
         return made;
     });
+    const auto anyWay = [this](auto aTest) {
+        for (size_t w = 0; w < iWays.size(); ++w)
+            if (aTest(iWays[w])) return true;
+        return false;
+    };
     uint32_t features = KFeatures;
     const bool connectorFlags =
-        std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & 0x200) != 0; });
+        anyWay([](const TWayView& aWay) { return (aWay.iFlags & 0x200) != 0; });
     if (connectorFlags) features |= KFeatureConnectorFlags;
     const bool wideFlags =
-        std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & KWideWayFlags) != 0; });
+        anyWay([](const TWayView& aWay) { return (aWay.iFlags & KWideWayFlags) != 0; });
     if (wideFlags && !connectorFlags) features |= KFeatureLineFlagsTable;
     // Lane tables hang off a flag beyond the class word's bits.
-    const bool lanes = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
+    const bool lanes = anyWay([](const TWayView& aWay) {
         return !aWay.iLanes[0].empty() || !aWay.iLanes[1].empty();
     });
     if (lanes) features |= KFeatureJunctionLanes;
     const bool flagsTable = connectorFlags || wideFlags || lanes;
     // Profile speeds when a way has one (a speed limit, a ferry's timetable).
-    const bool profileSpeeds = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
+    const bool profileSpeeds = anyWay([](const TWayView& aWay) {
         return aWay.iProfileSpeed > 0 && aWay.iClass <= 10;
     });
     if (profileSpeeds) features |= KFeatureProfileSpeeds;
@@ -575,7 +580,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     std::vector<bool> isNode(size_t(pointCount), false);
     std::vector<std::vector<int32_t>> wayPoints(iWays.size());
     for (size_t w = 0; w < iWays.size(); ++w) {
-        const TWayDesc& way = iWays[w];
+        const TWayView way = iWays[w];
         const std::string which = "way " + std::to_string(way.iSourceId ? way.iSourceId : int64_t(w));
         if (way.iClass < 0 || way.iClass > 15) throw std::invalid_argument(which + ": road class out of 0-15");
         if (way.iForm < 0 || way.iForm > 15) throw std::invalid_argument(which + ": form of way out of 0-15");
@@ -601,7 +606,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // ---- levels: a way's points lie on its level, a point where ways meet
     // on the level farthest from the ground of theirs. Points made later (in
     // the middle of a line) lie on their way's level.
-    const bool levels = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return aWay.iVerticalLevel != 0; });
+    const bool levels = anyWay([](const TWayView& aWay) { return aWay.iVerticalLevel != 0; });
     if (levels) features |= KFeaturePointLevels;
     std::vector<int8_t> pointLevel(levels ? iPoints.size() : 0, 0);
     for (size_t w = 0; levels && w < iWays.size(); ++w)
@@ -743,7 +748,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // Places stay on level 0, where the city searches look. No line lies
     // above the highest level the index holds, which the full scans ask for.
     auto levelOf = [&](const TRawLine& aLine) {
-        const TWayDesc& way = iWays[size_t(aLine.iWay)];
+        const TWayView way = iWays[size_t(aLine.iWay)];
         return way.iLevel >= 0 ? std::min(way.iLevel, KIndexLevels - 1) : DefaultLevelOfClass(way.iClass);
     };
     std::vector<int32_t> itemLevel(items.size(), KIndexLevels);
@@ -825,8 +830,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     auto note = [&](const TNameText& aName) {
         if (!aName.iText.empty()) plain.emplace(nameKey(aName), 0);
     };
-    for (const TWayDesc& way : iWays)
-        for (const TNameText& n : way.iNames) note(n);
+    for (size_t w = 0; w < iWays.size(); ++w)
+        for (const TNameText& n : iWays[w].iNames) note(n);
     for (const TPlaceDesc& place : iPlaces) {
         note(place.iName);
         for (const TNameText& n : place.iTranslations) note(n);
@@ -879,8 +884,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
 
     // ---- road numbers.
     std::map<std::string, int32_t> roadNumbers;
-    for (const TWayDesc& way : iWays)
-        if (!way.iRoadNumber.empty()) roadNumbers.emplace(MapNameText(way.iRoadNumber), 0);
+    for (size_t w = 0; w < iWays.size(); ++w)
+        if (!iWays[w].iRoadNumber.empty()) roadNumbers.emplace(MapNameText(iWays[w].iRoadNumber), 0);
     std::vector<std::string> roadTexts;
     for (auto& [text, number] : roadNumbers) {
         number = int32_t(roadTexts.size());
@@ -911,7 +916,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     {
         std::vector<uint32_t> filled(firstRecord.begin(), firstRecord.end() - 1);
         for (const TRawLine& line : lines) {
-            const TWayDesc& way = iWays[size_t(line.iWay)];
+            const TWayView way = iWays[size_t(line.iWay)];
             const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
             const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
             const int64_t length = lengthOf(line.iPoints);
@@ -958,7 +963,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         for (uint32_t r = firstRecord[size_t(aNode)]; r < firstRecord[size_t(aNode) + 1]; ++r) {
             const TRecord& compact = records[r];
             const TRawLine& line = lines[size_t(compact.iLine)];
-            const TWayDesc& way = iWays[size_t(line.iWay)];
+            const TWayView way = iWays[size_t(line.iWay)];
             TLineDesc& rec = aOut.emplace_back();
             rec.iTo = compact.iTo;
             rec.iClass = compact.iClass;
