@@ -208,6 +208,48 @@ std::vector<TFaceDesc> FacesOfAreas(const std::vector<TAreaDesc>& aAreas, int32_
     return faces;
 }
 
+// A set of point pairs (the two ends of a line, in either order): one word
+// a pair in an open table, a fraction of a tree's nodes on a large map.
+class CPairSet {
+public:
+    // false when the pair was there.
+    bool Insert(int32_t aA, int32_t aB) {
+        if ((iCount + 1) * 2 > iSlots.size()) Grow();
+        const uint64_t key = Key(aA, aB);
+        uint64_t& slot = iSlots[Slot(key)];
+        if (slot == key) return false;
+        slot = key;
+        ++iCount;
+        return true;
+    }
+    bool Contains(int32_t aA, int32_t aB) const {
+        const uint64_t key = Key(aA, aB);
+        return !iSlots.empty() && iSlots[Slot(key)] == key;
+    }
+
+private:
+    static constexpr uint64_t KEmpty = UINT64_MAX;  // no pair of points is this
+    static uint64_t Key(int32_t aA, int32_t aB) {
+        const auto [low, high] = std::minmax(uint32_t(aA), uint32_t(aB));
+        return uint64_t(low) << 32 | high;
+    }
+    // The key's slot, or the empty one where it would go.
+    size_t Slot(uint64_t aKey) const {
+        const size_t mask = iSlots.size() - 1;
+        size_t i = size_t((aKey * 0x9E3779B97F4A7C15ull) >> 24) & mask;
+        while (iSlots[i] != aKey && iSlots[i] != KEmpty) i = (i + 1) & mask;
+        return i;
+    }
+    void Grow() {
+        std::vector<uint64_t> old(std::max<size_t>(64, iSlots.size() * 2), KEmpty);
+        old.swap(iSlots);
+        for (uint64_t key : old)
+            if (key != KEmpty) iSlots[Slot(key)] = key;
+    }
+    std::vector<uint64_t> iSlots;  // a power of two, at most half full
+    size_t iCount = 0;
+};
+
 struct TRawLine {
     std::vector<int32_t> iPoints;  // first and last are nodes
     int32_t iWay = 0;
@@ -300,7 +342,7 @@ struct CMapBuilder::TImpl {
     void AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoints, std::vector<bool>& aIsNode,
                       std::vector<int32_t>& aUses);
     std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
-    void WriteHouseNumbers(const std::vector<std::vector<TLineHouseRanges>>& aNodes, uint32_t aFeatures,
+    void WriteHouseNumbers(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures,
                            const fs::path& aFolder, int64_t& aTotal);
     // The address search's index of cities, streets and houses, and with
     // it the smart index when the options ask for one (AddressIndexWriter.h).
@@ -332,16 +374,18 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
             }
             cities.push_back(city);
         }
-    std::vector<TIndexLine> lines(aLines.size());
+    // Only named lines become streets: the others are left out (a large
+    // map's unnamed roads would be most of the list).
+    std::vector<TIndexLine> lines;
     for (size_t l = 0; l < aLines.size(); ++l) {
         const TRawLine& raw = aLines[l];
-        TIndexLine& line = lines[l];
+        const int32_t nameId = aWayName[size_t(raw.iWay)];
+        if (nameId < 0 || iWays[size_t(raw.iWay)].iNames.empty()) continue;
+        TIndexLine& line = lines.emplace_back();
         const int32_t a = aLineNodes[2 * l], b = aLineNodes[2 * l + 1];
         line.iNode = std::max(a, b);
         line.iOther = std::min(a, b);
-        line.iNameId = aWayName[size_t(raw.iWay)];
-        // Only named lines become streets: the others need no copy.
-        if (line.iNameId < 0 || iWays[size_t(raw.iWay)].iNames.empty()) continue;
+        line.iNameId = nameId;
         line.iNames = iWays[size_t(raw.iWay)].iNames;
         for (int32_t p : raw.iPoints) line.iPoints.push_back(iPoints[size_t(p)]);
         line.iHouseNumbers = !aRanges[l].empty();
@@ -440,9 +484,10 @@ void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoi
 
 // From version 790 the ranges leave the line records for "housenrs.dat":
 // for each node, those of the lines stored there, in list order.
-void CMapBuilder::TImpl::WriteHouseNumbers(const std::vector<std::vector<TLineHouseRanges>>& aNodes,
-                                           uint32_t aFeatures, const fs::path& aFolder, int64_t& aTotal) {
-    PutFile(aFolder / "housenrs.dat", WriteHouseNumberData(aNodes, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift), aTotal);
+void CMapBuilder::TImpl::WriteHouseNumbers(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures,
+                                           const fs::path& aFolder, int64_t& aTotal) {
+    PutFile(aFolder / "housenrs.dat",
+            WriteHouseNumberData(aNodeCount, aLinesAt, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift), aTotal);
 }
 
 CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_unique<TImpl>()) {
@@ -614,21 +659,6 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             pointLevel[size_t(p)] = int8_t(FartherFromGround(pointLevel[size_t(p)], iWays[w].iVerticalLevel));
 
     // ---- lines from node to node.
-    std::vector<TRawLine> pending;
-    for (size_t w = 0; w < iWays.size(); ++w) {
-        const std::vector<int32_t>& pts = wayPoints[w];
-        if (pts.size() < 2) continue;
-        TRawLine line;
-        line.iWay = int32_t(w);
-        for (int32_t p : pts) {
-            line.iPoints.push_back(p);
-            if (line.iPoints.size() > 1 && isNode[size_t(p)]) {
-                pending.push_back(line);
-                line.iPoints.assign(1, p);
-            }
-        }
-    }
-    std::reverse(pending.begin(), pending.end());
 
     // What one line cannot carry is split: too long, too many shape points, a
     // loop to its own node, a second line between the same two nodes.
@@ -637,59 +667,76 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         for (size_t i = 1; i < aPts.size(); ++i) sum += Distance(iPoints[size_t(aPts[i - 1])], iPoints[size_t(aPts[i])]);
         return std::llround(sum);
     };
+    // Way by way, each way's lines in order, a line's pieces before the
+    // next line.
     std::vector<TRawLine> lines;
-    std::set<std::pair<int32_t, int32_t>> pairs;
-    while (!pending.empty()) {
-        TRawLine line = std::move(pending.back());
-        pending.pop_back();
-        const int32_t a = line.iPoints.front(), b = line.iPoints.back();
-        const int64_t length = lengthOf(line.iPoints);
-        const auto key = std::minmax(a, b);
-        const bool loop = a == b, twin = pairs.count(key) != 0;
-        // Ferries are split only where the format needs it: a crossing has
-        // no place to stop on the way.
-        const int32_t maxLength = iWays[size_t(line.iWay)].iClass >= 9 ? KFormatMaxLineLength : iOptions.iMaxLineLength;
-        const bool tooLong = length > maxLength;
-        const int32_t interior = int32_t(line.iPoints.size()) - 2;
-        if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
-            pairs.insert(key);
-            lines.push_back(std::move(line));
-            continue;
-        }
-        if (loop && interior == 0) continue;  // a point joined to itself carries nothing
-        size_t cut = line.iPoints.size() / 2;
-        if (tooLong && interior > 0) {
-            // The shape point nearest the middle of the length.
-            double run = 0;
-            for (size_t i = 1; i + 1 < line.iPoints.size(); ++i) {
-                run += Distance(iPoints[size_t(line.iPoints[i - 1])], iPoints[size_t(line.iPoints[i])]);
-                cut = i;
-                if (run * 2 >= double(length)) break;
+    CPairSet pairs;
+    std::vector<TRawLine> pending;
+    for (size_t w = 0; w < iWays.size(); ++w) {
+        const std::vector<int32_t>& pts = wayPoints[w];
+        if (pts.size() < 2) continue;
+        {
+            TRawLine line;
+            line.iWay = int32_t(w);
+            for (int32_t p : pts) {
+                line.iPoints.push_back(p);
+                if (line.iPoints.size() > 1 && isNode[size_t(p)]) {
+                    pending.push_back(line);
+                    line.iPoints.assign(1, p);
+                }
             }
         }
-        if (interior == 0) {
-            // A straight twin or an over-long segment: a new point in the middle.
-            const TXY& pa = iPoints[size_t(a)];
-            const TXY& pb = iPoints[size_t(b)];
-            iPoints.emplace_back(int32_t((int64_t(pa.first) + pb.first) / 2), int32_t((int64_t(pa.second) + pb.second) / 2));
-            isNode.push_back(false);
-            uses.push_back(1);
-            line.iPoints.insert(line.iPoints.begin() + 1, int32_t(iPoints.size()) - 1);
-            cut = 1;
+        std::reverse(pending.begin(), pending.end());
+        while (!pending.empty()) {
+            TRawLine line = std::move(pending.back());
+            pending.pop_back();
+            const int32_t a = line.iPoints.front(), b = line.iPoints.back();
+            const int64_t length = lengthOf(line.iPoints);
+            const bool loop = a == b, twin = pairs.Contains(a, b);
+            // Ferries are split only where the format needs it: a crossing has
+            // no place to stop on the way.
+            const int32_t maxLength = iWays[size_t(line.iWay)].iClass >= 9 ? KFormatMaxLineLength : iOptions.iMaxLineLength;
+            const bool tooLong = length > maxLength;
+            const int32_t interior = int32_t(line.iPoints.size()) - 2;
+            if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
+                pairs.Insert(a, b);
+                lines.push_back(std::move(line));
+                continue;
+            }
+            if (loop && interior == 0) continue;  // a point joined to itself carries nothing
+            size_t cut = line.iPoints.size() / 2;
+            if (tooLong && interior > 0) {
+                // The shape point nearest the middle of the length.
+                double run = 0;
+                for (size_t i = 1; i + 1 < line.iPoints.size(); ++i) {
+                    run += Distance(iPoints[size_t(line.iPoints[i - 1])], iPoints[size_t(line.iPoints[i])]);
+                    cut = i;
+                    if (run * 2 >= double(length)) break;
+                }
+            }
+            if (interior == 0) {
+                // A straight twin or an over-long segment: a new point in the middle.
+                const TXY& pa = iPoints[size_t(a)];
+                const TXY& pb = iPoints[size_t(b)];
+                iPoints.emplace_back(int32_t((int64_t(pa.first) + pb.first) / 2), int32_t((int64_t(pa.second) + pb.second) / 2));
+                isNode.push_back(false);
+                uses.push_back(1);
+                line.iPoints.insert(line.iPoints.begin() + 1, int32_t(iPoints.size()) - 1);
+                cut = 1;
+            }
+            isNode[size_t(line.iPoints[cut])] = true;
+            ++iStats.iSplits;
+            TRawLine first, second;
+            first.iWay = second.iWay = line.iWay;
+            first.iPoints.assign(line.iPoints.begin(), line.iPoints.begin() + std::ptrdiff_t(cut) + 1);
+            second.iPoints.assign(line.iPoints.begin() + std::ptrdiff_t(cut), line.iPoints.end());
+            pending.push_back(std::move(second));
+            pending.push_back(std::move(first));
         }
-        isNode[size_t(line.iPoints[cut])] = true;
-        ++iStats.iSplits;
-        TRawLine first, second;
-        first.iWay = second.iWay = line.iWay;
-        first.iPoints.assign(line.iPoints.begin(), line.iPoints.begin() + std::ptrdiff_t(cut) + 1);
-        second.iPoints.assign(line.iPoints.begin() + std::ptrdiff_t(cut), line.iPoints.end());
-        pending.push_back(std::move(second));
-        pending.push_back(std::move(first));
     }
-    // What made the lines is not needed again (a large map's biggest
-    // passing tables).
+    // What made the lines is not needed again.
     std::vector<TRawLine>().swap(pending);
-    std::set<std::pair<int32_t, int32_t>>().swap(pairs);
+    pairs = CPairSet();
     std::vector<std::vector<int32_t>>().swap(wayPoints);
 
     // ---- nodes: the ends of lines, then the places.
@@ -999,9 +1046,17 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         }
     });
     // Turn restrictions, by the nodes along each way (its lines come in order).
-    TWayNodes wayNodes(iWays.size());
+    // Only the ways they name.
+    TWayNodes wayNodes;
+    for (const TTurnRestrictionDesc& r : iRestrictions) {
+        wayNodes.try_emplace(r.iFromWay);
+        for (int32_t way : r.iViaWays) wayNodes.try_emplace(way);
+        for (int32_t way : r.iToWays) wayNodes.try_emplace(way);
+    }
     for (const TRawLine& line : lines) {
-        std::vector<int32_t>& nodesOfWay = wayNodes[size_t(line.iWay)];
+        const auto named = wayNodes.find(line.iWay);
+        if (named == wayNodes.end()) continue;
+        std::vector<int32_t>& nodesOfWay = named->second;
         const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
         const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
         if (nodesOfWay.empty()) nodesOfWay.push_back(a);
@@ -1060,11 +1115,13 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     if (!rangesInRecords) {
         // For each node, the ranges of the lines stored there (at their
         // higher node), in list order.
-        std::vector<std::vector<TLineHouseRanges>> rangesAtNode(static_cast<size_t>(nodeCount));
-        for (int32_t n = 0; n < nodeCount; ++n)
-            for (uint32_t r = firstRecord[size_t(n)]; r < firstRecord[size_t(n) + 1]; ++r)
-                if (records[r].iTo < n) rangesAtNode[size_t(n)].push_back(houseRanges[size_t(records[r].iLine)]);
-        WriteHouseNumbers(rangesAtNode, features, aFolder, total);
+        WriteHouseNumbers(
+            size_t(nodeCount),
+            [&](size_t aNode, std::vector<const TLineHouseRanges*>& aOut) {
+                for (uint32_t r = firstRecord[aNode]; r < firstRecord[aNode + 1]; ++r)
+                    if (size_t(records[r].iTo) < aNode) aOut.push_back(&houseRanges[size_t(records[r].iLine)]);
+            },
+            features, aFolder, total);
     }
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
     std::vector<TNodeDesc> nodes(static_cast<size_t>(nodeCount));

@@ -85,7 +85,8 @@ public:
 private:
     const std::vector<int32_t>& Nodes(int32_t aWay) const {
         static const std::vector<int32_t> KNone;
-        return aWay >= 0 && size_t(aWay) < iWayNodes.size() ? iWayNodes[size_t(aWay)] : KNone;
+        const auto it = iWayNodes.find(aWay);
+        return it != iWayNodes.end() ? it->second : KNone;
     }
 
     // The nodes from the from-way's line into the junction up to the last via node.
