@@ -388,17 +388,20 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
         line.iNameId = nameId;
         line.iNames = iWays[size_t(raw.iWay)].iNames;
         for (int32_t p : raw.iPoints) line.iPoints.push_back(iPoints[size_t(p)]);
-        line.iHouseNumbers = !aRanges[l].empty();
+        line.iHouseNumbers = !aRanges.empty() && !aRanges[l].empty();
     }
     return WriteAddressIndex(cities, lines, iHouses, nullptr, iOptions.iSmartIndex ? &iSmartIndex : nullptr,
                              &iMunicipalities);
 }
 
 // The houses placed on the lines (after the nodes are numbered): the ranges
-// of each line, seen from its start, the end where its record is stored.
+// of each line, seen from its start, the end where its record is stored;
+// none at all when no line has any.
 std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::vector<TRawLine>& aLines) {
+    // Without houses no line has ranges: none are listed (the counts stay 0).
+    if (iHouses.empty()) return {};
     std::vector<THouseLine> houseLines(aLines.size());
-    for (size_t l = 0; l < aLines.size() && !iHouses.empty(); ++l) {
+    for (size_t l = 0; l < aLines.size(); ++l) {
         const TRawLine& line = aLines[l];
         THouseLine& out = houseLines[l];
         // A house goes to a line of its street's name only.
@@ -417,7 +420,7 @@ std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::
     iStats.iHousesNoNumber = stats.iNoNumber;
     iStats.iHousesNotCarried = stats.iNotCarried;
     iStats.iHouseRanges = stats.iRanges;
-    return ranges;
+    return stats.iRanges == 0 ? std::vector<TLineHouseRanges>() : ranges;
 }
 
 // Each house's stretch of its street, 10 m either way from where the house
@@ -835,6 +838,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     const int32_t indexRect[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
     const TCellIndex index = WriteCellIndex(indexItems, indexRect);
+    std::vector<TIndexItem>().swap(indexItems);
     iStats.iLargestReach = index.iLargestReach;
     std::vector<int32_t> nodeOfItem(items.size(), -1);
     for (size_t k = 0; k < index.iOrder.size(); ++k) nodeOfItem[size_t(index.iOrder[k])] = int32_t(k);
@@ -847,6 +851,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
 
     const std::vector<TLineHouseRanges> houseRanges = HouseRangesOfLines(lines);
+    static const TLineHouseRanges KNoRanges;
+    const auto rangesOfLine = [&](int32_t aLine) -> const TLineHouseRanges& {
+        return houseRanges.empty() ? KNoRanges : houseRanges[size_t(aLine)];
+    };
     // Every range the builder makes lies on a side.
     if (iStats.iHouseRanges > 0) features |= KFeatureHouseNumberSide;
     if (iOptions.iHouseNumbersAlongLines) features |= KFeatureHouseNumbersAlongLines;
@@ -1034,7 +1042,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
                     const TXY& p1 = iPoints[size_t(point(i))];
                     rec.iSteps.emplace_back(p1.first - p0.first, p1.second - p0.second);
                 }
-            if (rangesInRecords) rec.iHouseRanges = houseRanges[size_t(compact.iLine)];
+            if (rangesInRecords) rec.iHouseRanges = rangesOfLine(compact.iLine);
             if (levels) {
                 for (size_t i = 0; i < count; ++i) {
                     const int32_t p = point(i);
@@ -1119,7 +1127,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             size_t(nodeCount),
             [&](size_t aNode, std::vector<const TLineHouseRanges*>& aOut) {
                 for (uint32_t r = firstRecord[aNode]; r < firstRecord[aNode + 1]; ++r)
-                    if (size_t(records[r].iTo) < aNode) aOut.push_back(&houseRanges[size_t(records[r].iLine)]);
+                    if (size_t(records[r].iTo) < aNode) aOut.push_back(&rangesOfLine(records[r].iLine));
             },
             features, aFolder, total);
     }
