@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
@@ -873,6 +877,13 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         return false;
     }
     progress.Pass("writing the map");
+#if defined(__GLIBC__)
+    // The reading's tables (node locations, ids, the decoded blocks) were
+    // freed on the reading threads, whose memory the writer (on this
+    // thread) would not reuse: it goes back to the system before the
+    // writer's tables are made.
+    malloc_trim(0);
+#endif
     if (!builder.Write(aOptions.iOutput, aOptions.iName, aError)) {
         aError = aOptions.iOutput + ": " + aError;
         return false;

@@ -1,28 +1,47 @@
 #include "tools/mapwriter/BitBuffer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace mapwriter {
 
 void TBitBuffer::Write(uint32_t aValue, int aCount) {
     if (aCount < 0 || aCount > 32) throw std::invalid_argument("bit count outside 0..32");
-    for (int i = 0; i < aCount; ++i) {
-        if (iBits % 8 == 0) iBytes.push_back(0);
-        if ((aValue >> i) & 1) iBytes.back() = uint8_t(iBytes.back() | (1u << (iBits % 8)));
-        ++iBits;
+    // A byte's worth at a time: the bits above aCount are not written.
+    uint64_t value = aValue & ((uint64_t(1) << aCount) - 1);
+    while (aCount > 0) {
+        const int used = int(iBits % 8);
+        if (used == 0) iBytes.push_back(0);
+        const int take = std::min(8 - used, aCount);
+        iBytes.back() = uint8_t(iBytes.back() | ((value & ((1u << take) - 1)) << used));
+        value >>= take;
+        aCount -= take;
+        iBits += uint64_t(take);
     }
 }
 
 void TBitBuffer::PadToByte() {
-    while (iBits % 8) Write(0, 1);
+    if (iBits % 8) Write(0, int(8 - iBits % 8));
 }
 
 void TBitBuffer::PadToWord() {
-    while (iBits % 32) Write(0, 1);
+    while (iBits % 32) Write(0, int(std::min<uint64_t>(32 - iBits % 32, 8)));
 }
 
 void TBitBuffer::Append(const TBitBuffer& aOther) {
-    for (uint64_t i = 0; i < aOther.iBits; ++i) WriteBit((aOther.iBytes[i / 8] >> (i % 8)) & 1);
+    if (&aOther == this) {
+        const TBitBuffer copy = aOther;
+        Append(copy);
+        return;
+    }
+    // The bits past the end of the last byte are always clear.
+    if (iBits % 8 == 0) {
+        iBytes.insert(iBytes.end(), aOther.iBytes.begin(), aOther.iBytes.end());
+        iBits += aOther.iBits;
+        return;
+    }
+    for (uint64_t i = 0; i < aOther.iBits; i += 8)
+        Write(aOther.iBytes[size_t(i / 8)], int(std::min<uint64_t>(8, aOther.iBits - i)));
 }
 
 int BitsFor(uint64_t aValue) {

@@ -40,25 +40,39 @@ struct TLevelBuilder {
         return false;
     }
 
-    // The split position nearest the median where the coordinate changes:
-    // items below it go to the lower child. False when all are equal.
+    // The split position nearest the median where the coordinate changes
+    // (in the order of the coordinate, then the item number; of two as
+    // near, the lower): items below it go to the lower child. False when
+    // all are equal. The nearest changes are where the median's run of
+    // equal coordinates begins and ends, so a selection of the median and
+    // one pass find it: no sort at every level of a large index.
     bool ChooseSplit(std::vector<int32_t>& aItems, int32_t aAxis, int32_t& aSplit, size_t& aDistance) const {
-        std::sort(aItems.begin(), aItems.end(), [&](int32_t a, int32_t b) {
+        if (aItems.size() < 2) return false;
+        const size_t half = aItems.size() / 2;
+        std::nth_element(aItems.begin(), aItems.begin() + std::ptrdiff_t(half), aItems.end(), [&](int32_t a, int32_t b) {
             const int32_t ca = Coord(a, aAxis), cb = Coord(b, aAxis);
             return ca != cb ? ca < cb : a < b;
         });
-        const size_t half = aItems.size() / 2;
-        bool found = false;
-        for (size_t k = 1; k < aItems.size(); ++k) {
-            if (Coord(aItems[k - 1], aAxis) == Coord(aItems[k], aAxis)) continue;
-            const size_t distance = k > half ? k - half : half - k;
-            if (!found || distance < aDistance) {
-                found = true;
-                aDistance = distance;
-                aSplit = Coord(aItems[k], aAxis);
-            }
+        const int32_t median = Coord(aItems[half], aAxis);
+        size_t below = 0, upTo = 0;  // items below the median's coordinate, and up to it
+        bool above = false;
+        int32_t next = 0;  // the least coordinate above the median's
+        for (int32_t i : aItems) {
+            const int32_t c = Coord(i, aAxis);
+            below += c < median;
+            upTo += c <= median;
+            if (c > median && (!above || c < next)) next = c, above = true;
         }
-        return found;
+        const bool atStart = below > 0, atEnd = upTo < aItems.size();
+        if (!atStart && !atEnd) return false;
+        if (atStart && (!atEnd || half - below <= upTo - half)) {
+            aSplit = median;
+            aDistance = half - below;
+        } else {
+            aSplit = next;
+            aDistance = upTo - half;
+        }
+        return true;
     }
 
     int32_t Spread(const std::vector<int32_t>& aItems, int32_t aAxis) const {

@@ -74,11 +74,11 @@ bool Partners(const TTravel& aA, const TTravel& aB) {
 
 } // namespace
 
-int32_t MarkDividedCarriageways(std::vector<TWayDesc>& aWays, const std::vector<std::pair<int32_t, int32_t>>& aPoints) {
+int32_t MarkDividedCarriageways(CWayStore& aWays, const std::vector<std::pair<int32_t, int32_t>>& aPoints) {
     // One-way ways that may be a carriageway, by the name they are known by.
     std::map<std::string, std::vector<TTravel>> byName;
     for (size_t w = 0; w < aWays.size(); ++w) {
-        const TWayDesc& way = aWays[w];
+        const TWayView way = aWays[w];
         const bool oneWay = way.iOneWay == EOneWay::EForward || way.iOneWay == EOneWay::EBackward;
         if (!oneWay || way.iClass < 1 || way.iClass > 8 || way.iForm != KFormSingleCarriageway) continue;
         std::string key = way.iNames.empty() ? std::string() : "n:" + way.iNames.front().iText;
@@ -120,7 +120,7 @@ int32_t MarkDividedCarriageways(std::vector<TWayDesc>& aWays, const std::vector<
     int32_t changed = 0;
     for (size_t w = 0; w < aWays.size(); ++w)
         if (divided[w]) {
-            aWays[w].iForm = KFormDividedCarriageway;
+            aWays.SetForm(w, KFormDividedCarriageway);
             ++changed;
         }
     return changed;

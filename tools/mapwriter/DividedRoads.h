@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/mapwriter/WayStore.h"
 
 namespace mapwriter {
 
@@ -26,6 +27,6 @@ constexpr int32_t KCarriagewayGap = 40;  // metres
 // the same carriageway curving back (a ring of ways that follow on from each
 // other, such as a roundabout its source does not mark). aPoints are
 // the builder's points in map units. Returns the number of ways changed.
-int32_t MarkDividedCarriageways(std::vector<TWayDesc>& aWays, const std::vector<std::pair<int32_t, int32_t>>& aPoints);
+int32_t MarkDividedCarriageways(CWayStore& aWays, const std::vector<std::pair<int32_t, int32_t>>& aPoints);
 
 } // namespace mapwriter

@@ -154,16 +154,20 @@ private:
     TSink& iSink;
 };
 
-TTextTable MakeTextTable(const std::vector<std::vector<TLineHouseRanges>>& aNodes) {
+TTextTable MakeTextTable(size_t aNodeCount, const THouseRangesAtNode& aLinesAt) {
     std::map<std::u32string, uint64_t> uses;
-    for (const auto& node : aNodes)
-        for (const TLineHouseRanges& line : node)
-            for (const THouseRangeDesc& r : line) {
+    std::vector<const TLineHouseRanges*> lines;
+    for (size_t n = 0; n < aNodeCount; ++n) {
+        lines.clear();
+        aLinesAt(n, lines);
+        for (const TLineHouseRanges* line : lines)
+            for (const THouseRangeDesc& r : *line) {
                 if (AllPlain(r.iPatterns)) continue;
                 // A counted range writes one text.
                 const size_t n = r.iNumbers.empty() ? std::min<size_t>(1, r.iPatterns.size()) : r.iPatterns.size();
                 for (size_t i = 0; i < n; ++i) ++uses[Pattern(r.iPatterns[i])];
             }
+    }
     std::vector<std::pair<uint64_t, std::u32string>> order;
     for (const auto& [text, count] : uses)
         if (count > 1) order.emplace_back(count, text);
@@ -204,8 +208,23 @@ TCountedRange EncodeCountedRange(const THouseRangeDesc& aRange, bool aFileForm) 
 }
 
 TBytes WriteHouseNumberData(const std::vector<std::vector<TLineHouseRanges>>& aNodes, bool aTwoByte, int32_t aBlockShift) {
+    return WriteHouseNumberData(
+        aNodes.size(),
+        [&aNodes](size_t aNode, std::vector<const TLineHouseRanges*>& aOut) {
+            for (const TLineHouseRanges& line : aNodes[aNode]) aOut.push_back(&line);
+        },
+        aTwoByte, aBlockShift);
+}
+
+TBytes WriteHouseNumberData(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, bool aTwoByte, int32_t aBlockShift) {
     if (aBlockShift < 0 || aBlockShift > 24) throw std::invalid_argument("block shift");
-    const TTextTable texts = MakeTextTable(aNodes);
+    const TTextTable texts = MakeTextTable(aNodeCount, aLinesAt);
+    std::vector<const TLineHouseRanges*> lines;
+    const auto linesAt = [&](size_t aNode) -> const std::vector<const TLineHouseRanges*>& {
+        lines.clear();
+        aLinesAt(aNode, lines);
+        return lines;
+    };
     // Pass 1: the symbols.
     THouseSymbols symbols;
     {
@@ -213,8 +232,8 @@ TBytes WriteHouseNumberData(const std::vector<std::vector<TLineHouseRanges>>& aN
         sink.iSymbols = &symbols;
         THouseCodes none;
         TRecordWriter writer(texts, aTwoByte, none, sink);
-        for (const auto& node : aNodes)
-            for (const TLineHouseRanges& line : node) writer.Record(line);
+        for (size_t n = 0; n < aNodeCount; ++n)
+            for (const TLineHouseRanges* line : linesAt(n)) writer.Record(*line);
     }
     const THuffmanCode count = CodeForSymbols(symbols.iCount), flags = CodeForSymbols(symbols.iFlags),
                        start = CodeForSymbols(symbols.iStart), length = CodeForSymbols(symbols.iLength),
@@ -222,16 +241,16 @@ TBytes WriteHouseNumberData(const std::vector<std::vector<TLineHouseRanges>>& aN
     const THouseCodes codes{&count, &flags, &start, &length, &textIndex, &listCount};
     // Pass 2: the records, noting where each block begins.
     const size_t blockSize = size_t(1) << aBlockShift;
-    const size_t blocks = std::max<size_t>(1, (aNodes.size() + blockSize - 1) / blockSize);
+    const size_t blocks = std::max<size_t>(1, (aNodeCount + blockSize - 1) / blockSize);
     std::vector<uint64_t> blockStart(blocks, 0);
     TBitBuffer records;
     {
         TSink sink;
         sink.iOut = &records;
         TRecordWriter writer(texts, aTwoByte, codes, sink);
-        for (size_t n = 0; n < aNodes.size(); ++n) {
+        for (size_t n = 0; n < aNodeCount; ++n) {
             if (n % blockSize == 0) blockStart[n / blockSize] = records.BitCount();
-            for (const TLineHouseRanges& line : aNodes[n]) writer.Record(line);
+            for (const TLineHouseRanges* line : linesAt(n)) writer.Record(*line);
         }
     }
     // The block index: start = block x slope + base - bias + correction.

@@ -5,6 +5,7 @@
 // describes the layout.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ using TLineHouseRanges = std::vector<THouseRangeDesc>;   // at most four per lin
 // (iFrom >= iTo), in the order of the node's line list. aTwoByte: 16-bit texts (feature bit 0x100000).
 // Throws std::invalid_argument for a range the format cannot carry.
 TBytes WriteHouseNumberData(const std::vector<std::vector<TLineHouseRanges>>& aNodes, bool aTwoByte, int32_t aBlockShift = 6);
+// The same for aNodeCount nodes whose lines' ranges aLinesAt gives node by
+// node (each pointer valid until the next call), so that a large map's
+// ranges need not be gathered by node first.
+using THouseRangesAtNode = std::function<void(size_t aNode, std::vector<const TLineHouseRanges*>& aOut)>;
+TBytes WriteHouseNumberData(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, bool aTwoByte, int32_t aBlockShift = 6);
 
 // A counted range as stored: the flag bits (descending, scheme, side, other
 // side) and the start and length values before their codes. aFileForm: the

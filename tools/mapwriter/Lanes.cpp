@@ -237,8 +237,8 @@ int32_t LanesFromTags(const std::function<const char*(const char* aKey)>& aTags,
     return 1;
 }
 
-void AddLaneTables(const std::vector<TWayDesc>& aWays, const std::vector<TLaneLine>& aLines,
-                   std::vector<std::vector<TLineDesc>>& aLists, TLaneStats& aStats) {
+void AddLaneTables(const CWayStore& aWays, const std::vector<TLaneLine>& aLines,
+                   CLineLists& aLists, TLaneStats& aStats) {
     // The point beside each node on each of its lines: where a road leaves it.
     std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> beside;
     for (const TLaneLine& line : aLines) {
@@ -246,7 +246,7 @@ void AddLaneTables(const std::vector<TWayDesc>& aWays, const std::vector<TLaneLi
         beside[{line.iNode[1], line.iNode[0]}] = line.iNext[1];
     }
     for (const TLaneLine& line : aLines) {
-        const TWayDesc& way = aWays[size_t(line.iWay)];
+        const TWayView way = aWays[size_t(line.iWay)];
         if (way.iLanes[0].empty() && way.iLanes[1].empty()) continue;
         // The record is stored at the greater node; lanes of direction 1 run
         // towards it, of direction 0 away from it.

@@ -19,6 +19,7 @@
 
 #include "tools/mapwriter/LineWriter.h"
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/mapwriter/WayStore.h"
 
 namespace mapwriter {
 
@@ -61,7 +62,7 @@ struct TLaneStats {
 // Gives the stored record (at the line's greater node) of every line whose
 // way has lanes its table and flag 0x2000. aLists: the line lists of every
 // node, sorted as written (a connection names a line by its index there).
-void AddLaneTables(const std::vector<TWayDesc>& aWays, const std::vector<TLaneLine>& aLines,
-                   std::vector<std::vector<TLineDesc>>& aLists, TLaneStats& aStats);
+void AddLaneTables(const CWayStore& aWays, const std::vector<TLaneLine>& aLines,
+                   CLineLists& aLists, TLaneStats& aStats);
 
 } // namespace mapwriter

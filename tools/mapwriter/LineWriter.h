@@ -2,6 +2,8 @@
 // decodes: count, neighbour deltas, and one attribute block per line.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "tools/mapwriter/BitBuffer.h"
@@ -159,5 +161,39 @@ void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const
 // cannot carry.
 TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                          const TNodeTail& aTail = TNodeTail());
+
+// The line lists of every node of a map, made on demand: a large map's
+// records are kept in a compact form by their maker and a node's list is
+// built from it when it is read, so that the full records of every node are
+// never held at once. A list that is changed (a turn restriction's codes, a
+// lane table, a signpost) is built once and kept, with its changes, until
+// it is written.
+class CLineLists {
+public:
+    using TMake = std::function<void(int32_t aNode, std::vector<TLineDesc>& aOut)>;
+    CLineLists(size_t aNodeCount, TMake aMake) : iNodeCount(aNodeCount), iMake(std::move(aMake)) {}
+
+    size_t size() const { return iNodeCount; }
+    // The node's list, kept for changes: references stay valid while the
+    // lists live.
+    std::vector<TLineDesc>& operator[](size_t aNode) const {
+        auto [it, added] = iKept.try_emplace(int32_t(aNode));
+        if (added) iMake(int32_t(aNode), it->second);
+        return it->second;
+    }
+    // The node's list to read: the kept one, or one made into aScratch.
+    const std::vector<TLineDesc>& Read(size_t aNode, std::vector<TLineDesc>& aScratch) const {
+        const auto it = iKept.find(int32_t(aNode));
+        if (it != iKept.end()) return it->second;
+        aScratch.clear();
+        iMake(int32_t(aNode), aScratch);
+        return aScratch;
+    }
+
+private:
+    size_t iNodeCount;
+    TMake iMake;
+    mutable std::unordered_map<int32_t, std::vector<TLineDesc>> iKept;
+};
 
 } // namespace mapwriter

@@ -31,6 +31,7 @@
 #include "tools/mapwriter/NodeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
 #include "tools/mapwriter/TurnRestrictions.h"
+#include "tools/mapwriter/WayStore.h"
 
 namespace mapwriter {
 
@@ -207,6 +208,48 @@ std::vector<TFaceDesc> FacesOfAreas(const std::vector<TAreaDesc>& aAreas, int32_
     return faces;
 }
 
+// A set of point pairs (the two ends of a line, in either order): one word
+// a pair in an open table, a fraction of a tree's nodes on a large map.
+class CPairSet {
+public:
+    // false when the pair was there.
+    bool Insert(int32_t aA, int32_t aB) {
+        if ((iCount + 1) * 2 > iSlots.size()) Grow();
+        const uint64_t key = Key(aA, aB);
+        uint64_t& slot = iSlots[Slot(key)];
+        if (slot == key) return false;
+        slot = key;
+        ++iCount;
+        return true;
+    }
+    bool Contains(int32_t aA, int32_t aB) const {
+        const uint64_t key = Key(aA, aB);
+        return !iSlots.empty() && iSlots[Slot(key)] == key;
+    }
+
+private:
+    static constexpr uint64_t KEmpty = UINT64_MAX;  // no pair of points is this
+    static uint64_t Key(int32_t aA, int32_t aB) {
+        const auto [low, high] = std::minmax(uint32_t(aA), uint32_t(aB));
+        return uint64_t(low) << 32 | high;
+    }
+    // The key's slot, or the empty one where it would go.
+    size_t Slot(uint64_t aKey) const {
+        const size_t mask = iSlots.size() - 1;
+        size_t i = size_t((aKey * 0x9E3779B97F4A7C15ull) >> 24) & mask;
+        while (iSlots[i] != aKey && iSlots[i] != KEmpty) i = (i + 1) & mask;
+        return i;
+    }
+    void Grow() {
+        std::vector<uint64_t> old(std::max<size_t>(64, iSlots.size() * 2), KEmpty);
+        old.swap(iSlots);
+        for (uint64_t key : old)
+            if (key != KEmpty) iSlots[Slot(key)] = key;
+    }
+    std::vector<uint64_t> iSlots;  // a power of two, at most half full
+    size_t iCount = 0;
+};
+
 struct TRawLine {
     std::vector<int32_t> iPoints;  // first and last are nodes
     int32_t iWay = 0;
@@ -281,7 +324,7 @@ struct CMapBuilder::TImpl {
     TCountryDesc iCountry;
     std::vector<TCountryDesc> iCountries;  // beyond the default one
     std::vector<TXY> iPoints;
-    std::vector<TWayDesc> iWays;
+    CWayStore iWays;
     std::vector<TPlaceDesc> iPlaces;
     std::vector<TPoiDesc> iPois;
     std::vector<THouseNumberDesc> iHouses;
@@ -299,8 +342,8 @@ struct CMapBuilder::TImpl {
     void AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoints, std::vector<bool>& aIsNode,
                       std::vector<int32_t>& aUses);
     std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
-    void WriteHouseNumbers(std::vector<std::vector<TLineDesc>>& aLists, uint32_t aFeatures, const fs::path& aFolder,
-                           int64_t& aTotal);
+    void WriteHouseNumbers(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures,
+                           const fs::path& aFolder, int64_t& aTotal);
     // The address search's index of cities, streets and houses, and with
     // it the smart index when the options ask for one (AddressIndexWriter.h).
     TBytes iSmartIndex;
@@ -331,29 +374,38 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
             }
             cities.push_back(city);
         }
-    std::vector<TIndexLine> lines(aLines.size());
+    // Only named lines become streets: the others are left out (a large
+    // map's unnamed roads would be most of the list).
+    std::vector<TIndexLine> lines;
     for (size_t l = 0; l < aLines.size(); ++l) {
         const TRawLine& raw = aLines[l];
-        TIndexLine& line = lines[l];
+        const int32_t nameId = aWayName[size_t(raw.iWay)];
+        if (nameId < 0 || iWays[size_t(raw.iWay)].iNames.empty()) continue;
+        TIndexLine& line = lines.emplace_back();
         const int32_t a = aLineNodes[2 * l], b = aLineNodes[2 * l + 1];
         line.iNode = std::max(a, b);
         line.iOther = std::min(a, b);
-        line.iNameId = aWayName[size_t(raw.iWay)];
+        line.iNameId = nameId;
         line.iNames = iWays[size_t(raw.iWay)].iNames;
         for (int32_t p : raw.iPoints) line.iPoints.push_back(iPoints[size_t(p)]);
-        line.iHouseNumbers = !aRanges[l].empty();
+        line.iHouseNumbers = !aRanges.empty() && !aRanges[l].empty();
     }
     return WriteAddressIndex(cities, lines, iHouses, nullptr, iOptions.iSmartIndex ? &iSmartIndex : nullptr,
                              &iMunicipalities);
 }
 
 // The houses placed on the lines (after the nodes are numbered): the ranges
-// of each line, seen from its start, the end where its record is stored.
+// of each line, seen from its start, the end where its record is stored;
+// none at all when no line has any.
 std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::vector<TRawLine>& aLines) {
+    // Without houses no line has ranges: none are listed (the counts stay 0).
+    if (iHouses.empty()) return {};
     std::vector<THouseLine> houseLines(aLines.size());
     for (size_t l = 0; l < aLines.size(); ++l) {
         const TRawLine& line = aLines[l];
         THouseLine& out = houseLines[l];
+        // A house goes to a line of its street's name only.
+        if (iWays[size_t(line.iWay)].iNames.empty()) continue;
         for (int32_t p : line.iPoints) out.iPoints.push_back(iPoints[size_t(p)]);
         if (iNodeOfPoint[size_t(line.iPoints.front())] < iNodeOfPoint[size_t(line.iPoints.back())])
             std::reverse(out.iPoints.begin(), out.iPoints.end());
@@ -368,7 +420,7 @@ std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::
     iStats.iHousesNoNumber = stats.iNoNumber;
     iStats.iHousesNotCarried = stats.iNotCarried;
     iStats.iHouseRanges = stats.iRanges;
-    return ranges;
+    return stats.iRanges == 0 ? std::vector<TLineHouseRanges>() : ranges;
 }
 
 // Each house's stretch of its street, 10 m either way from where the house
@@ -435,17 +487,10 @@ void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoi
 
 // From version 790 the ranges leave the line records for "housenrs.dat":
 // for each node, those of the lines stored there, in list order.
-void CMapBuilder::TImpl::WriteHouseNumbers(std::vector<std::vector<TLineDesc>>& aLists, uint32_t aFeatures,
+void CMapBuilder::TImpl::WriteHouseNumbers(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures,
                                            const fs::path& aFolder, int64_t& aTotal) {
-    if (iOptions.iVersion < 790) return;
-    std::vector<std::vector<TLineHouseRanges>> nodes(aLists.size());
-    for (size_t n = 0; n < aLists.size(); ++n)
-        for (TLineDesc& rec : aLists[n])
-            if (size_t(rec.iTo) <= n) {
-                nodes[n].push_back(std::move(rec.iHouseRanges));
-                rec.iHouseRanges.clear();
-            }
-    PutFile(aFolder / "housenrs.dat", WriteHouseNumberData(nodes, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift), aTotal);
+    PutFile(aFolder / "housenrs.dat",
+            WriteHouseNumberData(aNodeCount, aLinesAt, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift), aTotal);
 }
 
 CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_unique<TImpl>()) {
@@ -463,20 +508,19 @@ int32_t CMapBuilder::AddPoint(int32_t aX, int32_t aY) {
 }
 
 int32_t CMapBuilder::AddWay(const TWayDesc& aWay) {
-    iImpl->iWays.push_back(aWay);
-    TWayDesc& way = iImpl->iWays.back();
-    const int32_t number = int32_t(iImpl->iWays.size()) - 1;
+    int32_t speed = aWay.iSpeed, profileSpeed = aWay.iProfileSpeed;
     // A travel time gives the speed over the whole way's length.
-    if (way.iDuration <= 0 || way.iClass > 10) return number;
-    double length = 0;
-    for (size_t i = 0; i < way.iPoints.size(); ++i) {
-        const int32_t p = way.iPoints[i];
-        if (p < 0 || size_t(p) >= iImpl->iPoints.size()) return number;  // refused when the map is written
-        if (i > 0) length += Distance(iImpl->iPoints[size_t(way.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
+    if (aWay.iDuration > 0 && aWay.iClass <= 10) {
+        double length = 0;
+        bool known = true;
+        for (size_t i = 0; i < aWay.iPoints.size() && known; ++i) {
+            const int32_t p = aWay.iPoints[i];
+            known = p >= 0 && size_t(p) < iImpl->iPoints.size();  // else refused when the map is written
+            if (known && i > 0) length += Distance(iImpl->iPoints[size_t(aWay.iPoints[i - 1])], iImpl->iPoints[size_t(p)]);
+        }
+        if (known) speed = profileSpeed = int32_t(std::clamp<int64_t>(std::llround(length * 3.6 / aWay.iDuration), 1, 255));
     }
-    way.iSpeed = int32_t(std::clamp<int64_t>(std::llround(length * 3.6 / way.iDuration), 1, 255));
-    way.iProfileSpeed = way.iSpeed;
-    return number;
+    return iImpl->iWays.Add(aWay, speed, profileSpeed);
 }
 void CMapBuilder::AddSign(const TSignDesc& aSign) { iImpl->iSigns.push_back(aSign); }
 
@@ -553,21 +597,26 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             if (face.iRings.size() > 1) made.iHoles = true;
         return made;
     });
+    const auto anyWay = [this](auto aTest) {
+        for (size_t w = 0; w < iWays.size(); ++w)
+            if (aTest(iWays[w])) return true;
+        return false;
+    };
     uint32_t features = KFeatures;
     const bool connectorFlags =
-        std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & 0x200) != 0; });
+        anyWay([](const TWayView& aWay) { return (aWay.iFlags & 0x200) != 0; });
     if (connectorFlags) features |= KFeatureConnectorFlags;
     const bool wideFlags =
-        std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return (aWay.iFlags & KWideWayFlags) != 0; });
+        anyWay([](const TWayView& aWay) { return (aWay.iFlags & KWideWayFlags) != 0; });
     if (wideFlags && !connectorFlags) features |= KFeatureLineFlagsTable;
     // Lane tables hang off a flag beyond the class word's bits.
-    const bool lanes = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
+    const bool lanes = anyWay([](const TWayView& aWay) {
         return !aWay.iLanes[0].empty() || !aWay.iLanes[1].empty();
     });
     if (lanes) features |= KFeatureJunctionLanes;
     const bool flagsTable = connectorFlags || wideFlags || lanes;
     // Profile speeds when a way has one (a speed limit, a ferry's timetable).
-    const bool profileSpeeds = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) {
+    const bool profileSpeeds = anyWay([](const TWayView& aWay) {
         return aWay.iProfileSpeed > 0 && aWay.iClass <= 10;
     });
     if (profileSpeeds) features |= KFeatureProfileSpeeds;
@@ -579,7 +628,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     std::vector<bool> isNode(size_t(pointCount), false);
     std::vector<std::vector<int32_t>> wayPoints(iWays.size());
     for (size_t w = 0; w < iWays.size(); ++w) {
-        const TWayDesc& way = iWays[w];
+        const TWayView way = iWays[w];
         const std::string which = "way " + std::to_string(way.iSourceId ? way.iSourceId : int64_t(w));
         if (way.iClass < 0 || way.iClass > 15) throw std::invalid_argument(which + ": road class out of 0-15");
         if (way.iForm < 0 || way.iForm > 15) throw std::invalid_argument(which + ": form of way out of 0-15");
@@ -605,7 +654,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // ---- levels: a way's points lie on its level, a point where ways meet
     // on the level farthest from the ground of theirs. Points made later (in
     // the middle of a line) lie on their way's level.
-    const bool levels = std::any_of(iWays.begin(), iWays.end(), [](const TWayDesc& aWay) { return aWay.iVerticalLevel != 0; });
+    const bool levels = anyWay([](const TWayView& aWay) { return aWay.iVerticalLevel != 0; });
     if (levels) features |= KFeaturePointLevels;
     std::vector<int8_t> pointLevel(levels ? iPoints.size() : 0, 0);
     for (size_t w = 0; levels && w < iWays.size(); ++w)
@@ -613,21 +662,6 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             pointLevel[size_t(p)] = int8_t(FartherFromGround(pointLevel[size_t(p)], iWays[w].iVerticalLevel));
 
     // ---- lines from node to node.
-    std::vector<TRawLine> pending;
-    for (size_t w = 0; w < iWays.size(); ++w) {
-        const std::vector<int32_t>& pts = wayPoints[w];
-        if (pts.size() < 2) continue;
-        TRawLine line;
-        line.iWay = int32_t(w);
-        for (int32_t p : pts) {
-            line.iPoints.push_back(p);
-            if (line.iPoints.size() > 1 && isNode[size_t(p)]) {
-                pending.push_back(line);
-                line.iPoints.assign(1, p);
-            }
-        }
-    }
-    std::reverse(pending.begin(), pending.end());
 
     // What one line cannot carry is split: too long, too many shape points, a
     // loop to its own node, a second line between the same two nodes.
@@ -636,55 +670,77 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         for (size_t i = 1; i < aPts.size(); ++i) sum += Distance(iPoints[size_t(aPts[i - 1])], iPoints[size_t(aPts[i])]);
         return std::llround(sum);
     };
+    // Way by way, each way's lines in order, a line's pieces before the
+    // next line.
     std::vector<TRawLine> lines;
-    std::set<std::pair<int32_t, int32_t>> pairs;
-    while (!pending.empty()) {
-        TRawLine line = std::move(pending.back());
-        pending.pop_back();
-        const int32_t a = line.iPoints.front(), b = line.iPoints.back();
-        const int64_t length = lengthOf(line.iPoints);
-        const auto key = std::minmax(a, b);
-        const bool loop = a == b, twin = pairs.count(key) != 0;
-        // Ferries are split only where the format needs it: a crossing has
-        // no place to stop on the way.
-        const int32_t maxLength = iWays[size_t(line.iWay)].iClass >= 9 ? KFormatMaxLineLength : iOptions.iMaxLineLength;
-        const bool tooLong = length > maxLength;
-        const int32_t interior = int32_t(line.iPoints.size()) - 2;
-        if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
-            pairs.insert(key);
-            lines.push_back(std::move(line));
-            continue;
-        }
-        if (loop && interior == 0) continue;  // a point joined to itself carries nothing
-        size_t cut = line.iPoints.size() / 2;
-        if (tooLong && interior > 0) {
-            // The shape point nearest the middle of the length.
-            double run = 0;
-            for (size_t i = 1; i + 1 < line.iPoints.size(); ++i) {
-                run += Distance(iPoints[size_t(line.iPoints[i - 1])], iPoints[size_t(line.iPoints[i])]);
-                cut = i;
-                if (run * 2 >= double(length)) break;
+    CPairSet pairs;
+    std::vector<TRawLine> pending;
+    for (size_t w = 0; w < iWays.size(); ++w) {
+        const std::vector<int32_t>& pts = wayPoints[w];
+        if (pts.size() < 2) continue;
+        {
+            TRawLine line;
+            line.iWay = int32_t(w);
+            for (int32_t p : pts) {
+                line.iPoints.push_back(p);
+                if (line.iPoints.size() > 1 && isNode[size_t(p)]) {
+                    pending.push_back(line);
+                    line.iPoints.assign(1, p);
+                }
             }
         }
-        if (interior == 0) {
-            // A straight twin or an over-long segment: a new point in the middle.
-            const TXY& pa = iPoints[size_t(a)];
-            const TXY& pb = iPoints[size_t(b)];
-            iPoints.emplace_back(int32_t((int64_t(pa.first) + pb.first) / 2), int32_t((int64_t(pa.second) + pb.second) / 2));
-            isNode.push_back(false);
-            uses.push_back(1);
-            line.iPoints.insert(line.iPoints.begin() + 1, int32_t(iPoints.size()) - 1);
-            cut = 1;
+        std::reverse(pending.begin(), pending.end());
+        while (!pending.empty()) {
+            TRawLine line = std::move(pending.back());
+            pending.pop_back();
+            const int32_t a = line.iPoints.front(), b = line.iPoints.back();
+            const int64_t length = lengthOf(line.iPoints);
+            const bool loop = a == b, twin = pairs.Contains(a, b);
+            // Ferries are split only where the format needs it: a crossing has
+            // no place to stop on the way.
+            const int32_t maxLength = iWays[size_t(line.iWay)].iClass >= 9 ? KFormatMaxLineLength : iOptions.iMaxLineLength;
+            const bool tooLong = length > maxLength;
+            const int32_t interior = int32_t(line.iPoints.size()) - 2;
+            if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
+                pairs.Insert(a, b);
+                lines.push_back(std::move(line));
+                continue;
+            }
+            if (loop && interior == 0) continue;  // a point joined to itself carries nothing
+            size_t cut = line.iPoints.size() / 2;
+            if (tooLong && interior > 0) {
+                // The shape point nearest the middle of the length.
+                double run = 0;
+                for (size_t i = 1; i + 1 < line.iPoints.size(); ++i) {
+                    run += Distance(iPoints[size_t(line.iPoints[i - 1])], iPoints[size_t(line.iPoints[i])]);
+                    cut = i;
+                    if (run * 2 >= double(length)) break;
+                }
+            }
+            if (interior == 0) {
+                // A straight twin or an over-long segment: a new point in the middle.
+                const TXY& pa = iPoints[size_t(a)];
+                const TXY& pb = iPoints[size_t(b)];
+                iPoints.emplace_back(int32_t((int64_t(pa.first) + pb.first) / 2), int32_t((int64_t(pa.second) + pb.second) / 2));
+                isNode.push_back(false);
+                uses.push_back(1);
+                line.iPoints.insert(line.iPoints.begin() + 1, int32_t(iPoints.size()) - 1);
+                cut = 1;
+            }
+            isNode[size_t(line.iPoints[cut])] = true;
+            ++iStats.iSplits;
+            TRawLine first, second;
+            first.iWay = second.iWay = line.iWay;
+            first.iPoints.assign(line.iPoints.begin(), line.iPoints.begin() + std::ptrdiff_t(cut) + 1);
+            second.iPoints.assign(line.iPoints.begin() + std::ptrdiff_t(cut), line.iPoints.end());
+            pending.push_back(std::move(second));
+            pending.push_back(std::move(first));
         }
-        isNode[size_t(line.iPoints[cut])] = true;
-        ++iStats.iSplits;
-        TRawLine first, second;
-        first.iWay = second.iWay = line.iWay;
-        first.iPoints.assign(line.iPoints.begin(), line.iPoints.begin() + std::ptrdiff_t(cut) + 1);
-        second.iPoints.assign(line.iPoints.begin() + std::ptrdiff_t(cut), line.iPoints.end());
-        pending.push_back(std::move(second));
-        pending.push_back(std::move(first));
     }
+    // What made the lines is not needed again.
+    std::vector<TRawLine>().swap(pending);
+    pairs = CPairSet();
+    std::vector<std::vector<int32_t>>().swap(wayPoints);
 
     // ---- nodes: the ends of lines, then the places.
     struct TNodeItem {
@@ -742,7 +798,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // Places stay on level 0, where the city searches look. No line lies
     // above the highest level the index holds, which the full scans ask for.
     auto levelOf = [&](const TRawLine& aLine) {
-        const TWayDesc& way = iWays[size_t(aLine.iWay)];
+        const TWayView way = iWays[size_t(aLine.iWay)];
         return way.iLevel >= 0 ? std::min(way.iLevel, KIndexLevels - 1) : DefaultLevelOfClass(way.iClass);
     };
     std::vector<int32_t> itemLevel(items.size(), KIndexLevels);
@@ -782,6 +838,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     const int32_t indexRect[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
     const TCellIndex index = WriteCellIndex(indexItems, indexRect);
+    std::vector<TIndexItem>().swap(indexItems);
     iStats.iLargestReach = index.iLargestReach;
     std::vector<int32_t> nodeOfItem(items.size(), -1);
     for (size_t k = 0; k < index.iOrder.size(); ++k) nodeOfItem[size_t(index.iOrder[k])] = int32_t(k);
@@ -794,6 +851,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
 
     const std::vector<TLineHouseRanges> houseRanges = HouseRangesOfLines(lines);
+    static const TLineHouseRanges KNoRanges;
+    const auto rangesOfLine = [&](int32_t aLine) -> const TLineHouseRanges& {
+        return houseRanges.empty() ? KNoRanges : houseRanges[size_t(aLine)];
+    };
     // Every range the builder makes lies on a side.
     if (iStats.iHouseRanges > 0) features |= KFeatureHouseNumberSide;
     if (iOptions.iHouseNumbersAlongLines) features |= KFeatureHouseNumbersAlongLines;
@@ -824,8 +885,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     auto note = [&](const TNameText& aName) {
         if (!aName.iText.empty()) plain.emplace(nameKey(aName), 0);
     };
-    for (const TWayDesc& way : iWays)
-        for (const TNameText& n : way.iNames) note(n);
+    for (size_t w = 0; w < iWays.size(); ++w)
+        for (const TNameText& n : iWays[w].iNames) note(n);
     for (const TPlaceDesc& place : iPlaces) {
         note(place.iName);
         for (const TNameText& n : place.iTranslations) note(n);
@@ -878,8 +939,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
 
     // ---- road numbers.
     std::map<std::string, int32_t> roadNumbers;
-    for (const TWayDesc& way : iWays)
-        if (!way.iRoadNumber.empty()) roadNumbers.emplace(MapNameText(way.iRoadNumber), 0);
+    for (size_t w = 0; w < iWays.size(); ++w)
+        if (!iWays[w].iRoadNumber.empty()) roadNumbers.emplace(MapNameText(iWays[w].iRoadNumber), 0);
     std::vector<std::string> roadTexts;
     for (auto& [text, number] : roadNumbers) {
         number = int32_t(roadTexts.size());
@@ -887,60 +948,123 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     const int32_t roadNumberIdBits = std::max(1, BitsFor(roadTexts.empty() ? 0 : roadTexts.size() - 1));
 
-    // ---- line records, both ends.
-    std::vector<std::vector<TLineDesc>> lists(static_cast<size_t>(nodeCount));
+    // ---- line records, both ends: kept compact, by node and far node, and
+    // made whole one node at a time as they are read (CLineLists), with the
+    // shapes, levels and house ranges taken from the line then.
     int32_t maxStep = 0;
-    for (const TRawLine& line : lines) {
-        const TWayDesc& way = iWays[size_t(line.iWay)];
-        const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
-        const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
-        const int64_t length = lengthOf(line.iPoints);
-        TLineDesc base;
-        base.iClass = uint8_t(way.iClass | way.iForm << 4);
-        base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
-        base.iLength = uint32_t(std::max<int64_t>(length, 1));
-        base.iSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iSpeed, 0, 255)) : 0;
-        base.iProfileSpeed = way.iClass <= 10 ? uint32_t(std::clamp(way.iProfileSpeed, 0, 255)) : 0;
-        base.iNameId = wayName[size_t(line.iWay)];
-        base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber));
-        const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
-        const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
-        // The direction bits are seen from the record's own node.
-        const uint32_t oneWay = uint32_t(way.iOneWay);
-        const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
-        const uint32_t atB = oneWay == 1 ? 0x10 : oneWay == 2 ? 0x08 : oneWay == 3 ? 0x18 : 0;
-        for (int end = 0; end < 2; ++end) {
-            TLineDesc rec = base;
-            const int32_t from = end == 0 ? a : b;
-            rec.iTo = end == 0 ? b : a;
-            rec.iFlags = shared | (end == 0 ? atA : atB);
-            std::vector<int32_t> pts = line.iPoints;
-            if (end == 1) std::reverse(pts.begin(), pts.end());
-            rec.iSector = Sector(iPoints[size_t(pts[0])], iPoints[size_t(pts[1])]);
-            if (from > rec.iTo && pts.size() > 2) {
-                for (size_t i = 1; i + 1 < pts.size(); ++i) {
-                    const TXY& p0 = iPoints[size_t(pts[i - 1])];
-                    const TXY& p1 = iPoints[size_t(pts[i])];
-                    const int32_t dx = p1.first - p0.first, dy = p1.second - p0.second;
-                    rec.iSteps.emplace_back(dx, dy);
-                    maxStep = std::max({maxStep, std::abs(dx), std::abs(dy)});
-                }
+    struct TRecord {
+        int32_t iTo = 0;
+        int32_t iLine = 0;
+        uint32_t iLength = 0;
+        int32_t iNameId = -1;
+        int32_t iRoadNumberId = -1;
+        uint16_t iFlags = 0;
+        uint8_t iClass = 0, iLevel = 0, iSector = 0, iSpeed = 0, iProfileSpeed = 0;
+        bool iReversed = false;  // the record runs from the line's last point
+    };
+    std::vector<uint32_t> firstRecord(size_t(nodeCount) + 1, 0);
+    for (const TRawLine& line : lines)
+        for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
+            ++firstRecord[size_t(nodeOfItem[size_t(itemOfPoint[size_t(p)])]) + 1];
+    for (size_t n = 1; n < firstRecord.size(); ++n) firstRecord[n] += firstRecord[n - 1];
+    std::vector<TRecord> records(firstRecord.back());
+    {
+        std::vector<uint32_t> filled(firstRecord.begin(), firstRecord.end() - 1);
+        for (const TRawLine& line : lines) {
+            const TWayView way = iWays[size_t(line.iWay)];
+            const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
+            const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
+            const int64_t length = lengthOf(line.iPoints);
+            TRecord base;
+            base.iLine = int32_t(&line - lines.data());
+            base.iClass = uint8_t(way.iClass | way.iForm << 4);
+            base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
+            base.iLength = uint32_t(std::max<int64_t>(length, 1));
+            base.iSpeed = way.iClass <= 10 ? uint8_t(std::clamp(way.iSpeed, 0, 255)) : 0;
+            base.iProfileSpeed = way.iClass <= 10 ? uint8_t(std::clamp(way.iProfileSpeed, 0, 255)) : 0;
+            base.iNameId = wayName[size_t(line.iWay)];
+            base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber));
+            const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
+            const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
+            // The direction bits are seen from the record's own node.
+            const uint32_t oneWay = uint32_t(way.iOneWay);
+            const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
+            const uint32_t atB = oneWay == 1 ? 0x10 : oneWay == 2 ? 0x08 : oneWay == 3 ? 0x18 : 0;
+            const std::vector<int32_t>& pts = line.iPoints;
+            for (int end = 0; end < 2; ++end) {
+                TRecord rec = base;
+                const int32_t from = end == 0 ? a : b;
+                rec.iTo = end == 0 ? b : a;
+                rec.iFlags = uint16_t(shared | (end == 0 ? atA : atB));
+                rec.iReversed = end == 1;
+                rec.iSector = end == 0 ? Sector(iPoints[size_t(pts[0])], iPoints[size_t(pts[1])])
+                                       : Sector(iPoints[size_t(pts.back())], iPoints[size_t(pts[pts.size() - 2])]);
+                if (from > rec.iTo)
+                    for (size_t i = 1; i + 1 < pts.size(); ++i) {
+                        const TXY& p0 = iPoints[size_t(pts[i - 1])];
+                        const TXY& p1 = iPoints[size_t(pts[i])];
+                        maxStep = std::max({maxStep, std::abs(p1.first - p0.first), std::abs(p1.second - p0.second)});
+                    }
+                records[filled[size_t(from)]++] = rec;
             }
-            if (from > rec.iTo) rec.iHouseRanges = houseRanges[size_t(&line - lines.data())];
-            if (from > rec.iTo && levels) {
-                for (int32_t p : pts)
+        }
+    }
+    for (int32_t n = 0; n < nodeCount; ++n)
+        std::sort(records.begin() + std::ptrdiff_t(firstRecord[size_t(n)]),
+                  records.begin() + std::ptrdiff_t(firstRecord[size_t(n + 1)]),
+                  [](const TRecord& x, const TRecord& y) { return x.iTo < y.iTo; });
+    const bool rangesInRecords = iOptions.iVersion < 790;
+    CLineLists lists(size_t(nodeCount), [&](int32_t aNode, std::vector<TLineDesc>& aOut) {
+        for (uint32_t r = firstRecord[size_t(aNode)]; r < firstRecord[size_t(aNode) + 1]; ++r) {
+            const TRecord& compact = records[r];
+            const TRawLine& line = lines[size_t(compact.iLine)];
+            const TWayView way = iWays[size_t(line.iWay)];
+            TLineDesc& rec = aOut.emplace_back();
+            rec.iTo = compact.iTo;
+            rec.iClass = compact.iClass;
+            rec.iLevel = compact.iLevel;
+            rec.iFlags = compact.iFlags;
+            rec.iSector = compact.iSector;
+            rec.iLength = compact.iLength;
+            rec.iSpeed = compact.iSpeed;
+            rec.iProfileSpeed = compact.iProfileSpeed;
+            rec.iNameId = compact.iNameId;
+            rec.iRoadNumberId = compact.iRoadNumberId;
+            if (aNode < rec.iTo) continue;
+            // The higher node's record carries the shape, the levels and
+            // the house ranges, seen from it.
+            const std::vector<int32_t>& pts = line.iPoints;
+            const size_t count = pts.size();
+            const auto point = [&](size_t aIndex) { return pts[compact.iReversed ? count - 1 - aIndex : aIndex]; };
+            if (count > 2)
+                for (size_t i = 1; i + 1 < count; ++i) {
+                    const TXY& p0 = iPoints[size_t(point(i - 1))];
+                    const TXY& p1 = iPoints[size_t(point(i))];
+                    rec.iSteps.emplace_back(p1.first - p0.first, p1.second - p0.second);
+                }
+            if (rangesInRecords) rec.iHouseRanges = rangesOfLine(compact.iLine);
+            if (levels) {
+                for (size_t i = 0; i < count; ++i) {
+                    const int32_t p = point(i);
                     rec.iAttrs.push_back(size_t(p) < pointLevel.size() ? pointLevel[size_t(p)] : int8_t(way.iVerticalLevel));
+                }
                 if (std::all_of(rec.iAttrs.begin(), rec.iAttrs.end(), [](int8_t aLevel) { return aLevel == 0; }))
                     rec.iAttrs.clear();
             }
-            lists[size_t(from)].push_back(std::move(rec));
         }
-    }
-    for (auto& list : lists) std::sort(list.begin(), list.end(), [](const TLineDesc& x, const TLineDesc& y) { return x.iTo < y.iTo; });
+    });
     // Turn restrictions, by the nodes along each way (its lines come in order).
-    TWayNodes wayNodes(iWays.size());
+    // Only the ways they name.
+    TWayNodes wayNodes;
+    for (const TTurnRestrictionDesc& r : iRestrictions) {
+        wayNodes.try_emplace(r.iFromWay);
+        for (int32_t way : r.iViaWays) wayNodes.try_emplace(way);
+        for (int32_t way : r.iToWays) wayNodes.try_emplace(way);
+    }
     for (const TRawLine& line : lines) {
-        std::vector<int32_t>& nodesOfWay = wayNodes[size_t(line.iWay)];
+        const auto named = wayNodes.find(line.iWay);
+        if (named == wayNodes.end()) continue;
+        std::vector<int32_t>& nodesOfWay = named->second;
         const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
         const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
         if (nodesOfWay.empty()) nodesOfWay.push_back(a);
@@ -996,7 +1120,17 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         iStats.iLaneConnections = laneStats.iConnections;
     }
     int64_t total = 0;
-    WriteHouseNumbers(lists, features, aFolder, total);
+    if (!rangesInRecords) {
+        // For each node, the ranges of the lines stored there (at their
+        // higher node), in list order.
+        WriteHouseNumbers(
+            size_t(nodeCount),
+            [&](size_t aNode, std::vector<const TLineHouseRanges*>& aOut) {
+                for (uint32_t r = firstRecord[aNode]; r < firstRecord[aNode + 1]; ++r)
+                    if (size_t(records[r].iTo) < aNode) aOut.push_back(&rangesOfLine(records[r].iLine));
+            },
+            features, aFolder, total);
+    }
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
     std::vector<TNodeDesc> nodes(static_cast<size_t>(nodeCount));
     for (size_t i = 0; i < items.size(); ++i) {
@@ -1024,7 +1158,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iLengthEscapeBits = 16;
     TLineSymbols symbols;
     codes.iHasFlagsTable = flagsTable;
-    for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists[size_t(n)], codes, symbols, tails[size_t(n)]);
+    std::vector<TLineDesc> scratch;
+    for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists.Read(size_t(n), scratch), codes, symbols, tails[size_t(n)]);
     const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
                        len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
                        shapeCount = CodeForSymbols(symbols.iShapeCount), shapeDelta = CodeForSymbols(symbols.iShapeDelta);
@@ -1067,7 +1202,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         codes.iPointAttrRun = &attrRun;
     }
     for (int32_t n = 0; n < nodeCount; ++n)
-        nodes[size_t(n)].iLineList = WriteLineList(n, lists[size_t(n)], codes, tails[size_t(n)]);
+        nodes[size_t(n)].iLineList = WriteLineList(n, lists.Read(size_t(n), scratch), codes, tails[size_t(n)]);
     TNodeLayout layout;
     layout.iVersion = iOptions.iVersion;
     layout.iBlockShift = KBlockShift;

@@ -21,7 +21,7 @@ int32_t NextAfterEnd(const std::vector<int32_t>& aNodes, int32_t aJoin) {
 }
 
 // The index of the line to aTo in aNode's list, -1 when none.
-int32_t IndexAt(const std::vector<std::vector<TLineDesc>>& aLists, int32_t aNode, int32_t aTo) {
+int32_t IndexAt(const CLineLists& aLists, int32_t aNode, int32_t aTo) {
     const std::vector<TLineDesc>& list = aLists[size_t(aNode)];
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].iTo == aTo) return int32_t(i);
@@ -31,7 +31,7 @@ int32_t IndexAt(const std::vector<std::vector<TLineDesc>>& aLists, int32_t aNode
 class TResolver {
 public:
     TResolver(const TWayNodes& aWayNodes, const std::vector<int32_t>& aNodeOfPoint,
-              const std::vector<std::vector<TLineDesc>>& aLists)
+              const CLineLists& aLists)
         : iWayNodes(aWayNodes), iNodeOfPoint(aNodeOfPoint), iLists(aLists) {}
 
     // The nodes up to the last via node and the far nodes of the lines
@@ -85,7 +85,8 @@ public:
 private:
     const std::vector<int32_t>& Nodes(int32_t aWay) const {
         static const std::vector<int32_t> KNone;
-        return aWay >= 0 && size_t(aWay) < iWayNodes.size() ? iWayNodes[size_t(aWay)] : KNone;
+        const auto it = iWayNodes.find(aWay);
+        return it != iWayNodes.end() ? it->second : KNone;
     }
 
     // The nodes from the from-way's line into the junction up to the last via node.
@@ -119,13 +120,13 @@ private:
 
     const TWayNodes& iWayNodes;
     const std::vector<int32_t>& iNodeOfPoint;
-    const std::vector<std::vector<TLineDesc>>& iLists;
+    const CLineLists& iLists;
 };
 
 } // namespace
 
 void AddTurnRestrictions(const std::vector<TTurnRestrictionDesc>& aRestrictions, const TWayNodes& aWayNodes,
-                         const std::vector<int32_t>& aNodeOfPoint, std::vector<std::vector<TLineDesc>>& aLists,
+                         const std::vector<int32_t>& aNodeOfPoint, CLineLists& aLists,
                          TMapBuildStats& aStats, std::vector<TRestrictionResult>& aResults) {
     const TResolver resolver(aWayNodes, aNodeOfPoint, aLists);
     aResults.clear();

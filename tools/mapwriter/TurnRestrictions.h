@@ -7,6 +7,7 @@
 // for a search that walks with the traffic.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "tools/mapwriter/LineWriter.h"
@@ -20,16 +21,16 @@ constexpr int32_t KMaxCodesAtNode = 31;
 constexpr int32_t KMaxCodeValues = 8;
 constexpr int32_t KMaxCodedLineIndex = 12;
 
-// The node numbers along each way, by way number: the ends of its lines in
-// order (empty for a way that became no line).
-using TWayNodes = std::vector<std::vector<int32_t>>;
+// The node numbers along each way a restriction names, by way number: the
+// ends of its lines in order (none for a way that became no line).
+using TWayNodes = std::unordered_map<int32_t, std::vector<int32_t>>;
 
 // Resolves the restrictions on the line lists (each sorted by far node, as
 // written) and adds their codes, counting kept and left-out ones in aStats
 // and giving each one's result in aResults. aNodeOfPoint gives the node of
 // a point (-1 for a shape point).
 void AddTurnRestrictions(const std::vector<TTurnRestrictionDesc>& aRestrictions, const TWayNodes& aWayNodes,
-                         const std::vector<int32_t>& aNodeOfPoint, std::vector<std::vector<TLineDesc>>& aLists,
+                         const std::vector<int32_t>& aNodeOfPoint, CLineLists& aLists,
                          TMapBuildStats& aStats, std::vector<TRestrictionResult>& aResults);
 
 } // namespace mapwriter
