@@ -51,6 +51,24 @@ urllib.request.urlopen(request, timeout=30).read()' "$1"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# case_wanted NAME: whether the script's case NAME runs: every case when ONLY
+# is not in the environment, else the cases it names ("dial incoming"; the
+# test list starts each case of a long script on its own that way).
+# cases_done, at the script's end, fails when ONLY named a case the script
+# does not have: such a run would pass having checked nothing.
+cases_run=
+case_wanted() {
+  [ -z "${ONLY:-}" ] && return 0
+  [[ " $ONLY " == *" $1 "* ]] || return 1
+  cases_run="$cases_run $1 "
+}
+cases_done() {
+  local c
+  for c in ${ONLY:-}; do
+    [[ "$cases_run" == *" $c "* ]] || fail "$(basename "$0") has no case \"$c\""
+  done
+}
+
 # peer_side NAME SCENARIO: a side of the stand-in phone (tools/phonepeer in
 # the source folder $src) on a pseudo-terminal, with the scenario text
 # SCENARIO; its scenario, log and output in $case/NAME.*, its device in
