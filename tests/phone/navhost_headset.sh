@@ -80,8 +80,9 @@ stuck() { echo "$*" >"${err%/err}/driver.fail"; exit 1; }
 last() { awk '/^screen description:$/ { d = "" } { d = d $0 "\n" } END { printf "%s", d }' "$1" | tr -d '\0'; }
 screen() { last "$1" | awk -F= '/^GADGET_PROPERTIES=T=name=S=/ { print $5; exit }'; }
 
-# ONLY="drive volume" runs only those steps (while working on one).
-want() { [ -z "${ONLY:-}" ] || [[ " $ONLY " == *" $1 "* ]]; }
+# ONLY="drive volume" runs only those steps (each is an entry of the test
+# list of its own, so that they run side by side).
+want() { case_wanted "$1"; }
 
 # The headset is linked once the gateway has sent it the unit's gains.
 linked='wait_for "$work/$name/headset.log" "^<< +VGS=" 120 || stuck "the headset got no gains"'
@@ -178,4 +179,5 @@ features='LinkVolumeToSpeed=true\n' run speed "375=1" "" "" "
 ! grep -aq '^phone: headset volume: level' "$work/speed/err" || fail "speed: the level was set as it is"
 fi
 
+cases_done
 echo "the headset answered a call and ended one, gave the driving view its volume command, set the volume screen to 50 and closed it, went through the speed-dependent volume; pictures in $out/headset-*.png"
