@@ -86,7 +86,7 @@ run() {
 }
 # ONLY=NAME runs one part (unpaired, connected, managed, navigate, map,
 # docked, speakers, send, call) when debugging.
-only() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
+only() { case_wanted "$1"; }
 page_line() { grep -a "^phone: menu page $1:" "$err" | tail -1; }
 expect_items() {  # PAGE ITEMS...: each item with its state on the page's last build
   local page=$1 line item
@@ -284,4 +284,5 @@ expect_items 33 23363+ 23364- 23361+ 23365+
 echo "call: $(page_line 33)"
 fi
 
+cases_done
 echo "the phone menu's pages followed the phone's states, a position message went out with the driving view's position, a received one was read, offered as a destination and acted on, hostile messages were listed safely, the status box, the microphone question and the speaker choices showed"
