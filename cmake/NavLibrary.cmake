@@ -31,9 +31,9 @@ endfunction()
 # files include; a program without PRECOMPILE headers reuses the one
 # precompiled header of the framework.
 #
-# Every test keeps a core busy (one slot of the "cores" resource, see
-# nav_tests_use_a_core) except the whole-program run of a program given
-# WAITS, whose tests mostly wait in real time.
+# Each test takes a slot of the "cores" resource (see nav_tests_use_a_core),
+# except in a program given WAITS, whose tests mostly wait in real time
+# (labelled "waits": no slot).
 function(nav_add_test name folder)
   cmake_parse_arguments(ARG "WAITS" "" "DEPENDS;PRECOMPILE;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
@@ -63,10 +63,14 @@ function(nav_add_test name folder)
   if(NAV_SANITIZE)
     target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support/sanitizer/SanitizerDefaults.cpp")
   endif()
+  if(ARG_WAITS)
+    set(uses LABELS waits)
+  else()
+    set(uses RESOURCE_GROUPS cores:1)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-    PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data" RESOURCE_GROUPS cores:1
-               ${ARG_PROPERTIES})
+    PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data" ${uses} ${ARG_PROPERTIES})
   # The whole program once in one process too, so that a test that leaves
   # state behind (settings, a static, a file in a shared folder) for the
   # tests after it fails the suite. In a working folder of its own, beside
