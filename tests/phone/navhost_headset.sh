@@ -45,12 +45,14 @@ run() {
   demo_data_copy "$data" "$w/data"
   mkfifo "$w/phone.in" "$w/headset.in"
   python3 "$src/tools/phonepeer/phonepeer.py" --pty --log "$w/phone.log" <"$w/phone.in" >"$w/phone.out" &
+  local phone_pid=$!
   pids="$pids $!"
   python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario <(echo '{"headset": true}') --log "$w/headset.log" \
       <"$w/headset.in" >"$w/headset.out" &
+  local headset_pid=$!
   pids="$pids $!"
   exec 7>"$w/phone.in" 8>"$w/headset.in"
-  wait_for "$w/phone.out" . 10 && wait_for "$w/headset.out" . 10 || fail "$name: the stand-ins printed no device"
+  started "$w/phone.out" $phone_pid && started "$w/headset.out" $headset_pid || fail "$name: the stand-ins printed no device"
   local phone_pty headset_pty
   phone_pty=$(head -1 "$w/phone.out") headset_pty=$(head -1 "$w/headset.out")
   (cd "$w/run" && "$demosettings" "$w/data" --phone 00:1A:2B:3C:4D:5E 3 --headset 00:0D:3C:11:22:33 2 \

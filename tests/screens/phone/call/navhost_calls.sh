@@ -51,8 +51,7 @@ run() {
       <"$w/phone.in" >"$w/phone.out" &
   peer=$!
   exec 7>"$w/phone.in"
-  for i in $(seq 100); do [ -s "$w/phone.out" ] && break; sleep 0.1; done
-  [ -s "$w/phone.out" ] || fail "$name: the stand-in printed no device"
+  started "$w/phone.out" $peer || fail "$name: the stand-in printed no device"
   (cd "$w/run" && "$demosettings" "$w/data" --phone 00:1A:2B:3C:4D:5E 3 388=1 390=0 391=1 \
       >"$w/settings.out" 2>&1) || fail "$name: demosettings ($(tail -3 "$w/settings.out"))"
   mkdir -p "$w/data/var/run"
