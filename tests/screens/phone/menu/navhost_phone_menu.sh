@@ -58,7 +58,7 @@ run() {
       <"$w/phone.in" >"$w/phone.out" &
   peer=$!
   exec 7>"$w/phone.in"
-  wait_for "$w/phone.out" . 10 || fail "$name: the stand-in printed no device"
+  started "$w/phone.out" $peer || fail "$name: the stand-in printed no device"
   local pairing=()
   [ "$paired" = 1 ] && pairing=(--phone 00:1A:2B:3C:4D:5E 3)
   (cd "$w/run" && "$demosettings" "$w/data" "${pairing[@]}" --home-phone +4930111222 388=1 390=0 391=1 800=70 ${words:-} \
