@@ -30,8 +30,12 @@ endfunction()
 # and the PRECOMPILE headers (paths from the source root) that most of its
 # files include; a program without PRECOMPILE headers reuses the one
 # precompiled header of the framework.
+#
+# Each test takes a slot of the "cores" resource (see nav_tests_use_a_core),
+# except in a program given WAITS, whose tests mostly wait in real time
+# (labelled "waits": no slot).
 function(nav_add_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRECOMPILE;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "WAITS" "" "DEPENDS;PRECOMPILE;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
   if(NOT srcs)
     return()
@@ -59,9 +63,14 @@ function(nav_add_test name folder)
   if(NAV_SANITIZE)
     target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support/sanitizer/SanitizerDefaults.cpp")
   endif()
+  if(ARG_WAITS)
+    set(uses LABELS waits)
+  else()
+    set(uses RESOURCE_GROUPS cores:1)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-    PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data" ${ARG_PROPERTIES})
+    PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data" ${uses} ${ARG_PROPERTIES})
   # The whole program once in one process too, so that a test that leaves
   # state behind (settings, a static, a file in a shared folder) for the
   # tests after it fails the suite. In a working folder of its own, beside
@@ -73,4 +82,25 @@ function(nav_add_test name folder)
   add_test(NAME ${name}.whole COMMAND ${name} WORKING_DIRECTORY "${whole}")
   set_tests_properties(${name}.whole PROPERTIES
     ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data" COST 100000 TIMEOUT 2400 ${ARG_PROPERTIES})
+  if(ARG_WAITS)
+    set_tests_properties(${name}.whole PROPERTIES LABELS waits)
+  endif()
+endfunction()
+
+# nav_tests_use_a_core(): each test of the current folder not labelled
+# "waits" takes one slot of the "cores" resource. build.sh hands ctest a
+# resource file with a slot per core and more jobs than cores: no more
+# tests that keep a core busy run at once than there are cores, and the
+# tests that mostly wait in real time (stand-ins, a host at real speed,
+# labelled "waits") run beside them instead of holding a core idle. Without
+# a resource file ctest ignores the slots. Called at the end of each folder
+# that adds tests.
+function(nav_tests_use_a_core)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    get_test_property(${test} LABELS labels)
+    if(NOT "waits" IN_LIST labels)
+      set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS cores:1)
+    endif()
+  endforeach()
 endfunction()

@@ -51,6 +51,39 @@ urllib.request.urlopen(request, timeout=30).read()' "$1"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# case_wanted NAME: whether the script's case NAME runs: every case when ONLY
+# is not in the environment, else the cases it names ("dial incoming"; the
+# test list starts each case of a long script on its own that way).
+# cases_done, at the script's end, fails when ONLY named a case the script
+# does not have: such a run would pass having checked nothing.
+cases_run=
+case_wanted() {
+  [ -z "${ONLY:-}" ] && return 0
+  [[ " $ONLY " == *" $1 "* ]] || return 1
+  cases_run="$cases_run $1 "
+}
+cases_done() {
+  local c
+  for c in ${ONLY:-}; do
+    [[ "$cases_run" == *" $c "* ]] || fail "$(basename "$0") has no case \"$c\""
+  done
+}
+
+# started FILE PID [SECONDS]: waits until the stand-in of process PID has
+# written FILE (its device, its port) for as long as it runs, SECONDS at
+# most (default 60: on a loaded machine, beside tests that wait, a Python
+# stand-in can take more than the ten seconds it takes at most alone);
+# false when it did not.
+started() {
+  local i
+  for i in $(seq $((${3:-60} * 20))); do
+    [ -s "$1" ] && return 0
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$1" ]
+}
+
 # peer_side NAME SCENARIO: a side of the stand-in phone (tools/phonepeer in
 # the source folder $src) on a pseudo-terminal, with the scenario text
 # SCENARIO; its scenario, log and output in $case/NAME.*, its device in
@@ -62,7 +95,7 @@ peer_side() {
   python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario "$case/$1.json" --log "$case/$1.log" \
       >"$case/$1.out" </dev/null &
   peers="$peers $!"
-  for _ in $(seq 100); do [ -s "$case/$1.out" ] && break; sleep 0.1; done
+  started "$case/$1.out" $!
   pty=$(head -1 "$case/$1.out")
   [ -n "$pty" ] || fail "$1: the stand-in printed no device"
 }
@@ -80,7 +113,7 @@ online_stand_in() {
   python3 "$src/tools/servicestub/servicestub.py" --port 0 --port-file "$case/port" --log "$case/stub.log" \
       --service-key K3yOf8Ch --sim "$case/data/SIMCARD/Mobility.sim" >"$case/stub.out" 2>&1 &
   stub=$!
-  for _ in $(seq 100); do [ -s "$case/port" ] && break; sleep 0.05; done
+  started "$case/port" $stub
   [ -s "$case/port" ] || fail "the online stand-in did not start ($(cat "$case/stub.out"))"
   printf 'K3yOf8Ch\n' >"$case/data/servicekey.txt"
   printf '127.0.0.1:%s\n/proxy/directory.php\n' "$(cat "$case/port")" >"$case/data/servicediscovery.txt"

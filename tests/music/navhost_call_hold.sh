@@ -25,7 +25,7 @@ mkfifo "$work/phone.in"
 python3 "$src/tools/phonepeer/phonepeer.py" --pty --log "$work/phone.log" <"$work/phone.in" >"$work/phone.out" &
 peer=$!
 exec 7>"$work/phone.in"
-wait_for "$work/phone.out" . 10 || fail "the stand-in printed no device"
+started "$work/phone.out" $peer || fail "the stand-in printed no device"
 (cd "$work/run" && "$demosettings" "$work/data" --phone 00:1A:2B:3C:4D:5E 3 388=1 390=0 391=1 800=70 \
     >"$work/settings.out" 2>&1) || fail "demosettings ($(tail -3 "$work/settings.out"))"
 mkdir -p "$work/data/var/run"

@@ -15,7 +15,7 @@ demo_data_copy "$data" "$work/data"
 
 python3 "$src/tools/phonepeer/phonepeer.py" --pty --log "$work/phone.log" >"$work/phone.out" </dev/null &
 peer=$!
-for i in $(seq 100); do [ -s "$work/phone.out" ] && break; sleep 0.1; done
+started "$work/phone.out" $peer
 phone_pty=$(head -1 "$work/phone.out")
 [ -n "$phone_pty" ] || fail "the stand-in printed no device"
 

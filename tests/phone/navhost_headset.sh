@@ -45,12 +45,14 @@ run() {
   demo_data_copy "$data" "$w/data"
   mkfifo "$w/phone.in" "$w/headset.in"
   python3 "$src/tools/phonepeer/phonepeer.py" --pty --log "$w/phone.log" <"$w/phone.in" >"$w/phone.out" &
+  local phone_pid=$!
   pids="$pids $!"
   python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario <(echo '{"headset": true}') --log "$w/headset.log" \
       <"$w/headset.in" >"$w/headset.out" &
+  local headset_pid=$!
   pids="$pids $!"
   exec 7>"$w/phone.in" 8>"$w/headset.in"
-  wait_for "$w/phone.out" . 10 && wait_for "$w/headset.out" . 10 || fail "$name: the stand-ins printed no device"
+  started "$w/phone.out" $phone_pid && started "$w/headset.out" $headset_pid || fail "$name: the stand-ins printed no device"
   local phone_pty headset_pty
   phone_pty=$(head -1 "$w/phone.out") headset_pty=$(head -1 "$w/headset.out")
   (cd "$w/run" && "$demosettings" "$w/data" --phone 00:1A:2B:3C:4D:5E 3 --headset 00:0D:3C:11:22:33 2 \
@@ -80,8 +82,9 @@ stuck() { echo "$*" >"${err%/err}/driver.fail"; exit 1; }
 last() { awk '/^screen description:$/ { d = "" } { d = d $0 "\n" } END { printf "%s", d }' "$1" | tr -d '\0'; }
 screen() { last "$1" | awk -F= '/^GADGET_PROPERTIES=T=name=S=/ { print $5; exit }'; }
 
-# ONLY="drive volume" runs only those steps (while working on one).
-want() { [ -z "${ONLY:-}" ] || [[ " $ONLY " == *" $1 "* ]]; }
+# ONLY="drive volume" runs only those steps (each is an entry of the test
+# list of its own, so that they run side by side).
+want() { case_wanted "$1"; }
 
 # The headset is linked once the gateway has sent it the unit's gains.
 linked='wait_for "$work/$name/headset.log" "^<< +VGS=" 120 || stuck "the headset got no gains"'
@@ -178,4 +181,5 @@ features='LinkVolumeToSpeed=true\n' run speed "375=1" "" "" "
 ! grep -aq '^phone: headset volume: level' "$work/speed/err" || fail "speed: the level was set as it is"
 fi
 
+cases_done
 echo "the headset answered a call and ended one, gave the driving view its volume command, set the volume screen to 50 and closed it, went through the speed-dependent volume; pictures in $out/headset-*.png"

@@ -38,7 +38,7 @@ work_folder
 
 python3 "$src/tools/phonepeer/phonepeer.py" --pty --log "$work/phone.log" >"$work/phone.out" </dev/null &
 peer=$!
-for i in $(seq 100); do [ -s "$work/phone.out" ] && break; sleep 0.1; done
+started "$work/phone.out" $peer
 phone_pty=$(head -1 "$work/phone.out")
 [ -n "$phone_pty" ] || fail "the stand-in printed no device"
 
@@ -170,7 +170,7 @@ for n, path in enumerate(shots, 1):
 PY
 }
 # ONLY=NAME runs one part (pair, names, manager, prefs, files, voice, headsets) when debugging.
-only() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
+only() { case_wanted "$1"; }
 
 if only pair; then
 # ---- pairing one phone from the main menu, and the phone after a restart -----------------------------
@@ -358,7 +358,7 @@ questions "$work/send/send.err" | grep -q 'Send another file' ||
 echo "from the main menu's file exchange, an itinerary sent to the stand-in byte for byte in pieces of $pieces"
 fi
 
-if only files || only voice; then
+if only voice; then
 # A voice sent (the list's second, French, whose pack has its ".vif"): a
 # package of the voice pack and its companion files, as the stand-in
 # receives it (docs/formats/send-package.md), each file equal to the unit's.
@@ -423,3 +423,4 @@ run bigpin 300 105 "$(DRIVE_DELAY=9999 drive)"
 grep -aq 'GADGET_PROPERTIES=T=name=S=CHeadSetDiscoveryGadget' "$work/bigpin/bigpin.err" || fail "bigpin: no headset flow"
 echo "headsets paired with the maker's PIN and with a PIN file's; the serial port filled the hi-fi record and started the car stereo; a PIN file of a megabyte read without harm"
 fi
+cases_done

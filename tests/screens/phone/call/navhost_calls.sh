@@ -21,7 +21,8 @@ set -u
 navhost=$1 demosettings=$2 data=$3 src=$4 out=$5
 work_folder
 mkdir -p "$out"
-trap 'kill $peer 2>/dev/null; navhost_cleanup' EXIT
+nav=
+trap 'kill $peer ${nav:-} 2>/dev/null; navhost_cleanup' EXIT
 
 # bmp2png BMP PNG: the host's screen pictures as PNG (16-bit or 24-bit BMP).
 bmp2png() {
@@ -33,11 +34,15 @@ bmp_to_png(sys.argv[1], sys.argv[2])
 PY
 }
 
-# run NAME FRAMES FEATURES DRIVE-SETTINGS [SCENARIO]: one start of the
-# navigator with the stand-in phone; the stand-in reads its commands from
-# $w/phone.in (descriptor 7 while the run lasts).
+# run NAME FEATURES DRIVE-SETTINGS DONE [SCENARIO]: one start of the
+# navigator with the stand-in phone, until its log has the line DONE (the
+# drive's last step) and a second more for what that step started; then it
+# is stopped as another program would stop it (stop_navhost), so that it
+# runs as long as the drive takes, not a count of frames guessed for a
+# loaded machine. The stand-in reads its commands from $w/phone.in
+# (descriptor 7 while the run lasts).
 run() {
-  local name=$1 frames=$2 features=$3 drive=$4 scenario=${5:-'{}'}
+  local name=$1 features=$2 drive=$3 done=$4 scenario=${5:-'{}'}
   w=$work/$name
   mkdir -p "$w/data" "$w/run" "$w/shots"
   demo_data_copy "$data" "$w/data"
@@ -46,21 +51,30 @@ run() {
       <"$w/phone.in" >"$w/phone.out" &
   peer=$!
   exec 7>"$w/phone.in"
-  for i in $(seq 100); do [ -s "$w/phone.out" ] && break; sleep 0.1; done
-  [ -s "$w/phone.out" ] || fail "$name: the stand-in printed no device"
+  started "$w/phone.out" $peer || fail "$name: the stand-in printed no device"
   (cd "$w/run" && "$demosettings" "$w/data" --phone 00:1A:2B:3C:4D:5E 3 388=1 390=0 391=1 \
       >"$w/settings.out" 2>&1) || fail "$name: demosettings ($(tail -3 "$w/settings.out"))"
   mkdir -p "$w/data/var/run"
   printf '1' >"$w/data/var/run/bluetooth_enabled"
-  printf '[Features]\nBluetooth=true\nHandsfree=true\n%b[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[PhoneScreens]\nShots="%s"\n%b' \
+  printf '[Features]\nBluetooth=true\nHandsfree=true\nSDK=true\n%b[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[PhoneScreens]\nShots="%s"\n%b' \
       "$features" "$(head -1 "$w/phone.out")" "$w/shots" "$drive" >"$w/run/DebugSettings.ini"
   # Past the main menu the start shows, to the driving view.
   printf '40 down 460 260\n40 up 460 260\n' >"$w/input"
   legal_warning_accepted "$w/input"
+  NAV_AUDIO=sink "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames 1000000 \
+      --input "$w/input" --png "$out/calls-$name.png" >"$w/out" 2>"$w/err" &
+  nav=$!
   (err=$w/err; eval "${beside:-true}") &
-  local driver=$!
-  NAV_AUDIO=sink timeout 600 "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames "$frames" \
-      --input "$w/input" --png "$out/calls-$name.png" >"$w/out" 2>"$w/err" || fail "$name: navhost: exit $? ($(tail -5 "$w/err"))"
+  local driver=$! reached=1
+  for i in $(seq 6000); do
+    grep -aq -- "$done" "$w/err" 2>/dev/null && { reached=0; break; }
+    kill -0 "$nav" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ $reached = 0 ] && sleep 1
+  stop_navhost "$nav" "$w/data" "$src" || fail "$name: navhost: exit $? ($(tail -5 "$w/err"))"
+  nav=
+  [ $reached = 0 ] || fail "$name: the drive did not come to \"$done\": $(grep -a '^phone' "$w/err" | tail -8)"
   kill $driver 2>/dev/null
   wait $driver 2>/dev/null
   exec 7>&-
@@ -80,8 +94,9 @@ wait_for() {  # FILE PATTERN SECONDS
 said() { grep -a "^phone screens: $1" "$w/err" >/dev/null || fail "$name: no \"$1\": $(grep -a '^phone' "$w/err" | tail -8)"; }
 managed='ZozizovaraBTManagement=true\n'
 
-# want NAME: ONLY="dial incoming" runs only those (while working on one).
-want() { [ -z "${ONLY:-}" ] || [[ " $ONLY " == *" $1 "* ]]; }
+# want NAME: ONLY="dial incoming" runs only those (each is an entry of the
+# test list of its own, so that they run side by side).
+want() { case_wanted "$1"; }
 
 # The stand-in's phone book (AT+CPBR): "Alice" +4912345678 and "Bob" 0301234567;
 # sorted, Alice is the first row.
@@ -92,7 +107,7 @@ if want dial; then
   # While the call is up the stand-in sends lines about calls that do not
   # exist: indicators out of their ranges, an unknown indicator, a call list
   # with a third and a seventh call. The bar stays with the call it knows.
-  run dial 2400 "$managed" 'Drive=dial\n' '{"after": [{"command": "ATD", "delay": 1.5, "do": ["pickup"]},
+  run dial "$managed" 'Drive=dial\n' 'call ended, bar shown 0' '{"after": [{"command": "ATD", "delay": 1.5, "do": ["pickup"]},
       {"command": "ATD", "delay": 2.2, "send": ["+CIEV: 3,9", "+CIEV: 2,7", "+CIEV: 9,1", "+CLCC: 3,1,4,0,0,\"+4999\",145",
        "+CLCC: 7,1,0,0,0,\"\",0", "+CIEV: 2,1"]}]}'
   said 'contact list with [1-9]'
@@ -110,7 +125,7 @@ fi
 if want keypad; then
   name=keypad
   beside=
-  run keypad 2400 "$managed" 'Drive=keypad\nNumber=0301234567\n'
+  run keypad "$managed" 'Drive=keypad\nNumber=0301234567\n' 'picture dialling.bmp'
   said 'dialling "" 0301234567'
   grep -aq '^<< ATD0301234567;$' "$w/phone.log" || fail "keypad: no dial line: $(grep -a '^<< ATD' "$w/phone.log")"
   echo "keypad: the typed number reached the stand-in as ATD0301234567;"
@@ -119,10 +134,11 @@ fi
 if want incoming; then
   name=incoming
   beside='wait_for "$err" "^phone: link up" 300 && sleep 3 && echo "ring +4930123456" >&7'
-  run incoming 2400 "" 'Drive=incoming\n'
+  run incoming "" 'Drive=incoming\n' "picture callers.bmp"
   grep -aq '^phone: overlay 8 shows screen 100$' "$w/err" || fail "incoming: no incoming-call screen: $(grep -a '^phone' "$w/err" | tail -5)"
   said 'answer touched'
   grep -aq '^<< ATA' "$w/phone.log" || fail "incoming: the stand-in was not answered"
   said "callers' list with 1 entries"
   echo "incoming: the ringing call showed the incoming-call screen, was answered there (ATA) and is in the callers' list"
 fi
+cases_done

@@ -61,7 +61,7 @@ run() {
       <"$w/phone.in" >"$w/phone.out" &
   peer=$!
   exec 7>"$w/phone.in"
-  wait_for "$w/phone.out" . 10 || fail "$name: the stand-in printed no device"
+  started "$w/phone.out" $peer || fail "$name: the stand-in printed no device"
   local pairing=()
   [ "$paired" = 1 ] && pairing=(--phone 00:1A:2B:3C:4D:5E 3)
   (cd "$w/run" && "$demosettings" "$w/data" "${pairing[@]}" --home-phone +4930111222 388=1 390=0 391=1 800=70 ${words:-} \
@@ -89,7 +89,7 @@ run() {
 }
 # ONLY=NAME runs one part (unpaired, connected, managed, navigate, map,
 # docked, speakers, send, call) when debugging.
-only() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
+only() { case_wanted "$1"; }
 page_line() { grep -a "^phone: menu page $1:" "$err" | tail -1; }
 expect_items() {  # PAGE ITEMS...: each item with its state on the page's last build
   local page=$1 line item
@@ -320,4 +320,5 @@ expect_items 33 23363+ 23364- 23361+ 23365+
 echo "call: $(page_line 33)"
 fi
 
+cases_done
 echo "the phone menu's pages followed the phone's states, a position message went out with the driving view's position, a received one was read, offered as a destination and acted on, hostile messages were listed safely, the status box, the microphone question and the speaker choices showed"
