@@ -75,6 +75,12 @@ function(nav_unity_exceptions)
         if(NOT IS_ABSOLUTE "${source}")
           set(source "${source_dir}/${source}")
         endif()
+        # A source the build writes is not there yet to be read: it is
+        # compiled on its own.
+        string(FIND "${source}" "${CMAKE_BINARY_DIR}/" in_build)
+        if(in_build EQUAL 0)
+          continue()
+        endif()
         string(APPEND listing "${target}\t${size}\t${source}\n")
       endforeach()
     endforeach()
