@@ -54,9 +54,11 @@ function(nav_add_test name folder)
     target_precompile_headers(${name} REUSE_FROM nav_test_pch)
   endif()
   # The test code itself gains little from the optimiser but costs most of
-  # the build's time; the libraries it calls keep their optimisation.
+  # the build's time; the libraries it calls keep their optimisation. Nor
+  # does it carry line tables (a third of its compile time): a sanitizer's
+  # report names the product's files and lines, and the test's function.
   if(NAV_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
+    target_compile_options(${name} PRIVATE -O0 -g0)
   endif()
   # Under AddressSanitizer new heap blocks come as the plain allocator
   # leaves them (tests/support/sanitizer/SanitizerDefaults.cpp).

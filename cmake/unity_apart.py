@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Which files of a unity build must be compiled on their own.
+"""Which files of a unity build are compiled together, and which on their own.
 
 A unity build compiles the files of a target together, so that a name one
 file keeps to itself (a static function, a name in an anonymous namespace, a
@@ -7,16 +7,20 @@ constant at namespace scope, a class defined in the file) meets the same name
 of another file, or of a header another file of the batch includes. Two
 definitions of one name refuse to compile; two overloads of one name compile
 and may call the other file's helper without a word. This script finds every
-such name before the build: it treats each target's files as one translation
-unit (so that the answer does not depend on how files fall into batches) and
-names the files that share a file-local name with an earlier file of the
-target or with a name declared in one of the project's headers.
+such name before the build: it reads each target's files in order and puts
+each file in the first group of its target (a translation unit of at
+most the target's group size) where none of its own names meets a name of
+the group's files. A file whose own name a project header included by the
+target declares, or that leaves a macro behind, meets every group: it is
+built on its own, as is a file that several targets compile.
 
-Input (the file given as the first argument): lines "target<TAB>source";
-the source root is the second argument. Output (stdout): the sources to
-build on their own, one a line; with --explain, why each one is. With
---check=LIST it compares its answer with the list a build was configured
-with and fails when they differ.
+Input (the file given as the first argument): lines
+"target<TAB>group size<TAB>source"; the source root is the second argument.
+Output (stdout): a line "source<TAB>target<TAB>group" for every source of
+every target, the group empty for a file built on its own; with --explain, a third field says why
+the file is on its own or did not join an earlier group. With --check=LIST
+it compares its answer with the list a build was configured with and fails
+when they differ.
 """
 import os
 import re
@@ -317,6 +321,52 @@ def using_directives(stripped):
     return out
 
 
+class Group:
+    """The files of one translation unit of a target, with every name a file
+    joining them would meet."""
+
+    def __init__(self, label):
+        self.label = label
+        self.count = 0
+        self.seen, self.seen_local, self.opened_by = {}, {}, {}
+
+    def clashes(self, root, names, stripped, reached):
+        """Why the file cannot join this group (empty when it can)."""
+        own = {name for name, local in names if local}
+        shared = {name for name, local in names if not local}
+        seen, seen_local, opened_by = self.seen, self.seen_local, self.opened_by
+        why = ["%s (also %s)" % (c, seen[c]) for c in sorted(own & seen.keys())[:3]]
+        why += ["%s (also %s)" % (c, seen_local[c]) for c in sorted(shared & seen_local.keys())[:3]]
+        # A using-directive opens the namespace's names here too: they
+        # meet the earlier files' own names.
+        for space in using_directives(stripped):
+            prefix = space + "::"
+            opened = {n[len(prefix):] for table in (reached, seen) for n in table if n.startswith(prefix)}
+            why += ["%s (also %s, opened by using namespace %s)" % (c, seen_local[c], space)
+                    for c in sorted(opened & seen_local.keys())[:3]]
+            # an earlier file opened another namespace with the same
+            # name: unqualified, the name is ambiguous in the batch
+            why += ["%s (opened by using namespace %s and %s)" % (c, space, opened_by[c])
+                    for c in sorted(c for c in opened & opened_by.keys() if opened_by[c] != space)[:3]]
+        return why
+
+    def join(self, root, source, names, stripped, reached):
+        self.count += 1
+        for name, local in names:
+            self.seen.setdefault(name, os.path.relpath(source, root))
+            if local:
+                self.seen_local.setdefault(name, os.path.relpath(source, root))
+        # A using-directive makes the namespace's names the later files'
+        # unqualified names too.
+        for space in using_directives(stripped):
+            prefix = space + "::"
+            for table in (reached, self.seen):
+                for name in [n for n in table if n.startswith(prefix)]:
+                    short = name[len(prefix):]
+                    self.seen.setdefault(short, "%s (through using namespace %s)" % (table[name], space))
+                    self.opened_by.setdefault(short, space)
+
+
 def main():
     explain = "--explain" in sys.argv
     check = None
@@ -328,19 +378,21 @@ def main():
             args.append(a)
     listing, root = args[0], args[1]
     project = Project(root)
-    targets = {}
+    targets, sizes, owners = {}, {}, {}
     with open(listing, encoding="utf-8") as f:
         for line in f:
-            line = line.rstrip("\n")
-            if "\t" in line:
-                target, source = line.split("\t", 1)
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) == 3:
+                target, size, source = fields
                 targets.setdefault(target, []).append(source)
-    apart = []
+                sizes[target] = max(1, int(size))
+                owners.setdefault(source, set()).add(target)
+    # Each file's group, "" for a file built on its own, and why.
+    placed = []
     for target, sources in targets.items():
-        # Every name a file of the batch may meet: those of the earlier
-        # files kept together, and those of the headers any file includes.
-        seen, seen_local, reached, opened_by = {}, {}, {}, {}
-        texts, own_headers = {}, {}
+        # Every name a file may meet in any group: those of the headers any
+        # file of the target includes.
+        reached, texts, own_headers = {}, {}, {}
         for source in sources:
             try:
                 with open(source, encoding="utf-8", errors="replace") as f:
@@ -350,66 +402,71 @@ def main():
             own_headers[source] = project.names_reached(source, texts[source])
             for name, header in own_headers[source].items():
                 reached.setdefault(name, header)
+        groups = []
         for source in sources:
             if source not in texts:
+                continue
+            # A file of several targets has one group label for all of them
+            # (a source's properties are its folder's): it is built on its
+            # own in each.
+            if len(owners[source]) > 1:
+                placed.append((source, target, "", "in %d targets" % len(owners[source])))
                 continue
             text = texts[source]
             stripped = strip(text)
             names = [(name, local if local != KConstant else name not in own_headers[source])
                      for name, local in declared_names(text)]
             own = {name for name, local in names if local}
-            shared = {name for name, local in names if not local}
-            why = ["%s (also %s)" % (c, seen[c]) for c in sorted(own & seen.keys())[:3]]
-            why += ["%s (also %s)" % (c, seen_local[c]) for c in sorted(shared & seen_local.keys())[:3]]
-            why += ["%s (declared in %s)" % (c, reached[c]) for c in sorted(own & reached.keys())[:3]]
-            # A using-directive opens the namespace's names here too: they
-            # meet the earlier files' own names.
-            for space in using_directives(stripped):
-                prefix = space + "::"
-                opened = {n[len(prefix):] for table in (reached, seen) for n in table if n.startswith(prefix)}
-                why += ["%s (also %s, opened by using namespace %s)" % (c, seen_local[c], space)
-                        for c in sorted(opened & seen_local.keys())[:3]]
-                # an earlier file opened another namespace with the same
-                # name: unqualified, the name is ambiguous in the batch
-                why += ["%s (opened by using namespace %s and %s)" % (c, space, opened_by[c])
-                        for c in sorted(c for c in opened & opened_by.keys() if opened_by[c] != space)[:3]]
+            # What no group can take: a name of the file's own that a header
+            # of the target declares, a macro left behind.
+            why = ["%s (declared in %s)" % (c, reached[c]) for c in sorted(own & reached.keys())[:3]]
             macros = kept_macros(text)
             if macros:
                 why.append("defines " + ", ".join(macros[:3]))
             if why:
-                apart.append((source, target, ", ".join(why)))
+                placed.append((source, target, "", ", ".join(why)))
                 continue
-            for name, local in names:
-                seen.setdefault(name, os.path.relpath(source, root))
-                if local:
-                    seen_local.setdefault(name, os.path.relpath(source, root))
-            # A using-directive makes the namespace's names the later files'
-            # unqualified names too.
-            for space in using_directives(stripped):
-                prefix = space + "::"
-                for table in (reached, seen):
-                    for name in [n for n in table if n.startswith(prefix)]:
-                        short = name[len(prefix):]
-                        seen.setdefault(short, "%s (through using namespace %s)" % (table[name], space))
-                        opened_by.setdefault(short, space)
+            # The first group it meets nothing in, or a new one.
+            first_why = []
+            for group in groups:
+                if group.count >= sizes[target]:
+                    continue
+                clash = group.clashes(root, names, stripped, reached)
+                if not clash:
+                    break
+                first_why = first_why or clash
+            else:
+                group = Group("g%d" % len(groups))
+                groups.append(group)
+            group.join(root, source, names, stripped, reached)
+            placed.append((source, target, group.label, ", ".join(first_why)))
+    lines = ["%s\t%s\t%s" % (source, target, label) for source, target, label, _ in placed]
     if check is not None:
-        # The list the build was configured with must still be the list the
+        # The groups the build was configured with must still be those the
         # sources call for.
         with open(check, encoding="utf-8") as f:
-            configured = {line.strip() for line in f if line.strip()}
-        wanted = {source for source, _, _ in apart}
-        for source, target, why in apart:
-            if source not in configured:
-                print("%s must be built on its own now (%s): %s" % (source, target, why))
-        for source in sorted(configured - wanted):
-            print("%s may join its batch again" % source)
+            fields = [line.rstrip("\n").split("\t") for line in f]
+        configured = {(f[0], f[1]): f[2] for f in fields if len(f) >= 3}
+        wanted = {(source, target): label for source, target, label, _ in placed}
+        for source, target, label, why in placed:
+            if (source, target) not in configured:
+                print("%s is new (%s): run cmake again" % (source, target))
+            elif configured[(source, target)] != label:
+                if label:
+                    print("%s goes to group %s now (%s)" % (source, label, target))
+                else:
+                    print("%s must be built on its own now (%s): %s" % (source, target, why))
+        for source, target in sorted(configured.keys() - wanted.keys()):
+            print("%s is gone from the sources of %s" % (source, target))
         if configured != wanted:
             print("The sources changed since the build was configured: run cmake again.")
             return 1
-        print("%d files built on their own, as the sources call for" % len(wanted))
+        alone = sum(1 for label in wanted.values() if not label)
+        print("%d files in their groups and %d built on their own, as the sources call for"
+              % (len(wanted) - alone, alone))
         return 0
-    for source, target, why in apart:
-        print("%s\t%s: %s" % (source, target, why) if explain else source)
+    for (source, target, label, why), line in zip(placed, lines):
+        print("%s\t%s" % (line, why) if explain else line)
     return 0
 
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The unity build's scanner on a small scratch tree: each way two files of a
-batch can meet is named, and files that cannot meet stay in their batch."""
+group can meet is named and keeps them in different groups, a file that
+would meet any group is built on its own, and files that cannot meet share
+a group."""
 import os
 import subprocess
 import sys
@@ -53,6 +55,21 @@ FILES = {
 }
 
 
+def scan(root, listing, *options):
+    run = subprocess.run([sys.executable, os.path.join(HERE, "unity_apart.py"), *options, listing, root],
+                         capture_output=True, text=True)
+    return run
+
+
+def write_listing(root, path, size):
+    with open(path, "w", encoding="utf-8") as f:
+        for name in sorted(FILES):
+            if name.endswith(".cpp"):
+                f.write("lib\t%d\t%s\n" % (size, os.path.join(root, name)))
+        # a file two targets compile
+        f.write("tool\t%d\t%s\n" % (size, os.path.join(root, "lib/Tables.cpp")))
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory(prefix="unity-apart-") as root:
@@ -62,43 +79,74 @@ def main():
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
         listing = os.path.join(root, "sources.txt")
-        with open(listing, "w", encoding="utf-8") as f:
-            for name in sorted(FILES):
-                if name.endswith(".cpp"):
-                    f.write("lib\t%s\n" % os.path.join(root, name))
-        run = subprocess.run([sys.executable, os.path.join(HERE, "unity_apart.py"), "--explain", listing, root],
-                             capture_output=True, text=True)
+        write_listing(root, listing, 20)
+        run = scan(root, listing, "--explain")
         if run.returncode != 0:
             print(run.stdout, run.stderr)
             return 1
-        apart = {}
+        group, why = {}, {}
         for line in run.stdout.splitlines():
-            source, why = line.split("\t", 1)
-            apart[os.path.relpath(source, root)] = why
-        expected = {
-            "lib/B.cpp": "Scale",
+            source, target, label, reason = line.split("\t")
+            name = os.path.relpath(source, root)
+            if target == "lib":
+                group[name], why[name] = label, reason
+            elif label:
+                failures.append("%s grouped in %s, which shares it with lib" % (name, target))
+        # On their own whatever the groups: a name a header of the target
+        # declares, a macro left behind, a file of two targets.
+        alone = {
             "lib/C.cpp": "Clamp (declared in lib/Shared.h)",
-            "lib/E.cpp": "using namespace words",
             "lib/F.cpp": "defines CHECKED",
-            "lib/L.cpp": "SQUARE (also lib/J.cpp)",
-            "lib/N.cpp": "KTwo (also lib/M.cpp)",
-            "lib/P.cpp": "KLimit (also lib/D.cpp)",
-            "lib/R2.cpp": "TOpened (opened by using namespace right and left)",
+            "lib/Tables.cpp": "in 2 targets",
         }
-        for name, why in expected.items():
-            if name not in apart:
-                failures.append("%s should be kept apart (%s)" % (name, why))
-            elif why not in apart[name]:
-                failures.append("%s kept apart for %r, expected %r" % (name, apart[name], why))
-        for name in apart:
-            if name not in expected:
-                failures.append("%s kept apart without a clash: %s" % (name, apart[name]))
-        # The check fails on a list made before a clashing file came.
-        stale = os.path.join(root, "apart.txt")
+        for name, reason in alone.items():
+            if group.get(name) != "":
+                failures.append("%s should be built on its own (%s)" % (name, reason))
+            elif reason not in why[name]:
+                failures.append("%s on its own for %r, expected %r" % (name, why[name], reason))
+        # Files that meet each other go to different groups, and say why.
+        apart = [
+            ("lib/A.cpp", "lib/B.cpp", "Scale"),
+            ("lib/D.cpp", "lib/E.cpp", "using namespace words"),
+            ("lib/J.cpp", "lib/L.cpp", "SQUARE (also lib/J.cpp)"),
+            ("lib/M.cpp", "lib/N.cpp", "KTwo (also lib/M.cpp)"),
+            ("lib/D.cpp", "lib/P.cpp", "KLimit (also lib/D.cpp)"),
+            ("lib/R1.cpp", "lib/R2.cpp", "TOpened (opened by using namespace right and left)"),
+        ]
+        for first, second, reason in apart:
+            if group[first] == group[second]:
+                failures.append("%s and %s share group %r (%s)" % (first, second, group[first], reason))
+            elif reason not in why[second]:
+                failures.append("%s left its first group for %r, expected %r" % (second, why[second], reason))
+        for name, label in group.items():
+            if not label and name not in alone:
+                failures.append("%s built on its own without a clash: %s" % (name, why[name]))
+        # No group takes more files than the target's size.
+        small = os.path.join(root, "small.txt")
+        write_listing(root, small, 3)
+        sizes = {}
+        for line in scan(root, small).stdout.splitlines():
+            source, target, label = line.split("\t")
+            if label:
+                sizes[(target, label)] = sizes.get((target, label), 0) + 1
+        if not sizes or max(sizes.values()) > 3:
+            failures.append("groups of a target of size 3: %s" % sizes)
+        # The check passes on the list the scan wrote, and fails on a list
+        # made before a clashing file came.
+        current = os.path.join(root, "groups.txt")
+        with open(current, "w", encoding="utf-8") as f:
+            f.write(scan(root, listing).stdout)
+        check = scan(root, listing, "--check=" + current)
+        if check.returncode != 0:
+            failures.append("the check failed the list it wrote: " + check.stdout)
+        stale = os.path.join(root, "stale.txt")
         with open(stale, "w", encoding="utf-8") as f:
-            f.write("".join(os.path.join(root, n) + "\n" for n in expected if n != "lib/F.cpp"))
-        check = subprocess.run([sys.executable, os.path.join(HERE, "unity_apart.py"), "--check=" + stale, listing,
-                                root], capture_output=True, text=True)
+            for line in open(current, encoding="utf-8"):
+                source, target, label = line.rstrip("\n").split("\t")
+                if source.endswith("lib/F.cpp"):
+                    label = "g0"
+                f.write("%s\t%s\t%s\n" % (source, target, label))
+        check = scan(root, listing, "--check=" + stale)
         if check.returncode == 0 or "F.cpp must be built on its own" not in check.stdout:
             failures.append("the check passed a stale list: " + check.stdout)
     for f in failures:

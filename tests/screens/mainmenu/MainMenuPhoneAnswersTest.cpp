@@ -19,6 +19,7 @@
 #include "screens/phone/menu/MessageScreens.h"
 #include "screens/phone/menu/PhoneMessages.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
+#include "tests/support/ScreenClasses.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ TEST(MainMenuPhoneAnswers, TheMessagesPlaceReachesTheScreenThatActsOnIt) {
     };
     for (const TAnswerCase& c : cases) {
         SCOPED_TRACE(c.iName);
+        // The phone menu's screens go with the case: the tests after it
+        // meet the main menu without them.
+        test::TScopedScreenClasses classes;
         AddPhoneMenuScreenClasses();
         TMenuOptions options;
         options.iMonaco = true;
@@ -154,6 +158,7 @@ TEST(PhoneMenuMapPlace, TheCallItemTakesThePlaceChosenOnTheMap) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.iTitle);
+        test::TScopedScreenClasses classes;
         AddPhoneMenuScreenClasses();
         TMenuOptions options;
         options.iReal = {CMenuPhones::KGadgetNumber, CMapBrowseGadget::KGadgetNumber};
