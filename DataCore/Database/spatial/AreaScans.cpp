@@ -331,22 +331,26 @@ bool ShapeTouches(const TLineRec& aLine, const TPoint& aStart, const TPoint& aEn
 
 // A line read without its steps (a read type that brings none) whose
 // straight piece from node to node misses the area: its shape decides.
-bool ShapeTouchesWithoutSteps(CData& aData, const TLineRec& aLine, const TNodeRec& aFrom, const TNodeRec& aTo,
-                              const TRect& aArea, int32_t aReadType) {
-    if (WantsShapes(uint32_t(aReadType)) || !(aLine.iFlags & KLineHasShape) || aLine.iData) return false;
+// 1 or 0, or -4 / -9000 when the shape cannot be read (the line may well
+// pass the area: no answer).
+int32_t ShapeTouchesWithoutSteps(CData& aData, const TLineRec& aLine, const TNodeRec& aFrom, const TNodeRec& aTo,
+                                 const TRect& aArea, int32_t aReadType) {
+    if (WantsShapes(uint32_t(aReadType)) || !(aLine.iFlags & KLineHasShape) || aLine.iData) return 0;
     // A line cannot reach farther from its end than its length (a metre
     // or two of rounding aside).
     const int64_t reach = int64_t(aLine.iLength) + 2 + aLine.iLength / 50;
-    if (DistanceToRect(TPoint(aFrom.iX, aFrom.iY), aArea) > reach) return false;
+    if (DistanceToRect(TPoint(aFrom.iX, aFrom.iY), aArea) > reach) return 0;
     uint32_t ref = KNoRoad;
     TPoint* points = nullptr;
     int32_t count = 0;
-    aData.ReadLineShape(&ref, aFrom, aTo, &points, &count, nullptr);
+    const int32_t read = aData.ReadLineShape(&ref, aFrom, aTo, &points, &count, nullptr);
+    // The scan met the line at these nodes: "not joined" is unreadable data.
+    if (read < 0) return read == KErrNoMemory ? KErrNoMemory : KErrMapRead;
     bool touches = false;
     for (int32_t i = 1; points && i < count && !touches; ++i)
         touches = SegmentCrossesRect(points[i - 1], points[i], aArea) != 0;
     aData.ReleaseShapeBuffer(points);
-    return touches;
+    return touches ? 1 : 0;
 }
 
 } // namespace
@@ -391,14 +395,25 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
                 const int32_t index = ReadLineToNodeWithShape(&again, far, from.iId, aReadType,
                                                                     aResolver.KeepsLines());
                 ReleaseLineBuffers(*line);
+                if (index < -1) {
+                    // Its record there cannot be read: no answer for this line.
+                    aResolver.EndWithError(index == KErrNoMemory ? KErrNoMemory : KErrMapRead);
+                    return nullptr;
+                }
                 if (index < 0) continue;
                 *line = again;
                 aResolver.iLastLineRef = MakeRoadID(to, index);
                 std::swap(a, b);
             }
         }
-        if (ShapeTouches(*line, a, b, aResolver.iArea) ||
-            ShapeTouchesWithoutSteps(*this, *line, from, far, aResolver.iArea, aReadType)) {
+        int32_t touches = ShapeTouches(*line, a, b, aResolver.iArea) ? 1 : 0;
+        if (!touches) touches = ShapeTouchesWithoutSteps(*this, *line, from, far, aResolver.iArea, aReadType);
+        if (touches < 0) {
+            ReleaseLineBuffers(*line);
+            aResolver.EndWithError(touches);
+            return nullptr;
+        }
+        if (touches) {
             if (aSegment) {
                 aSegment[0] = a.x;
                 aSegment[1] = a.y;
