@@ -395,11 +395,6 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
                 const int32_t index = ReadLineToNodeWithShape(&again, far, from.iId, aReadType,
                                                                     aResolver.KeepsLines());
                 ReleaseLineBuffers(*line);
-                if (index < -1) {
-                    // Its record there cannot be read: no answer for this line.
-                    aResolver.EndWithError(index == KErrNoMemory ? KErrNoMemory : KErrMapRead);
-                    return nullptr;
-                }
                 if (index < 0) continue;
                 *line = again;
                 aResolver.iLastLineRef = MakeRoadID(to, index);
