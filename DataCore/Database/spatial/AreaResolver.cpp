@@ -275,7 +275,12 @@ int32_t CAreaResolver::NextNodeCell(int32_t* aFirst, int32_t* aCount, TNodeRec**
     if (!iRawBuffer) {
         const int64_t size = ((int64_t(iBitsPerNode) * KMaxNodesPerCell >> 3) + 5) & ~int64_t(3);
         iRawBuffer = static_cast<uint8_t*>(SysAllocZ(size_t(std::max<int64_t>(size, 8))));
-        if (!iRawBuffer) return 0;
+        if (!iRawBuffer) {
+            // The cells left cannot be read: the scan ends with -4, not as if
+            // they were all that was there.
+            EndWithError(KErrNoMemory);
+            return 0;
+        }
         iRawSize = int32_t(std::max<int64_t>(size, 8));
     }
     if (aFirst) *aFirst = iCellFirst;

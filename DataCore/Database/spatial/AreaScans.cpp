@@ -114,14 +114,16 @@ void CData::BeginCellLines(const TNodeRec* aFirstNode, CAreaResolver& aResolver,
     const int64_t startByte = start >> 3;
     if (startByte >= INT32_MAX) return;
     const int32_t window = int32_t(std::min<int64_t>((last >> 3) - startByte + KCellWindowSlack, KMaxCellWindow));
+    // Without a window the cell's lines cannot be read: the scan ends with
+    // -4 rather than pass over them.
     if (!aResolver.iLineWindowInline) {
         aResolver.iLineWindowInline = static_cast<uint8_t*>(SysAlloc(KLineWindowBytes + 4));
-        if (!aResolver.iLineWindowInline) return;
+        if (!aResolver.iLineWindowInline) return aResolver.EndWithError(KErrNoMemory);
     }
     uint8_t* buffer = aResolver.iLineWindowInline;
     if (window > KLineWindowBytes) {
         buffer = static_cast<uint8_t*>(SysAlloc(size_t(window) + 4));
-        if (!buffer) return;
+        if (!buffer) return aResolver.EndWithError(KErrNoMemory);
     }
     aResolver.iLineWindow = buffer;
     aResolver.iLineWindowSize = window;

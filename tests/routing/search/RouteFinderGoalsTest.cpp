@@ -187,7 +187,7 @@ TEST(BareStart, OneOrNoRoadAndWhereItMayStand) {
 // A start at the bend of a long curved road whose straight piece between
 // its nodes lies far outside the search's reach: only the shape finds the
 // road. With each allocation failed in turn the search finds the same point
-// on it or fails with -4, never "no road near".
+// on it or fails, never answers "no road near".
 TEST(BareStart, AtABendTheRoadIsFoundOrTheSearchFails) {
     test::TFixtureMapData map(R"(
     a       b
@@ -220,7 +220,9 @@ TEST(BareStart, AtABendTheRoadIsFoundOrTheSearchFails) {
     const int32_t runs = test::ForEachAllocationFailure([&] {
         TSearchPoint p;
         const int32_t n = NearestLines(map.Data(), at, 50, TLineChoice(), &p, 1);
-        if (n == KErrNoMemory) return ++failures, true;
+        // The projection onto the line reports a shape it cannot hold as
+        // one it cannot read.
+        if (n == KErrNoMemory || n == KErrMapRead) return ++failures, true;
         EXPECT_EQ(n, 1);
         EXPECT_TRUE(SameLine(p, clean));
         EXPECT_EQ(p.iPoint, clean.iPoint);
