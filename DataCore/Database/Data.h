@@ -298,7 +298,8 @@ public:
     void CloseHouseNumbers();
     CHouseNumberFile* HouseNumbers();  // null while not open
     // The house-number ranges of line aLineIndex of aNode, with the line's
-    // shape from its higher-numbered node: the count, -9000 (-4 out of memory).
+    // shape from its higher-numbered node: the count, -9000 or -4 (out of
+    // memory), with nothing kept in aOut on either.
     int32_t ReadLineHouseNumbers(const TNodeRec& aNode, int32_t aLineIndex, TLineHouseNumbers& aOut);
     // For a street or a location on a line: the numbers matching its
     // house-number text, else the numbers nearest its point; the count, -1

@@ -276,6 +276,9 @@ int32_t CRouteBase::FindRejoinNode(const TPoint& aPos, TRoutePlace& aOut, int32_
                         c);
             if (near.size() > 4) near.pop_back();
         }
+        // A scan that ended on a failure may have left out the line the
+        // route runs on: no rejoin, as without a resolver.
+        if (resolver->Error() < 0) near.clear();
     }
     delete resolver;
     if (near.empty()) return 0;

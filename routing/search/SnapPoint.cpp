@@ -74,8 +74,10 @@ int32_t NearestLines(MRoadGraph& aMap, const TPoint& aPoint, int32_t aRadius, co
         if (int32_t(best.size()) > aMax) best.pop_back();
         aMap.ReleaseLineBuffers(*line);
     }
+    // A scan that ended on a failure may have left out the nearest line.
+    const int32_t ended = scan < 0 ? scan : resolver->Error();
     delete resolver;
-    if (scan < 0) return scan;
+    if (ended < 0) return ended;
     for (size_t i = 0; i < best.size(); ++i) aOut[i] = best[i].second;
     return static_cast<int32_t>(best.size());
 }

@@ -10,6 +10,7 @@
 
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/active/Errors.h"
+#include "foundation/active/Memory.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "platform/Clock.h"
@@ -302,6 +303,26 @@ TEST(InstructionListOnAMap, ApproachAreaAndExtent) {
     EXPECT_EQ(list.GetApproachHeading(1), j.Route().Node(1).iHeadingOut);
     list.GetInstruction(1).iType = 5;
     EXPECT_EQ(list.GetApproachHeading(0), j.Route().Node(0).iHeadingIn);
+    // A shape that cannot be held gives the heading with which the route
+    // reaches the junction along its last line (taken from the map when the
+    // route was built), never that of a walk stopped half-way.
+    {
+        const int32_t walked = list.GetApproachHeading(1);
+        const int64_t before = AllocationCount();
+        ASSERT_EQ(list.GetApproachHeading(1), walked);
+        const int64_t allocations = AllocationCount() - before;
+        ASSERT_GE(allocations, 2);  // the shapes of b-c and a-b
+        int32_t fellBack = 0;
+        for (int32_t n = 1; n <= allocations; ++n) {
+            test::ScopedAllocFailure failure(n);
+            const int32_t heading = list.GetApproachHeading(1);
+            if (heading == walked) continue;
+            ++fellBack;
+            EXPECT_EQ(heading, j.Route().Node(1).iHeadingOut) << "allocation " << n;
+        }
+        EXPECT_GE(fellBack, 2);
+        EXPECT_EQ(list.GetApproachHeading(1), walked);
+    }
 
     TRect area;
     ASSERT_EQ(list.GetInstructionArea(1, area, 0), 0);

@@ -362,6 +362,11 @@ int32_t CPXLRMatcher::CollectAreaLines() {
         }
         if (++taken >= iParams.iAreaLinesPerStep) return EGoOn;
     }
+    // A scan that ended on a failure may have left out the best line.
+    if (iResolver->Error() < 0) {
+        iParams.iError = iResolver->Error() == KErrNoMemory ? EPxlrNoMemory : EPxlrNoLine;
+        return EFailed;
+    }
     if (list.Count() > 0) {
         iParams.iError = EPxlrNone;
         iStep = EStepNodes;

@@ -244,7 +244,11 @@ int32_t CData::FindRoundaboutCandidate(int32_t aStartNode, TRoundaboutCandidate&
         int32_t segment[4];
         while (result == 0) {
             TLineRec* found = NextLineInArea(segment, *resolver, ELineReadPlain);
-            if (!found) break;
+            if (!found) {
+                // A scan that ended on a failure may have left out the road.
+                if (resolver->Error() < 0) result = resolver->Error() == KErrNoMemory ? KErrNoMemory : KErrMapRead;
+                break;
+            }
             const TLineRec line = *found;
             if (IsClosedLine(line) || RoadClassOf(line) >= 9 || inSet(line.iFrom) || inSet(line.iTo)) continue;
             TPoint nearest;

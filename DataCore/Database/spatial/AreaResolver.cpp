@@ -74,6 +74,14 @@ void CAreaResolver::Reset() {
     UseInlineCells();
 }
 
+void CAreaResolver::EndWithError(int32_t aCode) {
+    Reset();
+    iError = aCode;
+    iCursor = -1;
+    iCellLinesOk = 0;
+    iCellNodeNext = iCellNodeCount;
+}
+
 void CAreaResolver::SetArea(const TRect& aArea, int32_t aMinLevel, int32_t aMaxLevel, int32_t aScale,
                             int32_t aShapeThreshold) {
     Reset();
@@ -204,9 +212,11 @@ int32_t CAreaResolver::Begin(int32_t aMode, int32_t aKind, const TRect* aRects, 
     int32_t lowest = iMinLevel;
     if (aMode == KAreaModeReset) {
         if (iVisited.Init(uint32_t(std::max(iNodeCount, 1)), iData ? iData->BlockPool() : nullptr, nullptr, 1) != 0) {
+            // Without the visited set the scan would meet nothing: no answer.
             iCellTotal = iCursor = iMaxLevel = 0;
             iLastCell = -1;
-            return 0;
+            iError = KErrNoMemory;
+            return iError;
         }
         lowest = 0;
     }
@@ -265,7 +275,12 @@ int32_t CAreaResolver::NextNodeCell(int32_t* aFirst, int32_t* aCount, TNodeRec**
     if (!iRawBuffer) {
         const int64_t size = ((int64_t(iBitsPerNode) * KMaxNodesPerCell >> 3) + 5) & ~int64_t(3);
         iRawBuffer = static_cast<uint8_t*>(SysAllocZ(size_t(std::max<int64_t>(size, 8))));
-        if (!iRawBuffer) return 0;
+        if (!iRawBuffer) {
+            // The cells left cannot be read: the scan ends with -4, not as if
+            // they were all that was there.
+            EndWithError(KErrNoMemory);
+            return 0;
+        }
         iRawSize = int32_t(std::max<int64_t>(size, 8));
     }
     if (aFirst) *aFirst = iCellFirst;

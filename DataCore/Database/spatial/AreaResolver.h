@@ -85,8 +85,12 @@ public:
     const TNodeRec* CurrentLineNode() const {
         return iCellLineNode > 0 && iCellLineNode <= iCellNodeCount ? &iCellNodes[iCellLineNode - 1] : nullptr;
     }
-    // The code of the last Begin (0, or -9000 for a corrupt index).
+    // The code of the last Begin (0, or -9000 for a corrupt index), or of the
+    // failure that ended the line scan since (-4, -9000): a scan that cannot
+    // tell whether a line touches the area stops rather than leave it out.
     int32_t Error() const { return iError; }
+    // Ends the scan with aCode: the next line or node asked for is none.
+    void EndWithError(int32_t aCode);
     int32_t CellTotal() const { return iCellTotal; }
     const TCellEntry& Cell(int32_t aIndex) const { return iCells[aIndex]; }
 

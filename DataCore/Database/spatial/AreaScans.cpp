@@ -114,14 +114,16 @@ void CData::BeginCellLines(const TNodeRec* aFirstNode, CAreaResolver& aResolver,
     const int64_t startByte = start >> 3;
     if (startByte >= INT32_MAX) return;
     const int32_t window = int32_t(std::min<int64_t>((last >> 3) - startByte + KCellWindowSlack, KMaxCellWindow));
+    // Without a window the cell's lines cannot be read: the scan ends with
+    // -4 rather than pass over them.
     if (!aResolver.iLineWindowInline) {
         aResolver.iLineWindowInline = static_cast<uint8_t*>(SysAlloc(KLineWindowBytes + 4));
-        if (!aResolver.iLineWindowInline) return;
+        if (!aResolver.iLineWindowInline) return aResolver.EndWithError(KErrNoMemory);
     }
     uint8_t* buffer = aResolver.iLineWindowInline;
     if (window > KLineWindowBytes) {
         buffer = static_cast<uint8_t*>(SysAlloc(size_t(window) + 4));
-        if (!buffer) return;
+        if (!buffer) return aResolver.EndWithError(KErrNoMemory);
     }
     aResolver.iLineWindow = buffer;
     aResolver.iLineWindowSize = window;
@@ -331,22 +333,26 @@ bool ShapeTouches(const TLineRec& aLine, const TPoint& aStart, const TPoint& aEn
 
 // A line read without its steps (a read type that brings none) whose
 // straight piece from node to node misses the area: its shape decides.
-bool ShapeTouchesWithoutSteps(CData& aData, const TLineRec& aLine, const TNodeRec& aFrom, const TNodeRec& aTo,
-                              const TRect& aArea, int32_t aReadType) {
-    if (WantsShapes(uint32_t(aReadType)) || !(aLine.iFlags & KLineHasShape) || aLine.iData) return false;
+// 1 or 0, or -4 / -9000 when the shape cannot be read (the line may well
+// pass the area: no answer).
+int32_t ShapeTouchesWithoutSteps(CData& aData, const TLineRec& aLine, const TNodeRec& aFrom, const TNodeRec& aTo,
+                                 const TRect& aArea, int32_t aReadType) {
+    if (WantsShapes(uint32_t(aReadType)) || !(aLine.iFlags & KLineHasShape) || aLine.iData) return 0;
     // A line cannot reach farther from its end than its length (a metre
     // or two of rounding aside).
     const int64_t reach = int64_t(aLine.iLength) + 2 + aLine.iLength / 50;
-    if (DistanceToRect(TPoint(aFrom.iX, aFrom.iY), aArea) > reach) return false;
+    if (DistanceToRect(TPoint(aFrom.iX, aFrom.iY), aArea) > reach) return 0;
     uint32_t ref = KNoRoad;
     TPoint* points = nullptr;
     int32_t count = 0;
-    aData.ReadLineShape(&ref, aFrom, aTo, &points, &count, nullptr);
+    const int32_t read = aData.ReadLineShape(&ref, aFrom, aTo, &points, &count, nullptr);
+    // The scan met the line at these nodes: "not joined" is unreadable data.
+    if (read < 0) return read == KErrNoMemory ? KErrNoMemory : KErrMapRead;
     bool touches = false;
     for (int32_t i = 1; points && i < count && !touches; ++i)
         touches = SegmentCrossesRect(points[i - 1], points[i], aArea) != 0;
     aData.ReleaseShapeBuffer(points);
-    return touches;
+    return touches ? 1 : 0;
 }
 
 } // namespace
@@ -397,8 +403,14 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
                 std::swap(a, b);
             }
         }
-        if (ShapeTouches(*line, a, b, aResolver.iArea) ||
-            ShapeTouchesWithoutSteps(*this, *line, from, far, aResolver.iArea, aReadType)) {
+        int32_t touches = ShapeTouches(*line, a, b, aResolver.iArea) ? 1 : 0;
+        if (!touches) touches = ShapeTouchesWithoutSteps(*this, *line, from, far, aResolver.iArea, aReadType);
+        if (touches < 0) {
+            ReleaseLineBuffers(*line);
+            aResolver.EndWithError(touches);
+            return nullptr;
+        }
+        if (touches) {
             if (aSegment) {
                 aSegment[0] = a.x;
                 aSegment[1] = a.y;

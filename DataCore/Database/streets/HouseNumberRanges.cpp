@@ -347,15 +347,19 @@ void TLineHouseNumbers::Reset() {
     iLine = 0xFFFFFFFFu;
 }
 
-void TLineHouseNumbers::SetShape(uint32_t aLineRef, CSimpleArray<TPoint>& aPoints) {
+int32_t TLineHouseNumbers::SetShape(uint32_t aLineRef, CSimpleArray<TPoint>& aPoints) {
     iPoints.Reset();
-    if (iPoints.Reserve(aPoints.Count()) == 0)
-        for (const TPoint& p : aPoints) iPoints.Append(p);
+    if (iPoints.Reserve(aPoints.Count()) != 0) {
+        aPoints.Reset();
+        return KErrNoMemory;
+    }
+    for (const TPoint& p : aPoints) iPoints.Append(p);
     aPoints.Reset();
     iLine = aLineRef;
     int64_t length = 0;
     for (int32_t i = 1; i < iPoints.Count(); ++i) length += MapDistance(iPoints[i - 1], iPoints[i]) + 1;
     iLength = length > KIntMax ? KIntMax : int32_t(length);
+    return 0;
 }
 
 int32_t TLineHouseNumbers::AddRange() {

@@ -68,8 +68,9 @@ public:
     TLineHouseNumbers& operator=(const TLineHouseNumbers&) = delete;
 
     void Reset();
-    // Takes over aPoints (left empty) and computes the length.
-    void SetShape(uint32_t aLineRef, CSimpleArray<TPoint>& aPoints);
+    // Takes over aPoints (left empty) and computes the length: 0, or -4
+    // when the points cannot be held (the shape is then empty).
+    int32_t SetShape(uint32_t aLineRef, CSimpleArray<TPoint>& aPoints);
     int32_t AddRange();                                        // 0 or -4
     int32_t SetRangeNumbers(int32_t aIndex, int32_t aFirst, int32_t aLast);  // 0 or -6
     int32_t SplitRangeByParity(int32_t aIndex, int32_t aOutwards, int32_t aSides);  // 0 or -6

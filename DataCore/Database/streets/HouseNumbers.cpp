@@ -356,17 +356,22 @@ int32_t CData::ReadLineHouseNumbers(const TNodeRec& aNode, int32_t aLineIndex, T
         aOut.Reset();
         return KErrMapRead;
     }
+    // The numbers are placed along it: without it they have no places.
     uint32_t ref = KNoRoad;
     TPoint* points = nullptr;
     int32_t count = 0;
-    ReadLineShape(&ref, high, low, &points, &count, nullptr);
+    const int32_t read = ReadLineShape(&ref, high, low, &points, &count, nullptr);
     CSimpleArray<TPoint> shape;
-    if (points) {
-        if (shape.Reserve(count) == 0)
-            for (int32_t i = 0; i < count; ++i) shape.Append(points[i]);
-        SysFree(points);
+    int32_t err = read < 0 ? (read == KErrNoMemory ? KErrNoMemory : KErrMapRead) : 0;
+    if (err == 0 && shape.Reserve(count) != 0) err = KErrNoMemory;
+    if (err == 0)
+        for (int32_t i = 0; i < count; ++i) shape.Append(points[i]);
+    SysFree(points);
+    if (err == 0) err = aOut.SetShape(MakeRoadID(high.iId, index), shape);
+    if (err < 0) {
+        aOut.Reset();
+        return err;
     }
-    aOut.SetShape(MakeRoadID(high.iId, index), shape);
     return result;
 }
 

@@ -184,6 +184,54 @@ TEST(BareStart, OneOrNoRoadAndWhereItMayStand) {
     }
 }
 
+// A start at the bend of a long curved road whose straight piece between
+// its nodes lies far outside the search's reach: only the shape finds the
+// road. With each allocation failed in turn the search finds the same point
+// on it or fails, never answers "no road near".
+TEST(BareStart, AtABendTheRoadIsFoundOrTheSearchFails) {
+    test::TFixtureMapData map(R"(
+    a       b
+
+
+
+
+
+
+
+        k
+    )",
+                              "akb residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    TPoint* shape = nullptr;
+    int32_t count = 0;
+    TRoadID ref = KNoRoad;
+    ASSERT_EQ(map.Data().ReadLineShape(&ref, map.Node('a'), map.Node('b'), &shape, &count, nullptr), 3);
+    const TPoint at(shape[1].x + 3, shape[1].y + 2);
+    map.Data().ReleaseShapeBuffer(shape);
+    // The chord runs about 800 m from the start: beyond the 50 m and the
+    // reach a scan allows for lines met through their nodes.
+    const TPoint a(map.Node('a').iX, map.Node('a').iY);
+    ASSERT_GT(MapDistance(at, TPoint(at.x, a.y)), 50 + KLineReach + 100);
+    TSearchPoint clean;
+    ASSERT_EQ(NearestLines(map.Data(), at, 50, TLineChoice(), &clean, 1), 1);
+    EXPECT_TRUE(SameLine(clean, OnLine(map, 'a', 'b', 0)));
+    EXPECT_LT(MapDistance(clean.iPoint, at), 10);
+    int32_t failures = 0;
+    const int32_t runs = test::ForEachAllocationFailure([&] {
+        TSearchPoint p;
+        const int32_t n = NearestLines(map.Data(), at, 50, TLineChoice(), &p, 1);
+        // The projection onto the line reports a shape it cannot hold as
+        // one it cannot read.
+        if (n == KErrNoMemory || n == KErrMapRead) return ++failures, true;
+        EXPECT_EQ(n, 1);
+        EXPECT_TRUE(SameLine(p, clean));
+        EXPECT_EQ(p.iPoint, clean.iPoint);
+        return false;
+    });
+    EXPECT_GE(failures, 2);  // the shape read of the scan and the projection's
+    EXPECT_EQ(runs, failures + 1);
+}
+
 // Arriving at a via, both searches: inside a precinct the route goes in and
 // comes back out the way it came (not on through the precinct); on a ferry
 // it rides on to the landing the crossing's own line reaches; on a two-way

@@ -17,6 +17,7 @@
 #include "foundation/geometry/MapDistance.h"
 #include "foundation/geometry/ShapeTests.h"
 #include "tests/DataCore/Database/GridMapFixture.h"
+#include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -349,6 +350,63 @@ TEST(AreaScansLongLines, WithTheCellsReachEveryLineThatPassesTheAreaIsReturned) 
     }
     EXPECT_GT(farFromBothEnds, 5);
     EXPECT_GT(total, 200);
+    delete resolver;
+}
+
+// A road read without its steps whose straight piece misses the area but
+// whose bend runs through it: the scan reads its shape to tell. When that
+// read fails the scan ends with the code, never leaving the road out as if
+// it missed; the next scan starts clean.
+TEST(AreaScansDrawn, AShapeThatCannotBeReadEndsTheScanWithItsCode) {
+    test::TFixtureMapData map(R"(
+    a       b
+
+        k
+    )",
+                              "akb residential\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    CData& data = map.Data();
+    ASSERT_LT(map.NodeId('k'), 0);  // a shape point, no node
+    TPoint* shape = nullptr;
+    int32_t count = 0;
+    TRoadID ref = KNoRoad;
+    ASSERT_EQ(data.ReadLineShape(&ref, map.Node('a'), map.Node('b'), &shape, &count, nullptr), 3);
+    const TPoint bend = shape[1];
+    data.ReleaseShapeBuffer(shape);
+    TRect area(bend.x - 20, bend.y - 20, bend.x + 20, bend.y + 20);
+    auto* resolver = new CAreaResolver(&data, 0);
+    const auto scan = [&](int32_t aReadType) {
+        std::set<TPair> got;
+        if (data.BeginAreaScan(area, 0, std::max(data.MaxNodeLevel(), 0), *resolver) != 0) return got;
+        int32_t segment[4];
+        while (TLineRec* line = data.NextLineInArea(segment, *resolver, aReadType)) {
+            got.insert(Key(line->iFrom, line->iTo));
+            data.ReleaseLineBuffers(*line);
+        }
+        return got;
+    };
+    const std::set<TPair> road{Key(map.NodeId('a'), map.NodeId('b'))};
+    for (int32_t readType : {0, 7}) {
+        SCOPED_TRACE(testing::Message() << "read type " << readType);
+        ASSERT_EQ(scan(readType), road);
+        ASSERT_EQ(resolver->Error(), 0);
+        int32_t failures = 0;
+        const int32_t runs = test::ForEachAllocationFailure([&] {
+            const std::set<TPair> got = scan(readType);
+            if (resolver->Error() == 0) {
+                EXPECT_EQ(got, road);
+                return false;
+            }
+            EXPECT_EQ(resolver->Error(), KErrNoMemory);
+            ++failures;
+            return true;
+        });
+        EXPECT_EQ(runs, failures + 1);
+        // Without steps the shape is read on its own: that read can fail.
+        if (readType == 0) EXPECT_GE(failures, 1);
+        ASSERT_EQ(scan(readType), road);
+        EXPECT_EQ(resolver->Error(), 0);
+    }
     delete resolver;
 }
 

@@ -498,6 +498,41 @@ TEST_P(HouseNumbersOnAMap, NumbersOfALocationAndPuttingItThere) {
     EXPECT_EQ(iData->ApplyHouseNumber(street, nowhere, 0), -9000);
 }
 
+// The numbers are placed along their line's shape: a read that cannot hold
+// the shape (or the ranges) fails with -4 and keeps nothing, never ranges
+// without a line to place them on.
+TEST_P(HouseNumbersOnAMap, WithoutMemoryForTheShapeTheReadFails) {
+    Write({{Range(1, 9, 1, 1), Range(2, 10, 0, 0)}, {}, {Range(3, 7, 1)}}, {});
+    for (const std::pair<int32_t, int32_t> ends : {std::pair{5, 1}, std::pair{3, 5}}) {
+        const int32_t node = ends.first, other = ends.second;
+        SCOPED_TRACE(testing::Message() << "from " << node << " to " << other);
+        TLineHouseNumbers whole;
+        const std::string clean = Read(node, other, whole);
+        ASSERT_EQ(whole.iPoints.Count(), 2);
+        ASSERT_GT(whole.RangeCount(), 0);
+        int32_t failures = 0;
+        const int32_t runs = test::ForEachAllocationFailure([&] {
+            TLineHouseNumbers line;
+            const std::string got = Read(node, other, line);
+            if (got == "error -4") {
+                ++failures;
+                EXPECT_EQ(line.RangeCount(), 0);
+                EXPECT_EQ(line.iPoints.Count(), 0);
+                EXPECT_EQ(line.iLine, KNoRoad);
+                return true;
+            }
+            EXPECT_EQ(got, clean);
+            EXPECT_EQ(line.iLine, whole.iLine);
+            EXPECT_EQ(line.iLength, whole.iLength);
+            EXPECT_EQ(line.iPoints.Count(), 2);
+            return false;
+        });
+        // At least the shape's points and their copies.
+        EXPECT_GE(failures, 2);
+        EXPECT_EQ(runs, failures + 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Generations, HouseNumbersOnAMap, testing::Values(780, 800),
                          [](const testing::TestParamInfo<int32_t>& aInfo) { return "v" + std::to_string(aInfo.param); });
 
