@@ -230,8 +230,10 @@ public:
 private:
     static constexpr uint64_t KEmpty = UINT64_MAX;  // no pair of points is this
     static uint64_t Key(int32_t aA, int32_t aB) {
-        const auto [low, high] = std::minmax(uint32_t(aA), uint32_t(aB));
-        return uint64_t(low) << 32 | high;
+        // By value: std::minmax of two temporaries hands back references to
+        // them, gone by the next line.
+        const uint32_t a = uint32_t(aA), b = uint32_t(aB);
+        return uint64_t(std::min(a, b)) << 32 | std::max(a, b);
     }
     // The key's slot, or the empty one where it would go.
     size_t Slot(uint64_t aKey) const {
