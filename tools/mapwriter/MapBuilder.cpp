@@ -344,8 +344,7 @@ struct CMapBuilder::TImpl {
     void AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoints, std::vector<bool>& aIsNode,
                       std::vector<int32_t>& aUses);
     std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
-    void WriteHouseNumbers(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures,
-                           const fs::path& aFolder, int64_t& aTotal);
+    TBytes HouseNumberData(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures) const;
     // The address search's index of cities, streets and houses, and with
     // it the smart index when the options ask for one (AddressIndexWriter.h).
     TBytes iSmartIndex;
@@ -489,10 +488,9 @@ void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoi
 
 // From version 790 the ranges leave the line records for "housenrs.dat":
 // for each node, those of the lines stored there, in list order.
-void CMapBuilder::TImpl::WriteHouseNumbers(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures,
-                                           const fs::path& aFolder, int64_t& aTotal) {
-    PutFile(aFolder / "housenrs.dat",
-            WriteHouseNumberData(aNodeCount, aLinesAt, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift), aTotal);
+TBytes CMapBuilder::TImpl::HouseNumberData(size_t aNodeCount, const THouseRangesAtNode& aLinesAt,
+                                           uint32_t aFeatures) const {
+    return WriteHouseNumberData(aNodeCount, aLinesAt, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift);
 }
 
 CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_unique<TImpl>()) {
@@ -591,6 +589,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         int32_t iDroppedHoles = 0;
         bool iHoles = false;
     };
+    // The points of interest need nothing else of the map either.
+    std::future<TBytes> poiData;
+    if (iOptions.iPoiDatabase || !iPois.empty())
+        poiData = std::async(std::launch::async, [this] { return WritePoiDatabase(StandardPoiCategories(), iPois); });
     std::future<TFaces> madeFaces = std::async(std::launch::async, [this] {
         TFaces made;
         made.iWhole = FacesOfAreas(iFaces, made.iDroppedHoles);
@@ -950,6 +952,24 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     const int32_t roadNumberIdBits = std::max(1, BitsFor(roadTexts.empty() ? 0 : roadTexts.size() - 1));
 
+    // The city table: the places country by country (CountrySections).
+    std::vector<int32_t> placeMunicipality;
+    for (const TPlaceDesc& place : iPlaces) placeMunicipality.push_back(iMunicipalities.Find(place.iX, place.iY));
+    const std::vector<TCountryEntry> countries =
+        CountrySections(iCountry, iCountries, iPlaces, iNodeOfPlace, plainNumber, &placeMunicipality);
+    iStats.iPlaces = int32_t(iPlaces.size());
+
+    // ---- the address search's index: its lines, names, houses and cities
+    // are all known, and nothing below changes them; it is made beside the
+    // line records and codes.
+    std::vector<int32_t> lineNodes;
+    for (const TRawLine& line : lines)
+        for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
+            lineNodes.push_back(nodeOfItem[size_t(itemOfPoint[size_t(p)])]);
+    std::future<TBytes> addressIndex = std::async(std::launch::async, [&, this] {
+        return AddressIndex(lines, lineNodes, wayName, houseRanges, countries);
+    });
+
     // ---- line records, both ends: kept compact, by node and far node, and
     // made whole one node at a time as they are read (CLineLists), with the
     // shapes, levels and house ranges taken from the line then.
@@ -1122,16 +1142,20 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         iStats.iLaneConnections = laneStats.iConnections;
     }
     int64_t total = 0;
+    std::future<TBytes> houseNumberData;
     if (!rangesInRecords) {
         // For each node, the ranges of the lines stored there (at their
-        // higher node), in list order.
-        WriteHouseNumbers(
-            size_t(nodeCount),
-            [&](size_t aNode, std::vector<const TLineHouseRanges*>& aOut) {
-                for (uint32_t r = firstRecord[aNode]; r < firstRecord[aNode + 1]; ++r)
-                    if (size_t(records[r].iTo) < aNode) aOut.push_back(&rangesOfLine(records[r].iLine));
-            },
-            features, aFolder, total);
+        // higher node), in list order; beside the line codes, which change
+        // neither the records nor the ranges.
+        houseNumberData = std::async(std::launch::async, [&, features] {
+            return HouseNumberData(
+                size_t(nodeCount),
+                [&](size_t aNode, std::vector<const TLineHouseRanges*>& aOut) {
+                    for (uint32_t r = firstRecord[aNode]; r < firstRecord[aNode + 1]; ++r)
+                        if (size_t(records[r].iTo) < aNode) aOut.push_back(&rangesOfLine(records[r].iLine));
+                },
+                features);
+        });
     }
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
     std::vector<TNodeDesc> nodes(static_cast<size_t>(nodeCount));
@@ -1265,12 +1289,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);
     desc.iTables.iCellData = index.iCellData;
 
-    // The city table: the places country by country (CountrySections).
-    std::vector<int32_t> placeMunicipality;
-    for (const TPlaceDesc& place : iPlaces) placeMunicipality.push_back(iMunicipalities.Find(place.iX, place.iY));
-    desc.iTables.iCountries =
-        CountrySections(iCountry, iCountries, iPlaces, iNodeOfPlace, plainNumber, &placeMunicipality);
-    iStats.iPlaces = int32_t(iPlaces.size());
+    desc.iTables.iCountries = countries;
 
     const TMapInfoFiles info = WriteMapInfo(desc);
     PutFile(aFolder / "mapinfo.dat", info.iMapInfo, total);
@@ -1293,15 +1312,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     iStats.iFaces = int32_t(whole.size());
     iStats.iFacePieces = int32_t(faces.size());
 
-    // ---- the address search's index.
-    std::vector<int32_t> lineNodes;
-    for (const TRawLine& line : lines)
-        for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
-            lineNodes.push_back(nodeOfItem[size_t(itemOfPoint[size_t(p)])]);
-    PutFile(aFolder / "addrindex.dat", AddressIndex(lines, lineNodes, wayName, houseRanges, desc.iTables.iCountries), total);
+    if (houseNumberData.valid()) PutFile(aFolder / "housenrs.dat", houseNumberData.get(), total);
+    PutFile(aFolder / "addrindex.dat", addressIndex.get(), total);
     if (iOptions.iSmartIndex) PutFile(aFolder / "smart_address.dat", iSmartIndex, total);
-    if (iOptions.iPoiDatabase || !iPois.empty()) {
-        PutFile(aFolder / "poi.dat", WritePoiDatabase(StandardPoiCategories(), iPois), total);
+    if (poiData.valid()) {
+        PutFile(aFolder / "poi.dat", poiData.get(), total);
         iStats.iPois = int32_t(iPois.size());
     }
 
