@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -9,6 +10,11 @@
 #include <set>
 #include <stdexcept>
 #include <random>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "DataCore/Database/records/Faces.h"
 #include "DataCore/Database/records/MapInfo.h"
@@ -268,6 +274,35 @@ void PutFile(const fs::path& aPath, const TBytes& aBytes, int64_t& aTotal) {
 
 void PutText(const fs::path& aPath, const std::string& aText, int64_t& aTotal) {
     PutFile(aPath, TBytes(aText.begin(), aText.end()), aTotal);
+}
+
+// How many runs of nodes to share among threads: one per processor the
+// process may use, at most 8, and none shorter than 256 nodes.
+size_t NodeRuns(size_t aNodes) {
+    size_t processors = std::max(1u, std::thread::hardware_concurrency());
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) processors = size_t(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::clamp<size_t>(std::min(processors, aNodes / 256), 1, 8);
+}
+
+// aWork(aBegin, aEnd, aRun) over aRuns runs of nodes, the last on the
+// calling thread; a failure is handed on as the first failing run's, as
+// going node by node would have met it.
+template <class TWork> void ForNodeRuns(size_t aNodes, size_t aRuns, const TWork& aWork) {
+    const auto begin = [&](size_t aRun) { return aNodes * aRun / aRuns; };
+    std::vector<std::future<void>> others;
+    for (size_t r = 0; r + 1 < aRuns; ++r)
+        others.push_back(std::async(std::launch::async, [&, r] { aWork(begin(r), begin(r + 1), r); }));
+    std::exception_ptr last;
+    try {
+        aWork(begin(aRuns - 1), aNodes, aRuns - 1);
+    } catch (...) {
+        last = std::current_exception();
+    }
+    for (std::future<void>& run : others) run.get();  // the earliest failure first
+    if (last) std::rethrow_exception(last);
 }
 
 } // namespace
@@ -1184,8 +1219,19 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iLengthEscapeBits = 16;
     TLineSymbols symbols;
     codes.iHasFlagsTable = flagsTable;
-    std::vector<TLineDesc> scratch;
-    for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists.Read(size_t(n), scratch), codes, symbols, tails[size_t(n)]);
+    // The nodes' lists are read, listed and written in runs of nodes on
+    // threads side by side: a list depends on its own node only, and the
+    // runs' symbols are joined in node order.
+    const size_t runs = NodeRuns(size_t(nodeCount));
+    {
+        std::vector<TLineSymbols> runSymbols(runs);
+        ForNodeRuns(size_t(nodeCount), runs, [&](size_t aBegin, size_t aEnd, size_t aRun) {
+            std::vector<TLineDesc> scratch;
+            for (size_t n = aBegin; n < aEnd; ++n)
+                CollectSymbols(int32_t(n), lists.Read(n, scratch), codes, runSymbols[aRun], tails[n]);
+        });
+        for (const TLineSymbols& part : runSymbols) AppendSymbols(symbols, part);
+    }
     const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
                        len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
                        shapeCount = CodeForSymbols(symbols.iShapeCount), shapeDelta = CodeForSymbols(symbols.iShapeDelta);
@@ -1227,8 +1273,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         codes.iPointAttrValue = &attrValue;
         codes.iPointAttrRun = &attrRun;
     }
-    for (int32_t n = 0; n < nodeCount; ++n)
-        nodes[size_t(n)].iLineList = WriteLineList(n, lists.Read(size_t(n), scratch), codes, tails[size_t(n)]);
+    ForNodeRuns(size_t(nodeCount), runs, [&](size_t aBegin, size_t aEnd, size_t) {
+        std::vector<TLineDesc> scratch;
+        for (size_t n = aBegin; n < aEnd; ++n)
+            nodes[n].iLineList = WriteLineList(int32_t(n), lists.Read(n, scratch), codes, tails[n]);
+    });
     TNodeLayout layout;
     layout.iVersion = iOptions.iVersion;
     layout.iBlockShift = KBlockShift;
