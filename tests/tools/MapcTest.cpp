@@ -2,12 +2,14 @@
 // with the source through the map database's own readers; bad input refused
 // without leaving anything behind; mapdump on a small XML file.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstring>
 #include <iostream>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -853,6 +855,51 @@ struct TSourceRestrictions : public osmium::handler::Handler {
 };
 
 } // namespace
+
+// The writer shares the line lists, the address index and the other files
+// among threads by the processors it may use: compiled on one processor and
+// on all of them, every file of the map is the same byte for byte (the
+// smart index and the house numbers included).
+TEST_F(Mapc, MonacoSameOnOneProcessorAndOnMany) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor only";
+    int one = 0;
+    while (!CPU_ISSET(one, &all)) ++one;
+    const auto compile = [&](const std::string& aFolder, bool aOneProcessor) {
+        mapc::TCompileOptions options = MonacoOptions(iRoot);
+        options.iOutput = iRoot.Os(aFolder);
+        options.iBuild.iSmartIndex = true;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(one, &set);
+        // The writer's threads start from this one and take its processors.
+        if (aOneProcessor) ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        mapc::TCompileReport report;
+        std::string error;
+        const bool done = mapc::CompileOsm(options, report, error);
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        ASSERT_TRUE(done) << error;
+    };
+    compile("one", true);
+    compile("many", false);
+    const auto read = [](const std::filesystem::path& aPath) {
+        std::ifstream in(aPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto list = [&](const std::string& aFolder) {
+        std::set<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(iRoot.Os(aFolder)))
+            out.insert(entry.path().filename().string());
+        return out;
+    };
+    const std::set<std::string> names = list("one");
+    EXPECT_EQ(names, list("many"));
+    EXPECT_TRUE(names.count("cline.dat") && names.count("addrindex.dat") && names.count("smart_address.dat") &&
+                names.count("housenrs.dat"));
+    for (const std::string& name : names)
+        EXPECT_TRUE(read(std::filesystem::path(iRoot.Os("one")) / name) == read(std::filesystem::path(iRoot.Os("many")) / name)) << name;
+}
 
 // Every turn restriction the compiler kept bars its turns at its node when
 // the map database lists the crossing's paths; the summary gives the counts

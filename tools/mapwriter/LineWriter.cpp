@@ -301,6 +301,25 @@ void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const
     if (aTail.iWrite) EmitTail(aNodeId, aLines, aCodes, aTail, sink);
 }
 
+void AppendSymbols(TLineSymbols& aTo, const TLineSymbols& aFrom) {
+    static constexpr std::vector<uint32_t> TLineSymbols::*KLists[] = {
+        &TLineSymbols::iCount, &TLineSymbols::iDelta, &TLineSymbols::iClass, &TLineSymbols::iFlags,
+        &TLineSymbols::iLength, &TLineSymbols::iSpeed, &TLineSymbols::iProfile, &TLineSymbols::iTurn,
+        &TLineSymbols::iRestrictionCount, &TLineSymbols::iRestrictionKind, &TLineSymbols::iRestrictionSub,
+        &TLineSymbols::iRestrictionA, &TLineSymbols::iRestrictionB, &TLineSymbols::iExtra,
+        &TLineSymbols::iJunctionCount, &TLineSymbols::iJunctionKind, &TLineSymbols::iJunctionValueCount,
+        &TLineSymbols::iJunctionValue, &TLineSymbols::iJunctionNameCount, &TLineSymbols::iJunctionNameKind,
+        &TLineSymbols::iShapeCount, &TLineSymbols::iShapeDelta, &TLineSymbols::iAttrPresence,
+        &TLineSymbols::iAttrValue, &TLineSymbols::iAttrRun, &TLineSymbols::iHouseNumberCount,
+        &TLineSymbols::iHouseNumberFlags, &TLineSymbols::iHouseNumberStart, &TLineSymbols::iHouseNumberEnd,
+        &TLineSymbols::iJunctionLaneCount, &TLineSymbols::iJunctionLaneFrom, &TLineSymbols::iJunctionLaneTo,
+        &TLineSymbols::iJunctionLaneValue, &TLineSymbols::iJunctionLaneExtra
+    };
+    static_assert(sizeof(KLists) / sizeof(KLists[0]) * sizeof(std::vector<uint32_t>) == sizeof(TLineSymbols),
+                  "every list of the symbols is appended");
+    for (const auto list : KLists) (aTo.*list).insert((aTo.*list).end(), (aFrom.*list).begin(), (aFrom.*list).end());
+}
+
 TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                          const TNodeTail& aTail) {
     TBitBuffer out;

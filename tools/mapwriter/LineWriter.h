@@ -154,6 +154,9 @@ struct TLineSymbols {
 };
 void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,
                     TLineSymbols& aOut, const TNodeTail& aTail = TNodeTail());
+// Appends the symbols listed by another pass (over later nodes) to aTo, list
+// by list, so that lists collected in parts read as if collected at once.
+void AppendSymbols(TLineSymbols& aTo, const TLineSymbols& aFrom);
 
 // The list of node aNodeId. With the tail, a map below version 790 gets the
 // house-number section: a count per line stored at the node (0 for a line

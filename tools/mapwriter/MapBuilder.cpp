@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -9,6 +10,11 @@
 #include <set>
 #include <stdexcept>
 #include <random>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "DataCore/Database/records/Faces.h"
 #include "DataCore/Database/records/MapInfo.h"
@@ -230,8 +236,10 @@ public:
 private:
     static constexpr uint64_t KEmpty = UINT64_MAX;  // no pair of points is this
     static uint64_t Key(int32_t aA, int32_t aB) {
-        const auto [low, high] = std::minmax(uint32_t(aA), uint32_t(aB));
-        return uint64_t(low) << 32 | high;
+        // By value: std::minmax of two temporaries hands back references to
+        // them, gone by the next line.
+        const uint32_t a = uint32_t(aA), b = uint32_t(aB);
+        return uint64_t(std::min(a, b)) << 32 | std::max(a, b);
     }
     // The key's slot, or the empty one where it would go.
     size_t Slot(uint64_t aKey) const {
@@ -266,6 +274,35 @@ void PutFile(const fs::path& aPath, const TBytes& aBytes, int64_t& aTotal) {
 
 void PutText(const fs::path& aPath, const std::string& aText, int64_t& aTotal) {
     PutFile(aPath, TBytes(aText.begin(), aText.end()), aTotal);
+}
+
+// How many runs of nodes to share among threads: one per processor the
+// process may use, at most 8, and none shorter than 256 nodes.
+size_t NodeRuns(size_t aNodes) {
+    size_t processors = std::max(1u, std::thread::hardware_concurrency());
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) processors = size_t(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::clamp<size_t>(std::min(processors, aNodes / 256), 1, 8);
+}
+
+// aWork(aBegin, aEnd, aRun) over aRuns runs of nodes, the last on the
+// calling thread; a failure is handed on as the first failing run's, as
+// going node by node would have met it.
+template <class TWork> void ForNodeRuns(size_t aNodes, size_t aRuns, const TWork& aWork) {
+    const auto begin = [&](size_t aRun) { return aNodes * aRun / aRuns; };
+    std::vector<std::future<void>> others;
+    for (size_t r = 0; r + 1 < aRuns; ++r)
+        others.push_back(std::async(std::launch::async, [&, r] { aWork(begin(r), begin(r + 1), r); }));
+    std::exception_ptr last;
+    try {
+        aWork(begin(aRuns - 1), aNodes, aRuns - 1);
+    } catch (...) {
+        last = std::current_exception();
+    }
+    for (std::future<void>& run : others) run.get();  // the earliest failure first
+    if (last) std::rethrow_exception(last);
 }
 
 } // namespace
@@ -342,8 +379,7 @@ struct CMapBuilder::TImpl {
     void AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoints, std::vector<bool>& aIsNode,
                       std::vector<int32_t>& aUses);
     std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
-    void WriteHouseNumbers(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures,
-                           const fs::path& aFolder, int64_t& aTotal);
+    TBytes HouseNumberData(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures) const;
     // The address search's index of cities, streets and houses, and with
     // it the smart index when the options ask for one (AddressIndexWriter.h).
     TBytes iSmartIndex;
@@ -487,10 +523,9 @@ void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoi
 
 // From version 790 the ranges leave the line records for "housenrs.dat":
 // for each node, those of the lines stored there, in list order.
-void CMapBuilder::TImpl::WriteHouseNumbers(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures,
-                                           const fs::path& aFolder, int64_t& aTotal) {
-    PutFile(aFolder / "housenrs.dat",
-            WriteHouseNumberData(aNodeCount, aLinesAt, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift), aTotal);
+TBytes CMapBuilder::TImpl::HouseNumberData(size_t aNodeCount, const THouseRangesAtNode& aLinesAt,
+                                           uint32_t aFeatures) const {
+    return WriteHouseNumberData(aNodeCount, aLinesAt, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift);
 }
 
 CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_unique<TImpl>()) {
@@ -589,6 +624,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         int32_t iDroppedHoles = 0;
         bool iHoles = false;
     };
+    // The points of interest need nothing else of the map either.
+    std::future<TBytes> poiData;
+    if (iOptions.iPoiDatabase || !iPois.empty())
+        poiData = std::async(std::launch::async, [this] { return WritePoiDatabase(StandardPoiCategories(), iPois); });
     std::future<TFaces> madeFaces = std::async(std::launch::async, [this] {
         TFaces made;
         made.iWhole = FacesOfAreas(iFaces, made.iDroppedHoles);
@@ -948,6 +987,24 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     const int32_t roadNumberIdBits = std::max(1, BitsFor(roadTexts.empty() ? 0 : roadTexts.size() - 1));
 
+    // The city table: the places country by country (CountrySections).
+    std::vector<int32_t> placeMunicipality;
+    for (const TPlaceDesc& place : iPlaces) placeMunicipality.push_back(iMunicipalities.Find(place.iX, place.iY));
+    const std::vector<TCountryEntry> countries =
+        CountrySections(iCountry, iCountries, iPlaces, iNodeOfPlace, plainNumber, &placeMunicipality);
+    iStats.iPlaces = int32_t(iPlaces.size());
+
+    // ---- the address search's index: its lines, names, houses and cities
+    // are all known, and nothing below changes them; it is made beside the
+    // line records and codes.
+    std::vector<int32_t> lineNodes;
+    for (const TRawLine& line : lines)
+        for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
+            lineNodes.push_back(nodeOfItem[size_t(itemOfPoint[size_t(p)])]);
+    std::future<TBytes> addressIndex = std::async(std::launch::async, [&, this] {
+        return AddressIndex(lines, lineNodes, wayName, houseRanges, countries);
+    });
+
     // ---- line records, both ends: kept compact, by node and far node, and
     // made whole one node at a time as they are read (CLineLists), with the
     // shapes, levels and house ranges taken from the line then.
@@ -1120,16 +1177,20 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         iStats.iLaneConnections = laneStats.iConnections;
     }
     int64_t total = 0;
+    std::future<TBytes> houseNumberData;
     if (!rangesInRecords) {
         // For each node, the ranges of the lines stored there (at their
-        // higher node), in list order.
-        WriteHouseNumbers(
-            size_t(nodeCount),
-            [&](size_t aNode, std::vector<const TLineHouseRanges*>& aOut) {
-                for (uint32_t r = firstRecord[aNode]; r < firstRecord[aNode + 1]; ++r)
-                    if (size_t(records[r].iTo) < aNode) aOut.push_back(&rangesOfLine(records[r].iLine));
-            },
-            features, aFolder, total);
+        // higher node), in list order; beside the line codes, which change
+        // neither the records nor the ranges.
+        houseNumberData = std::async(std::launch::async, [&, features] {
+            return HouseNumberData(
+                size_t(nodeCount),
+                [&](size_t aNode, std::vector<const TLineHouseRanges*>& aOut) {
+                    for (uint32_t r = firstRecord[aNode]; r < firstRecord[aNode + 1]; ++r)
+                        if (size_t(records[r].iTo) < aNode) aOut.push_back(&rangesOfLine(records[r].iLine));
+                },
+                features);
+        });
     }
     std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
     std::vector<TNodeDesc> nodes(static_cast<size_t>(nodeCount));
@@ -1158,8 +1219,19 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iLengthEscapeBits = 16;
     TLineSymbols symbols;
     codes.iHasFlagsTable = flagsTable;
-    std::vector<TLineDesc> scratch;
-    for (int32_t n = 0; n < nodeCount; ++n) CollectSymbols(n, lists.Read(size_t(n), scratch), codes, symbols, tails[size_t(n)]);
+    // The nodes' lists are read, listed and written in runs of nodes on
+    // threads side by side: a list depends on its own node only, and the
+    // runs' symbols are joined in node order.
+    const size_t runs = NodeRuns(size_t(nodeCount));
+    {
+        std::vector<TLineSymbols> runSymbols(runs);
+        ForNodeRuns(size_t(nodeCount), runs, [&](size_t aBegin, size_t aEnd, size_t aRun) {
+            std::vector<TLineDesc> scratch;
+            for (size_t n = aBegin; n < aEnd; ++n)
+                CollectSymbols(int32_t(n), lists.Read(n, scratch), codes, runSymbols[aRun], tails[n]);
+        });
+        for (const TLineSymbols& part : runSymbols) AppendSymbols(symbols, part);
+    }
     const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
                        len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
                        shapeCount = CodeForSymbols(symbols.iShapeCount), shapeDelta = CodeForSymbols(symbols.iShapeDelta);
@@ -1201,8 +1273,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         codes.iPointAttrValue = &attrValue;
         codes.iPointAttrRun = &attrRun;
     }
-    for (int32_t n = 0; n < nodeCount; ++n)
-        nodes[size_t(n)].iLineList = WriteLineList(n, lists.Read(size_t(n), scratch), codes, tails[size_t(n)]);
+    ForNodeRuns(size_t(nodeCount), runs, [&](size_t aBegin, size_t aEnd, size_t) {
+        std::vector<TLineDesc> scratch;
+        for (size_t n = aBegin; n < aEnd; ++n)
+            nodes[n].iLineList = WriteLineList(int32_t(n), lists.Read(n, scratch), codes, tails[n]);
+    });
     TNodeLayout layout;
     layout.iVersion = iOptions.iVersion;
     layout.iBlockShift = KBlockShift;
@@ -1263,12 +1338,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);
     desc.iTables.iCellData = index.iCellData;
 
-    // The city table: the places country by country (CountrySections).
-    std::vector<int32_t> placeMunicipality;
-    for (const TPlaceDesc& place : iPlaces) placeMunicipality.push_back(iMunicipalities.Find(place.iX, place.iY));
-    desc.iTables.iCountries =
-        CountrySections(iCountry, iCountries, iPlaces, iNodeOfPlace, plainNumber, &placeMunicipality);
-    iStats.iPlaces = int32_t(iPlaces.size());
+    desc.iTables.iCountries = countries;
 
     const TMapInfoFiles info = WriteMapInfo(desc);
     PutFile(aFolder / "mapinfo.dat", info.iMapInfo, total);
@@ -1291,15 +1361,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     iStats.iFaces = int32_t(whole.size());
     iStats.iFacePieces = int32_t(faces.size());
 
-    // ---- the address search's index.
-    std::vector<int32_t> lineNodes;
-    for (const TRawLine& line : lines)
-        for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
-            lineNodes.push_back(nodeOfItem[size_t(itemOfPoint[size_t(p)])]);
-    PutFile(aFolder / "addrindex.dat", AddressIndex(lines, lineNodes, wayName, houseRanges, desc.iTables.iCountries), total);
+    if (houseNumberData.valid()) PutFile(aFolder / "housenrs.dat", houseNumberData.get(), total);
+    PutFile(aFolder / "addrindex.dat", addressIndex.get(), total);
     if (iOptions.iSmartIndex) PutFile(aFolder / "smart_address.dat", iSmartIndex, total);
-    if (iOptions.iPoiDatabase || !iPois.empty()) {
-        PutFile(aFolder / "poi.dat", WritePoiDatabase(StandardPoiCategories(), iPois), total);
+    if (poiData.valid()) {
+        PutFile(aFolder / "poi.dat", poiData.get(), total);
         iStats.iPois = int32_t(iPois.size());
     }
 
