@@ -316,12 +316,13 @@ grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod cha
 # close the speed dialog.
 read -r ox oy <<<"$(hot "$work/ipod-book/err" BOT_2)"
 [ -n "${ox:-}" ] || fail "ipod speed: no Options button"
-shows() { last "$1/err" | grep -aq "^GADGET_PROPERTIES=T=name=S=$screen\$"; }
-screen=CMp3Options awaited=shows run ipod-options "$settings_ipod" 960 "${book[@]}" "900 down $ox $oy" "901 up $ox $oy"
+# The options are the navigator's own screens (no answer of the stand-in
+# to wait for), and close when left alone: these runs keep their frames.
+run ipod-options "$settings_ipod" 960 "${book[@]}" "900 down $ox $oy" "901 up $ox $oy"
 last "$work/ipod-options/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Options$' || fail "ipod speed: no options"
 read -r dx dy <<<"$(hot "$work/ipod-options/err" BOT_1)"
 [ -n "${dx:-}" ] || fail "ipod speed: the options have no first button"
-screen=CAudioBookSpeeds awaited=shows run ipod-speed "$settings_ipod" 1020 "${book[@]}" "900 down $ox $oy" "901 up $ox $oy" "960 down $dx $dy" "961 up $dx $dy"
+run ipod-speed "$settings_ipod" 1020 "${book[@]}" "900 down $ox $oy" "901 up $ox $oy" "960 down $dx $dy" "961 up $dx $dy"
 last "$work/ipod-speed/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CAudioBookSpeeds$' ||
   fail "ipod speed: $(last "$work/ipod-speed/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
 grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log" || fail "ipod chapter: no next-chapter command"
