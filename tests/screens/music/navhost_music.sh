@@ -216,20 +216,29 @@ grep -aq '^seek=I=1$' "$work/hold/err" || fail "hold: never seeking"
 read -r px py <<<"$(last "$work/playing/err" | awk '/=T=id=S=PAUSE$/ { on = 1 } on && /^x=I=/ { x = substr($0, 5) }
                      on && /^y=I=/ { y = substr($0, 5) } on && /^height=I=/ { print x + 10, y + 10; exit }')"
 # Pause: the demo's settings go back to the map after a pause too; the
-# sound stops where the pause came (nearly two seconds before the still run's end).
+# sound stops where the pause came, two seconds of the drive before the
+# run's end. The capture keeps time with the drive (silence where nothing
+# plays), so the pause shows as silence at the end of the run's own capture;
+# the amount of tone is no measure, as the sound output's real-time gaps
+# (written as silence too) come and go between runs.
 run pause "$settings_mp3" 240 "${start[@]}" "200 down $px $py" "201 up $px $py"
 last "$work/pause/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' || fail "pause: not back on the map"
 python3 - "$work/pause/capture.wav" "$work/still/capture.wav" <<'EOF' || fail "pause: the music went on"
 import struct, sys, wave
-def seconds(path):  # of tone: the capture is silent while paused
+def tone(path):  # the capture's length, the moment of its last loud sample and the tone's amount, in seconds
     with wave.open(path) as w:
         data = w.readframes(w.getnframes())
         rate, channels = w.getframerate(), w.getnchannels()
     samples = struct.unpack("<%dh" % (len(data) // 2), data)[::channels]
-    return sum(1 for s in samples if abs(s) > 1000) / rate
-paused, still = seconds(sys.argv[1]), seconds(sys.argv[2])
-print("%.1f s of tone with the pause, %.1f s without" % (paused, still))
-sys.exit(0 if paused + 0.8 < still else 1)
+    loud = [i for i, s in enumerate(samples) if abs(s) > 1000]
+    return len(samples) / rate, (loud[-1] / rate if loud else 0.0), len(loud) / rate
+(length, end, heard), (still_length, _, _) = tone(sys.argv[1]), tone(sys.argv[2])
+print("with the pause: %.1f s of capture, the tone's last at %.1f s (%.1f s of tone); without: %.1f s of capture"
+      % (length, end, heard, still_length))
+# The capture ran to the run's end, the song played before the pause, and
+# the last 1.2 s of the pause's two are silent (the output holds up to half
+# a second).
+sys.exit(0 if abs(length - still_length) < 0.3 and heard > 1.0 and length - end >= 1.2 else 1)
 EOF
 
 # Where a touch area named in a description is: "x y" inside it.
