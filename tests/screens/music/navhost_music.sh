@@ -15,6 +15,8 @@ set -u
 navhost=$1 data=$2 src=$3 out=$4
 mkdir -p "$out"
 work_folder
+nav=
+trap 'kill ${nav:-} 2>/dev/null; navhost_cleanup' EXIT
 
 settings_mp3='[MainMenu]\nOpenAt=98\nTestPage=19540_19777\n[UserInterface]\nDescribeScreens=true\n[Features]\nMP3=true\n'
 run() {  # <name> <debug settings> <frames> <events...>
@@ -29,12 +31,49 @@ run() {  # <name> <debug settings> <frames> <events...>
   printf '%s\n' "$@" | awk '{ $1 += 3; print }' >"$work/$name/input"
   legal_warning_accepted "$work/$name/input" 480x272 1
   frames=$((frames + 3))
-  NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/voice.wav" NAV_AUDIO_MUSIC_CAPTURE="$work/$name/capture.wav" \
-    "$navhost" --headless --virtual-time --data "$work/$name/data" --workdir "$work/$name/data" --frames "$frames" \
-    --input "$work/$name/input" --png "$out/music-$name.png" >"$work/$name/out" 2>"$work/$name/err" ||
-    fail "$name: exit $? ($(tail -3 "$work/$name/err"))"
-  grep -q "navhost: $frames frames run" "$work/$name/out" || fail "$name: not every frame ran"
+  if [ -n "${awaited:-}" ]; then
+    awaited_run "$name" "$frames"
+  else
+    NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/voice.wav" NAV_AUDIO_MUSIC_CAPTURE="$work/$name/capture.wav" \
+      "$navhost" --headless --virtual-time --data "$work/$name/data" --workdir "$work/$name/data" --frames "$frames" \
+      --input "$work/$name/input" --png "$out/music-$name.png" >"$work/$name/out" 2>"$work/$name/err" ||
+      fail "$name: exit $? ($(tail -3 "$work/$name/err"))"
+    grep -q "navhost: $frames frames run" "$work/$name/out" || fail "$name: not every frame ran"
+  fi
   [ -s "$out/music-$name.png" ] || fail "$name: no picture"
+}
+# awaited_run NAME FRAMES: a run with a stand-in that answers in real time
+# while the navigator runs on its virtual clock, so that how many frames its
+# answers take depends on the machine's load. The run goes past its events
+# (at least FRAMES frames, the picture of that frame its mark) until the
+# function named in $awaited holds for a copy of its output (what the run's
+# checks look for), two minutes of real time at most, and is then stopped
+# through the command interface.
+awaited_run() {
+  local name=$1 frames=$2 i reached=1
+  printf 'SDK=true\n' >>"$work/$name/data/DebugSettings.ini"
+  NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/voice.wav" NAV_AUDIO_MUSIC_CAPTURE="$work/$name/capture.wav" \
+    "$navhost" --headless --virtual-time --data "$work/$name/data" --workdir "$work/$name/data" --frames 100000000 \
+    --input "$work/$name/input" --png "$out/music-$name.png" --png-at "$frames" >"$work/$name/out" 2>"$work/$name/err" &
+  nav=$!
+  mkdir -p "$work/$name/seen"
+  for i in $(seq 1200); do
+    if [ -e "$out/music-$name-$frames.png" ]; then
+      cp "$work/$name/err" "$work/$name/seen/err"
+      "$awaited" "$work/$name/seen" && { reached=0; break; }
+    fi
+    kill -0 "$nav" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_navhost "$nav" "$work/$name/data" "$src" || fail "$name: exit $? ($(tail -3 "$work/$name/err"))"
+  nav=
+  rm -f "$out/music-$name-$frames.png"
+  # The checks read what showed when the wait ended: the screens go on
+  # (a menu left alone closes) while the stop request travels.
+  mv "$work/$name/err" "$work/$name/err.whole"
+  mv "$work/$name/seen/err" "$work/$name/err"
+  grep -q "navhost: frame $frames is in" "$work/$name/out" || fail "$name: frame $frames never ran"
+  [ $reached = 0 ] || echo "$name: what the checks wait for did not come within two minutes"
 }
 # The last description of the shown screen.
 last() { awk '/^screen description:$/ { d = "" } { d = d $0 "\n" } END { printf "%s", d }' "$1" | tr -d '\0'; }
@@ -177,20 +216,29 @@ grep -aq '^seek=I=1$' "$work/hold/err" || fail "hold: never seeking"
 read -r px py <<<"$(last "$work/playing/err" | awk '/=T=id=S=PAUSE$/ { on = 1 } on && /^x=I=/ { x = substr($0, 5) }
                      on && /^y=I=/ { y = substr($0, 5) } on && /^height=I=/ { print x + 10, y + 10; exit }')"
 # Pause: the demo's settings go back to the map after a pause too; the
-# sound stops where the pause came (nearly two seconds before the still run's end).
+# sound stops where the pause came, two seconds of the drive before the
+# run's end. The capture keeps time with the drive (silence where nothing
+# plays), so the pause shows as silence at the end of the run's own capture;
+# the amount of tone is no measure, as the sound output's real-time gaps
+# (written as silence too) come and go between runs.
 run pause "$settings_mp3" 240 "${start[@]}" "200 down $px $py" "201 up $px $py"
 last "$work/pause/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' || fail "pause: not back on the map"
 python3 - "$work/pause/capture.wav" "$work/still/capture.wav" <<'EOF' || fail "pause: the music went on"
 import struct, sys, wave
-def seconds(path):  # of tone: the capture is silent while paused
+def tone(path):  # the capture's length, the moment of its last loud sample and the tone's amount, in seconds
     with wave.open(path) as w:
         data = w.readframes(w.getnframes())
         rate, channels = w.getframerate(), w.getnchannels()
     samples = struct.unpack("<%dh" % (len(data) // 2), data)[::channels]
-    return sum(1 for s in samples if abs(s) > 1000) / rate
-paused, still = seconds(sys.argv[1]), seconds(sys.argv[2])
-print("%.1f s of tone with the pause, %.1f s without" % (paused, still))
-sys.exit(0 if paused + 0.8 < still else 1)
+    loud = [i for i, s in enumerate(samples) if abs(s) > 1000]
+    return len(samples) / rate, (loud[-1] / rate if loud else 0.0), len(loud) / rate
+(length, end, heard), (still_length, _, _) = tone(sys.argv[1]), tone(sys.argv[2])
+print("with the pause: %.1f s of capture, the tone's last at %.1f s (%.1f s of tone); without: %.1f s of capture"
+      % (length, end, heard, still_length))
+# The capture ran to the run's end, the song played before the pause, and
+# the last 1.2 s of the pause's two are silent (the output holds up to half
+# a second).
+sys.exit(0 if abs(length - still_length) < 0.3 and heard > 1.0 and length - end >= 1.2 else 1)
 EOF
 
 # Where a touch area named in a description is: "x y" inside it.
@@ -227,18 +275,26 @@ last "$work/playing/err" | grep -aq '^cover=I=0$' || fail "cover: a cover drawn 
 # The stand-in iPod: the main menu's iPod item waits for the link, then the music menu shows its library.
 python3 "$src/tools/ipodpeer/ipodpeer.py" --log "$work/ipodpeer.log" >"$work/ipodpeer.out" </dev/null &
 peer=$!
-for i in $(seq 50); do [ -s "$work/ipodpeer.out" ] && break; sleep 0.1; done
+started "$work/ipodpeer.out" $peer
 device=$(head -1 "$work/ipodpeer.out")
 [ -n "$device" ] || fail "ipod: the stand-in printed no device"
 export NAV_IPOD_DEVICE=$device
 settings_ipod='[MainMenu]\nOpenAt=98\nTestPage=19540_19781\n[UserInterface]\nDescribeScreens=true\n[Features]\nIPOD=true\n'
-run ipod "$settings_ipod" 400 "0 mainmenu"
+# Each iPod run waits for what its checks below look for (awaited_run).
+linked() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMenuMP3$' &&
+           [ "$(last "$1/err" | items)" = "Playlist true|Artist true|Album true|Title true|Genre true|Audio books true|" ] &&
+           last "$1/err" | grep -aq '^title=S=Stand-in Player$'; }
+awaited=linked run ipod "$settings_ipod" 400 "0 mainmenu"
 # The iPod's songs, fetched a page at a time from its database.
-run ipod-browse "$settings_ipod" 460 "0 mainmenu" "400 key 52"
+listed() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CBrowseMP3$' &&
+           [ "$(last "$1/err" | grep -a -c '=S=\(Amber Blue 001\|Harbour Echo 002\|Ocean Harbour 003\)$')" = 3 ]; }
+awaited=listed run ipod-browse "$settings_ipod" 460 "0 mainmenu" "400 key 52"
 # A song of the iPod started from the list, then the music menu again
 # (the link already up) and its Now playing: the song's title as the
 # iPod tells it.
-run ipod-playing "$settings_ipod" 660 "0 mainmenu" "400 key 52" "440 key 13" "480 mainmenu" \
+playing() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' &&
+            last "$1/err" | grep -aq '^song=S=Amber Blue 001$'; }
+awaited=playing run ipod-playing "$settings_ipod" 660 "0 mainmenu" "400 key 52" "440 key 13" "480 mainmenu" \
   "580 down 80 250" "581 up 80 250"
 # An audio book of the iPod: chosen from the audio books, then Now playing
 # from the music menu: the chapter buttons at both ends of the row, the
@@ -246,18 +302,22 @@ run ipod-playing "$settings_ipod" 660 "0 mainmenu" "400 key 52" "440 key 13" "48
 # second (the iPod tells the change).
 book=("0 mainmenu" "400 key 54" "440 key 13" "480 mainmenu" "580 down 80 250" "581 up 80 250")
 # The chapters come from the stand-in in real time, a request after the
-# other: the runs leave it frames enough for that under load.
-run ipod-book "$settings_ipod" 900 "${book[@]}"
+# other: the book's runs wait for them.
 chaphot() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") }
                                        on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
                                        on && /^height=I=/ { print x + 10, y + 10; exit }'; }
+chapters_known() { [ "$(bookstate "$1/err")" = "song=S=Book of Tides chapter=I=1 chapters=I=3 " ] &&
+                   [ -n "$(chaphot "$1/err" NEXTCHAP)" ] && [ -n "$(chaphot "$1/err" PREVCHAP)" ]; }
+bookstate() { last "$1" | grep -a '^song=S=\|^chapter=I=\|^chapters=I=' | tr '\n' ' '; }
+awaited=chapters_known run ipod-book "$settings_ipod" 900 "${book[@]}"
 read -r cx cy <<<"$(chaphot "$work/ipod-book/err" NEXTCHAP)"
 [ -n "${cx:-}" ] || fail "ipod book: no NEXTCHAP button"
 [ -n "$(chaphot "$work/ipod-book/err" PREVCHAP)" ] || fail "ipod book: no PREVCHAP button"
-bookstate() { last "$1" | grep -a '^song=S=\|^chapter=I=\|^chapters=I=' | tr '\n' ' '; }
 [ "$(bookstate "$work/ipod-book/err")" = "song=S=Book of Tides chapter=I=1 chapters=I=3 " ] ||
   fail "ipod book: $(bookstate "$work/ipod-book/err")"
-run ipod-chapter "$settings_ipod" 1020 "${book[@]}" "900 down $cx $cy" "901 up $cx $cy"
+chapter_moved() { [ "$(bookstate "$1/err")" = "song=S=Book of Tides chapter=I=2 chapters=I=3 " ] &&
+                  grep -aq '^flash_msg=S=Next chapter$' "$1/err" && grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log"; }
+awaited=chapter_moved run ipod-chapter "$settings_ipod" 1020 "${book[@]}" "900 down $cx $cy" "901 up $cx $cy"
 [ "$(bookstate "$work/ipod-chapter/err")" = "song=S=Book of Tides chapter=I=2 chapters=I=3 " ] ||
   fail "ipod chapter: $(bookstate "$work/ipod-chapter/err")"
 grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod chapter: no message"
@@ -265,6 +325,8 @@ grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod cha
 # close the speed dialog.
 read -r ox oy <<<"$(hot "$work/ipod-book/err" BOT_2)"
 [ -n "${ox:-}" ] || fail "ipod speed: no Options button"
+# The options are the navigator's own screens (no answer of the stand-in
+# to wait for), and close when left alone: these runs keep their frames.
 run ipod-options "$settings_ipod" 960 "${book[@]}" "900 down $ox $oy" "901 up $ox $oy"
 last "$work/ipod-options/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Options$' || fail "ipod speed: no options"
 read -r dx dy <<<"$(hot "$work/ipod-options/err" BOT_1)"
@@ -299,11 +361,11 @@ standin() {  # <name> <options...>: a stand-in of its own; its device in $device
   shift
   python3 "$src/tools/ipodpeer/ipodpeer.py" --log "$work/$name.log" "$@" >"$work/$name.out" </dev/null &
   extra_peers="${extra_peers:-} $!"
-  for i in $(seq 50); do [ -s "$work/$name.out" ] && break; sleep 0.1; done
+  started "$work/$name.out" $!
   device=$(head -1 "$work/$name.out")
   [ -n "$device" ] || fail "$name: the stand-in printed no device"
 }
-trap 'for p in ${extra_peers:-}; do kill "$p" 2>/dev/null; done; navhost_cleanup' EXIT
+trap 'for p in ${extra_peers:-} ${nav:-}; do kill "$p" 2>/dev/null; done; navhost_cleanup' EXIT
 starts() { grep -a -c '^<< ff 55 03 00 01 04 f8$' "$1"; }
 standin silent-wait --silent
 NAV_IPOD_DEVICE=$device run ipod-wait "$settings_ipod" 200 "0 mainmenu"
@@ -326,7 +388,10 @@ waited=$(starts "$work/silent-wait.log") aborted=$(starts "$work/silent-abort.lo
 # close one after the other (the main menu goes with the music menu it
 # opened: the map shows).
 standin gone --quit-on "04 00 1a 05"
-NAV_IPOD_DEVICE=$device run ipod-gone "$settings_ipod" 520 "0 mainmenu" "400 key 52"
+unplugged() { grep -aq '^-- hanging up$' "$work/gone.log" && grep -aq '^flash_msg=S=iPod disconnected$' "$1/err" &&
+              case $(last "$1/err" | awk -F= '/^GADGET_PROPERTIES=T=name=S=/ { print $5 }') in
+                CMenuMP3 | CBrowseMP3 | CMp3Slider | "") false ;; esac; }
+NAV_IPOD_DEVICE=$device awaited=unplugged run ipod-gone "$settings_ipod" 520 "0 mainmenu" "400 key 52"
 grep -aq '^-- hanging up$' "$work/gone.log" || fail "ipod gone: the stand-in was never asked for songs"
 grep -aq '^flash_msg=S=iPod disconnected$' "$work/ipod-gone/err" || fail "ipod gone: no message"
 gone=$(last "$work/ipod-gone/err" | awk -F= '/^GADGET_PROPERTIES=T=name=S=/ { print $5 }')
