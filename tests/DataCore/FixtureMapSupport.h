@@ -71,6 +71,19 @@ public:
         iData.FindLineIndexToNode(&line, from, NodeId(aTo));
         return line;
     }
+    // A point of the shape of the line from one letter's node to another's
+    // (its drawn points in order, the nodes at both ends); a failed test and
+    // (0, 0) when the shape does not read with that many points.
+    TPoint ShapePoint(char aFrom, char aTo, int32_t aIndex, int32_t aPoints) {
+        TPoint* shape = nullptr;
+        int32_t count = 0;
+        TRoadID ref = KNoRoad;
+        const int32_t read = iData.ReadLineShape(&ref, Node(aFrom), Node(aTo), &shape, &count, nullptr);
+        EXPECT_EQ(read, aPoints) << "shape " << aFrom << aTo;
+        const TPoint point = read == aPoints && aIndex < read ? shape[aIndex] : TPoint(0, 0);
+        if (shape) iData.ReleaseShapeBuffer(shape);
+        return point;
+    }
     // The line's street name as stored (lower case), empty when none.
     std::string LineName(TLineRec aLine) {
         const int32_t id = iData.GetLineNameId(aLine);

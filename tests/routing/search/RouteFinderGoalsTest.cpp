@@ -202,12 +202,9 @@ TEST(BareStart, AtABendTheRoadIsFoundOrTheSearchFails) {
     )",
                               "akb residential\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
-    TPoint* shape = nullptr;
-    int32_t count = 0;
-    TRoadID ref = KNoRoad;
-    ASSERT_EQ(map.Data().ReadLineShape(&ref, map.Node('a'), map.Node('b'), &shape, &count, nullptr), 3);
-    const TPoint at(shape[1].x + 3, shape[1].y + 2);
-    map.Data().ReleaseShapeBuffer(shape);
+    const TPoint bend = map.ShapePoint('a', 'b', 1, 3);
+    ASSERT_FALSE(HasFailure());
+    const TPoint at(bend.x + 3, bend.y + 2);
     // The chord runs about 800 m from the start: beyond the 50 m and the
     // reach a scan allows for lines met through their nodes.
     const TPoint a(map.Node('a').iX, map.Node('a').iY);

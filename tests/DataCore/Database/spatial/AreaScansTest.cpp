@@ -367,12 +367,8 @@ TEST(AreaScansDrawn, AShapeThatCannotBeReadEndsTheScanWithItsCode) {
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     CData& data = map.Data();
     ASSERT_LT(map.NodeId('k'), 0);  // a shape point, no node
-    TPoint* shape = nullptr;
-    int32_t count = 0;
-    TRoadID ref = KNoRoad;
-    ASSERT_EQ(data.ReadLineShape(&ref, map.Node('a'), map.Node('b'), &shape, &count, nullptr), 3);
-    const TPoint bend = shape[1];
-    data.ReleaseShapeBuffer(shape);
+    const TPoint bend = map.ShapePoint('a', 'b', 1, 3);
+    ASSERT_FALSE(HasFailure());
     TRect area(bend.x - 20, bend.y - 20, bend.x + 20, bend.y + 20);
     auto* resolver = new CAreaResolver(&data, 0);
     const auto scan = [&](int32_t aReadType) {

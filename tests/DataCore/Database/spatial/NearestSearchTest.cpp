@@ -267,12 +267,8 @@ TEST(NearestSearchDrawn, WhatASearchKeepsReadsAsDecoded) {
                               "akb residential name=Bent Road\n");
     ASSERT_TRUE(map.IsOpen()) << map.Error();
     CData& data = map.Data();
-    TPoint* shape = nullptr;
-    int32_t count = 0;
-    TRoadID ref = KNoRoad;
-    ASSERT_EQ(data.ReadLineShape(&ref, map.Node('a'), map.Node('b'), &shape, &count, nullptr), 3);
-    const TPoint bend = shape[1];
-    data.ReleaseShapeBuffer(shape);
+    const TPoint bend = map.ShapePoint('a', 'b', 1, 3);
+    ASSERT_FALSE(HasFailure());
     const TPoint at(bend.x + 2, bend.y - 3);
 
     struct TFound {
