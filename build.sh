@@ -72,14 +72,11 @@ case "${1:-}" in
     configure_and_build build/test -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNAV_TESTS=ON -DNAV_SANITIZE=ON
     cd build/test
-    # A test that keeps a core busy takes one of the resource file's slots,
-    # one a core; the tests that mostly wait in real time (labelled "waits")
-    # take none, and the jobs beyond the cores run them beside the others
-    # instead of leaving a core idle while they wait.
-    cores=$(nproc)
-    printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' "$cores" \
-      >cores.json
-    ctest --output-on-failure --timeout 600 -j "$((cores + 6))" --resource-spec-file cores.json
+    # A test that keeps a core busy takes one of the build's core slots (one
+    # a core, build/test/cores.json); the tests that mostly wait in real time
+    # (labelled "waits") take none, and the jobs beyond the cores run them
+    # beside the others instead of leaving a core idle while they wait.
+    ctest --output-on-failure --timeout 600 -j "$(($(nproc) + 6))"
     ;;
   *)
     echo "usage: $0 run|test" >&2

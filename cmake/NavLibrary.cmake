@@ -90,13 +90,12 @@ function(nav_add_test name folder)
 endfunction()
 
 # nav_tests_use_a_core(): each test of the current folder not labelled
-# "waits" takes one slot of the "cores" resource. build.sh hands ctest a
-# resource file with a slot per core and more jobs than cores: no more
-# tests that keep a core busy run at once than there are cores, and the
-# tests that mostly wait in real time (stand-ins, a host at real speed,
-# labelled "waits") run beside them instead of holding a core idle. Without
-# a resource file ctest ignores the slots. Called at the end of each folder
-# that adds tests.
+# "waits" takes one slot of the "cores" resource, which the build folder
+# gives a slot per core (the top CMakeLists.txt); build.sh runs ctest with
+# more jobs than cores: no more tests that keep a core busy run at once than
+# there are cores, and the tests that mostly wait in real time (stand-ins, a
+# host at real speed, labelled "waits") run beside them instead of holding
+# a core idle. Called at the end of each folder that adds tests.
 function(nav_tests_use_a_core)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test ${tests})
