@@ -408,10 +408,10 @@ try:
     open(os.path.join(data, "end.go"), "w").close()
     a.close()
     b.close()
-    try:
-        host.wait(120)
-    except subprocess.TimeoutExpired:
-        pass
+    # The script ends at the word; the host runs on until it is stopped
+    # (its frame count is far beyond the test), so it is stopped here.
+    time.sleep(1)
+    check(host.poll() is None, "navhost runs on after the script's end")
 finally:
     if host and host.poll() is None:
         host.terminate()

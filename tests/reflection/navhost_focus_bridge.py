@@ -168,10 +168,10 @@ try:
     check("ERROR CFocusClient::Reply" not in out, "the remote host took every screen")
     check(host.poll() is None, "navhost runs on")
     open(os.path.join(data, "end.go"), "w").close()
-    try:
-        host.wait(120)
-    except subprocess.TimeoutExpired:
-        pass
+    # The script ends at the word; the host runs on until it is stopped
+    # (its frame count is far beyond the test), so it is stopped here.
+    time.sleep(1)
+    check(host.poll() is None, "navhost runs on after the script's end")
 finally:
     stop((remote, host), work, ("remote.out", "out"), 3000)
     shutil.rmtree(work, ignore_errors=True)
