@@ -59,6 +59,10 @@ bool ReadHostEvents(const std::string& aPath, std::vector<THostEvent>& aOut, std
             std::getline(words >> std::ws, event.iText);
         } else if (kind == "mainmenu") {
             event.iKind = THostEvent::EMainMenu;
+        } else if (kind == "wait") {
+            event.iKind = THostEvent::EWait;
+            std::getline(words >> std::ws, event.iText);
+            ok = !event.iText.empty();
         } else {
             return Fail(aError, lineNumber, "unknown event kind \"" + kind + "\"");
         }

@@ -343,6 +343,7 @@ public:
             case THostEvent::EWheel: b->Wheel(aEvent.iA); break;
             case THostEvent::ECommand: b->SendCommand(aEvent.iText.c_str(), &gReply, 0); break;
             case THostEvent::EMainMenu: b->ShowMainMenu(); break;
+            case THostEvent::EWait: break;
             }
         });
     }
@@ -366,6 +367,21 @@ public:
     long long iFrameNumber = 0;
 };
 
+// Feeds the events due before aHost's frame. A wait whose file is missing
+// holds the events after it: each frame it waits moves them one frame later
+// (aShift), so that they keep their distances from the moment it ended.
+void FeedDue(THost& aHost, const std::vector<THostEvent>& aEvents, size_t& aNext, long long& aShift) {
+    while (aNext < aEvents.size() && aEvents[aNext].iFrame + aShift <= aHost.iFrameNumber) {
+        const THostEvent& event = aEvents[aNext];
+        if (event.iKind == THostEvent::EWait && access(event.iText.c_str(), F_OK) != 0) {
+            aShift = aHost.iFrameNumber + 1 - event.iFrame;
+            return;
+        }
+        aHost.Feed(event);
+        ++aNext;
+    }
+}
+
 // The picture of frame aFrame beside aPng: "drive.png" -> "drive-200.png".
 std::string FramePngPath(const std::string& aPng, long long aFrame) {
     const size_t slash = aPng.rfind('/');
@@ -378,8 +394,9 @@ int RunHeadless(THost& aHost, const std::vector<THostEvent>& aEvents, const char
     const long long frames = gOptions.iFrames >= 0 ? gOptions.iFrames : 30;
     const std::string png = AbsolutePath(gOptions.iPng.empty() ? "navhost.png" : gOptions.iPng);
     size_t next = 0;
+    long long shift = 0;
     for (aHost.iFrameNumber = 0; aHost.iFrameNumber < frames; ++aHost.iFrameNumber) {
-        while (next < aEvents.size() && aEvents[next].iFrame <= aHost.iFrameNumber) aHost.Feed(aEvents[next++]);
+        FeedDue(aHost, aEvents, next, shift);
         if (!aHost.Frame()) {
             ++aHost.iFrameNumber;
             break;
@@ -481,9 +498,10 @@ int RunWindow(THost& aHost, const std::vector<THostEvent>& aEvents) {
     const int32_t scale = gOptions.iScale;
     bool running = true;
     size_t next = 0;
+    long long shift = 0;
     for (aHost.iFrameNumber = 0; running; ++aHost.iFrameNumber) {
         if (gOptions.iFrames >= 0 && aHost.iFrameNumber >= gOptions.iFrames) break;
-        while (next < aEvents.size() && aEvents[next].iFrame <= aHost.iFrameNumber) aHost.Feed(aEvents[next++]);
+        FeedDue(aHost, aEvents, next, shift);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             switch (event.type) {

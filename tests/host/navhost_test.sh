@@ -47,6 +47,19 @@ IN
   # frames answer the first and the third.
   grep -q "command reply: Busy" "$work/err" || fail "no Busy answer"
   [ "$(grep -c "command reply:" "$work/err")" = 3 ] || fail "not three command replies"
+  # A wait holds the events after it until its file exists: with the file
+  # there they come, without it the run ends with none of them fed (the
+  # frames run all the same).
+  touch "$work/go"
+  for wait_for in go absent; do
+    printf '2 wait %s\n3 command PING|\n5 wait %s\n6 command PONG|\n' "$work/go" "$work/$wait_for" >"$work/wait.txt"
+    out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 20 --input "$work/wait.txt" \
+          --png "$work/wait.png" 2>"$work/err") || fail "exit $? with waits ($(cat "$work/err"))"
+    grep -q "20 frames run" <<<"$out" || fail "waiting for $wait_for: not 20 frames"
+    replies=$(grep -c "command reply:" "$work/err")
+    want=$([ $wait_for = go ] && echo 2 || echo 1)
+    [ "$replies" = "$want" ] || fail "waiting for $wait_for: $replies command replies, not $want"
+  done
   ;;
 missing-pack)
   mkdir -p "$work/user"
@@ -73,6 +86,11 @@ bad-input)
   cat "$work/err"
   [ $status -eq 1 ] || fail "exit $status, not 1"
   grep -q 'line 1: unknown event kind "jump"' "$work/err" || fail "no line in the message"
+  printf '0 key 40\n3 wait\n' > "$work/input.txt"
+  "$navhost" --headless --data "$data" --input "$work/input.txt" 2>"$work/err"
+  status=$?
+  [ $status -eq 1 ] || fail "a wait without a file: exit $status, not 1"
+  grep -q 'line 2: bad arguments for wait' "$work/err" || fail "a wait without a file: $(cat "$work/err")"
   # A screen the library cannot draw is refused before it starts.
   "$navhost" --headless --data "$data" --size 2048x272 2>"$work/err"
   status=$?

@@ -119,10 +119,7 @@ try:
         shutil.copy(picture, os.path.join(pictures, "navhost-focus-phone-menu.png"))
     out = open(out_path, errors="replace").read()
     check("ERROR CFocusClient::Reply" not in out, "the remote host took every screen")
-    try:
-        host.wait(600)
-    except subprocess.TimeoutExpired:
-        pass
+    # Nothing is read after this: the host's last frames are not waited for.
 finally:
     stop((remote, host, peer), work, ("remote.out", "phone.log", "err"), 2000)
     shutil.rmtree(work, ignore_errors=True)

@@ -55,6 +55,16 @@ def metres(a, b):
     return 2 * 6371000 * math.asin(math.sqrt(h))
 
 
+def unanswered(peer, message, name, where, probe, probe_name, probe_where):
+    """Whether message goes unanswered: a probe sent after it to the same
+    service is answered, and an answer to message would have come first (a
+    connection's messages are handled in turn, and a search queued behind a
+    running one runs after it), so nothing is waited for beyond the probe."""
+    peer.send(message)
+    peer.send(probe)
+    return peer.wait(probe_name, probe_where, 60) is not None and peer.wait(name, where, 0) is None
+
+
 work = tempfile.mkdtemp()
 host = None
 try:
@@ -158,8 +168,9 @@ try:
           "%s %s lies where the extract has it: %s, %s" % (STREET, NUMBER, map_units, osm_points))
     unknown = address(26, 3, country="Atlantis", city="Monaco")
     check(unknown and unknown["locations"] == [], "an unknown country: an empty list")
-    a.send(ns.query_address(27, 4, country="", city="Monaco", street=STREET))
-    check(a.wait("Locations", lambda f: f["request"] == 27, 3) is None, "level 4 without a country is not answered")
+    check(unanswered(a, ns.query_address(27, 4, country="", city="Monaco", street=STREET), "Locations",
+                     lambda f: f["request"] == 27, ns.query_address(127, 1, country="Mon"), "Locations",
+                     lambda f: f["request"] == 127), "level 4 without a country is not answered")
     crossings = address(28, 5, country="Monaco", city="Monaco", street=STREET, kind=1, detail="")
     check(crossings is not None and all(v == 65535 for _, v in crossings["locations"]),
           "level 5 crossings of the street: %d" % len((crossings or {"locations": []})["locations"]))
@@ -184,16 +195,16 @@ try:
     b.ask(ns.query_position(33, *at, max_count=0), "Locations", lambda f: f["request"] == 33)  # b's releases done
     gone = a.ask(ns.get_position(copy, 1), "Position", lambda f: f["location"] == copy)
     check(gone and gone["position"] is None, "released from another connection, twice: gone")
-    a.send(ns.get_address(0))
-    check(a.wait("Address", lambda f: f["location"] == 0, 3) is None, "the address of handle 0 is not asked for")
+    check(unanswered(a, ns.get_address(0), "Address", lambda f: f["location"] == 0, ns.get_address(house), "Address",
+                     lambda f: f["location"] == house), "the address of handle 0 is not asked for")
 
     # ---- texts at their limits
     long_text = "a" * 1020
     limit = address(41, 4, country="Monaco", city=long_text, street=long_text)
     check(limit is not None and limit["locations"] == [], "1020-byte texts: searched, nothing found")
     over = ns.Writer(71, 3).u16(42).u8(4).text("Monaco").text("a" * 1021).text("").text("x").u8(0).u32(0).u8(5).bytes()
-    a.send(over)
-    check(a.wait("Locations", lambda f: f["request"] == 42, 3) is None, "a 1021-byte text is refused")
+    check(unanswered(a, over, "Locations", lambda f: f["request"] == 42, ns.query_address(142, 1, country="Mon"),
+                     "Locations", lambda f: f["request"] == 142), "a 1021-byte text is refused")
     after = a.ask(ns.query_position(43, *at), "Locations", lambda f: f["request"] == 43)
     check(after is not None and not a.client.closed, "the connection goes on after a refused text")
 
@@ -323,8 +334,9 @@ try:
     listed = c.ask(ns.query_locations(63, ns.STORE_FAVOURITES, name="PAR ipc", max_count=10), "StoredLocations",
                    lambda f: f["request"] == 63)
     check(listed and len(listed["locations"]) == 1, "the favourites named like it: %s" % listed)
-    c.send(ns.query_locations(64, 6))
-    check(c.wait("StoredLocations", lambda f: f["request"] == 64, 3) is None, "store 6 is not answered")
+    check(unanswered(c, ns.query_locations(64, 6), "StoredLocations", lambda f: f["request"] == 64,
+                     ns.query_locations(164, ns.STORE_FAVOURITES, max_count=0), "StoredLocations",
+                     lambda f: f["request"] == 164), "store 6 is not answered")
 
     # ---- points of interest of the map, around a place, against the extract
     cafe_osm = subprocess.run([osmfacts, extract, "poi", CAFE], capture_output=True, text=True).stdout.split()
@@ -456,20 +468,21 @@ try:
 
     # ---- a route planned by the driver on the navigator's own screens:
     # the main menu, plan a route, an address typed and confirmed (the
-    # input of the plan-route run, some seconds later, when the peer is
-    # there). The peer hears of the construction with request 0, its route
-    # built and followed at once, and progress along it.
+    # input of the plan-route run, held until the peer is there). The peer
+    # hears of the construction with request 0, its route built and
+    # followed at once, and progress along it.
     with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
         f.write(settings)
     typed = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screens", "destination", "data",
                          "address-entry.input")
     later = os.path.join(work, "typed.input")
+    peer_there = os.path.join(work, "peer.go")
     with open(typed) as f, open(later, "w") as out:
-        out.write("0 down 460 260\n0 up 460 260\n")
+        out.write("0 down 460 260\n0 up 460 260\n1 wait %s\n" % peer_there)
         for line in f:
             fields = line.split()
             if fields and fields[0].isdigit():
-                out.write("%d %s\n" % (int(fields[0]) + 10000, " ".join(fields[1:])))
+                out.write("%d %s\n" % (int(fields[0]) + 10, " ".join(fields[1:])))
     # The vehicle stands where the plan-route run puts it.
     host = subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
                              "--start", "742000,4373500", "--frames", "100000000", "--input", later,
@@ -478,6 +491,7 @@ try:
                             env=env)
     d = session()
     check(d.wait("RouteConstructed", None, 0.5) is None, "nothing pending when the peer came (it came in time)")
+    open(peer_there, "w").close()
     started = d.wait("RouteConstructed", None, 240)
     check(started is not None and started["request"] == 0, "the driver's construction, request 0: %s (navhost %s: %s)" %
           (started, host.poll(), open(os.path.join(work, "err"), errors="replace").read()[-1500:] if not started else ""))

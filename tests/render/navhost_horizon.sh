@@ -50,8 +50,23 @@ def check(path):
     # The map: down to three quarters of the picture (the status bar below).
     bottom = h * 3 // 4
     black = [[sum(pixel(x, y)) < 90 for x in range(w)] for y in range(bottom)]
-    solid = [(x, y) for y in range(4, bottom - 4) for x in range(4, w - 4)
-             if all(black[y + dy][x + dx] for dy in range(-4, 5) for dx in range(-4, 5))]
+    # The pixels whose 9x9 square is all black, in the order of the rows:
+    # the rows' runs of nine black pixels, then the columns' runs of nine of
+    # those (testing each square whole took most of the script's time).
+    across = []
+    for row in black:
+        centres, run = [False] * w, 0
+        for x in range(w):
+            run = run + 1 if row[x] else 0
+            if run >= 9:
+                centres[x - 4] = True
+        across.append(centres)
+    solid, runs = [], [0] * w
+    for y in range(bottom):
+        for x in range(w):
+            runs[x] = runs[x] + 1 if across[y][x] else 0
+        if y >= 8:
+            solid += [(x, y - 4) for x in range(w) if runs[x] >= 9]
     return sky, solid
 
 bad = []
