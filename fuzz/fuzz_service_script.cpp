@@ -12,8 +12,11 @@
 // this target a few seconds an input). Otherwise the input is the script.
 // fuzz-timeout: 5
 // fuzz-runs: 3000
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzFiles.h"
 #include "tasks/script/ScriptElements.h"
@@ -39,6 +42,71 @@ const char KBase[] =
     " fa=\"stop\" a=\"stop\"/>"
     "</s><s id=\"after\"></s>";
 
+// aHead, then aPattern repeated until the text holds at least
+// KScriptMaxTextBytes, each "#" of a repetition replaced with its number
+// (0 for the first). Written into the string's bytes a piece at a time: this
+// file is built unoptimised with the engine's comparison hooks, where
+// appending 256 KB byte by byte took twenty times as long as the two parses.
+std::string RepeatedScript(const std::string& aHead, const std::string& aPattern) {
+    std::string text = aHead;
+    const size_t limit = size_t(KScriptMaxTextBytes);
+    if (aPattern.empty() || text.size() >= limit) return text;
+    struct TPiece {
+        const char* iText;
+        size_t iLength;
+    };
+    std::vector<TPiece> pieces;  // the pattern cut at its "#"s
+    for (size_t from = 0;;) {
+        const size_t hash = aPattern.find('#', from);
+        const size_t end = hash == std::string::npos ? aPattern.size() : hash;
+        pieces.push_back({aPattern.data() + from, end - from});
+        if (hash == std::string::npos) break;
+        from = hash + 1;
+    }
+    const size_t head = text.size();
+    if (pieces.size() == 1) {
+        // Every repetition is the same: the first is written, then doubled.
+        const size_t repetitions = (limit - head + aPattern.size() - 1) / aPattern.size();
+        const size_t body = repetitions * aPattern.size();
+        text.resize(head + body);
+        char* out = text.data() + head;
+        std::memcpy(out, aPattern.data(), aPattern.size());
+        for (size_t done = aPattern.size(); done < body; done *= 2) {
+            std::memcpy(out + done, out, std::min(done, body - done));
+        }
+        return text;
+    }
+    // A repetition takes at most the pattern and ten digits a "#". Plain
+    // pointers and a decimal counter counted up in place: in this build a
+    // conversion of each number and a checked index cost more than the copies.
+    text.resize(limit + aPattern.size() + 10 * (pieces.size() - 1));
+    char* const out = text.data();
+    const TPiece* const piece = pieces.data();
+    const size_t count = pieces.size();
+    char number[12];
+    char* const last = number + sizeof number - 1;
+    char* first = last;
+    *last = '0';
+    size_t used = head;
+    while (used < limit) {
+        std::memcpy(out + used, piece[0].iText, piece[0].iLength);
+        used += piece[0].iLength;
+        for (size_t i = 1; i < count; ++i) {
+            const size_t digits = size_t(last - first) + 1;
+            std::memcpy(out + used, first, digits);
+            used += digits;
+            std::memcpy(out + used, piece[i].iText, piece[i].iLength);
+            used += piece[i].iLength;
+        }
+        char* digit = last;
+        while (digit >= first && *digit == '9') *digit-- = '0';
+        if (digit < first) *--first = '1';
+        else ++*digit;
+    }
+    text.resize(used);
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
@@ -54,13 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         const std::string rest(reinterpret_cast<const char*>(aData + 1), aSize - 1);
         const size_t feed = rest.find('\n');
         const std::string pattern = feed == std::string::npos ? rest : rest.substr(feed + 1);
-        if (feed != std::string::npos) text = rest.substr(0, feed);
-        for (int32_t n = 0; !pattern.empty() && text.size() < size_t(KScriptMaxTextBytes); ++n) {
-            for (char c : pattern) {
-                if (c == '#') text += std::to_string(n);
-                else text += c;
-            }
-        }
+        text = RepeatedScript(feed == std::string::npos ? std::string() : rest.substr(0, feed), pattern);
     } else if (aSize >= 2 && (aData[0] & 1)) {
         text = KBase;
         const size_t at = aData[1] * (text.size() - 1) / 255;

@@ -15,7 +15,6 @@
 #include "app/voices/VoiceManager.h"
 #include "device/HostValues.h"
 #include "foundation/active/Errors.h"
-#include "foundation/files/FileHelpers.h"
 #include "fuzz/FuzzFiles.h"
 #include "screens/voices/VoiceChooser.h"
 #include "tools/packwriter/PackWriter.h"
@@ -65,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     const size_t infoSize = split > 0 ? split - 1 : 0;
     fuzz::WriteFile(Folder() + "voices/data61.vif", info, infoSize);
     fuzz::WriteFile(Folder() + "voices/mine.grp", aData + split, aSize - split);
-    CFileExistsCache::Instance().Clear();
+    // The answers of the file-exists cache stay true from one input to the
+    // next: the two files written above exist from the first input on, and
+    // what the voice code writes or removes reports itself to the cache.
+    // Dropping them at every input had every voice number's files looked
+    // for again in every folder, two thirds of an input's time.
 
     TFuzzHost voiceHost;
     {

@@ -158,24 +158,30 @@ bool ReadElementContent(const char* aTag, char*& aCursor, std::string& aOut, boo
 }
 
 // A text in the system's form: decoded from UTF-8, at most 254 bytes.
-std::string DecodeText(const std::string& aUtf8) {
+// Read where it lies (a value in the script's buffer is not copied first).
+std::string DecodeText(const char* aUtf8, int32_t aBytes) {
+    if (aBytes <= 0) return std::string();
     Tbuf<KScriptMaxValueBytes + 1> decoded;
     Tptr view;
-    decoded.CopyFromUtf8(view, aUtf8.c_str(), int32_t(aUtf8.size()));
+    decoded.CopyFromUtf8(view, aUtf8, aBytes);
     const int32_t bytes = decoded.ByteLength() < KScriptMaxValueBytes ? decoded.ByteLength() : KScriptMaxValueBytes;
     return std::string(reinterpret_cast<const char*>(decoded.Ptr()), size_t(bytes));
 }
 
+// The description's pieces go straight onto the end of aOut: a script of
+// thousands of elements is described without a temporary text per field.
 void AppendId(std::string& aOut, const char* aName, int32_t aId) {
-    if (aId >= 0) aOut += std::string(" ") + aName + "=#" + std::to_string(aId);
+    if (aId < 0) return;
+    aOut.append(" ").append(aName).append("=#").append(std::to_string(aId));
 }
 void AppendText(std::string& aOut, const char* aName, const std::string& aText) {
-    if (!aText.empty()) aOut += std::string(" ") + aName + "=\"" + aText + "\"";
+    if (aText.empty()) return;
+    aOut.append(" ").append(aName).append("=\"").append(aText).append("\"");
 }
 void AppendImage(std::string& aOut, const char* aName, const ScriptImageRef& aImage) {
     if (aImage.IsNone()) return;
-    aOut += std::string(" ") + aName + "=" + (aImage.iMainPack ? "-" : "") + std::to_string(aImage.iItem) + ":" +
-            std::to_string(aImage.iSubImage);
+    aOut.append(" ").append(aName).append(aImage.iMainPack ? "=-" : "=").append(std::to_string(aImage.iItem));
+    aOut.append(":").append(std::to_string(aImage.iSubImage));
 }
 
 }  // namespace
@@ -234,23 +240,23 @@ void CScriptObject::Describe(std::string& aOut, int32_t aDepth) const {
     aOut += "\n";
 }
 
-void CScriptStatement::DescribeFields(std::string& aOut) const { aOut += " id=\"" + iId + "\""; }
+void CScriptStatement::DescribeFields(std::string& aOut) const { aOut.append(" id=\"").append(iId).append("\""); }
 
 void CScript::Describe(std::string& aOut, int32_t aDepth) const {
     aOut.append(size_t(aDepth) * 2, ' ');
-    aOut += "s id=\"" + iId + "\"";
+    aOut.append("s id=\"").append(iId).append("\"");
     AppendText(aOut, "re", iPackName);
     AppendText(aOut, "sea", iStartAtId);
-    if (iContentSize) aOut += " cs=" + std::to_string(iContentSize);
+    if (iContentSize) aOut.append(" cs=").append(std::to_string(iContentSize));
     aOut += "\n";
     for (const auto& statement : iStatements) statement->Describe(aOut, aDepth + 1);
 }
 
 void CScriptOption::DescribeFields(std::string& aOut) const {
-    aOut += " id=" + std::to_string(iId);
+    aOut.append(" id=").append(std::to_string(iId));
     AppendId(aOut, "t", iTextId);
     AppendImage(aOut, "i", iImage);
-    if (iState) aOut += " st=" + std::to_string(iState);
+    if (iState) aOut.append(" st=").append(std::to_string(iState));
 }
 
 void CScriptActionOption::DescribeFields(std::string& aOut) const {
@@ -641,7 +647,7 @@ bool CScriptMessage::ParseAttributes(TScriptParser& aParser, CScriptObject* aPar
     }
     std::string raw;
     if (!ReadElementContent("ms", aCursor, raw, true, aError)) return false;
-    iContent = DecodeText(raw);
+    iContent = DecodeText(raw.data(), int32_t(raw.size()));
     return r.Register(iContent.c_str(), int32_t(iContent.size()), iText);
 }
 
@@ -829,7 +835,7 @@ EValue ReadValue(char*& aCursor, ScriptAttribute& aAttribute) {
         return EValue::EValue;
     }
     aAttribute.iInteger = KScriptNoInteger;
-    const std::string decoded = DecodeText(std::string(raw, size_t(length)));
+    const std::string decoded = DecodeText(raw, length);
     if (int32_t(decoded.size()) <= length) {
         std::memcpy(raw, decoded.data(), decoded.size());
         length = int32_t(decoded.size());
@@ -949,12 +955,9 @@ int32_t ParseScriptText(TScriptParser& aParser, char* aText, int32_t aLength, TS
             }
             attributes.push_back(std::move(attribute));
         }
-        // The tag name is cut off from what follows only now: the value
-        // reader above may still have needed the bytes after it.
-        const std::string tagName(tag, size_t(name));
-        std::unique_ptr<CScriptObject> element(NewElement(tagName.c_str(), name, aParser.iRestricted != 0));
+        std::unique_ptr<CScriptObject> element(NewElement(tag, name, aParser.iRestricted != 0));
         if (!element) {
-            aError.Set(7, KBadToken, tagName.c_str());
+            aError.Set(7, KBadToken, tag, name);
             return fail();
         }
         if (!element->ParseAttributes(aParser, current, p, attributes, aError)) return fail();

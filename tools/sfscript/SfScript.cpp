@@ -21,8 +21,9 @@ bool Describe(const std::string& aText, bool aRestricted, std::string& aOut) {
     TScriptParser parser;
     parser.iHost = &host;
     parser.iRestricted = aRestricted ? 1 : 0;
+    // The parser decodes values in place, so it reads a copy; the copy's own
+    // terminating NUL ends the text (a NUL pushed on would reallocate it).
     std::string buffer = aText;
-    buffer.push_back(0);
     TScriptList elements;
     TScriptError error;
     aOut.clear();
