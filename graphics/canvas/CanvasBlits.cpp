@@ -372,12 +372,22 @@ void CCanvas::DrawWithAlphaSprite(const TRect& aRect, const CSprite* aColour, co
     const int64_t w = std::min(aColour->Width(), aAlpha->Width()), h = std::min(aColour->Height(), aAlpha->Height());
     TRect cut;
     if (!TCI::Cut(*this, aRect.left, aRect.top, aRect.left + w, aRect.top + h, cut)) return;
+    // The two sprites' rows are read through their own pointers: calling
+    // into the sprites for each pixel of the status bar's backgrounds,
+    // drawn every frame, was most of the blit's time.
+    const bool colour16 = aColour->Is16Bit();
+    const int64_t colourWidth = aColour->Width(), alphaWidth = aAlpha->Width();
+    const uint8_t* colourPixels = aColour->Pixels();
+    const uint8_t* alphaPixels = aAlpha->Pixels();
     for (int32_t y = cut.top; y < cut.bottom; ++y) {
+        const int64_t sy = y - aRect.top;
+        const uint8_t* alphaRow = alphaPixels + 2 * sy * alphaWidth;
+        const uint8_t* colourRow = colourPixels + (colour16 ? 2 : 1) * sy * colourWidth;
         for (int32_t x = cut.left; x < cut.right; ++x) {
-            const int32_t sx = x - aRect.left, sy = y - aRect.top;
-            const int32_t level = (aAlpha->Pixel16(sx, sy) >> 5) & 63;
+            const int64_t sx = x - aRect.left;
+            const int32_t level = (LoadPixel16(alphaRow + 2 * sx) >> 5) & 63;
             if (level == 63) continue;
-            uint16_t colour = aColour->Is16Bit() ? aColour->Pixel16(sx, sy) : Rgb565(aColour->Pixel8(sx, sy));
+            uint16_t colour = colour16 ? LoadPixel16(colourRow + 2 * sx) : Rgb565(colourRow[sx]);
             if (aWhiteKey && colour == KKey565) colour = 0xFFFF;
             if (level != 0) {
                 const uint16_t dest = TCI::Read565(*this, x, y);
