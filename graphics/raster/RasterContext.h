@@ -16,9 +16,9 @@
 // cut to the clip rectangle (thin lines) or to a guard rectangle around it
 // (thick lines, dashes) before they are walked, and polygons that leave the
 // clip rectangle are cut into pieces inside it; so no primitive writes
-// outside the surface whatever its coordinates. Public entry points that
-// the Parts leave unclipped (FillSpan, PlotCoverage) are checked against
-// the area here.
+// outside the surface whatever its coordinates. Public entry points whose
+// callers pass coordinates unclipped (FillSpan, PlotCoverage) are checked
+// against the area here.
 //
 // Anti-aliased polygon fills expect clockwise points on the screen (y
 // growing downwards); the other order leaves the rows unfilled.
