@@ -542,10 +542,22 @@ void CRasterContext::DrawEllipseQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, 
             QuadrantPoints(rx, ry, large);
             count = int32_t(large.size());
         }
-        // Read by index: a plotter may draw another quadrant meanwhile.
-        for (int32_t k = 0; k < count; ++k) {
-            const TPoint p = large.empty() ? iQuadrantPoints[size_t(first + k)] : large[size_t(k)];
-            iPlotter(*this, aCx + aSx * p.x, aCy - aSy * p.y);
+        const TPoint* points = large.empty() ? iQuadrantPoints.data() + first : large.data();
+        if (iPlotter == TPlotter(&R::Record)) {
+            // Recording keeps each row's least and greatest x: of a row's
+            // run of points (region 1 steps x along a row) only the two ends
+            // can change them.
+            for (int32_t k = 0; k < count; ++k) {
+                const int32_t y = points[k].y;
+                if (k > 0 && k + 1 < count && points[k - 1].y == y && points[k + 1].y == y) continue;
+                R::Record(*this, aCx + aSx * points[k].x, aCy - aSy * y);
+            }
+        } else {
+            // Read by index: a plotter may draw another quadrant meanwhile.
+            for (int32_t k = 0; k < count; ++k) {
+                const TPoint p = large.empty() ? iQuadrantPoints[size_t(first + k)] : large[size_t(k)];
+                iPlotter(*this, aCx + aSx * p.x, aCy - aSy * p.y);
+            }
         }
         iCoverage = 256;
         iSecondaryOffset = 0;
