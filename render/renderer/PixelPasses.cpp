@@ -26,6 +26,12 @@ uint16_t* Row16(CCanvas& aCanvas, int32_t aY) {
     return reinterpret_cast<uint16_t*>(aCanvas.Pixels() + int64_t(aY) * aCanvas.Stride());
 }
 
+int32_t FirstSource(const TSoftEdges& aSoft) {
+    int32_t first = 0;
+    while (first < 256 && !aSoft.iSoft[first] && !IsOutlined(first)) ++first;
+    return first;
+}
+
 // The state SmoothAreaEdges works on.
 struct TSmoother {
     CCanvas& iClass;
@@ -44,6 +50,9 @@ struct TSmoother {
     const int64_t iClassStride = iClass.Stride();
     const int64_t iEdgeStride = iEdges.Stride();
     const int64_t iTargetStride = iTarget.Stride();
+    // The least style that is soft or outlined: the pixels below it, most
+    // of the map, have no edge to give their neighbours.
+    const int32_t iFirstSource = FirstSource(iSoft);
 
     // The accessors below are read for every pixel and its neighbours; the
     // sanitizers' build left them as calls.
@@ -137,6 +146,7 @@ struct TSmoother {
         const uint8_t* row = iClassPixels + aY * iClassStride;
         for (int32_t x = iRect.left; x < iRect.right; ++x) {
             const int32_t s = row[x];
+            if (s < iFirstSource) continue;  // the areas and the background
             const bool soft = iSoft.iSoft[s] != 0;
             if (!soft && !IsOutlined(s)) continue;
             for (int32_t d = 0; d < 4; ++d) {
