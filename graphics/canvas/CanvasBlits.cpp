@@ -44,13 +44,13 @@ public:
     void Put(int32_t aSx, int32_t aSy, int32_t aX, int32_t aY) {
         switch (iMode) {
             case E8To8: {
-                const uint8_t v = iSprite.Pixel8(aSx, aSy);
+                const uint8_t v = Pixel8(aSx, aSy);
                 if (iKeyed && v == iKey) return;
                 *TCI::At8(iCanvas, aX, aY) = iMap ? iMap[v] : v;
                 return;
             }
             case E16To8: {
-                uint16_t p = iSprite.Pixel16(aSx, aSy);
+                uint16_t p = Pixel16(aSx, aSy);
                 if (iTransparent && p == KKey565) return;
                 if (iDimmed) p = TCI::Dim(p);
                 const int32_t index = NearestIndexOf565(p);
@@ -58,24 +58,24 @@ public:
                 return;
             }
             case E16To16: {
-                uint16_t p = iSprite.Pixel16(aSx, aSy);
+                uint16_t p = Pixel16(aSx, aSy);
                 if (iTransparent && p == KKey565) return;
                 if (iDimmed) p = TCI::Dim(p);
                 *TCI::At16(iCanvas, aX, aY) = TCI::Map565(iCanvas, p);
                 return;
             }
             case E8To16: {
-                const uint8_t v = iSprite.Pixel8(aSx, aSy);
+                const uint8_t v = Pixel8(aSx, aSy);
                 *TCI::At16(iCanvas, aX, aY) = Rgb565(iMap ? iMap[v] : v);
                 return;
             }
             case E8To16Keyed: {
-                const uint8_t v = iSprite.Pixel8(aSx, aSy);
+                const uint8_t v = Pixel8(aSx, aSy);
                 if (v != iKey) *TCI::At16(iCanvas, aX, aY) = Rgb565(v);
                 return;
             }
             case E8To16Coverage: {
-                const uint8_t v = iSprite.Pixel8(aSx, aSy);
+                const uint8_t v = Pixel8(aSx, aSy);
                 if (v == iKey) return;
                 uint16_t* out = TCI::At16(iCanvas, aX, aY);
                 *out = TCI::Coverage(iCanvas, *out, TCI::GreenLevel(iMap[v]));
@@ -85,9 +85,16 @@ public:
     }
 
 private:
+    // The sprite's pixels by position, its size taken once: the sprite's
+    // own accessors decode its header at every pixel.
+    uint16_t Pixel16(int32_t aSx, int32_t aSy) const { return LoadPixel16(iPixels + 2 * (int64_t(aSy) * iWidth + aSx)); }
+    uint8_t Pixel8(int32_t aSx, int32_t aSy) const { return iPixels[int64_t(aSy) * iWidth + aSx]; }
+
     enum EMode { E8To8, E16To8, E16To16, E8To16, E8To16Keyed, E8To16Coverage };
     CCanvas& iCanvas;
     const CSprite& iSprite;
+    const uint8_t* iPixels = iSprite.Pixels();
+    const int64_t iWidth = iSprite.Width();
     bool iTransparent, iDimmed;
     bool iKeyed = true;
     int32_t iKey;
