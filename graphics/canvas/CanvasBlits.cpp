@@ -44,13 +44,13 @@ public:
     void Put(int32_t aSx, int32_t aSy, int32_t aX, int32_t aY) {
         switch (iMode) {
             case E8To8: {
-                const uint8_t v = iSprite.Pixel8(aSx, aSy);
+                const uint8_t v = Pixel8(aSx, aSy);
                 if (iKeyed && v == iKey) return;
                 *TCI::At8(iCanvas, aX, aY) = iMap ? iMap[v] : v;
                 return;
             }
             case E16To8: {
-                uint16_t p = iSprite.Pixel16(aSx, aSy);
+                uint16_t p = Pixel16(aSx, aSy);
                 if (iTransparent && p == KKey565) return;
                 if (iDimmed) p = TCI::Dim(p);
                 const int32_t index = NearestIndexOf565(p);
@@ -58,24 +58,24 @@ public:
                 return;
             }
             case E16To16: {
-                uint16_t p = iSprite.Pixel16(aSx, aSy);
+                uint16_t p = Pixel16(aSx, aSy);
                 if (iTransparent && p == KKey565) return;
                 if (iDimmed) p = TCI::Dim(p);
                 *TCI::At16(iCanvas, aX, aY) = TCI::Map565(iCanvas, p);
                 return;
             }
             case E8To16: {
-                const uint8_t v = iSprite.Pixel8(aSx, aSy);
+                const uint8_t v = Pixel8(aSx, aSy);
                 *TCI::At16(iCanvas, aX, aY) = Rgb565(iMap ? iMap[v] : v);
                 return;
             }
             case E8To16Keyed: {
-                const uint8_t v = iSprite.Pixel8(aSx, aSy);
+                const uint8_t v = Pixel8(aSx, aSy);
                 if (v != iKey) *TCI::At16(iCanvas, aX, aY) = Rgb565(v);
                 return;
             }
             case E8To16Coverage: {
-                const uint8_t v = iSprite.Pixel8(aSx, aSy);
+                const uint8_t v = Pixel8(aSx, aSy);
                 if (v == iKey) return;
                 uint16_t* out = TCI::At16(iCanvas, aX, aY);
                 *out = TCI::Coverage(iCanvas, *out, TCI::GreenLevel(iMap[v]));
@@ -85,9 +85,16 @@ public:
     }
 
 private:
+    // The sprite's pixels by position, its size taken once: the sprite's
+    // own accessors decode its header at every pixel.
+    uint16_t Pixel16(int32_t aSx, int32_t aSy) const { return LoadPixel16(iPixels + 2 * (int64_t(aSy) * iWidth + aSx)); }
+    uint8_t Pixel8(int32_t aSx, int32_t aSy) const { return iPixels[int64_t(aSy) * iWidth + aSx]; }
+
     enum EMode { E8To8, E16To8, E16To16, E8To16, E8To16Keyed, E8To16Coverage };
     CCanvas& iCanvas;
     const CSprite& iSprite;
+    const uint8_t* iPixels = iSprite.Pixels();
+    const int64_t iWidth = iSprite.Width();
     bool iTransparent, iDimmed;
     bool iKeyed = true;
     int32_t iKey;
@@ -372,12 +379,22 @@ void CCanvas::DrawWithAlphaSprite(const TRect& aRect, const CSprite* aColour, co
     const int64_t w = std::min(aColour->Width(), aAlpha->Width()), h = std::min(aColour->Height(), aAlpha->Height());
     TRect cut;
     if (!TCI::Cut(*this, aRect.left, aRect.top, aRect.left + w, aRect.top + h, cut)) return;
+    // The two sprites' rows are read through their own pointers: calling
+    // into the sprites for each pixel of the status bar's backgrounds,
+    // drawn every frame, was most of the blit's time.
+    const bool colour16 = aColour->Is16Bit();
+    const int64_t colourWidth = aColour->Width(), alphaWidth = aAlpha->Width();
+    const uint8_t* colourPixels = aColour->Pixels();
+    const uint8_t* alphaPixels = aAlpha->Pixels();
     for (int32_t y = cut.top; y < cut.bottom; ++y) {
+        const int64_t sy = y - aRect.top;
+        const uint8_t* alphaRow = alphaPixels + 2 * sy * alphaWidth;
+        const uint8_t* colourRow = colourPixels + (colour16 ? 2 : 1) * sy * colourWidth;
         for (int32_t x = cut.left; x < cut.right; ++x) {
-            const int32_t sx = x - aRect.left, sy = y - aRect.top;
-            const int32_t level = (aAlpha->Pixel16(sx, sy) >> 5) & 63;
+            const int64_t sx = x - aRect.left;
+            const int32_t level = (LoadPixel16(alphaRow + 2 * sx) >> 5) & 63;
             if (level == 63) continue;
-            uint16_t colour = aColour->Is16Bit() ? aColour->Pixel16(sx, sy) : Rgb565(aColour->Pixel8(sx, sy));
+            uint16_t colour = colour16 ? LoadPixel16(colourRow + 2 * sx) : Rgb565(colourRow[sx]);
             if (aWhiteKey && colour == KKey565) colour = 0xFFFF;
             if (level != 0) {
                 const uint16_t dest = TCI::Read565(*this, x, y);

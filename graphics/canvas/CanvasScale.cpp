@@ -6,6 +6,7 @@
 #include "foundation/active/Errors.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/CanvasInternals.h"
+#include "graphics/canvas/SpriteRuns.h"
 
 using TCI = TCanvasInternals;
 
@@ -28,12 +29,12 @@ public:
 
     bool Keyed(int32_t aX, int32_t aY) const {
         if (!iTransparent) return false;
-        return iSource16 ? iSprite.Pixel16(aX, aY) == KKey565 : iSprite.Pixel8(aX, aY) == KIndexKey;
+        return iSource16 ? Pixel16(aX, aY) == KKey565 : Pixel8(aX, aY) == KIndexKey;
     }
 
     bool Nearest(int32_t aX, int32_t aY, uint16_t& aOut) const {
         if (iSource16) {
-            uint16_t p = iSprite.Pixel16(aX, aY);
+            uint16_t p = Pixel16(aX, aY);
             if (iTransparent && p == KKey565) return false;
             if (iDimmed) p = TCI::Dim(p);
             if (iSurface16) {
@@ -44,7 +45,7 @@ public:
             }
             return true;
         }
-        const uint8_t v = iSprite.Pixel8(aX, aY);
+        const uint8_t v = Pixel8(aX, aY);
         if (iTransparent && v == KIndexKey) return false;
         const uint8_t mapped = iMap ? iMap[v] : v;
         aOut = iSurface16 ? Rgb565(mapped) : mapped;
@@ -61,12 +62,12 @@ public:
             return Nearest(keyed1 ? aX2 : aX1, aY, aOut);
         }
         if (iSource16) {
-            uint16_t p = TCI::Average2(iSprite.Pixel16(aX1, aY), iSprite.Pixel16(aX2, aY));
+            uint16_t p = TCI::Average2(Pixel16(aX1, aY), Pixel16(aX2, aY));
             if (iDimmed) p = TCI::Dim(p);
             aOut = iSurface16 ? p : uint16_t(NearestIndexOf565(p));
             return true;
         }
-        const uint32_t a = iPalette.SumForm(iSprite.Pixel8(aX1, aY)), b = iPalette.SumForm(iSprite.Pixel8(aX2, aY));
+        const uint32_t a = iPalette.SumForm(Pixel8(aX1, aY)), b = iPalette.SumForm(Pixel8(aX2, aY));
         const int32_t r = int32_t(((a >> 20 & 0x3FF) + (b >> 20 & 0x3FF) + 1) >> 1);
         const int32_t g = int32_t(((a >> 10 & 0x3FF) + (b >> 10 & 0x3FF) + 1) >> 1);
         const int32_t bl = int32_t(((a & 0x3FF) + (b & 0x3FF) + 1) >> 1);
@@ -81,7 +82,7 @@ public:
         for (int32_t y : ys) {
             for (int32_t x : xs) {
                 if (iSource16) {
-                    uint16_t p = iSprite.Pixel16(x, y);
+                    uint16_t p = Pixel16(x, y);
                     if (iTransparent && p == KKey565) {
                         ++keyed;
                         p = 0xFFFF;
@@ -90,7 +91,7 @@ public:
                     g += Green8(p);
                     b += Blue8(p);
                 } else {
-                    const uint8_t v = iSprite.Pixel8(x, y);
+                    const uint8_t v = Pixel8(x, y);
                     if (iTransparent && v == KIndexKey) ++keyed;
                     const uint32_t s = iPalette.SumForm(v);
                     r += int32_t(s >> 20 & 0x3FF);
@@ -120,12 +121,19 @@ public:
     }
 
 private:
+    // The sprite's pixels through its first pixel and width, taken once:
+    // the sprite's own accessors decode its header at every read.
+    uint16_t Pixel16(int32_t aX, int32_t aY) const { return LoadPixel16(iPixels + 2 * (int64_t(aY) * iWidth + aX)); }
+    uint8_t Pixel8(int32_t aX, int32_t aY) const { return iPixels[int64_t(aY) * iWidth + aX]; }
+
     CCanvas& iCanvas;
     const CSprite& iSprite;
     CPalette& iPalette;
     bool iTransparent, iDimmed, iGlyphMix, iSource16, iSurface16;
     const uint8_t* iMap;
     int32_t iLastColumn, iLastRow;
+    const uint8_t* iPixels = iSprite.Pixels();
+    const int64_t iWidth = iSprite.Width();
 };
 
 enum EScaleRule { ENearest, EDouble, EOneAndHalf, EShrink };
@@ -201,6 +209,11 @@ void BilinearPlain16(CCanvas& aCanvas, const TRect& aRect, const CSprite& aSprit
         aFraction = int32_t((position >> 8) & 0xFF);
     };
     const bool mapOn = aCanvas.ColourMapOn();
+    // The sprite's pixels through its first pixel and width, taken once:
+    // four samples a pixel through the sprite's accessors, which decode its
+    // header each time, were half of a stretched picture's time.
+    const uint8_t* pixels = aSprite.Pixels();
+    auto pixel = [&](int32_t aX, int32_t aY) { return LoadPixel16(pixels + 2 * (int64_t(aY) * sw + aX)); };
     for (int32_t y = cut.top; y < cut.bottom; ++y) {
         int32_t y0, y1, fy;
         sample(int64_t(y) - aRect.top, stepY, sh - 1, y0, y1, fy);
@@ -208,8 +221,7 @@ void BilinearPlain16(CCanvas& aCanvas, const TRect& aRect, const CSprite& aSprit
             int32_t x0, x1, fx;
             sample(int64_t(x) - aRect.left, stepX, sw - 1, x0, x1, fx);
             uint16_t* out = TCI::At16(aCanvas, x, y);
-            uint16_t samples[4] = {aSprite.Pixel16(x0, y0), aSprite.Pixel16(x1, y0), aSprite.Pixel16(x0, y1),
-                                   aSprite.Pixel16(x1, y1)};
+            uint16_t samples[4] = {pixel(x0, y0), pixel(x1, y0), pixel(x0, y1), pixel(x1, y1)};
             for (uint16_t& s : samples) {
                 if (s == KKey565) {
                     if (aTransparent) s = *out;

@@ -16,14 +16,15 @@
 // cut to the clip rectangle (thin lines) or to a guard rectangle around it
 // (thick lines, dashes) before they are walked, and polygons that leave the
 // clip rectangle are cut into pieces inside it; so no primitive writes
-// outside the surface whatever its coordinates. Public entry points that
-// the Parts leave unclipped (FillSpan, PlotCoverage) are checked against
-// the area here.
+// outside the surface whatever its coordinates. Public entry points whose
+// callers pass coordinates unclipped (FillSpan, PlotCoverage) are checked
+// against the area here.
 //
 // Anti-aliased polygon fills expect clockwise points on the screen (y
 // growing downwards); the other order leaves the rows unfilled.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/geometry/Geometry.h"
 
@@ -284,4 +285,12 @@ private:
     CCanvas* iCoverageBuffer = nullptr;
     int32_t iAaClip = 0;  // coverage pixels: 0 unchecked, 1 clip rectangle, 2 clip columns
     int32_t iTexturedEdges = 0;  // edge pixels take the texel under them
+    // The points of the quadrants drawn without coverage, by radii below
+    // KQuadrantShapeSide: every round pen end of a road draws four, and
+    // the same few radii come again and again. Each index entry is the
+    // first point in iQuadrantPoints and the count, -1 until computed.
+    static constexpr int32_t KQuadrantShapeSide = 64;
+    std::vector<int32_t> iQuadrantIndex;
+    std::vector<TPoint> iQuadrantPoints;
+    void QuadrantShape(int32_t aRx, int32_t aRy, int32_t& aFirst, int32_t& aCount);
 };

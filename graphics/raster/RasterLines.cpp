@@ -489,6 +489,36 @@ int32_t CRasterContext::DrawLinePerspective(TPoint aFrom, TPoint aTo) {
 
 // ---- projected circles
 
+// The points of a quadrant drawn without coverage, in drawing order:
+// region 1 steps x up to where the slope is 1, region 2 steps y down to the
+// centre row, each at the nearest pixel of the curve.
+static void QuadrantPoints(int32_t aRx, int32_t aRy, std::vector<TPoint>& aOut) {
+    const int32_t rx = aRx, ry = aRy;
+    const int32_t xSwitch = int32_t(int64_t(rx) * rx / std::max<uint32_t>(ISqrt64(int64_t(rx) * rx + int64_t(ry) * ry), 1));
+    int32_t lastY = ry;
+    for (int32_t x = 0; x <= xSwitch; ++x) {
+        const double yt = ry * std::sqrt(std::max(0.0, 1.0 - (double(x) * x) / (double(rx) * rx)));
+        lastY = int32_t(std::lround(yt));
+        aOut.push_back(TPoint(x, lastY));
+    }
+    for (int32_t y = lastY - 1; y >= 0; --y) {
+        const double xt = rx * std::sqrt(std::max(0.0, 1.0 - (double(y) * y) / (double(ry) * ry)));
+        aOut.push_back(TPoint(int32_t(std::lround(xt)), y));
+    }
+}
+
+void CRasterContext::QuadrantShape(int32_t aRx, int32_t aRy, int32_t& aFirst, int32_t& aCount) {
+    if (iQuadrantIndex.empty()) iQuadrantIndex.assign(size_t(2 * KQuadrantShapeSide * KQuadrantShapeSide), -1);
+    int32_t* entry = &iQuadrantIndex[size_t(2 * (aRx * KQuadrantShapeSide + aRy))];
+    if (entry[1] < 0) {
+        entry[0] = int32_t(iQuadrantPoints.size());
+        QuadrantPoints(aRx, aRy, iQuadrantPoints);
+        entry[1] = int32_t(iQuadrantPoints.size()) - entry[0];
+    }
+    aFirst = entry[0];
+    aCount = entry[1];
+}
+
 void CRasterContext::DrawEllipseQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, int32_t aSy, int32_t aRx, int32_t aRy,
                                          bool aCoverage) {
     const int32_t rx = std::abs(aRx), ry = std::abs(aRy);
@@ -502,37 +532,58 @@ void CRasterContext::DrawEllipseQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, 
         for (int32_t y = ry; y >= 0; --y) iPlotter(*this, aCx, aCy - aSy * y);
         return;
     }
+    iSecondaryOffset = 0;
+    if (!aCoverage) {
+        int32_t first = 0, count = 0;
+        std::vector<TPoint> large;
+        if (rx < KQuadrantShapeSide && ry < KQuadrantShapeSide) {
+            QuadrantShape(rx, ry, first, count);
+        } else {
+            QuadrantPoints(rx, ry, large);
+            count = int32_t(large.size());
+        }
+        const TPoint* points = large.empty() ? iQuadrantPoints.data() + first : large.data();
+        if (iPlotter == TPlotter(&R::Record)) {
+            // Recording keeps each row's least and greatest x: of a row's
+            // run of points (region 1 steps x along a row) only the two ends
+            // can change them.
+            for (int32_t k = 0; k < count; ++k) {
+                const int32_t y = points[k].y;
+                if (k > 0 && k + 1 < count && points[k - 1].y == y && points[k + 1].y == y) continue;
+                R::Record(*this, aCx + aSx * points[k].x, aCy - aSy * y);
+            }
+        } else {
+            // Read by index: a plotter may draw another quadrant meanwhile.
+            for (int32_t k = 0; k < count; ++k) {
+                const TPoint p = large.empty() ? iQuadrantPoints[size_t(first + k)] : large[size_t(k)];
+                iPlotter(*this, aCx + aSx * p.x, aCy - aSy * p.y);
+            }
+        }
+        iCoverage = 256;
+        iSecondaryOffset = 0;
+        return;
+    }
     // Region 1 steps x up to where the slope is 1, region 2 steps y down to
     // the centre row. Anti-aliased positions are the inner pixel of a pair
     // whose outer neighbour gets the fraction of the curve beyond it.
     const int32_t xSwitch = int32_t(int64_t(rx) * rx / std::max<uint32_t>(ISqrt64(int64_t(rx) * rx + int64_t(ry) * ry), 1));
-    iSecondaryOffset = 0;
     int32_t lastY = ry;
     for (int32_t x = 0; x <= xSwitch; ++x) {
         const double yt = ry * std::sqrt(std::max(0.0, 1.0 - (double(x) * x) / (double(rx) * rx)));
-        if (aCoverage) {
-            const double floorY = std::floor(yt);
-            lastY = int32_t(floorY);
-            iYMajor = 0;
-            iStepDirection = -aSy;
-            iCoverage = std::min(int32_t((yt - floorY) * 256.0), 255);
-        } else {
-            lastY = int32_t(std::lround(yt));
-        }
+        const double floorY = std::floor(yt);
+        lastY = int32_t(floorY);
+        iYMajor = 0;
+        iStepDirection = -aSy;
+        iCoverage = std::min(int32_t((yt - floorY) * 256.0), 255);
         iPlotter(*this, aCx + aSx * x, aCy - aSy * lastY);
     }
     for (int32_t y = lastY - 1; y >= 0; --y) {
         const double xt = rx * std::sqrt(std::max(0.0, 1.0 - (double(y) * y) / (double(ry) * ry)));
-        int32_t x = 0;
-        if (aCoverage) {
-            const double floorX = std::floor(xt);
-            x = int32_t(floorX);
-            iYMajor = 1;
-            iStepDirection = aSx;
-            iCoverage = std::min(int32_t((xt - floorX) * 256.0), 255);
-        } else {
-            x = int32_t(std::lround(xt));
-        }
+        const double floorX = std::floor(xt);
+        const int32_t x = int32_t(floorX);
+        iYMajor = 1;
+        iStepDirection = aSx;
+        iCoverage = std::min(int32_t((xt - floorX) * 256.0), 255);
         iPlotter(*this, aCx + aSx * x, aCy - aSy * y);
     }
     iCoverage = 256;

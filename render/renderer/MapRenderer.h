@@ -110,7 +110,7 @@ public:
     void SetShieldSprites(const CSprite* const* aSprites, int32_t aCount);
     // 0, or -4 when the enumerator or the line buffer cannot be made.
     int32_t AttachResources(const TMapRenderResources& aResources);
-    // The default scheme (depth 8), or a table of RGB triplets (Part of the
+    // The default scheme (depth 8), or a table of RGB triplets (part of the
     // environment's scheme choice); both rebuild the derived style table.
     void SetDefaultColourScheme(int32_t aDepth);
     int32_t LoadColourScheme(const uint8_t* aTriplets, int32_t aTableTriplets, int32_t aCount);

@@ -406,20 +406,26 @@ struct TShadeTarget {
     const TMapColourScheme& iScheme;
     const uint8_t* iShade;
     bool iNight;
+    // The canvas's size and pixels, taken once: a label's halo puts 18
+    // pixels for each pixel of its text.
+    const int32_t iWidth = iCanvas.Width(), iHeight = iCanvas.Height();
+    uint8_t* const iPixels = iCanvas.Pixels();
+    const int64_t iStride = iCanvas.Stride();
+    const bool iWide = iCanvas.BitsPerPixel() == 16;
 
-    bool Inside(int32_t aX, int32_t aY) const {
-        return aX >= 0 && aY >= 0 && aX < iCanvas.Width() && aY < iCanvas.Height();
+    [[gnu::always_inline]] bool Inside(int32_t aX, int32_t aY) const {
+        return aX >= 0 && aY >= 0 && aX < iWidth && aY < iHeight;
     }
-    void Put(int32_t aX, int32_t aY, int32_t aIndex, uint16_t a565) {
+    [[gnu::always_inline]] void Put(int32_t aX, int32_t aY, int32_t aIndex, uint16_t a565) {
         if (!Inside(aX, aY)) return;
-        uint8_t* row = iCanvas.Pixels() + int64_t(aY) * iCanvas.Stride();
-        if (iCanvas.BitsPerPixel() == 16) reinterpret_cast<uint16_t*>(row)[aX] = a565;
+        uint8_t* row = iPixels + int64_t(aY) * iStride;
+        if (iWide) reinterpret_cast<uint16_t*>(row)[aX] = a565;
         else row[aX] = uint8_t(aIndex);
     }
     void Step(int32_t aX, int32_t aY, int32_t aSteps) {
         if (aSteps <= 0 || !Inside(aX, aY)) return;
-        uint8_t* row = iCanvas.Pixels() + int64_t(aY) * iCanvas.Stride();
-        const bool wide = iCanvas.BitsPerPixel() == 16;
+        uint8_t* row = iPixels + int64_t(aY) * iStride;
+        const bool wide = iWide;
         const int32_t level = wide ? reinterpret_cast<uint16_t*>(row)[aX] >> 12 : iShade[row[aX]];
         int32_t index;
         uint16_t colour;

@@ -26,6 +26,12 @@ uint16_t* Row16(CCanvas& aCanvas, int32_t aY) {
     return reinterpret_cast<uint16_t*>(aCanvas.Pixels() + int64_t(aY) * aCanvas.Stride());
 }
 
+int32_t FirstSource(const TSoftEdges& aSoft) {
+    int32_t first = 0;
+    while (first < 256 && !aSoft.iSoft[first] && !IsOutlined(first)) ++first;
+    return first;
+}
+
 // The state SmoothAreaEdges works on.
 struct TSmoother {
     CCanvas& iClass;
@@ -44,21 +50,26 @@ struct TSmoother {
     const int64_t iClassStride = iClass.Stride();
     const int64_t iEdgeStride = iEdges.Stride();
     const int64_t iTargetStride = iTarget.Stride();
+    // The least style that is soft or outlined: the pixels below it, most
+    // of the map, have no edge to give their neighbours.
+    const int32_t iFirstSource = FirstSource(iSoft);
 
-    int32_t S(int32_t aX, int32_t aY) const { return iClassPixels[aY * iClassStride + aX]; }
-    uint16_t& V(int32_t aX, int32_t aY) const {
+    // The accessors below are read for every pixel and its neighbours; the
+    // sanitizers' build left them as calls.
+    [[gnu::always_inline]] int32_t S(int32_t aX, int32_t aY) const { return iClassPixels[aY * iClassStride + aX]; }
+    [[gnu::always_inline]] uint16_t& V(int32_t aX, int32_t aY) const {
         return reinterpret_cast<uint16_t*>(iEdgePixels + aY * iEdgeStride)[aX];
     }
-    uint16_t& T(int32_t aX, int32_t aY) const {
+    [[gnu::always_inline]] uint16_t& T(int32_t aX, int32_t aY) const {
         return reinterpret_cast<uint16_t*>(iTargetPixels + aY * iTargetStride)[aX];
     }
-    int32_t C(int32_t aX, int32_t aY) { return V(aX, aY) & 0xFF; }
-    int32_t O(int32_t aX, int32_t aY) { return V(aX, aY) >> 8; }
-    bool Finished(int32_t aX, int32_t aY) { return (V(aX, aY) & 0xFF00) == KFinishedHigh; }
-    bool Soft(int32_t aStyle) { return iSoft.iSoft[aStyle & 0xFF] != 0; }
-    uint16_t Col(int32_t aStyle) { return iStyles.iRgb[aStyle & 0xFF]; }
-    int32_t Fb(int32_t aStyle) { return iStyles.iFallback[aStyle & 0xFF]; }
-    bool In(int32_t aX, int32_t aY) {
+    [[gnu::always_inline]] int32_t C(int32_t aX, int32_t aY) { return V(aX, aY) & 0xFF; }
+    [[gnu::always_inline]] int32_t O(int32_t aX, int32_t aY) { return V(aX, aY) >> 8; }
+    [[gnu::always_inline]] bool Finished(int32_t aX, int32_t aY) { return (V(aX, aY) & 0xFF00) == KFinishedHigh; }
+    [[gnu::always_inline]] bool Soft(int32_t aStyle) { return iSoft.iSoft[aStyle & 0xFF] != 0; }
+    [[gnu::always_inline]] uint16_t Col(int32_t aStyle) { return iStyles.iRgb[aStyle & 0xFF]; }
+    [[gnu::always_inline]] int32_t Fb(int32_t aStyle) { return iStyles.iFallback[aStyle & 0xFF]; }
+    [[gnu::always_inline]] bool In(int32_t aX, int32_t aY) {
         return aX >= iRect.left && aX < iRect.right && aY >= iRect.top && aY < iRect.bottom;
     }
 
@@ -135,6 +146,7 @@ struct TSmoother {
         const uint8_t* row = iClassPixels + aY * iClassStride;
         for (int32_t x = iRect.left; x < iRect.right; ++x) {
             const int32_t s = row[x];
+            if (s < iFirstSource) continue;  // the areas and the background
             const bool soft = iSoft.iSoft[s] != 0;
             if (!soft && !IsOutlined(s)) continue;
             for (int32_t d = 0; d < 4; ++d) {
@@ -149,8 +161,16 @@ struct TSmoother {
     void OwnEdgeRow(int32_t aY) {
         const uint8_t* row = iClassPixels + aY * iClassStride;
         const uint16_t* edges = reinterpret_cast<const uint16_t*>(iEdgePixels + aY * iEdgeStride);
-        for (int32_t x = iRect.left; x < iRect.right; ++x)
-            if (row[x] != 0 && (edges[x] & 0xFF00) != KFinishedHigh) OwnEdge(x, aY);
+        uint16_t* target = reinterpret_cast<uint16_t*>(iTargetPixels + aY * iTargetStride);
+        for (int32_t x = iRect.left; x < iRect.right; ++x) {
+            const int32_t s = row[x];
+            const uint16_t edge = edges[x];
+            if (s == 0 || (edge & 0xFF00) == KFinishedHigh) continue;
+            // Inside an area (no edge) the pixel is its own colour, with no
+            // border: most of the map, written here without the full rule.
+            if ((edge & 0xFF) == KNoEdge) target[x] = iStyles.iRgb[s];
+            else OwnEdge(x, aY);
+        }
     }
 };
 

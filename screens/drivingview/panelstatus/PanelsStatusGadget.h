@@ -94,7 +94,7 @@ public:
     void RequestWeatherAtDestination();
     void UpdateRouteCameras();
     void StartCameraFinder();
-    // A section tapped: the kind of the section (Part of the services panel).
+    // A section tapped: the kind of the section (part of the services panel).
     void TapSection(int32_t aKind);
     void FormatWeatherResult();
     void FormatTrafficTexts(int32_t aCount, int32_t aDistance, int32_t aDelaySeconds, Tdes& aLine1, Tdes& aLine2);
