@@ -511,6 +511,10 @@ private:
         TLineRec iLines[KLines];
     };
     std::vector<TLineSlot> iLineCache;
+    // The lines of the node being expanded: one buffer for every expansion
+    // instead of a fresh, constructed array each time (the reader sets
+    // every line it hands out).
+    std::vector<TLineRec> iExpandLines;
     // The records of nodes met as neighbours (far more than are settled), in
     // a larger cache of the same kind.
     struct TNodeSlot {

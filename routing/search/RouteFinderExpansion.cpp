@@ -22,6 +22,8 @@ constexpr int32_t KFarAwayLines = 50000;
 int32_t CRouteFinder::ExpandSlice() {
     const TRestrictionContext context = RestrictionContext();
     const bool plain = iSwitches.iPlainCost != 0;
+    if (iExpandLines.size() < size_t(KMaxNodeLines)) iExpandLines.resize(KMaxNodeLines);
+    TLineRec* const lines = iExpandLines.data();
     for (int32_t done = 0; done < iSliceExpansions; ++done) {
         if (PopLabel()) return 0;
         ++iStats.iExpansions;
@@ -31,7 +33,6 @@ int32_t CRouteFinder::ExpandSlice() {
         const int32_t cur = iTree->Add(TRouteNode{static_cast<uint32_t>(node), iPopped.TreeEntry()});
         if (cur < 0) return KErrNoMemory;
         TNodeRec rec;
-        TLineRec lines[KMaxNodeLines];
         const int32_t count = ReadLines(node, rec, lines);
         if (count < 0) return KErrMapRead;
         iStats.iLinesRead += count;

@@ -344,10 +344,11 @@ TEST_F(OsmReferenceRoutes, PointsOnNodesSetOffAndArriveOverEveryLine) {
     exact.iUTurnThroughLinks = exact.iRampPenalty = exact.iPruning = exact.iHierarchy = exact.iRelaxation = 0;
     exact.iPlainCost = 1;
     int32_t pairs = 0, onLines = 0;
+    test::TReferenceRoads roads(data);
     for (size_t i = 0; i + 1 < junctions.size() && pairs < 80; i += 1) {
         const int32_t a = junctions[i], b = junctions[(i * 7 + 3) % junctions.size()];
         if (a == b) continue;
-        const uint32_t reference = test::ReferenceCost(finder, data, a, b);
+        const uint32_t reference = test::ReferenceCost(finder, roads, a, b);
         if (reference == test::KNone) continue;
         TSearchPoint from, to;
         TNodeRec ra, rb;

@@ -135,11 +135,34 @@ std::vector<int32_t> TOsmRoads::Nodes(ETraveller aTraveller) const {
 }
 
 double TOsmRoads::ShortestMetres(int32_t aFrom, int32_t aTo, ETraveller aTraveller) const {
+    const auto key = std::make_tuple(aFrom, aTo, aTraveller);
+    const auto known = iShortest.find(key);
+    if (known != iShortest.end()) return known->second;
+    const double metres = SearchShortest(aFrom, aTo, aTraveller);
+    iShortest.emplace(key, metres);
+    return metres;
+}
+
+namespace {
+
+// An entry of the open list: the nearest first, of equal ones the lower node.
+struct TOpenWay {
+    double iMetres;
+    int32_t iNode;
+};
+struct TFartherWay {
+    bool operator()(const TOpenWay& aA, const TOpenWay& aB) const {
+        return aA.iMetres != aB.iMetres ? aA.iMetres > aB.iMetres : aA.iNode > aB.iNode;
+    }
+};
+
+}  // namespace
+
+double TOsmRoads::SearchShortest(int32_t aFrom, int32_t aTo, ETraveller aTraveller) const {
     std::vector<double> best(iEdges.size(), -1);
-    using TItem = std::pair<double, int32_t>;
-    std::priority_queue<TItem, std::vector<TItem>, std::greater<TItem>> open;
+    std::priority_queue<TOpenWay, std::vector<TOpenWay>, TFartherWay> open;
     best[size_t(aFrom)] = 0;
-    open.emplace(0, aFrom);
+    open.push({0, aFrom});
     while (!open.empty()) {
         const auto [d, n] = open.top();
         open.pop();
@@ -153,7 +176,7 @@ double TOsmRoads::ShortestMetres(int32_t aFrom, int32_t aTo, ETraveller aTravell
             const double next = d + e.iMetres;
             if (best[size_t(e.iTo)] < 0 || next < best[size_t(e.iTo)]) {
                 best[size_t(e.iTo)] = next;
-                open.emplace(next, e.iTo);
+                open.push({next, e.iTo});
             }
         }
     }

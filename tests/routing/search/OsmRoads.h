@@ -7,7 +7,9 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace test {
@@ -37,7 +39,9 @@ public:
     int64_t OsmId(int32_t aNode) const { return iOsmId[size_t(aNode)]; }
     // Nodes the traveller may start or end at: on a road open to it.
     std::vector<int32_t> Nodes(ETraveller aTraveller) const;
-    // Metres of the shortest way from node a to node b, -1 when none.
+    // Metres of the shortest way from node a to node b, -1 when none. Each
+    // way is searched once: the tests ask again for the ways they chose
+    // their pairs by.
     double ShortestMetres(int32_t aFrom, int32_t aTo, ETraveller aTraveller) const;
 
 private:
@@ -51,6 +55,8 @@ private:
     std::vector<double> iLat, iLon;
     std::vector<int64_t> iOsmId;
     std::vector<std::vector<TEdge>> iEdges;
+    double SearchShortest(int32_t aFrom, int32_t aTo, ETraveller aTraveller) const;
+    mutable std::map<std::tuple<int32_t, int32_t, ETraveller>, double> iShortest;
 };
 
 // Metres between two points on the sphere (degrees).

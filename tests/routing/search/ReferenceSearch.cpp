@@ -1,6 +1,8 @@
 #include "tests/routing/search/ReferenceSearch.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <queue>
 #include <unordered_map>
 
@@ -10,6 +12,17 @@
 #include "routing/search/RouteFinder.h"
 
 namespace test {
+
+struct TReferenceRoads::TNode {
+    int32_t iCount = 0;
+    std::vector<TLineRec> iLines;
+    std::vector<uint32_t> iFlags;
+    // The lines' restriction codes, which the reader hands out in a buffer
+    // of its own that the next read fills again.
+    std::vector<std::vector<uint32_t>> iCodes;
+    int32_t iLeftHand = 0;
+};
+
 namespace {
 
 // What leaving a node over each of its lines costs, as the finder prices it.
@@ -22,16 +35,16 @@ struct TStepContext {
     int32_t iOtherExits = 0;
 };
 
-bool ReadStep(CRouteFinder& aFinder, CData& aMap, int32_t aNode, int32_t aPrevious, const std::vector<int32_t>& aPending,
-              TStepContext& aOut) {
+bool ReadStep(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aNode, int32_t aPrevious,
+              const std::vector<int32_t>& aPending, TStepContext& aOut) {
     // Read from the map itself, not through the finder's cache of its run.
-    TNodeRec rec;
-    if (!aMap.ReadNode(aNode, &rec)) return false;
-    aOut.iCount = aMap.ReadNodeLines(rec, aFinder.LineReadMode(), aOut.iLines, KMaxNodeLines);
-    if (aOut.iCount < 0) return false;
-    for (int32_t k = 0; k < aOut.iCount; ++k) aOut.iFlags[k] = SearchLineFlags(aMap, aOut.iLines[k]);
+    const TReferenceRoads::TNode* node = aMap.Node(aNode, aFinder.LineReadMode());
+    if (!node) return false;
+    aOut.iCount = node->iCount;
+    std::copy(node->iLines.begin(), node->iLines.end(), aOut.iLines);
+    std::copy(node->iFlags.begin(), node->iFlags.end(), aOut.iFlags);
     aFinder.DescribeJunction(aOut.iJunction, aOut.iLines, aOut.iFlags, aOut.iCount, aPrevious);
-    aOut.iLeftHand = aMap.IsLeftHandTraffic(TPoint(rec.iX, rec.iY));
+    aOut.iLeftHand = node->iLeftHand;
     aOut.iOtherExits = 0;
     for (int32_t k = 0; k < aOut.iCount; ++k)
         if (aOut.iLines[k].iTo != aPrevious && aFinder.IsLineUsable(aOut.iLines[k], aOut.iFlags[k]) &&
@@ -65,23 +78,73 @@ uint32_t StepCost(CRouteFinder& aFinder, TStepContext& aStep, int32_t aPrevious,
 
 }  // namespace
 
-// Dijkstra over (node, node came from, pending words).
+struct TReferenceRoads::TKept {
+    // (read mode, node) -> the node as read; nullptr when it cannot be.
+    std::unordered_map<uint64_t, std::unique_ptr<TNode>> iNodes;
+};
+
+TReferenceRoads::TReferenceRoads(CData& aMap) : iMap(aMap), iKept(std::make_unique<TKept>()) {}
+TReferenceRoads::~TReferenceRoads() = default;
+
+const TReferenceRoads::TNode* TReferenceRoads::Node(int32_t aNode, uint32_t aReadType) {
+    std::unique_ptr<TNode>& kept = iKept->iNodes[(uint64_t(aReadType) << 32) | uint32_t(aNode)];
+    if (kept) return kept.get();
+    TNodeRec rec;
+    TLineRec lines[KMaxNodeLines];
+    if (!iMap.ReadNode(aNode, &rec)) return nullptr;
+    const int32_t count = iMap.ReadNodeLines(rec, aReadType, lines, KMaxNodeLines);
+    if (count < 0) return nullptr;
+    auto node = std::make_unique<TNode>();
+    node->iCount = count;
+    node->iLines.assign(lines, lines + count);
+    node->iCodes.resize(size_t(count));
+    for (int32_t k = 0; k < count; ++k) {
+        node->iFlags.push_back(SearchLineFlags(iMap, lines[k]));
+        TLineRec& line = node->iLines[size_t(k)];
+        if (line.iData && (line.iFlags & KLineHasTurnCodes)) {
+            const uint32_t* codes = static_cast<const uint32_t*>(line.iData);
+            node->iCodes[size_t(k)].assign(codes, codes + line.iCount);
+            line.iData = node->iCodes[size_t(k)].data();
+        }
+    }
+    node->iLeftHand = iMap.IsLeftHandTraffic(TPoint(rec.iX, rec.iY));
+    kept = std::move(node);
+    return kept.get();
+}
+
 uint32_t ReferenceCost(CRouteFinder& aFinder, CData& aMap, int32_t aFrom, int32_t aTo, int64_t* aSettled) {
+    TReferenceRoads roads(aMap);
+    return ReferenceCost(aFinder, roads, aFrom, aTo, aSettled);
+}
+
+uint32_t Recost(CRouteFinder& aFinder, CData& aMap, const std::vector<TRoadID>& aRoads) {
+    TReferenceRoads roads(aMap);
+    return Recost(aFinder, roads, aRoads);
+}
+
+// Dijkstra over (node, node came from, pending words). The pending words
+// of a state are kept once each and named by number (nearly every state has
+// none), and the states of one (node, node came from) are chained.
+uint32_t ReferenceCost(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aFrom, int32_t aTo, int64_t* aSettled) {
+    constexpr size_t KNoState = ~size_t(0);
     const int32_t start = aFinder.Forward() ? aFrom : aTo;
     const int32_t goal = aFinder.Forward() ? aTo : aFrom;
     struct TState {
         int32_t iNode, iPrevious;
-        std::vector<int32_t> iPending;
+        size_t iPending;
         uint32_t iCost;
+        size_t iNextSame;  // the next state of the same (node, previous), KNoState for none
     };
     std::vector<TState> states;
-    // (node, previous) -> the states with their pending words.
-    std::unordered_map<uint64_t, std::vector<size_t>> index;
+    std::vector<std::vector<int32_t>> pendings{{}};
+    std::map<std::vector<int32_t>, size_t> pendingIds{{{}, 0}};
+    // (node, previous) -> the first of its states.
+    std::unordered_map<uint64_t, size_t> index;
     auto keyOf = [](int32_t aNode, int32_t aPrevious) { return (uint64_t(uint32_t(aNode)) << 32) | uint32_t(aPrevious); };
     using TEntry = std::pair<uint32_t, size_t>;
     std::priority_queue<TEntry, std::vector<TEntry>, std::greater<TEntry>> open;
-    states.push_back({start, -1, {}, 0});
-    index[keyOf(start, -1)].push_back(0);
+    states.push_back({start, -1, 0, 0, KNoState});
+    index[keyOf(start, -1)] = 0;
     open.emplace(0, 0);
     TStepContext step;
     std::vector<int32_t> next;
@@ -91,21 +154,30 @@ uint32_t ReferenceCost(CRouteFinder& aFinder, CData& aMap, int32_t aFrom, int32_
         if (states[id].iCost < cost) continue;
         if (aSettled) ++*aSettled;
         const int32_t node = states[id].iNode, previous = states[id].iPrevious;
-        const std::vector<int32_t> pending = states[id].iPending;
+        const size_t pendingId = states[id].iPending;
         if (node == goal) return cost;
-        if (!ReadStep(aFinder, aMap, node, previous, pending, step)) return KNone;
+        if (!ReadStep(aFinder, aMap, node, previous, pendings[pendingId], step)) return KNone;
         for (int32_t p = 0; p < step.iCount; ++p) {
-            const uint32_t c = StepCost(aFinder, step, previous, pending, p, next);
+            const uint32_t c = StepCost(aFinder, step, previous, pendings[pendingId], p, next);
             if (c == KNone) continue;
-            std::vector<size_t>& same = index[keyOf(step.iLines[p].iTo, node)];
-            size_t found = KNone;
-            for (size_t s : same)
-                if (states[s].iPending == next) found = s;
-            if (found != KNone && states[found].iCost <= cost + c) continue;
-            if (found == KNone) {
+            size_t nextId = 0;
+            if (!next.empty()) {
+                const auto [at, added] = pendingIds.emplace(next, pendings.size());
+                if (added) pendings.push_back(next);
+                nextId = at->second;
+            }
+            const auto first = index.emplace(keyOf(step.iLines[p].iTo, node), KNoState).first;
+            size_t found = KNoState, last = KNoState;
+            for (size_t s = first->second; s != KNoState; s = states[s].iNextSame) {
+                if (states[s].iPending == nextId) found = s;
+                last = s;
+            }
+            if (found != KNoState && states[found].iCost <= cost + c) continue;
+            if (found == KNoState) {
                 found = states.size();
-                states.push_back({step.iLines[p].iTo, node, next, cost + c});
-                same.push_back(found);
+                states.push_back({step.iLines[p].iTo, node, nextId, cost + c, KNoState});
+                if (last == KNoState) first->second = found;
+                else states[last].iNextSame = found;
             }
             states[found].iCost = cost + c;
             open.emplace(cost + c, found);
@@ -116,7 +188,7 @@ uint32_t ReferenceCost(CRouteFinder& aFinder, CData& aMap, int32_t aFrom, int32_
 
 // The road list priced again step by step (the cheapest line where two join
 // the same nodes).
-uint32_t Recost(CRouteFinder& aFinder, CData& aMap, const std::vector<TRoadID>& aRoads) {
+uint32_t Recost(CRouteFinder& aFinder, TReferenceRoads& aMap, const std::vector<TRoadID>& aRoads) {
     std::vector<int32_t> nodes;
     for (TRoadID r : aRoads) nodes.push_back(int32_t(r & 0x0FFFFFFF));
     if (!aFinder.Forward()) std::reverse(nodes.begin(), nodes.end());

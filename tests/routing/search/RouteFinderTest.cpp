@@ -119,12 +119,13 @@ TTierFigures RunTiers(CData& aMap, const std::vector<std::pair<int32_t, int32_t>
     // restrictions from their first line, and must price the same optimum.
     forward.Switches() = ExactSwitches();
     forward.Switches().iForwardSearch = 1;
+    test::TReferenceRoads roads(aMap);
     for (const auto& [a, b] : aPairs) {
         if (a == b) continue;
         ++figures.iPairs;
         const TSearchPoint from = NodePoint(aMap, a), to = NodePoint(aMap, b);
         const int32_t r = RunSearch(exact, from, to);
-        const uint32_t reference = ReferenceCost(exact, aMap, a, b);
+        const uint32_t reference = ReferenceCost(exact, roads, a, b);
         if (reference == KNone) {
             // No route: none found, or a destination no road leads to.
             EXPECT_TRUE(r == CRouteFinder::KNoRoute || r == CRouteFinder::KPointUnusable) << a << " -> " << b << ": " << r;
@@ -134,17 +135,17 @@ TTierFigures RunTiers(CData& aMap, const std::vector<std::pair<int32_t, int32_t>
         EXPECT_EQ(r, CRouteFinder::KFound) << a << " -> " << b;
         if (r != CRouteFinder::KFound) continue;
         EXPECT_EQ(exact.RouteCost(), reference) << a << " -> " << b;
-        EXPECT_EQ(Recost(exact, aMap, exact.Roads()), exact.RouteCost()) << a << " -> " << b;
+        EXPECT_EQ(Recost(exact, roads, exact.Roads()), exact.RouteCost()) << a << " -> " << b;
         figures.iSettledExact += exact.Stats().iExpansions;
         if (figures.iPairs % 4 == 0) {
             ++figures.iForward;
-            const uint32_t forwardReference = ReferenceCost(forward, aMap, a, b);
+            const uint32_t forwardReference = ReferenceCost(forward, roads, a, b);
             const int32_t rf = RunSearch(forward, from, to);
             EXPECT_EQ(rf, forwardReference == KNone ? CRouteFinder::KNoRoute : CRouteFinder::KFound)
                 << "forward " << a << " -> " << b;
             if (rf == CRouteFinder::KFound) {
                 EXPECT_EQ(forward.RouteCost(), forwardReference) << "forward " << a << " -> " << b;
-                EXPECT_EQ(Recost(forward, aMap, forward.Roads()), forward.RouteCost()) << "forward " << a << " -> " << b;
+                EXPECT_EQ(Recost(forward, roads, forward.Roads()), forward.RouteCost()) << "forward " << a << " -> " << b;
             }
             if (aSameBothWays) EXPECT_EQ(forwardReference, reference) << "forward " << a << " -> " << b;
         }

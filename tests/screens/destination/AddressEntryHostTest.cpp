@@ -128,10 +128,13 @@ TOutcome ReadOutcome(const std::string& aPart) {
     // The street list as far as it was typed, else the city list: where
     // the driver's way ended.
     std::string line, cities, streets, lastFlash;
+    // The pattern is tried only on the selector's own lines: the host writes
+    // thousands of others, and the pattern is anchored at their start.
+    const char KChoice[] = "CLocationSelectorGadget: cancelled 0, ";
     const std::regex choice("^CLocationSelectorGadget: cancelled 0, \"(.*)\" at (-?\\d+),(-?\\d+), entered (-?\\d+),(-?\\d+)");
     std::smatch m;
     while (std::getline(in, line)) {
-        if (std::regex_search(line, m, choice)) {
+        if (line.rfind(KChoice, 0) == 0 && std::regex_search(line, m, choice)) {
             out.iChosen = true;
             out.iTitle = m[1];
             out.iX = std::stoi(m[2]);
