@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -25,9 +27,46 @@ bool Exists(const std::string& aPath) {
     return ::lstat(aPath.c_str(), &st) == 0;
 }
 
+// The answers of the last folder scans, kept while their folder is
+// unchanged. A missing file is looked up again and again (a settings file
+// read at every lookup, a data file probed at every start), and each miss
+// would read the whole folder. A folder's change time moves whenever an
+// entry is added, removed or renamed, but only at the file system's
+// granularity (up to two seconds): an answer is kept only when its folder
+// had not changed for longer than that before the scan, so that a change
+// after the scan always shows as a newer time.
+struct TCaselessAnswer {
+    dev_t iDevice = 0;
+    ino_t iInode = 0;
+    timespec iModified{};
+    timespec iChanged{};
+    std::string iName;
+    std::string iFound;
+};
+
+constexpr size_t KKeptAnswers = 32;
+constexpr time_t KQuietSeconds = 3;
+
+std::mutex gAnswersLock;
+TCaselessAnswer gAnswers[KKeptAnswers];
+size_t gNextAnswer = 0;
+
+bool SameTime(const timespec& aA, const timespec& aB) { return aA.tv_sec == aB.tv_sec && aA.tv_nsec == aB.tv_nsec; }
+
 // The name in aFolder that equals aName ignoring ASCII letter case, or empty.
 std::string FindCaseless(const std::string& aFolder, const std::string& aName) {
-    DIR* dir = ::opendir(aFolder.empty() ? "." : aFolder.c_str());
+    const char* folder = aFolder.empty() ? "." : aFolder.c_str();
+    struct stat st;
+    const bool known = ::stat(folder, &st) == 0;
+    if (known) {
+        std::lock_guard<std::mutex> lock(gAnswersLock);
+        for (const TCaselessAnswer& answer : gAnswers)
+            if (answer.iInode == st.st_ino && answer.iDevice == st.st_dev && SameTime(answer.iModified, st.st_mtim) &&
+                SameTime(answer.iChanged, st.st_ctim) && answer.iName == aName)
+                return answer.iFound;
+    }
+    const time_t scanned = ::time(nullptr);
+    DIR* dir = ::opendir(folder);
     if (!dir) return std::string();
     std::string found;
     while (dirent* entry = ::readdir(dir)) {
@@ -37,6 +76,17 @@ std::string FindCaseless(const std::string& aFolder, const std::string& aName) {
         }
     }
     ::closedir(dir);
+    if (known && scanned - st.st_mtim.tv_sec > KQuietSeconds && scanned - st.st_ctim.tv_sec > KQuietSeconds) {
+        std::lock_guard<std::mutex> lock(gAnswersLock);
+        TCaselessAnswer& answer = gAnswers[gNextAnswer];
+        gNextAnswer = (gNextAnswer + 1) % KKeptAnswers;
+        answer.iDevice = st.st_dev;
+        answer.iInode = st.st_ino;
+        answer.iModified = st.st_mtim;
+        answer.iChanged = st.st_ctim;
+        answer.iName = aName;
+        answer.iFound = found;
+    }
     return found;
 }
 

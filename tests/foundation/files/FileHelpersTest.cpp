@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -65,6 +67,34 @@ TEST(FileHelpers, FoldersAndPathsWithBackslashesAndCaseFallback) {
     EXPECT_EQ(FileSize(file), -1);
     EXPECT_EQ(RemoveDirectory(folderOtherCase), 0);
     EXPECT_EQ(DirectoryExists(folder), 0);
+}
+
+// A name looked for in another letter case in a folder that has not
+// changed for a while is answered from the last scan of that folder; every
+// change of the folder (a file added, renamed or removed, in this process
+// or another) makes the next question read it again.
+TEST(FileHelpers, ALetterCaseAnswerHoldsOnlyWhileItsFolderIsUnchanged) {
+    TTempFolder tmp;
+    test::WriteBytes(tmp.Os("Old.dat"), "x");
+    // The folder must be quiet for longer than a file system's time step
+    // before its answers are kept at all.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4100));
+    int64_t seconds = 0;
+    const std::string missing = tmp.Os("settings.ini"), kept = tmp.Os("OLD.DAT");
+    EXPECT_NE(platform::FileModifiedSeconds(missing.c_str(), &seconds), 0);
+    EXPECT_NE(platform::FileModifiedSeconds(missing.c_str(), &seconds), 0);  // the kept miss
+    EXPECT_EQ(platform::FileModifiedSeconds(kept.c_str(), &seconds), 0);
+    EXPECT_EQ(platform::FileModifiedSeconds(kept.c_str(), &seconds), 0);  // the kept find
+
+    test::WriteBytes(tmp.Os("SETTINGS.INI"), "y");  // as another program would
+    EXPECT_EQ(platform::FileModifiedSeconds(missing.c_str(), &seconds), 0);
+    EXPECT_EQ(platform::FileSizeAt(missing.c_str()), 1);
+    std::filesystem::rename(tmp.Os("Old.dat"), tmp.Os("Older.dat"));
+    EXPECT_NE(platform::FileModifiedSeconds(kept.c_str(), &seconds), 0);
+    std::filesystem::rename(tmp.Os("Older.dat"), tmp.Os("old.Dat"));
+    EXPECT_EQ(platform::FileSizeAt(kept.c_str()), 1);
+    std::filesystem::remove(tmp.Os("SETTINGS.INI"));
+    EXPECT_NE(platform::FileModifiedSeconds(missing.c_str(), &seconds), 0);
 }
 
 TEST(FileHelpers, MoveNeverReplacesWhileCopyDoes) {
