@@ -40,8 +40,21 @@ function(nav_add_test name folder)
   if(NOT srcs)
     return()
   endif()
+  # A support file several programs share is compiled once, in its object
+  # library (nav_add_test_objects); the program of its folder links that.
+  get_property(shared GLOBAL PROPERTY NAV_TEST_OBJECTS)
+  set(objects "")
+  foreach(entry ${shared})
+    string(REPLACE "=" ";" entry "${entry}")
+    list(GET entry 0 source)
+    list(GET entry 1 library)
+    if(source IN_LIST srcs)
+      list(REMOVE_ITEM srcs "${source}")
+      list(APPEND objects ${library})
+    endif()
+  endforeach()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE nav_test_support ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE nav_test_support ${objects} ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   set(pch "${CMAKE_SOURCE_DIR}/tests/support/Precompiled.h")
   foreach(header ${ARG_PRECOMPILE})
     list(APPEND pch "${CMAKE_SOURCE_DIR}/${header}")
@@ -63,7 +76,7 @@ function(nav_add_test name folder)
   # Under AddressSanitizer new heap blocks come as the plain allocator
   # leaves them (tests/support/sanitizer/SanitizerDefaults.cpp).
   if(NAV_SANITIZE)
-    target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support/sanitizer/SanitizerDefaults.cpp")
+    target_link_libraries(${name} PRIVATE nav_test_sanitizer_defaults)
   endif()
   if(ARG_WAITS)
     set(uses LABELS waits)
@@ -87,6 +100,52 @@ function(nav_add_test name folder)
   if(ARG_WAITS)
     set_tests_properties(${name}.whole PROPERTIES LABELS waits)
   endif()
+endfunction()
+
+# nav_add_test_objects(<name> <source> [DEPENDS libs...])
+# A support file that several test programs compile (tests/<folder>/...,
+# a path from the source root), compiled once as the test programs' own files
+# are, into the object library <name>: each program that names the file in
+# nav_test_sources, and the program whose folder holds it, links its object
+# (an object, not an archive: the file's static initialisers run in every
+# program, as when each compiled it). The paths the support files read are
+# the same for every program (nav_test_paths).
+function(nav_add_test_objects name source)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set(path "${CMAKE_SOURCE_DIR}/${source}")
+  add_library(${name} OBJECT "${path}")
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest)
+  target_compile_definitions(${name} PRIVATE ${nav_test_paths})
+  target_precompile_headers(${name} REUSE_FROM nav_test_pch)
+  # Compiled as for the programs it goes into (position-independent
+  # executables, as is the precompiled header it reuses), not as a library.
+  target_compile_options(${name} PRIVATE -fPIE)
+  if(NAV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0 -g0)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY NAV_TEST_OBJECTS "${path}=${name}")
+endfunction()
+
+# nav_test_sources(<program> <files>...): target_sources, but a file with an
+# object library of its own (nav_add_test_objects) is linked as that object.
+function(nav_test_sources name)
+  get_property(shared GLOBAL PROPERTY NAV_TEST_OBJECTS)
+  foreach(file ${ARGN})
+    set(library "")
+    foreach(entry ${shared})
+      string(REPLACE "=" ";" entry "${entry}")
+      list(GET entry 0 source)
+      if(source STREQUAL file)
+        list(GET entry 1 library)
+      endif()
+    endforeach()
+    if(library)
+      target_link_libraries(${name} PRIVATE ${library})
+    else()
+      target_sources(${name} PRIVATE "${file}")
+    endif()
+  endforeach()
 endfunction()
 
 # nav_tests_use_a_core(): each test of the current folder not labelled
