@@ -48,7 +48,8 @@ WAIT 1
 #ifngadget CFocusGadget
 GOTO waitscreen
 #endif
-WAIT 1
+; the start's welcome notice (a second and a half) has gone before the picture
+WAIT 2
 LOG the Focus screen is shown
 DUMP focus_shown
 MOUSEEVENT,0,57,210
@@ -255,7 +256,13 @@ try:
         # title (the client's own caption) does not.
         check(changed(20, 64, 380, 60) > 100, "the pack's text 1000 is drawn in French (%d)" % changed(20, 64, 380, 60))
         check(changed(330, 220, 130, 36) > 20, "button 4 shows the French text 1001 (%d)" % changed(330, 220, 130, 36))
-        check(changed(0, 0, 480, 48) == 0, "the client's title stays as it was")
+        title = [(x, y) for y in range(0, 48) for x in range(0, 480) if pixel(english_bmp, x, y) != pixel(french_bmp, x, y)]
+        if title:
+            xs, ys = [x for x, _ in title], [y for _, y in title]
+            shutil.copy(os.path.join(pictures, "navhost-focus-french.png"), os.path.join(pictures, "navhost-focus-french-title.png"))
+        check(not title, "the client's title stays as it was%s" %
+              ("" if not title else " (%d pixels differ in x %d-%d, y %d-%d: navhost-focus-french-title.png)" %
+               (len(title), min(xs), max(xs), min(ys), max(ys))))
     else:
         check(False, "the script pictured the French screen")
     err = open(err_path, errors="replace").read()
