@@ -85,16 +85,13 @@ public:
     }
 
 private:
-    // The sprite's pixels by position, its size taken once: the sprite's
-    // own accessors decode its header at every pixel.
-    uint16_t Pixel16(int32_t aSx, int32_t aSy) const { return LoadPixel16(iPixels + 2 * (int64_t(aSy) * iWidth + aSx)); }
-    uint8_t Pixel8(int32_t aSx, int32_t aSy) const { return iPixels[int64_t(aSy) * iWidth + aSx]; }
+    uint16_t Pixel16(int32_t aSx, int32_t aSy) const { return iPixels.Pixel16(aSx, aSy); }
+    uint8_t Pixel8(int32_t aSx, int32_t aSy) const { return iPixels.Pixel8(aSx, aSy); }
 
     enum EMode { E8To8, E16To8, E16To16, E8To16, E8To16Keyed, E8To16Coverage };
     CCanvas& iCanvas;
     const CSprite& iSprite;
-    const uint8_t* iPixels = iSprite.Pixels();
-    const int64_t iWidth = iSprite.Width();
+    const TSpritePixels iPixels{iSprite};
     bool iTransparent, iDimmed;
     bool iKeyed = true;
     int32_t iKey;

@@ -121,10 +121,8 @@ public:
     }
 
 private:
-    // The sprite's pixels through its first pixel and width, taken once:
-    // the sprite's own accessors decode its header at every read.
-    uint16_t Pixel16(int32_t aX, int32_t aY) const { return LoadPixel16(iPixels + 2 * (int64_t(aY) * iWidth + aX)); }
-    uint8_t Pixel8(int32_t aX, int32_t aY) const { return iPixels[int64_t(aY) * iWidth + aX]; }
+    uint16_t Pixel16(int32_t aX, int32_t aY) const { return iPixels.Pixel16(aX, aY); }
+    uint8_t Pixel8(int32_t aX, int32_t aY) const { return iPixels.Pixel8(aX, aY); }
 
     CCanvas& iCanvas;
     const CSprite& iSprite;
@@ -132,8 +130,7 @@ private:
     bool iTransparent, iDimmed, iGlyphMix, iSource16, iSurface16;
     const uint8_t* iMap;
     int32_t iLastColumn, iLastRow;
-    const uint8_t* iPixels = iSprite.Pixels();
-    const int64_t iWidth = iSprite.Width();
+    const TSpritePixels iPixels{iSprite};
 };
 
 enum EScaleRule { ENearest, EDouble, EOneAndHalf, EShrink };
@@ -209,11 +206,9 @@ void BilinearPlain16(CCanvas& aCanvas, const TRect& aRect, const CSprite& aSprit
         aFraction = int32_t((position >> 8) & 0xFF);
     };
     const bool mapOn = aCanvas.ColourMapOn();
-    // The sprite's pixels through its first pixel and width, taken once:
-    // four samples a pixel through the sprite's accessors, which decode its
-    // header each time, were half of a stretched picture's time.
-    const uint8_t* pixels = aSprite.Pixels();
-    auto pixel = [&](int32_t aX, int32_t aY) { return LoadPixel16(pixels + 2 * (int64_t(aY) * sw + aX)); };
+    // Four samples a pixel: read through the sprite's accessors they were
+    // half of a stretched picture's time.
+    const TSpritePixels pixels(aSprite);
     for (int32_t y = cut.top; y < cut.bottom; ++y) {
         int32_t y0, y1, fy;
         sample(int64_t(y) - aRect.top, stepY, sh - 1, y0, y1, fy);
@@ -221,7 +216,8 @@ void BilinearPlain16(CCanvas& aCanvas, const TRect& aRect, const CSprite& aSprit
             int32_t x0, x1, fx;
             sample(int64_t(x) - aRect.left, stepX, sw - 1, x0, x1, fx);
             uint16_t* out = TCI::At16(aCanvas, x, y);
-            uint16_t samples[4] = {pixel(x0, y0), pixel(x1, y0), pixel(x0, y1), pixel(x1, y1)};
+            uint16_t samples[4] = {pixels.Pixel16(x0, y0), pixels.Pixel16(x1, y0), pixels.Pixel16(x0, y1),
+                                   pixels.Pixel16(x1, y1)};
             for (uint16_t& s : samples) {
                 if (s == KKey565) {
                     if (aTransparent) s = *out;

@@ -31,6 +31,17 @@ inline uint16_t LoadPixel16(const uint8_t* aBytes) {
     return value;
 }
 
+// A plain sprite's pixels by position through its first pixel and width,
+// taken once: the sprite's own accessors decode its header at every read,
+// which the blits' per-pixel loops cannot afford.
+struct TSpritePixels {
+    explicit TSpritePixels(const CSprite& aSprite) : iPixels(aSprite.Pixels()), iWidth(aSprite.Width()) {}
+    uint16_t Pixel16(int32_t aX, int32_t aY) const { return LoadPixel16(iPixels + 2 * (int64_t(aY) * iWidth + aX)); }
+    uint8_t Pixel8(int32_t aX, int32_t aY) const { return iPixels[int64_t(aY) * iWidth + aX]; }
+    const uint8_t* iPixels;
+    int64_t iWidth;
+};
+
 class TSpriteRunReader {
 public:
     // aLimit: the bytes the box and runs may use, counted from the box's
