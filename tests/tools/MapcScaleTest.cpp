@@ -114,11 +114,12 @@ TEST(ProgressLine, DrawnInPlaceWithPassShareAndTimeOnlyWhenAsked) {
 // side a line, every restriction kept; on a terminal the compile, which
 // takes longer than the line's delay here, shows each pass. (A grid of
 // side 330 came within a few tenths of a second of the delay once the
-// compile had got faster: this one takes about twice the delay.)
+// compile had got faster, and one of side 450 under the delay once the
+// writer counted its symbols: this one takes about twice the delay.)
 TEST(MapcScale, GeneratedGridCompilesWithProgressOnATerminalOnly) {
     test::TTempFolder folder;
     const std::string pbf = folder.Os("grid.osm.pbf");
-    const int32_t side = 450;
+    const int32_t side = 640;
     const TRun made = Shell(folder, std::string("'") + NAV_OSMGRID + "' " + std::to_string(side) + " '" + pbf + "'");
     ASSERT_EQ(made.iExit, 0) << made.iErr;
     const int32_t nodes = side * side, streets = 2 * side * (side - 1), ferries = side / 2, restrictions = side * 4;
