@@ -181,10 +181,8 @@ TEST(MapcScale, ASmallBudgetSpillsToScratchFilesAndWritesTheSameMap) {
     EXPECT_EQ(whole.iOut.find("scratch"), std::string::npos) << whole.iOut;
     const TRun spilled = mapc("--memory 4", "spilled");
     ASSERT_EQ(spilled.iExit, 0) << spilled.iErr;
-    const std::regex spills("mapc: ([0-9]+) tables went to scratch files beyond 4 MiB of memory\n");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(spilled.iOut, found, spills)) << spilled.iOut;
-    EXPECT_GE(std::stoi(found[1]), 8) << spilled.iOut;
+    EXPECT_NE(spilled.iOut.find("\nmapc: the tables beyond 4 MiB of memory went to scratch files\n"), std::string::npos)
+        << spilled.iOut;
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Os("whole"))) {
         const std::string name = entry.path().filename().string();

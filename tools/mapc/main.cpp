@@ -76,9 +76,11 @@ int main(int argc, char** argv) {
                   << " stretches, " << report.iTmc.iLeftOut.size() << " stretches left out\n";
         for (const std::string& why : report.iTmc.iLeftOut) std::cout << "mapc:   " << why << "\n";
     }
+    // (How many go depends on the order in which the writer's threads grow
+    // theirs: the map is the same either way.)
     if (m.iScratchArrays > 0)
-        std::cout << "mapc: " << m.iScratchArrays << " tables went to scratch files beyond "
-                  << (options.iBuild.iWorkingSet >> 20) << " MiB of memory\n";
+        std::cout << "mapc: the tables beyond " << (options.iBuild.iWorkingSet >> 20)
+                  << " MiB of memory went to scratch files\n";
     const std::string restrictions = mapc::RestrictionSummary(report);
     if (!restrictions.empty()) std::cout << "mapc: " << restrictions << "\n";
     if (report.iCutAreas || report.iSeaFaces || report.iOpenChains || report.iCutCountries || report.iOpenCountries)

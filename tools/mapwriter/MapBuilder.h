@@ -239,7 +239,9 @@ struct TMapBuildStats {
     // connections of their lanes to the roads beyond.
     int32_t iLaneLines = 0;
     int32_t iLaneConnections = 0;
-    int32_t iScratchArrays = 0; // arrays that went to scratch files (iWorkingSet)
+    // Arrays that went to scratch files (iWorkingSet); how many depends on
+    // the order in which the writer's threads grow theirs.
+    int32_t iScratchArrays = 0;
     int64_t iBytes = 0;         // size of all files written
 };
 
