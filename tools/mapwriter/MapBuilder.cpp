@@ -224,7 +224,7 @@ public:
     explicit CPairSet(CScratchSpace* aSpace) : iSpace(aSpace), iSlots(aSpace) {}
     // false when the pair was there.
     bool Insert(int32_t aA, int32_t aB) {
-        if ((iCount + 1) * 2 > iSlots.size()) Grow();
+        if ((iCount + 1) * 4 > iSlots.size() * 3) Grow();
         const uint64_t key = Key(aA, aB);
         uint64_t& slot = iSlots[Slot(key)];
         if (slot == key) return false;
@@ -267,7 +267,9 @@ public:
 
 private:
     CScratchSpace* iSpace;
-    CScratchVector<uint64_t> iSlots;  // a power of two, at most half full
+    // A power of two, at most three quarters full: a large map's table is
+    // read at random, and the smaller it is the fewer pages that takes.
+    CScratchVector<uint64_t> iSlots;
     size_t iCount = 0;
 };
 

@@ -232,7 +232,7 @@ public:
     }
     // Adds aId (not there yet) with aValue.
     void Add(uint64_t aId, int32_t aValue) {
-        if ((iCount + 1) * 2 > iSlots.size()) Grow();
+        if ((iCount + 1) * 4 > iSlots.size() * 3) Grow();
         iSlots[Slot(aId + 1)] = TSlot{aId + 1, aValue};
         ++iCount;
     }
@@ -258,7 +258,7 @@ private:
     }
 
     CScratchSpace* iSpace;
-    CScratchVector<TSlot> iSlots;  // a power of two, at most half full
+    CScratchVector<TSlot> iSlots;  // a power of two, at most three quarters full
     size_t iCount = 0;
 };
 
