@@ -179,7 +179,8 @@ TEST(MapcScale, ASmallBudgetSpillsToScratchFilesAndWritesTheSameMap) {
     const TRun whole = mapc("--memory 0", "whole");
     ASSERT_EQ(whole.iExit, 0) << whole.iErr;
     EXPECT_EQ(whole.iOut.find("scratch"), std::string::npos) << whole.iOut;
-    const TRun spilled = mapc("--memory 4", "spilled");
+    // (Named as a shell's completion leaves it, with a separator at the end.)
+    const TRun spilled = mapc("--memory 4", "spilled/");
     ASSERT_EQ(spilled.iExit, 0) << spilled.iErr;
     EXPECT_NE(spilled.iOut.find("\nmapc: the tables beyond 4 MiB of memory went to scratch files\n"), std::string::npos)
         << spilled.iOut;

@@ -740,8 +740,12 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     // scan around a point meets the lines that pass it.
     build.iMaxLineLength = std::min(build.iMaxLineLength, KOsmMaxLineLength);
     if (!aOptions.iTmcTable.empty()) build.iTmcChainKeys = true;
+    // The map folder as named, without the separators a shell's completion
+    // leaves at its end ("map/" is the folder "map", in the folder here).
+    std::string output = aOptions.iOutput;
+    while (output.size() > 1 && output.back() == '/') output.pop_back();
     // Scratch files beside the output: the place the user gave room for.
-    if (build.iScratchFolder.empty()) build.iScratchFolder = std::filesystem::absolute(aOptions.iOutput).parent_path().string();
+    if (build.iScratchFolder.empty()) build.iScratchFolder = std::filesystem::absolute(output).parent_path().string();
     mapwriter::CMapBuilder builder(build);
     CProgressLine progress(stderr, aOptions.iProgress);
     mapwriter::TCountryDesc country;
@@ -911,7 +915,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     // writer's tables are made.
     malloc_trim(0);
 #endif
-    if (!builder.Write(aOptions.iOutput, aOptions.iName, aError)) {
+    if (!builder.Write(output, aOptions.iName, aError)) {
         aError = aOptions.iOutput + ": " + aError;
         return false;
     }
