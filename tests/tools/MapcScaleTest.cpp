@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -113,11 +114,12 @@ TEST(ProgressLine, DrawnInPlaceWithPassShareAndTimeOnlyWhenAsked) {
 // side a line, every restriction kept; on a terminal the compile, which
 // takes longer than the line's delay here, shows each pass. (A grid of
 // side 330 came within a few tenths of a second of the delay once the
-// compile had got faster: this one takes about twice the delay.)
+// compile had got faster, and one of side 450 under the delay once the
+// writer counted its symbols: this one takes about twice the delay.)
 TEST(MapcScale, GeneratedGridCompilesWithProgressOnATerminalOnly) {
     test::TTempFolder folder;
     const std::string pbf = folder.Os("grid.osm.pbf");
-    const int32_t side = 450;
+    const int32_t side = 640;
     const TRun made = Shell(folder, std::string("'") + NAV_OSMGRID + "' " + std::to_string(side) + " '" + pbf + "'");
     ASSERT_EQ(made.iExit, 0) << made.iErr;
     const int32_t nodes = side * side, streets = 2 * side * (side - 1), ferries = side / 2, restrictions = side * 4;
@@ -159,6 +161,52 @@ TEST(MapcScale, GeneratedGridCompilesWithProgressOnATerminalOnly) {
     EXPECT_TRUE(std::regex_search(shown.iErr, std::regex("\rmapc: writing the map \\([0-9]+\\.[0-9] s\\)")))
         << shown.iErr;
     EXPECT_NE(shown.iErr.find("\r\n"), std::string::npos) << shown.iErr;
+}
+
+// Under a small working-set budget the compile's large tables go to scratch
+// files: the same map, byte for byte, as with everything in memory, and no
+// scratch folder left behind; a scratch folder that cannot be made is a
+// clear error that leaves the map already there as it was.
+TEST(MapcScale, ASmallBudgetSpillsToScratchFilesAndWritesTheSameMap) {
+    test::TTempFolder folder;
+    const std::string pbf = folder.Os("grid.osm.pbf");
+    const TRun made = Shell(folder, std::string("'") + NAV_OSMGRID + "' 300 '" + pbf + "'");
+    ASSERT_EQ(made.iExit, 0) << made.iErr;
+    const auto mapc = [&](const std::string& aOptions, const std::string& aMap) {
+        return Shell(folder, std::string("'") + NAV_MAPC + "' --name Grid " + aOptions + " '" + pbf + "' '" +
+                                 folder.Os(aMap) + "'");
+    };
+    const TRun whole = mapc("--memory 0", "whole");
+    ASSERT_EQ(whole.iExit, 0) << whole.iErr;
+    EXPECT_EQ(whole.iOut.find("scratch"), std::string::npos) << whole.iOut;
+    // (Named as a shell's completion leaves it, with a separator at the end.)
+    const TRun spilled = mapc("--memory 4", "spilled/");
+    ASSERT_EQ(spilled.iExit, 0) << spilled.iErr;
+    EXPECT_NE(spilled.iOut.find("\nmapc: the tables beyond 4 MiB of memory went to scratch files\n"), std::string::npos)
+        << spilled.iOut;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Os("whole"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(test::ReadBytes(folder.Os("spilled/" + name)), test::ReadBytes(entry.path().string())) << name;
+        ++files;
+    }
+    EXPECT_GE(files, 8u);
+    // Only the extract, the two maps and the test's own logs are left.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Os()))
+        EXPECT_EQ(entry.path().filename().string().find("mapscratch"), std::string::npos) << entry.path();
+
+    // The scratch folder's parent is a plain file: no map, the old one kept.
+    test::WriteBytes(folder.Os("plain"), "not a folder");
+    const TRun failed = mapc("--memory 4 --scratch '" + folder.Os("plain") + "'", "whole");
+    EXPECT_EQ(failed.iExit, 1);
+    EXPECT_NE(failed.iErr.find("mapc: " + pbf + ": cannot make a scratch folder in " + folder.Os("plain") +
+                               ": Not a directory\n"),
+              std::string::npos)
+        << failed.iErr;
+    EXPECT_EQ(test::ReadBytes(folder.Os("whole/cline.dat")), test::ReadBytes(folder.Os("spilled/cline.dat")));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Os())) ++entries;
+    EXPECT_EQ(entries, 6u);  // grid, whole, spilled, plain, out.txt, err.txt and nothing else
 }
 
 } // namespace

@@ -38,6 +38,7 @@
 #include "tools/mapc/OsmInput.h"
 #include "tools/mapc/Progress.h"
 #include "tools/mapwriter/OsmTags.h"
+#include "tools/mapwriter/ScratchSpace.h"
 
 namespace mapc {
 
@@ -165,7 +166,8 @@ class TCompileHandler : public osmium::handler::Handler {
 public:
     TCompileHandler(mapwriter::CMapBuilder& aBuilder, const TCompileOptions& aOptions, TCompileReport& aReport,
                     const TFerryRelations& aFerries, const TLocations& aLocations)
-        : iBuilder(aBuilder), iOptions(aOptions), iReport(aReport), iFerries(aFerries), iLocations(aLocations) {
+        : iBuilder(aBuilder), iOptions(aOptions), iReport(aReport), iFerries(aFerries), iLocations(aLocations),
+          iPoints(&aBuilder.Scratch()), iWayNumbers(&aBuilder.Scratch()) {
         iLanguageIndex = MapLanguageIndexOfCode(Tbuf<8>(aOptions.iLanguage.c_str()));
     }
 
@@ -235,18 +237,22 @@ public:
         }
         way.iSourceId = aWay.id();
         for (const osmium::NodeRef& ref : aWay.nodes()) {
-            auto point = iPoints.find(ref.positive_ref());
-            if (point == iPoints.end()) {
+            const int32_t* point = iPoints.Find(ref.positive_ref());
+            if (!point) {
                 if (!ref.location().valid())
                     throw std::runtime_error("way " + std::to_string(aWay.id()) + " refers to node " +
                                              std::to_string(ref.ref()) + ", which is not in the file");
                 const int32_t id = iBuilder.AddPoint(MapUnits(ref.location().x()), MapUnits(ref.location().y()));
-                point = iPoints.emplace(ref.positive_ref(), id).first;
+                iPoints.Add(ref.positive_ref(), id);
+                way.iPoints.push_back(id);
+                continue;
             }
-            way.iPoints.push_back(point->second);
+            way.iPoints.push_back(*point);
         }
         if (way.iPoints.size() < 2) return;
-        iWayNumbers[aWay.positive_id()] = iBuilder.AddWay(way);
+        const uint64_t id = aWay.positive_id();
+        if (!iWayNumbers.empty() && iWayNumbers.back().iId >= id) iWayNumbersSorted = false;
+        iWayNumbers.push_back(TWayNumber{id, iBuilder.AddWay(way)});
         ++(way.iClass >= 9 ? iReport.iFerryWays : iReport.iRoadWays);
         if (way.iLaneTags > 0) ++iReport.iLaneWays;
         if (way.iLaneTags < 0) ++iReport.iLaneTagsLeftOut;
@@ -418,16 +424,16 @@ public:
             desc.iSourceId = r.iId;
             bool missing = r.iBadMember || r.iTo.empty() || (r.iViaNode != 0) == !r.iViaWays.empty();
             auto wayOf = [&](int64_t aId) {
-                auto it = iWayNumbers.find(osmium::unsigned_object_id_type(aId < 0 ? -aId : aId));
-                if (it == iWayNumbers.end()) missing = true;
-                return it == iWayNumbers.end() ? -1 : it->second;
+                const int32_t number = WayNumber(uint64_t(aId < 0 ? -aId : aId));
+                if (number < 0) missing = true;
+                return number;
             };
             for (int64_t id : r.iTo) desc.iToWays.push_back(wayOf(id));
             for (int64_t id : r.iViaWays) desc.iViaWays.push_back(wayOf(id));
             if (r.iViaNode != 0) {
-                auto it = iPoints.find(osmium::unsigned_object_id_type(r.iViaNode < 0 ? -r.iViaNode : r.iViaNode));
-                if (it == iPoints.end()) missing = true;
-                else desc.iViaPoint = it->second;
+                const int32_t* point = iPoints.Find(uint64_t(r.iViaNode < 0 ? -r.iViaNode : r.iViaNode));
+                if (!point) missing = true;
+                else desc.iViaPoint = *point;
             }
             for (size_t f = 0; f < count; ++f) {
                 desc.iFromWay = f < r.iFrom.size() ? wayOf(r.iFrom[f]) : -1;
@@ -550,8 +556,27 @@ private:
     const TLocations& iLocations;
     TBox iNodeBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // of every node read
     TTagTable iTags;  // of the node or way being read
-    std::unordered_map<osmium::unsigned_object_id_type, int32_t> iPoints;
-    std::unordered_map<osmium::unsigned_object_id_type, int32_t> iWayNumbers;  // road ways: the builder's way number
+    mapwriter::CScratchIdMap iPoints;  // the builder's point of a node id
+    // Road ways: the builder's way number by id, in file order (by id in a
+    // sorted file; sorted before the first look-up otherwise). A large
+    // extract has millions: a pair each in one array, not a node each in a
+    // hash table.
+    struct TWayNumber {
+        uint64_t iId = 0;
+        int32_t iNumber = -1;
+    };
+    mapwriter::CScratchVector<TWayNumber> iWayNumbers;
+    bool iWayNumbersSorted = true;
+    // The builder's way of a road way, -1 none (the last of a repeated id).
+    int32_t WayNumber(uint64_t aId) {
+        const auto byId = [](const TWayNumber& aA, const TWayNumber& aB) { return aA.iId < aB.iId; };
+        if (!iWayNumbersSorted) {
+            std::stable_sort(iWayNumbers.begin(), iWayNumbers.end(), byId);
+            iWayNumbersSorted = true;
+        }
+        const TWayNumber* after = std::upper_bound(iWayNumbers.begin(), iWayNumbers.end(), TWayNumber{aId, -1}, byId);
+        return after == iWayNumbers.begin() || after[-1].iId != aId ? -1 : after[-1].iNumber;
+    }
     CBorderAreas iBorder;
     std::map<int64_t, mapwriter::TCountryDesc> iCountryRelations;
     std::map<int64_t, mapwriter::TMunicipalityDesc> iMunicipalityRelations;
@@ -715,6 +740,12 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     // scan around a point meets the lines that pass it.
     build.iMaxLineLength = std::min(build.iMaxLineLength, KOsmMaxLineLength);
     if (!aOptions.iTmcTable.empty()) build.iTmcChainKeys = true;
+    // The map folder as named, without the separators a shell's completion
+    // leaves at its end ("map/" is the folder "map", in the folder here).
+    std::string output = aOptions.iOutput;
+    while (output.size() > 1 && output.back() == '/') output.pop_back();
+    // Scratch files beside the output: the place the user gave room for.
+    if (build.iScratchFolder.empty()) build.iScratchFolder = std::filesystem::absolute(output).parent_path().string();
     mapwriter::CMapBuilder builder(build);
     CProgressLine progress(stderr, aOptions.iProgress);
     mapwriter::TCountryDesc country;
@@ -884,7 +915,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
     // writer's tables are made.
     malloc_trim(0);
 #endif
-    if (!builder.Write(aOptions.iOutput, aOptions.iName, aError)) {
+    if (!builder.Write(output, aOptions.iName, aError)) {
         aError = aOptions.iOutput + ": " + aError;
         return false;
     }

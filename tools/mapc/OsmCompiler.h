@@ -18,6 +18,9 @@ struct TCompileOptions {
         iBuild.iHouseAnchors = true;
         // The extract's large areas (the sea, woods) found through any part.
         iBuild.iFaceSquares = true;
+        // A large extract's tables go to scratch files beyond this, so that
+        // the compile's memory stays near it however large the extract.
+        iBuild.iWorkingSet = size_t(256) << 20;
     }
     std::string iInput;               // .osm.pbf, .osm, .osm.bz2, .osm.gz
     std::string iOutput;              // the map folder to write (replaced when it exists)

@@ -10,11 +10,13 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: mapc [--name NAME] [--language LNG] [--country CCC] [--map-number N] [--build N]\n"
-                 "            [--version 780|800] [--smart-index] [--tmc-table FILE]\n"
+                 "            [--version 780|800] [--smart-index] [--tmc-table FILE] [--memory MIB] [--scratch DIR]\n"
                  "            <input.osm.pbf | input.osm[.bz2|.gz]> <map folder>\n"
                  "  --smart-index writes the smart name index of a predictive keyboard\n"
                  "  --version 800 (the default) keeps house numbers in \"housenrs.dat\"; 780 keeps\n"
-                 "  only counted ranges of plain numbers, in the line records\n";
+                 "  only counted ranges of plain numbers, in the line records\n"
+                 "  --memory MIB: the tables beyond this many MiB go to scratch files (default 256,\n"
+                 "  0 keeps all in memory) in a folder made in DIR (default: the output's folder)\n";
     return 2;
 }
 
@@ -33,6 +35,12 @@ int main(int argc, char** argv) {
         else if (std::strcmp(a, "--build") == 0 && hasValue) options.iBuild.iBuild = std::atoi(argv[++i]);
         else if (std::strcmp(a, "--smart-index") == 0) options.iBuild.iSmartIndex = true;
         else if (std::strcmp(a, "--tmc-table") == 0 && hasValue) options.iTmcTable = argv[++i];
+        else if (std::strcmp(a, "--memory") == 0 && hasValue) {
+            const long mib = std::atol(argv[++i]);
+            if (mib < 0 || (mib == 0 && std::strcmp(argv[i], "0") != 0)) return Usage();
+            options.iBuild.iWorkingSet = size_t(mib) << 20;
+        }
+        else if (std::strcmp(a, "--scratch") == 0 && hasValue) options.iBuild.iScratchFolder = argv[++i];
         else if (std::strcmp(a, "--version") == 0 && hasValue) {
             options.iBuild.iVersion = std::atoi(argv[++i]);
             if (options.iBuild.iVersion != 780 && options.iBuild.iVersion != 800) return Usage();
@@ -68,6 +76,11 @@ int main(int argc, char** argv) {
                   << " stretches, " << report.iTmc.iLeftOut.size() << " stretches left out\n";
         for (const std::string& why : report.iTmc.iLeftOut) std::cout << "mapc:   " << why << "\n";
     }
+    // (How many go depends on the order in which the writer's threads grow
+    // theirs: the map is the same either way.)
+    if (m.iScratchArrays > 0)
+        std::cout << "mapc: the tables beyond " << (options.iBuild.iWorkingSet >> 20)
+                  << " MiB of memory went to scratch files\n";
     const std::string restrictions = mapc::RestrictionSummary(report);
     if (!restrictions.empty()) std::cout << "mapc: " << restrictions << "\n";
     if (report.iCutAreas || report.iSeaFaces || report.iOpenChains || report.iCutCountries || report.iOpenCountries)

@@ -34,14 +34,17 @@ void TBitBuffer::Append(const TBitBuffer& aOther) {
         Append(copy);
         return;
     }
+    Append(aOther.iBytes.data(), aOther.iBits);
+}
+
+void TBitBuffer::Append(const uint8_t* aBytes, uint64_t aBits) {
     // The bits past the end of the last byte are always clear.
     if (iBits % 8 == 0) {
-        iBytes.insert(iBytes.end(), aOther.iBytes.begin(), aOther.iBytes.end());
-        iBits += aOther.iBits;
+        iBytes.insert(iBytes.end(), aBytes, aBytes + (aBits + 7) / 8);
+        iBits += aBits;
         return;
     }
-    for (uint64_t i = 0; i < aOther.iBits; i += 8)
-        Write(aOther.iBytes[size_t(i / 8)], int(std::min<uint64_t>(8, aOther.iBits - i)));
+    for (uint64_t i = 0; i < aBits; i += 8) Write(aBytes[size_t(i / 8)], int(std::min<uint64_t>(8, aBits - i)));
 }
 
 int BitsFor(uint64_t aValue) {

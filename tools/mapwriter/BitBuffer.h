@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace mapwriter {
@@ -18,6 +19,13 @@ public:
     void PadToByte();
     void PadToWord();  // zero bits up to the next 32-bit boundary
     void Append(const TBitBuffer& aOther);
+    // aBits bits of aBytes (the bits past them in the last byte clear).
+    void Append(const uint8_t* aBytes, uint64_t aBits);
+    // Takes the bytes out, leaving the buffer empty.
+    TBytes TakeBytes() {
+        iBits = 0;
+        return std::move(iBytes);
+    }
 
     uint64_t BitCount() const { return iBits; }
     const TBytes& Bytes() const { return iBytes; }

@@ -74,7 +74,7 @@ bool Partners(const TTravel& aA, const TTravel& aB) {
 
 } // namespace
 
-int32_t MarkDividedCarriageways(CWayStore& aWays, const std::vector<std::pair<int32_t, int32_t>>& aPoints) {
+int32_t MarkDividedCarriageways(CWayStore& aWays, std::span<const std::pair<int32_t, int32_t>> aPoints) {
     // One-way ways that may be a carriageway, by the name they are known by.
     std::map<std::string, std::vector<TTravel>> byName;
     for (size_t w = 0; w < aWays.size(); ++w) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <utility>
+#include <span>
 #include <vector>
 
 #include "tools/mapwriter/MapBuilder.h"
@@ -27,6 +28,6 @@ constexpr int32_t KCarriagewayGap = 40;  // metres
 // the same carriageway curving back (a ring of ways that follow on from each
 // other, such as a roundabout its source does not mark). aPoints are
 // the builder's points in map units. Returns the number of ways changed.
-int32_t MarkDividedCarriageways(CWayStore& aWays, const std::vector<std::pair<int32_t, int32_t>>& aPoints);
+int32_t MarkDividedCarriageways(CWayStore& aWays, std::span<const std::pair<int32_t, int32_t>> aPoints);
 
 } // namespace mapwriter

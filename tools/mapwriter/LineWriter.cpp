@@ -301,23 +301,71 @@ void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const
     if (aTail.iWrite) EmitTail(aNodeId, aLines, aCodes, aTail, sink);
 }
 
+namespace {
+
+constexpr std::vector<uint32_t> TLineSymbols::*KSymbolLists[] = {
+    &TLineSymbols::iCount, &TLineSymbols::iDelta, &TLineSymbols::iClass, &TLineSymbols::iFlags,
+    &TLineSymbols::iLength, &TLineSymbols::iSpeed, &TLineSymbols::iProfile, &TLineSymbols::iTurn,
+    &TLineSymbols::iRestrictionCount, &TLineSymbols::iRestrictionKind, &TLineSymbols::iRestrictionSub,
+    &TLineSymbols::iRestrictionA, &TLineSymbols::iRestrictionB, &TLineSymbols::iExtra,
+    &TLineSymbols::iJunctionCount, &TLineSymbols::iJunctionKind, &TLineSymbols::iJunctionValueCount,
+    &TLineSymbols::iJunctionValue, &TLineSymbols::iJunctionNameCount, &TLineSymbols::iJunctionNameKind,
+    &TLineSymbols::iShapeCount, &TLineSymbols::iShapeDelta, &TLineSymbols::iAttrPresence,
+    &TLineSymbols::iAttrValue, &TLineSymbols::iAttrRun, &TLineSymbols::iHouseNumberCount,
+    &TLineSymbols::iHouseNumberFlags, &TLineSymbols::iHouseNumberStart, &TLineSymbols::iHouseNumberEnd,
+    &TLineSymbols::iJunctionLaneCount, &TLineSymbols::iJunctionLaneFrom, &TLineSymbols::iJunctionLaneTo,
+    &TLineSymbols::iJunctionLaneValue, &TLineSymbols::iJunctionLaneExtra
+};
+constexpr size_t KSymbolListCount = sizeof(KSymbolLists) / sizeof(KSymbolLists[0]);
+static_assert(KSymbolListCount * sizeof(std::vector<uint32_t>) == sizeof(TLineSymbols),
+              "every list of the symbols is named");
+// Symbols below this are counted by value.
+constexpr uint32_t KSmallSymbols = 4096;
+
+} // namespace
+
 void AppendSymbols(TLineSymbols& aTo, const TLineSymbols& aFrom) {
-    static constexpr std::vector<uint32_t> TLineSymbols::*KLists[] = {
-        &TLineSymbols::iCount, &TLineSymbols::iDelta, &TLineSymbols::iClass, &TLineSymbols::iFlags,
-        &TLineSymbols::iLength, &TLineSymbols::iSpeed, &TLineSymbols::iProfile, &TLineSymbols::iTurn,
-        &TLineSymbols::iRestrictionCount, &TLineSymbols::iRestrictionKind, &TLineSymbols::iRestrictionSub,
-        &TLineSymbols::iRestrictionA, &TLineSymbols::iRestrictionB, &TLineSymbols::iExtra,
-        &TLineSymbols::iJunctionCount, &TLineSymbols::iJunctionKind, &TLineSymbols::iJunctionValueCount,
-        &TLineSymbols::iJunctionValue, &TLineSymbols::iJunctionNameCount, &TLineSymbols::iJunctionNameKind,
-        &TLineSymbols::iShapeCount, &TLineSymbols::iShapeDelta, &TLineSymbols::iAttrPresence,
-        &TLineSymbols::iAttrValue, &TLineSymbols::iAttrRun, &TLineSymbols::iHouseNumberCount,
-        &TLineSymbols::iHouseNumberFlags, &TLineSymbols::iHouseNumberStart, &TLineSymbols::iHouseNumberEnd,
-        &TLineSymbols::iJunctionLaneCount, &TLineSymbols::iJunctionLaneFrom, &TLineSymbols::iJunctionLaneTo,
-        &TLineSymbols::iJunctionLaneValue, &TLineSymbols::iJunctionLaneExtra
-    };
-    static_assert(sizeof(KLists) / sizeof(KLists[0]) * sizeof(std::vector<uint32_t>) == sizeof(TLineSymbols),
-                  "every list of the symbols is appended");
-    for (const auto list : KLists) (aTo.*list).insert((aTo.*list).end(), (aFrom.*list).begin(), (aFrom.*list).end());
+    for (const auto list : KSymbolLists) (aTo.*list).insert((aTo.*list).end(), (aFrom.*list).begin(), (aFrom.*list).end());
+}
+
+CSymbolCounts::CSymbolCounts() : iLists(KSymbolListCount) {}
+
+void CSymbolCounts::Take(TLineSymbols& aSymbols) {
+    for (size_t k = 0; k < KSymbolListCount; ++k) {
+        std::vector<uint32_t>& symbols = aSymbols.*KSymbolLists[k];
+        TCounts& counts = iLists[k];
+        for (const uint32_t symbol : symbols) {
+            if (symbol >= KSmallSymbols) {
+                ++counts.iLarge[symbol];
+                continue;
+            }
+            if (symbol >= counts.iSmall.size()) counts.iSmall.resize(symbol + 1, 0);
+            ++counts.iSmall[symbol];
+        }
+        symbols.clear();
+    }
+}
+
+void CSymbolCounts::Add(const CSymbolCounts& aOther) {
+    for (size_t k = 0; k < KSymbolListCount; ++k) {
+        TCounts& to = iLists[k];
+        const TCounts& from = aOther.iLists[k];
+        if (from.iSmall.size() > to.iSmall.size()) to.iSmall.resize(from.iSmall.size(), 0);
+        for (size_t s = 0; s < from.iSmall.size(); ++s) to.iSmall[s] += from.iSmall[s];
+        for (const auto& [symbol, count] : from.iLarge) to.iLarge[symbol] += count;
+    }
+}
+
+std::map<uint32_t, uint64_t> CSymbolCounts::Of(std::vector<uint32_t> TLineSymbols::*aList) const {
+    std::map<uint32_t, uint64_t> out;
+    for (size_t k = 0; k < KSymbolListCount; ++k) {
+        if (KSymbolLists[k] != aList) continue;
+        const TCounts& counts = iLists[k];
+        for (size_t s = 0; s < counts.iSmall.size(); ++s)
+            if (counts.iSmall[s]) out.emplace(uint32_t(s), counts.iSmall[s]);
+        out.insert(counts.iLarge.begin(), counts.iLarge.end());
+    }
+    return out;
 }
 
 TBitBuffer WriteLineList(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const TLineCodes& aCodes,

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -157,6 +158,26 @@ void CollectSymbols(int32_t aNodeId, const std::vector<TLineDesc>& aLines, const
 // Appends the symbols listed by another pass (over later nodes) to aTo, list
 // by list, so that lists collected in parts read as if collected at once.
 void AppendSymbols(TLineSymbols& aTo, const TLineSymbols& aFrom);
+
+// How often each symbol of each list occurs, all that a code is made from:
+// a large map's symbols are counted as they are listed rather than kept.
+class CSymbolCounts {
+public:
+    CSymbolCounts();
+    // Counts the symbols of aSymbols and empties it.
+    void Take(TLineSymbols& aSymbols);
+    void Add(const CSymbolCounts& aOther);
+    // The counts of one list by symbol (empty when it had none).
+    std::map<uint32_t, uint64_t> Of(std::vector<uint32_t> TLineSymbols::*aList) const;
+
+private:
+    // Small symbols by value, the rest in a tree.
+    struct TCounts {
+        std::vector<uint64_t> iSmall;
+        std::map<uint32_t, uint64_t> iLarge;
+    };
+    std::vector<TCounts> iLists;
+};
 
 // The list of node aNodeId. With the tail, a map below version 790 gets the
 // house-number section: a count per line stored at the node (0 for a line

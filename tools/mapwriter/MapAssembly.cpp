@@ -35,9 +35,13 @@ TTextCodes CodesForSymbols(const TPhonemeSymbols& aSymbols) { return TextCodes(a
 THuffmanCode CodeForSymbols(const std::vector<uint32_t>& aSymbols) {
     std::map<uint32_t, uint64_t> counts;
     for (uint32_t s : aSymbols) ++counts[s];
-    if (counts.empty()) counts[0] = 1;
-    if (counts.size() == 1) counts[counts.begin()->first + 1] = 1;
-    return THuffmanCode::FromCounts(counts);
+    return CodeForCounts(std::move(counts));
+}
+
+THuffmanCode CodeForCounts(std::map<uint32_t, uint64_t> aCounts) {
+    if (aCounts.empty()) aCounts[0] = 1;
+    if (aCounts.size() == 1) aCounts[aCounts.begin()->first + 1] = 1;
+    return THuffmanCode::FromCounts(aCounts);
 }
 
 TBytes NodeBlockRecords(const TNodeFiles& aFiles) {

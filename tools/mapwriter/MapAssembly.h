@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ namespace mapwriter {
 // A code for the symbols as listed (repeats count); a lone symbol gets a
 // partner and no symbols give a two-leaf table, as the readers require.
 THuffmanCode CodeForSymbols(const std::vector<uint32_t>& aSymbols);
+// The same from the symbols' counts.
+THuffmanCode CodeForCounts(std::map<uint32_t, uint64_t> aCounts);
 
 // The five codes of a name or phoneme file, made from the symbols its
 // records use; Use points a writer's code set at them (they must outlive it).

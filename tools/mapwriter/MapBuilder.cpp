@@ -8,9 +8,11 @@
 #include <future>
 #include <map>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <random>
 #include <thread>
+#include <unordered_map>
 
 #ifdef __linux__
 #include <sched.h>
@@ -36,6 +38,7 @@
 #include "tools/mapwriter/NameWriter.h"
 #include "tools/mapwriter/NodeWriter.h"
 #include "tools/mapwriter/RoadNumberWriter.h"
+#include "tools/mapwriter/ScratchSpace.h"
 #include "tools/mapwriter/TurnRestrictions.h"
 #include "tools/mapwriter/WayStore.h"
 
@@ -218,9 +221,10 @@ std::vector<TFaceDesc> FacesOfAreas(const std::vector<TAreaDesc>& aAreas, int32_
 // a pair in an open table, a fraction of a tree's nodes on a large map.
 class CPairSet {
 public:
+    explicit CPairSet(CScratchSpace* aSpace) : iSpace(aSpace), iSlots(aSpace) {}
     // false when the pair was there.
     bool Insert(int32_t aA, int32_t aB) {
-        if ((iCount + 1) * 2 > iSlots.size()) Grow();
+        if ((iCount + 1) * 4 > iSlots.size() * 3) Grow();
         const uint64_t key = Key(aA, aB);
         uint64_t& slot = iSlots[Slot(key)];
         if (slot == key) return false;
@@ -249,18 +253,95 @@ private:
         return i;
     }
     void Grow() {
-        std::vector<uint64_t> old(std::max<size_t>(64, iSlots.size() * 2), KEmpty);
-        old.swap(iSlots);
+        CScratchVector<uint64_t> old = std::move(iSlots);
+        iSlots = CScratchVector<uint64_t>(iSpace, std::max<size_t>(64, old.size() * 2), KEmpty);
         for (uint64_t key : old)
             if (key != KEmpty) iSlots[Slot(key)] = key;
     }
-    std::vector<uint64_t> iSlots;  // a power of two, at most half full
+
+public:
+    void Release() {
+        iSlots.Release();
+        iCount = 0;
+    }
+
+private:
+    CScratchSpace* iSpace;
+    // A power of two, at most three quarters full: a large map's table is
+    // read at random, and the smaller it is the fewer pages that takes.
+    CScratchVector<uint64_t> iSlots;
     size_t iCount = 0;
 };
 
 struct TRawLine {
     std::vector<int32_t> iPoints;  // first and last are nodes
     int32_t iWay = 0;
+};
+
+// A line as the builder keeps it, read back.
+struct TLineRef {
+    std::span<const int32_t> iPoints;  // first and last are nodes
+    int32_t iWay = 0;
+};
+
+// The lines of a map: a large one has millions, most of two points, so
+// their points are kept one after the other in one array.
+class CLineStore {
+public:
+    explicit CLineStore(CScratchSpace* aSpace) : iPoints(aSpace), iWays(aSpace) {}
+    void Add(const TRawLine& aLine) {
+        iPoints.Add(aLine.iPoints.begin(), aLine.iPoints.end());
+        iWays.push_back(aLine.iWay);
+    }
+    size_t size() const { return iWays.size(); }
+    TLineRef operator[](size_t aLine) const {
+        return TLineRef{std::span<const int32_t>(iPoints.Begin(aLine), iPoints.Count(aLine)), iWays[aLine]};
+    }
+    class TIterator {
+    public:
+        TIterator(const CLineStore& aStore, size_t aLine) : iStore(&aStore), iLine(aLine) {}
+        TLineRef operator*() const { return (*iStore)[iLine]; }
+        TIterator& operator++() {
+            ++iLine;
+            return *this;
+        }
+        bool operator!=(const TIterator& aOther) const { return iLine != aOther.iLine; }
+
+    private:
+        const CLineStore* iStore;
+        size_t iLine;
+    };
+    TIterator begin() const { return TIterator(*this, 0); }
+    TIterator end() const { return TIterator(*this, size()); }
+
+private:
+    CScratchLists<int32_t> iPoints;
+    CScratchVector<int32_t> iWays;
+};
+
+// The points of each way as its lines will run, one array for all; the
+// few ways that houses cut keep a list of their own.
+class CWayPointLists {
+public:
+    explicit CWayPointLists(CScratchSpace* aSpace) : iLists(aSpace) {}
+    void Add(const std::vector<int32_t>& aPoints) { iLists.Add(aPoints.begin(), aPoints.end()); }
+    size_t size() const { return iLists.size(); }
+    std::span<const int32_t> operator[](size_t aWay) const {
+        if (!iChanged.empty()) {
+            const auto changed = iChanged.find(aWay);
+            if (changed != iChanged.end()) return changed->second;
+        }
+        return std::span<const int32_t>(iLists.Begin(aWay), iLists.Count(aWay));
+    }
+    void Change(size_t aWay, std::vector<int32_t> aPoints) { iChanged[aWay] = std::move(aPoints); }
+    void Release() {
+        iLists.Release();
+        iChanged.clear();
+    }
+
+private:
+    CScratchLists<int32_t> iLists;
+    std::unordered_map<size_t, std::vector<int32_t>> iChanged;
 };
 
 // Writes a file; throws on failure.
@@ -311,9 +392,11 @@ template <class TWork> void ForNodeRuns(size_t aNodes, size_t aRuns, const TWork
 // carry in their line lists.
 struct THouseSectionCodes {
     THuffmanCode iCount, iFlags, iStart, iEnd;
-    explicit THouseSectionCodes(const TLineSymbols& aSymbols)
-        : iCount(CodeForSymbols(aSymbols.iHouseNumberCount)), iFlags(CodeForSymbols(aSymbols.iHouseNumberFlags)),
-          iStart(CodeForSymbols(aSymbols.iHouseNumberStart)), iEnd(CodeForSymbols(aSymbols.iHouseNumberEnd)) {}
+    explicit THouseSectionCodes(const CSymbolCounts& aSymbols)
+        : iCount(CodeForCounts(aSymbols.Of(&TLineSymbols::iHouseNumberCount))),
+          iFlags(CodeForCounts(aSymbols.Of(&TLineSymbols::iHouseNumberFlags))),
+          iStart(CodeForCounts(aSymbols.Of(&TLineSymbols::iHouseNumberStart))),
+          iEnd(CodeForCounts(aSymbols.Of(&TLineSymbols::iHouseNumberEnd))) {}
     void Use(TLineCodes& aCodes) const {
         aCodes.iHouseNumberCount = &iCount;
         aCodes.iHouseNumberFlags = &iFlags;
@@ -331,15 +414,13 @@ struct THouseSectionCodes {
 // The five codes of the junction-lane sections.
 struct TLaneSectionCodes {
     THuffmanCode iCount, iFrom, iTo, iValue, iExtra;
-    static std::vector<uint32_t> OrZero(const std::vector<uint32_t>& aSymbols) {
-        return aSymbols.empty() ? std::vector<uint32_t>{0} : aSymbols;
-    }
-    explicit TLaneSectionCodes(const TLineSymbols& aSymbols)
-        : iCount(CodeForSymbols(OrZero(aSymbols.iJunctionLaneCount))),
-          iFrom(CodeForSymbols(OrZero(aSymbols.iJunctionLaneFrom))),
-          iTo(CodeForSymbols(OrZero(aSymbols.iJunctionLaneTo))),
-          iValue(CodeForSymbols(OrZero(aSymbols.iJunctionLaneValue))),
-          iExtra(CodeForSymbols(OrZero(aSymbols.iJunctionLaneExtra))) {}
+    // (A list without symbols gets the code of a lone 0, as every code does.)
+    explicit TLaneSectionCodes(const CSymbolCounts& aSymbols)
+        : iCount(CodeForCounts(aSymbols.Of(&TLineSymbols::iJunctionLaneCount))),
+          iFrom(CodeForCounts(aSymbols.Of(&TLineSymbols::iJunctionLaneFrom))),
+          iTo(CodeForCounts(aSymbols.Of(&TLineSymbols::iJunctionLaneTo))),
+          iValue(CodeForCounts(aSymbols.Of(&TLineSymbols::iJunctionLaneValue))),
+          iExtra(CodeForCounts(aSymbols.Of(&TLineSymbols::iJunctionLaneExtra))) {}
     void Use(TLineCodes& aCodes) const {
         aCodes.iJunctionLaneCount = &iCount;
         aCodes.iJunctionLaneFrom = &iFrom;
@@ -357,10 +438,14 @@ struct TLaneSectionCodes {
 };
 
 struct CMapBuilder::TImpl {
+    explicit TImpl(const TMapBuildOptions& aOptions)
+        : iOptions(aOptions), iSpace(aOptions.iScratchFolder, aOptions.iWorkingSet), iPoints(&iSpace), iWays(&iSpace) {}
     TMapBuildOptions iOptions;
+    // Before every array that may go there, so that it outlives them.
+    CScratchSpace iSpace;
     TCountryDesc iCountry;
     std::vector<TCountryDesc> iCountries;  // beyond the default one
-    std::vector<TXY> iPoints;
+    CScratchVector<TXY> iPoints;
     CWayStore iWays;
     std::vector<TPlaceDesc> iPlaces;
     std::vector<TPoiDesc> iPois;
@@ -371,25 +456,24 @@ struct CMapBuilder::TImpl {
     std::vector<TSignDesc> iSigns;
     TAreaIndex iMunicipalities;
     TMapBuildStats iStats;
-    std::vector<int32_t> iNodeOfPoint;
+    CScratchVector<int32_t> iNodeOfPoint{&iSpace};
     std::vector<int32_t> iNodeOfPlace;
     std::map<std::string, int32_t> iNameNumbers;  // stored text -> first name number
 
     void Build(const fs::path& aFolder, const std::string& aName);
-    void AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoints, std::vector<bool>& aIsNode,
-                      std::vector<int32_t>& aUses);
-    std::vector<TLineHouseRanges> HouseRangesOfLines(const std::vector<TRawLine>& aLines);
+    void AnchorHouses(CWayPointLists& aWayPoints, std::vector<bool>& aIsNode, CScratchVector<int32_t>& aUses);
+    std::vector<TLineHouseRanges> HouseRangesOfLines(const CLineStore& aLines);
     TBytes HouseNumberData(size_t aNodeCount, const THouseRangesAtNode& aLinesAt, uint32_t aFeatures) const;
     // The address search's index of cities, streets and houses, and with
     // it the smart index when the options ask for one (AddressIndexWriter.h).
     TBytes iSmartIndex;
-    TBytes AddressIndex(const std::vector<TRawLine>& aLines, const std::vector<int32_t>& aLineNodes,
-                        const std::vector<int32_t>& aWayName, const std::vector<TLineHouseRanges>& aRanges,
+    TBytes AddressIndex(const CLineStore& aLines, std::span<const int32_t> aLineNodes,
+                        std::span<const int32_t> aWayName, const std::vector<TLineHouseRanges>& aRanges,
                         const std::vector<TCountryEntry>& aCountries);
 };
 
-TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, const std::vector<int32_t>& aLineNodes,
-                                        const std::vector<int32_t>& aWayName,
+TBytes CMapBuilder::TImpl::AddressIndex(const CLineStore& aLines, std::span<const int32_t> aLineNodes,
+                                        std::span<const int32_t> aWayName,
                                         const std::vector<TLineHouseRanges>& aRanges,
                                         const std::vector<TCountryEntry>& aCountries) {
     std::map<int32_t, size_t> placeOfNode;
@@ -414,7 +498,7 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
     // map's unnamed roads would be most of the list).
     std::vector<TIndexLine> lines;
     for (size_t l = 0; l < aLines.size(); ++l) {
-        const TRawLine& raw = aLines[l];
+        const TLineRef raw = aLines[l];
         const int32_t nameId = aWayName[size_t(raw.iWay)];
         if (nameId < 0 || iWays[size_t(raw.iWay)].iNames.empty()) continue;
         TIndexLine& line = lines.emplace_back();
@@ -433,12 +517,12 @@ TBytes CMapBuilder::TImpl::AddressIndex(const std::vector<TRawLine>& aLines, con
 // The houses placed on the lines (after the nodes are numbered): the ranges
 // of each line, seen from its start, the end where its record is stored;
 // none at all when no line has any.
-std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::vector<TRawLine>& aLines) {
+std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const CLineStore& aLines) {
     // Without houses no line has ranges: none are listed (the counts stay 0).
     if (iHouses.empty()) return {};
     std::vector<THouseLine> houseLines(aLines.size());
     for (size_t l = 0; l < aLines.size(); ++l) {
-        const TRawLine& line = aLines[l];
+        const TLineRef line = aLines[l];
         THouseLine& out = houseLines[l];
         // A house goes to a line of its street's name only.
         if (iWays[size_t(line.iWay)].iNames.empty()) continue;
@@ -463,8 +547,8 @@ std::vector<TLineHouseRanges> CMapBuilder::TImpl::HouseRangesOfLines(const std::
 // meets it, becomes a line of its own (stretches that overlap, one line):
 // the numbers of a line are spread over it, a single one at its middle.
 // Cuts nearer than 5 m to a node or a way's end are left out.
-void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoints, std::vector<bool>& aIsNode,
-                                      std::vector<int32_t>& aUses) {
+void CMapBuilder::TImpl::AnchorHouses(CWayPointLists& aWayPoints, std::vector<bool>& aIsNode,
+                                      CScratchVector<int32_t>& aUses) {
     constexpr double KReach = 10, KMinPiece = 5;
     std::vector<THouseLine> houseLines(iWays.size());
     for (size_t w = 0; w < iWays.size(); ++w) {
@@ -487,7 +571,8 @@ void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoi
             cuts.push_back(to);
             if (k < houses.size()) from = houses[k] - KReach, to = houses[k] + KReach;
         }
-        std::vector<int32_t>& pts = aWayPoints[w];
+        std::vector<int32_t> pts(aWayPoints[w].begin(), aWayPoints[w].end());
+        const size_t given = pts.size();
         std::vector<double> along(pts.size(), 0);
         for (size_t i = 1; i < pts.size(); ++i)
             along[i] = along[i - 1] + Distance(iPoints[size_t(pts[i - 1])], iPoints[size_t(pts[i])]);
@@ -518,6 +603,7 @@ void CMapBuilder::TImpl::AnchorHouses(std::vector<std::vector<int32_t>>& aWayPoi
             along.insert(along.begin() + std::ptrdiff_t(i), cut);
             ++iStats.iSplits;
         }
+        if (pts.size() != given) aWayPoints.Change(w, std::move(pts));
     }
 }
 
@@ -528,9 +614,7 @@ TBytes CMapBuilder::TImpl::HouseNumberData(size_t aNodeCount, const THouseRanges
     return WriteHouseNumberData(aNodeCount, aLinesAt, (aFeatures & KFeatureWideMapTexts) != 0, KBlockShift);
 }
 
-CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_unique<TImpl>()) {
-    iImpl->iOptions = aOptions;
-}
+CMapBuilder::CMapBuilder(const TMapBuildOptions& aOptions) : iImpl(std::make_unique<TImpl>(aOptions)) {}
 
 CMapBuilder::~CMapBuilder() = default;
 
@@ -581,6 +665,7 @@ int32_t CMapBuilder::NodeOfPlace(int32_t aPlace) const {
 }
 
 const std::vector<TRestrictionResult>& CMapBuilder::RestrictionResults() const { return iImpl->iRestrictionResults; }
+CScratchSpace& CMapBuilder::Scratch() { return iImpl->iSpace; }
 
 int32_t CMapBuilder::NameNumber(const std::string& aText) const {
     auto it = iImpl->iNameNumbers.find(MapNameText(aText));
@@ -663,9 +748,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     if (!iSigns.empty()) features |= 0x60000;
 
     // ---- checks and junctions: a point where ways end or meet becomes a node.
-    std::vector<int32_t> uses(size_t(pointCount), 0);
+    CScratchVector<int32_t> uses(&iSpace, size_t(pointCount), 0);
     std::vector<bool> isNode(size_t(pointCount), false);
-    std::vector<std::vector<int32_t>> wayPoints(iWays.size());
+    CWayPointLists wayPoints(&iSpace);
+    std::vector<int32_t> pts;
     for (size_t w = 0; w < iWays.size(); ++w) {
         const TWayView way = iWays[w];
         const std::string which = "way " + std::to_string(way.iSourceId ? way.iSourceId : int64_t(w));
@@ -673,11 +759,12 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         if (way.iForm < 0 || way.iForm > 15) throw std::invalid_argument(which + ": form of way out of 0-15");
         if (way.iVerticalLevel < KLowestLevel || way.iVerticalLevel > KHighestLevel)
             throw std::invalid_argument(which + ": level out of -1-16");
-        std::vector<int32_t>& pts = wayPoints[w];
+        pts.clear();
         for (int32_t p : way.iPoints) {
             if (p < 0 || p >= pointCount) throw std::invalid_argument(which + ": unknown point");
             if (pts.empty() || pts.back() != p) pts.push_back(p);
         }
+        wayPoints.Add(pts);
         if (pts.size() < 2) continue;  // a way of one place carries nothing
         for (int32_t p : pts) ++uses[size_t(p)];
         isNode[size_t(pts.front())] = isNode[size_t(pts.back())] = true;
@@ -695,7 +782,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // the middle of a line) lie on their way's level.
     const bool levels = anyWay([](const TWayView& aWay) { return aWay.iVerticalLevel != 0; });
     if (levels) features |= KFeaturePointLevels;
-    std::vector<int8_t> pointLevel(levels ? iPoints.size() : 0, 0);
+    CScratchVector<int8_t> pointLevel(&iSpace, levels ? iPoints.size() : 0, 0);
     for (size_t w = 0; levels && w < iWays.size(); ++w)
         for (int32_t p : wayPoints[w])
             pointLevel[size_t(p)] = int8_t(FartherFromGround(pointLevel[size_t(p)], iWays[w].iVerticalLevel));
@@ -704,18 +791,18 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
 
     // What one line cannot carry is split: too long, too many shape points, a
     // loop to its own node, a second line between the same two nodes.
-    auto lengthOf = [&](const std::vector<int32_t>& aPts) {
+    auto lengthOf = [&](std::span<const int32_t> aPts) {
         double sum = 0;
         for (size_t i = 1; i < aPts.size(); ++i) sum += Distance(iPoints[size_t(aPts[i - 1])], iPoints[size_t(aPts[i])]);
         return std::llround(sum);
     };
     // Way by way, each way's lines in order, a line's pieces before the
     // next line.
-    std::vector<TRawLine> lines;
-    CPairSet pairs;
+    CLineStore lines(&iSpace);
+    CPairSet pairs(&iSpace);
     std::vector<TRawLine> pending;
     for (size_t w = 0; w < iWays.size(); ++w) {
-        const std::vector<int32_t>& pts = wayPoints[w];
+        const std::span<const int32_t> pts = wayPoints[w];
         if (pts.size() < 2) continue;
         {
             TRawLine line;
@@ -742,7 +829,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             const int32_t interior = int32_t(line.iPoints.size()) - 2;
             if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
                 pairs.Insert(a, b);
-                lines.push_back(std::move(line));
+                lines.Add(line);
                 continue;
             }
             if (loop && interior == 0) continue;  // a point joined to itself carries nothing
@@ -778,8 +865,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     }
     // What made the lines is not needed again.
     std::vector<TRawLine>().swap(pending);
-    pairs = CPairSet();
-    std::vector<std::vector<int32_t>>().swap(wayPoints);
+    pairs.Release();
+    wayPoints.Release();
 
     // ---- nodes: the ends of lines, then the places.
     struct TNodeItem {
@@ -788,10 +875,10 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         int32_t iPlace = -1;
         int32_t iClass = 0;
     };
-    std::vector<TNodeItem> items;
-    std::vector<int32_t> itemOfPoint(iPoints.size(), -1);
-    std::vector<int32_t> lineCount;
-    for (const TRawLine& line : lines)
+    CScratchVector<TNodeItem> items(&iSpace);
+    CScratchVector<int32_t> itemOfPoint(&iSpace, iPoints.size(), -1);
+    CScratchVector<int32_t> lineCount(&iSpace);
+    for (const TLineRef line : lines)
         for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
             if (itemOfPoint[size_t(p)] < 0) {
                 itemOfPoint[size_t(p)] = int32_t(items.size());
@@ -824,7 +911,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         rect[3] = std::max(rect[3], aXY.second);
     };
     for (const TNodeItem& item : items) grow(item.iXY);
-    for (const TRawLine& line : lines)
+    for (const TLineRef line : lines)
         for (int32_t p : line.iPoints) grow(iPoints[size_t(p)]);
     for (const TAreaDesc& face : iFaces)
         for (const auto& ring : face.iRings)
@@ -836,12 +923,12 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // its lines, so that both ends of a line lie at or below its level.
     // Places stay on level 0, where the city searches look. No line lies
     // above the highest level the index holds, which the full scans ask for.
-    auto levelOf = [&](const TRawLine& aLine) {
+    auto levelOf = [&](const TLineRef& aLine) {
         const TWayView way = iWays[size_t(aLine.iWay)];
         return way.iLevel >= 0 ? std::min(way.iLevel, KIndexLevels - 1) : DefaultLevelOfClass(way.iClass);
     };
-    std::vector<int32_t> itemLevel(items.size(), KIndexLevels);
-    for (const TRawLine& line : lines)
+    CScratchVector<int32_t> itemLevel(&iSpace, items.size(), KIndexLevels);
+    for (const TLineRef line : lines)
         for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
             int32_t& l = itemLevel[size_t(itemOfPoint[size_t(p)])];
             l = std::min(l, levelOf(line));
@@ -856,7 +943,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         indexItems.push_back(TIndexItem{items[i].iXY.first, items[i].iXY.second, itemLevel[i], 0});
     if (iOptions.iCellReach) {
         // A node reaches the shapes of all its lines.
-        for (const TRawLine& line : lines) {
+        for (const TLineRef line : lines) {
             int32_t box[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
             for (int32_t p : line.iPoints) {
                 const TXY& xy = iPoints[size_t(p)];
@@ -879,7 +966,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     const TCellIndex index = WriteCellIndex(indexItems, indexRect);
     std::vector<TIndexItem>().swap(indexItems);
     iStats.iLargestReach = index.iLargestReach;
-    std::vector<int32_t> nodeOfItem(items.size(), -1);
+    CScratchVector<int32_t> nodeOfItem(&iSpace, items.size(), -1);
     for (size_t k = 0; k < index.iOrder.size(); ++k) nodeOfItem[size_t(index.iOrder[k])] = int32_t(k);
     const int32_t nodeCount = int32_t(items.size());
     iNodeOfPoint.assign(iPoints.size(), -1);
@@ -960,7 +1047,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         }
         return it->second;
     };
-    std::vector<int32_t> wayName(iWays.size(), -1);
+    CScratchVector<int32_t> wayName(&iSpace, iWays.size(), -1);
     for (size_t w = 0; w < iWays.size(); ++w) {
         std::vector<const TNameText*> all;
         for (const TNameText& n : iWays[w].iNames) all.push_back(&n);
@@ -997,12 +1084,13 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // ---- the address search's index: its lines, names, houses and cities
     // are all known, and nothing below changes them; it is made beside the
     // line records and codes.
-    std::vector<int32_t> lineNodes;
-    for (const TRawLine& line : lines)
+    CScratchVector<int32_t> lineNodes(&iSpace);
+    for (const TLineRef line : lines)
         for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
             lineNodes.push_back(nodeOfItem[size_t(itemOfPoint[size_t(p)])]);
     std::future<TBytes> addressIndex = std::async(std::launch::async, [&, this] {
-        return AddressIndex(lines, lineNodes, wayName, houseRanges, countries);
+        return AddressIndex(lines, std::span<const int32_t>(lineNodes.data(), lineNodes.size()),
+                            std::span<const int32_t>(wayName.data(), wayName.size()), houseRanges, countries);
     });
 
     // ---- line records, both ends: kept compact, by node and far node, and
@@ -1019,21 +1107,23 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         uint8_t iClass = 0, iLevel = 0, iSector = 0, iSpeed = 0, iProfileSpeed = 0;
         bool iReversed = false;  // the record runs from the line's last point
     };
-    std::vector<uint32_t> firstRecord(size_t(nodeCount) + 1, 0);
-    for (const TRawLine& line : lines)
+    CScratchVector<uint32_t> firstRecord(&iSpace, size_t(nodeCount) + 1, 0);
+    for (const TLineRef line : lines)
         for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
             ++firstRecord[size_t(nodeOfItem[size_t(itemOfPoint[size_t(p)])]) + 1];
     for (size_t n = 1; n < firstRecord.size(); ++n) firstRecord[n] += firstRecord[n - 1];
-    std::vector<TRecord> records(firstRecord.back());
+    CScratchVector<TRecord> records(&iSpace, firstRecord.back(), TRecord());
     {
-        std::vector<uint32_t> filled(firstRecord.begin(), firstRecord.end() - 1);
-        for (const TRawLine& line : lines) {
+        CScratchVector<uint32_t> filled(&iSpace);
+        filled.append(firstRecord.begin(), firstRecord.end() - 1);
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const TLineRef line = lines[l];
             const TWayView way = iWays[size_t(line.iWay)];
             const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
             const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
             const int64_t length = lengthOf(line.iPoints);
             TRecord base;
-            base.iLine = int32_t(&line - lines.data());
+            base.iLine = int32_t(l);
             base.iClass = uint8_t(way.iClass | way.iForm << 4);
             base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
             base.iLength = uint32_t(std::max<int64_t>(length, 1));
@@ -1047,7 +1137,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             const uint32_t oneWay = uint32_t(way.iOneWay);
             const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
             const uint32_t atB = oneWay == 1 ? 0x10 : oneWay == 2 ? 0x08 : oneWay == 3 ? 0x18 : 0;
-            const std::vector<int32_t>& pts = line.iPoints;
+            const std::span<const int32_t> pts = line.iPoints;
             for (int end = 0; end < 2; ++end) {
                 TRecord rec = base;
                 const int32_t from = end == 0 ? a : b;
@@ -1074,8 +1164,6 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     CLineLists lists(size_t(nodeCount), [&](int32_t aNode, std::vector<TLineDesc>& aOut) {
         for (uint32_t r = firstRecord[size_t(aNode)]; r < firstRecord[size_t(aNode) + 1]; ++r) {
             const TRecord& compact = records[r];
-            const TRawLine& line = lines[size_t(compact.iLine)];
-            const TWayView way = iWays[size_t(line.iWay)];
             TLineDesc& rec = aOut.emplace_back();
             rec.iTo = compact.iTo;
             rec.iClass = compact.iClass;
@@ -1090,7 +1178,12 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             if (aNode < rec.iTo) continue;
             // The higher node's record carries the shape, the levels and
             // the house ranges, seen from it.
-            const std::vector<int32_t>& pts = line.iPoints;
+            if (rangesInRecords) rec.iHouseRanges = rangesOfLine(compact.iLine);
+            // A line of two points without levels has nothing more: its
+            // points (at random in a large map's tables) are not read.
+            if (!(compact.iFlags & 0x40) && !levels) continue;
+            const TLineRef line = lines[size_t(compact.iLine)];
+            const std::span<const int32_t> pts = line.iPoints;
             const size_t count = pts.size();
             const auto point = [&](size_t aIndex) { return pts[compact.iReversed ? count - 1 - aIndex : aIndex]; };
             if (count > 2)
@@ -1099,11 +1192,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
                     const TXY& p1 = iPoints[size_t(point(i))];
                     rec.iSteps.emplace_back(p1.first - p0.first, p1.second - p0.second);
                 }
-            if (rangesInRecords) rec.iHouseRanges = rangesOfLine(compact.iLine);
             if (levels) {
+                const int32_t wayLevel = iWays[size_t(line.iWay)].iVerticalLevel;
                 for (size_t i = 0; i < count; ++i) {
                     const int32_t p = point(i);
-                    rec.iAttrs.push_back(size_t(p) < pointLevel.size() ? pointLevel[size_t(p)] : int8_t(way.iVerticalLevel));
+                    rec.iAttrs.push_back(size_t(p) < pointLevel.size() ? pointLevel[size_t(p)] : int8_t(wayLevel));
                 }
                 if (std::all_of(rec.iAttrs.begin(), rec.iAttrs.end(), [](int8_t aLevel) { return aLevel == 0; }))
                     rec.iAttrs.clear();
@@ -1118,7 +1211,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         for (int32_t way : r.iViaWays) wayNodes.try_emplace(way);
         for (int32_t way : r.iToWays) wayNodes.try_emplace(way);
     }
-    for (const TRawLine& line : lines) {
+    for (const TLineRef line : lines) {
         const auto named = wayNodes.find(line.iWay);
         if (named == wayNodes.end()) continue;
         std::vector<int32_t>& nodesOfWay = named->second;
@@ -1127,7 +1220,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         if (nodesOfWay.empty()) nodesOfWay.push_back(a);
         nodesOfWay.push_back(b);
     }
-    AddTurnRestrictions(iRestrictions, wayNodes, iNodeOfPoint, lists, iStats, iRestrictionResults);
+    AddTurnRestrictions(iRestrictions, wayNodes, std::span<const int32_t>(iNodeOfPoint.data(), iNodeOfPoint.size()),
+                        lists, iStats, iRestrictionResults);
     // Signposts: a group of kind 8 on the line record at the first node,
     // its values the line indexes of the way it points along.
     for (const TSignDesc& sign : iSigns) {
@@ -1157,8 +1251,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             lastLineOfWay[w] = l;
         }
         for (size_t l = 0; l < lines.size(); ++l) {
-            const TRawLine& raw = lines[l];
-            const std::vector<int32_t>& pts = raw.iPoints;
+            const TLineRef raw = lines[l];
+            const std::span<const int32_t> pts = raw.iPoints;
             TLaneLine lane;
             lane.iWay = raw.iWay;
             lane.iNode[0] = nodeOfItem[size_t(itemOfPoint[size_t(pts.front())])];
@@ -1192,8 +1286,12 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
                 features);
         });
     }
-    std::vector<TNodeTail> tails(static_cast<size_t>(nodeCount));
-    std::vector<TNodeDesc> nodes(static_cast<size_t>(nodeCount));
+    CScratchVector<TNodeTail> tails(&iSpace, size_t(nodeCount), TNodeTail());
+    struct TNodeAt {
+        int32_t iX = 0, iY = 0;
+        uint32_t iRawClass = 0;
+    };
+    CScratchVector<TNodeAt> nodes(&iSpace, size_t(nodeCount), TNodeAt());
     for (size_t i = 0; i < items.size(); ++i) {
         const int32_t n = nodeOfItem[i];
         nodes[size_t(n)].iX = items[i].iXY.first;
@@ -1217,25 +1315,33 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iNeighbourEscapeBits = std::max(16, BitsFor(uint64_t(nodeCount)));
     codes.iShapeEscapeBits = std::max(16, BitsFor(uint64_t(maxStep)));
     codes.iLengthEscapeBits = 16;
-    TLineSymbols symbols;
+    CSymbolCounts symbols;
     codes.iHasFlagsTable = flagsTable;
     // The nodes' lists are read, listed and written in runs of nodes on
     // threads side by side: a list depends on its own node only, and the
     // runs' symbols are joined in node order.
     const size_t runs = NodeRuns(size_t(nodeCount));
     {
-        std::vector<TLineSymbols> runSymbols(runs);
+        // Counted a few thousand nodes at a time: the codes need nothing else.
+        std::vector<CSymbolCounts> runSymbols(runs);
         ForNodeRuns(size_t(nodeCount), runs, [&](size_t aBegin, size_t aEnd, size_t aRun) {
             std::vector<TLineDesc> scratch;
-            for (size_t n = aBegin; n < aEnd; ++n)
-                CollectSymbols(int32_t(n), lists.Read(n, scratch), codes, runSymbols[aRun], tails[n]);
+            TLineSymbols listed;
+            for (size_t n = aBegin; n < aEnd; ++n) {
+                CollectSymbols(int32_t(n), lists.Read(n, scratch), codes, listed, tails[n]);
+                if ((n - aBegin) % 4096 == 4095) runSymbols[aRun].Take(listed);
+            }
+            runSymbols[aRun].Take(listed);
         });
-        for (const TLineSymbols& part : runSymbols) AppendSymbols(symbols, part);
+        for (const CSymbolCounts& part : runSymbols) symbols.Add(part);
     }
-    const THuffmanCode count = CodeForSymbols(symbols.iCount), delta = CodeForSymbols(symbols.iDelta), cls = CodeForSymbols(symbols.iClass),
-                       len = CodeForSymbols(symbols.iLength), speed = CodeForSymbols(symbols.iSpeed), turn = CodeForSymbols(symbols.iTurn),
-                       shapeCount = CodeForSymbols(symbols.iShapeCount), shapeDelta = CodeForSymbols(symbols.iShapeDelta);
-    const THuffmanCode profile = CodeForSymbols(symbols.iProfile.empty() ? std::vector<uint32_t>{0} : symbols.iProfile);
+    const auto codeOf = [&](std::vector<uint32_t> TLineSymbols::*aList) { return CodeForCounts(symbols.Of(aList)); };
+    const THuffmanCode count = codeOf(&TLineSymbols::iCount), delta = codeOf(&TLineSymbols::iDelta),
+                       cls = codeOf(&TLineSymbols::iClass), len = codeOf(&TLineSymbols::iLength),
+                       speed = codeOf(&TLineSymbols::iSpeed), turn = codeOf(&TLineSymbols::iTurn),
+                       shapeCount = codeOf(&TLineSymbols::iShapeCount), shapeDelta = codeOf(&TLineSymbols::iShapeDelta);
+    // (A list without symbols gets the code of a lone 0, as every code does.)
+    const THuffmanCode profile = codeOf(&TLineSymbols::iProfile);
     if (profileSpeeds) codes.iSpeedProfile = &profile;
     codes.iLineCount = &count;
     codes.iNeighbourDelta = &delta;
@@ -1245,21 +1351,20 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     codes.iTurnCodeCount = &turn;
     codes.iShapeCount = &shapeCount;
     codes.iShapeDelta = &shapeDelta;
-    const THuffmanCode lineFlags = CodeForSymbols(symbols.iFlags.empty() ? std::vector<uint32_t>{0} : symbols.iFlags);
+    const THuffmanCode lineFlags = codeOf(&TLineSymbols::iFlags);
     if (flagsTable) codes.iLineFlags = &lineFlags;
     const THouseSectionCodes houseCodes(symbols);
     houseCodes.Use(codes);
     const TLaneSectionCodes laneCodes(symbols);
     if (lanes) laneCodes.Use(codes);
-    auto codeOf = [](const std::vector<uint32_t>& aSymbols) {
-        return CodeForSymbols(aSymbols.empty() ? std::vector<uint32_t>{0} : aSymbols);
-    };
-    const THuffmanCode attrPresence = codeOf(symbols.iAttrPresence), attrValue = codeOf(symbols.iAttrValue),
-                       attrRun = codeOf(symbols.iAttrRun);
-    const THuffmanCode junctionCount = codeOf(symbols.iJunctionCount), junctionKind = codeOf(symbols.iJunctionKind),
-                       junctionValueCount = codeOf(symbols.iJunctionValueCount),
-                       junctionValue = codeOf(symbols.iJunctionValue), junctionNameCount = codeOf(symbols.iJunctionNameCount),
-                       junctionNameKind = codeOf(symbols.iJunctionNameKind);
+    const THuffmanCode attrPresence = codeOf(&TLineSymbols::iAttrPresence), attrValue = codeOf(&TLineSymbols::iAttrValue),
+                       attrRun = codeOf(&TLineSymbols::iAttrRun);
+    const THuffmanCode junctionCount = codeOf(&TLineSymbols::iJunctionCount),
+                       junctionKind = codeOf(&TLineSymbols::iJunctionKind),
+                       junctionValueCount = codeOf(&TLineSymbols::iJunctionValueCount),
+                       junctionValue = codeOf(&TLineSymbols::iJunctionValue),
+                       junctionNameCount = codeOf(&TLineSymbols::iJunctionNameCount),
+                       junctionNameKind = codeOf(&TLineSymbols::iJunctionNameKind);
     if (features & 0x60000) {
         codes.iJunctionCount = &junctionCount;
         codes.iJunctionKind = &junctionKind;
@@ -1273,16 +1378,42 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         codes.iPointAttrValue = &attrValue;
         codes.iPointAttrRun = &attrRun;
     }
-    ForNodeRuns(size_t(nodeCount), runs, [&](size_t aBegin, size_t aEnd, size_t) {
+    // Each run's lists one after the other in an array of its own, each
+    // from a byte boundary: where a node's list starts there, and its bits.
+    std::vector<CScratchVector<uint8_t>> listBytes;
+    for (size_t r = 0; r < runs; ++r) listBytes.emplace_back(&iSpace);
+    CScratchVector<uint64_t> listStart(&iSpace, size_t(nodeCount), 0), listBits(&iSpace, size_t(nodeCount), 0);
+    std::vector<size_t> runOfNode(runs + 1);  // the first node of each run
+    ForNodeRuns(size_t(nodeCount), runs, [&](size_t aBegin, size_t aEnd, size_t aRun) {
+        runOfNode[aRun] = aBegin;
         std::vector<TLineDesc> scratch;
-        for (size_t n = aBegin; n < aEnd; ++n)
-            nodes[n].iLineList = WriteLineList(int32_t(n), lists.Read(n, scratch), codes, tails[n]);
+        CScratchVector<uint8_t>& bytes = listBytes[aRun];
+        for (size_t n = aBegin; n < aEnd; ++n) {
+            const TBitBuffer list = WriteLineList(int32_t(n), lists.Read(n, scratch), codes, tails[n]);
+            listStart[n] = bytes.size();
+            listBits[n] = list.BitCount();
+            bytes.append(list.Bytes().data(), list.Bytes().data() + list.Bytes().size());
+        }
     });
+    runOfNode[runs] = size_t(nodeCount);
     TNodeLayout layout;
     layout.iVersion = iOptions.iVersion;
     layout.iBlockShift = KBlockShift;
     layout.iClassBits = 4;
-    const TNodeFiles nodeFiles = WriteNodeFiles(nodes, layout);
+    const TNodeFiles nodeFiles = WriteNodeFiles(
+        size_t(nodeCount),
+        [&](size_t aNode) {
+            TNodeDesc node;
+            node.iX = nodes[aNode].iX;
+            node.iY = nodes[aNode].iY;
+            node.iRawClass = nodes[aNode].iRawClass;
+            return node;
+        },
+        [&](size_t aNode) {
+            const size_t run = size_t(std::upper_bound(runOfNode.begin(), runOfNode.end(), aNode) - runOfNode.begin()) - 1;
+            return TLineListBits{listBytes[run].data() + listStart[aNode], listBits[aNode]};
+        },
+        layout);
 
     // ---- the map information.
     TMapInfoDesc desc;
@@ -1375,6 +1506,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     iStats.iRoadNumbers = int32_t(roadTexts.size());
     std::copy(std::begin(rect), std::end(rect), iStats.iRect);
     iStats.iBytes = total;
+    iStats.iScratchArrays = int32_t(iSpace.Spills());
 }
 
 } // namespace mapwriter

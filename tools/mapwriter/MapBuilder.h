@@ -19,6 +19,8 @@
 
 namespace mapwriter {
 
+class CScratchSpace;
+
 struct TNameText {
     std::string iText;              // UTF-8
     std::string iLanguage = "ENG";  // three-letter map language code
@@ -193,6 +195,13 @@ struct TMapBuildOptions {
     // both ends of every line that passes it. Off: the index of a map built
     // before, whose line scans look only a fixed margin beyond the area.
     bool iCellReach = true;
+    // Working-set budget in bytes: once the builder's large arrays (the
+    // ways, the lines, the records by node) hold more than this together,
+    // those that grow further go to scratch files (ScratchSpace.h) in a
+    // folder of their own made in iScratchFolder (empty: $TMPDIR, else
+    // /tmp) and removed at the end. 0 keeps everything in memory.
+    size_t iWorkingSet = 0;
+    std::string iScratchFolder;
 };
 
 // What Write produced.
@@ -230,6 +239,9 @@ struct TMapBuildStats {
     // connections of their lanes to the roads beyond.
     int32_t iLaneLines = 0;
     int32_t iLaneConnections = 0;
+    // Arrays that went to scratch files (iWorkingSet); how many depends on
+    // the order in which the writer's threads grow theirs.
+    int32_t iScratchArrays = 0;
     int64_t iBytes = 0;         // size of all files written
 };
 
@@ -280,6 +292,9 @@ public:
     int32_t NameNumber(const std::string& aText) const;
     // After Write: each turn restriction's result, in the order added.
     const std::vector<TRestrictionResult>& RestrictionResults() const;
+    // The builder's scratch space (TMapBuildOptions::iWorkingSet), for a
+    // caller's own large tables; it lives as long as the builder.
+    CScratchSpace& Scratch();
 
 private:
     struct TImpl;

@@ -18,25 +18,47 @@ bool ExtraOf(const TNodeLayout& aLayout, int32_t aBlock) {
 } // namespace
 
 TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayout& aLayout) {
+    return WriteNodeFiles(
+        aNodes.size(),
+        [&](size_t aNode) {
+            const TNodeDesc& s = aNodes[aNode];
+            TNodeDesc node;
+            node.iX = s.iX;
+            node.iY = s.iY;
+            node.iRawClass = s.iRawClass;
+            node.iRegionMark = s.iRegionMark;
+            return node;
+        },
+        [&](size_t aNode) {
+            const TBitBuffer& list = aNodes[aNode].iLineList;
+            return TLineListBits{list.Bytes().data(), list.BitCount()};
+        },
+        aLayout);
+}
+
+TNodeFiles WriteNodeFiles(size_t aCount, const std::function<TNodeDesc(size_t)>& aNode,
+                          const std::function<TLineListBits(size_t)>& aList, const TNodeLayout& aLayout) {
     TNodeFiles out;
     const int32_t perBlock = 1 << aLayout.iBlockShift;
-    const int32_t count = int32_t(aNodes.size());
+    if (aCount > size_t(INT32_MAX)) throw std::invalid_argument("too many nodes");
+    const int32_t count = int32_t(aCount);
     out.iBlockCount = count == 0 ? 0 : (count - 1) / perBlock + 1;
 
     // The line file: lists back to back, each after the requested gap.
     // Without block biases (before version 710) every list gets a slot of
     // the same size, so that the interpolation hits each list exactly.
     TBitBuffer lines;
-    out.iListOffsets.resize(aNodes.size());
+    out.iListOffsets.resize(aCount);
     std::vector<int64_t> blockStart(size_t(out.iBlockCount) + 1, 0);
     uint64_t stride = 0;
     if (aLayout.iVersion < 710)
-        for (const TNodeDesc& s : aNodes) stride = std::max(stride, s.iLineList.BitCount());
+        for (size_t n = 0; n < aCount; ++n) stride = std::max(stride, aList(n).iBits);
     for (int32_t n = 0; n < count; ++n) {
         if (n % perBlock == 0) blockStart[size_t(n / perBlock)] = int64_t(lines.BitCount());
         for (uint32_t k = 0; k < aLayout.iLinePadBits; ++k) lines.WriteBit(false);
         out.iListOffsets[size_t(n)] = lines.BitCount();
-        lines.Append(aNodes[size_t(n)].iLineList);
+        const TLineListBits list = aList(size_t(n));
+        lines.Append(list.iBytes, list.iBits);
         if (aLayout.iVersion < 710)
             while (lines.BitCount() < out.iListOffsets[size_t(n)] + stride) lines.WriteBit(false);
     }
@@ -46,12 +68,12 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayou
     blockStart[size_t(out.iBlockCount)] = int64_t(lines.BitCount());
     lines.PadToWord();
     for (int k = 0; k < 8; ++k) lines.Write(0, 32);  // slack after the last list
-    out.iLineFile = lines.Bytes();
+    out.iLineFile = lines.TakeBytes();
     out.iLineStarts = blockStart;
 
     // Corrections relative to each block's interpolation; the bias makes
     // them all non-negative.
-    std::vector<uint32_t> corrections(aNodes.size());
+    std::vector<uint32_t> corrections(aCount);
     std::vector<int64_t> bias(size_t(out.iBlockCount), 0);
     for (int32_t n = 0; n < count; ++n) {
         const int32_t b = n / perBlock;
@@ -81,7 +103,7 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayou
     if (aLayout.iVersion < 710) {
         int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
         for (int32_t n = 0; n < count; ++n) {
-            const TNodeDesc& s = aNodes[size_t(n)];
+            const TNodeDesc s = aNode(size_t(n));
             minX = n == 0 ? s.iX : std::min(minX, s.iX);
             minY = n == 0 ? s.iY : std::min(minY, s.iY);
             maxX = n == 0 ? s.iX : std::max(maxX, s.iX);
@@ -94,7 +116,7 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayou
         out.iCorrectionBits = BitsFor(maxCorrection);
         out.iBitsPerNode = out.iXBits + out.iYBits + out.iCorrectionBits + 4;
         for (int32_t n = 0; n < count; ++n) {
-            const TNodeDesc& s = aNodes[size_t(n)];
+            const TNodeDesc s = aNode(size_t(n));
             if (s.iRawClass > 15) throw std::invalid_argument("class");
             nodes.Write(uint32_t(s.iX - minX), out.iXBits);
             nodes.Write(uint32_t(s.iY - minY), out.iYBits);
@@ -106,14 +128,16 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayou
         for (int32_t b = 0; b < out.iBlockCount; ++b) {
             const int32_t first = b * perBlock;
             const int32_t last = std::min(count, first + perBlock);
-            int32_t minX = aNodes[size_t(first)].iX, minY = aNodes[size_t(first)].iY;
+            const TNodeDesc firstNode = aNode(size_t(first));
+            int32_t minX = firstNode.iX, minY = firstNode.iY;
             int32_t maxX = minX, maxY = minY;
             uint32_t maxC = 0;
             for (int32_t n = first; n < last; ++n) {
-                minX = std::min(minX, aNodes[size_t(n)].iX);
-                minY = std::min(minY, aNodes[size_t(n)].iY);
-                maxX = std::max(maxX, aNodes[size_t(n)].iX);
-                maxY = std::max(maxY, aNodes[size_t(n)].iY);
+                const TNodeDesc node = aNode(size_t(n));
+                minX = std::min(minX, node.iX);
+                minY = std::min(minY, node.iY);
+                maxX = std::max(maxX, node.iX);
+                maxY = std::max(maxY, node.iY);
                 maxC = std::max(maxC, corrections[size_t(n)]);
             }
             const int32_t xw = BitsFor(uint64_t(int64_t(maxX) - minX));
@@ -140,7 +164,7 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayou
                 }
             }
             for (int32_t n = first; n < last; ++n) {
-                const TNodeDesc& s = aNodes[size_t(n)];
+                const TNodeDesc s = aNode(size_t(n));
                 if (aLayout.iClassBits < 32 && s.iRawClass >> aLayout.iClassBits)
                     throw std::invalid_argument("class");
                 nodes.Write(uint32_t(s.iX - minX), xw);
@@ -152,7 +176,7 @@ TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayou
         }
     }
     nodes.PadToWord();
-    out.iNodeFile = nodes.Bytes();
+    out.iNodeFile = nodes.TakeBytes();
     return out;
 }
 

@@ -4,6 +4,7 @@
 // node's stored correction.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tools/mapwriter/BitBuffer.h"
@@ -44,5 +45,15 @@ struct TNodeFiles {
 
 // Throws std::invalid_argument for values the format cannot hold.
 TNodeFiles WriteNodeFiles(const std::vector<TNodeDesc>& aNodes, const TNodeLayout& aLayout);
+
+// The same for a large map, whose line lists are kept apart from the
+// nodes: aNode(n) gives node n (its list not read), aList(n) its line list
+// as bytes and a count of bits.
+struct TLineListBits {
+    const uint8_t* iBytes = nullptr;
+    uint64_t iBits = 0;
+};
+TNodeFiles WriteNodeFiles(size_t aCount, const std::function<TNodeDesc(size_t)>& aNode,
+                          const std::function<TLineListBits(size_t)>& aList, const TNodeLayout& aLayout);
 
 } // namespace mapwriter

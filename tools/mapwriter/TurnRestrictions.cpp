@@ -30,7 +30,7 @@ int32_t IndexAt(const CLineLists& aLists, int32_t aNode, int32_t aTo) {
 
 class TResolver {
 public:
-    TResolver(const TWayNodes& aWayNodes, const std::vector<int32_t>& aNodeOfPoint,
+    TResolver(const TWayNodes& aWayNodes, std::span<const int32_t> aNodeOfPoint,
               const CLineLists& aLists)
         : iWayNodes(aWayNodes), iNodeOfPoint(aNodeOfPoint), iLists(aLists) {}
 
@@ -119,14 +119,14 @@ private:
     }
 
     const TWayNodes& iWayNodes;
-    const std::vector<int32_t>& iNodeOfPoint;
+    std::span<const int32_t> iNodeOfPoint;
     const CLineLists& iLists;
 };
 
 } // namespace
 
 void AddTurnRestrictions(const std::vector<TTurnRestrictionDesc>& aRestrictions, const TWayNodes& aWayNodes,
-                         const std::vector<int32_t>& aNodeOfPoint, CLineLists& aLists,
+                         std::span<const int32_t> aNodeOfPoint, CLineLists& aLists,
                          TMapBuildStats& aStats, std::vector<TRestrictionResult>& aResults) {
     const TResolver resolver(aWayNodes, aNodeOfPoint, aLists);
     aResults.clear();

@@ -7,6 +7,7 @@
 // for a search that walks with the traffic.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,7 @@ using TWayNodes = std::unordered_map<int32_t, std::vector<int32_t>>;
 // and giving each one's result in aResults. aNodeOfPoint gives the node of
 // a point (-1 for a shape point).
 void AddTurnRestrictions(const std::vector<TTurnRestrictionDesc>& aRestrictions, const TWayNodes& aWayNodes,
-                         const std::vector<int32_t>& aNodeOfPoint, CLineLists& aLists,
+                         std::span<const int32_t> aNodeOfPoint, CLineLists& aLists,
                          TMapBuildStats& aStats, std::vector<TRestrictionResult>& aResults);
 
 } // namespace mapwriter

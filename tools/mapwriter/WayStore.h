@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/mapwriter/ScratchSpace.h"
 
 namespace mapwriter {
 
@@ -35,6 +36,9 @@ struct TWayView {
 
 class CWayStore {
 public:
+    // The many small parts in aSpace's arrays (null: on the heap).
+    explicit CWayStore(CScratchSpace* aSpace = nullptr) : iWays(aSpace), iPoints(aSpace) {}
+
     // Adds the way with the speeds given (a ferry's from its timetable);
     // returns its number.
     int32_t Add(const TWayDesc& aWay, int32_t aSpeed, int32_t aProfileSpeed) {
@@ -42,7 +46,7 @@ public:
         TStored stored;
         stored.iFirstPoint = uint32_t(iPoints.size());
         stored.iPointCount = uint32_t(aWay.iPoints.size());
-        iPoints.insert(iPoints.end(), aWay.iPoints.begin(), aWay.iPoints.end());
+        iPoints.append(aWay.iPoints.begin(), aWay.iPoints.end());
         stored.iSpeed = aSpeed;
         stored.iProfileSpeed = aProfileSpeed;
         stored.iFlags = aWay.iFlags;
@@ -115,8 +119,8 @@ private:
         return none;
     }
 
-    std::vector<TStored> iWays;
-    std::vector<int32_t> iPoints;
+    CScratchVector<TStored> iWays;
+    CScratchVector<int32_t> iPoints;
     std::vector<TExtra> iExtras;
 };
 
