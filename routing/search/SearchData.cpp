@@ -114,7 +114,7 @@ namespace {
 // copies a byte at a time and an instrumented loop checks every pointer,
 // twenty times the time of the plain loop: this one loop is left
 // uninstrumented (its caller touches both ends of the run in checked code).
-__attribute__((no_sanitize("address", "undefined"))) void ShiftUp(TRouteLabel** aFirst, int32_t aCount) {
+__attribute__((no_sanitize("address", "undefined"))) void ShiftLabelsUp(TRouteLabel** aFirst, int32_t aCount) {
     for (int32_t i = aCount; i > 0; --i) aFirst[i] = aFirst[i - 1];
 }
 
@@ -223,7 +223,7 @@ TRouteLabel* CEstimateArray::Insert(const TRouteLabel& aLabel) {
     // unchecked lies inside the array at both ends.
     if (low < iCount) {
         iPointers[iCount] = iPointers[iCount - 1];
-        ShiftUp(iPointers + low, iCount - 1 - low);
+        ShiftLabelsUp(iPointers + low, iCount - 1 - low);
     }
     iPointers[low] = slot;
     ++iCount;
