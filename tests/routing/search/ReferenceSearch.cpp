@@ -1,6 +1,7 @@
 #include "tests/routing/search/ReferenceSearch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <queue>
@@ -41,8 +42,10 @@ bool ReadStep(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aNode, int32
     const TReferenceRoads::TNode* node = aMap.Node(aNode, aFinder.LineReadMode());
     if (!node) return false;
     aOut.iCount = node->iCount;
-    std::copy(node->iLines.begin(), node->iLines.end(), aOut.iLines);
-    std::copy(node->iFlags.begin(), node->iFlags.end(), aOut.iFlags);
+    // Copied, not moved: under the address sanitizer a move (what the
+    // standard copy makes of it) goes a byte at a time.
+    std::memcpy(aOut.iLines, node->iLines.data(), sizeof(TLineRec) * node->iLines.size());
+    std::memcpy(aOut.iFlags, node->iFlags.data(), sizeof(uint32_t) * node->iFlags.size());
     aFinder.DescribeJunction(aOut.iJunction, aOut.iLines, aOut.iFlags, aOut.iCount, aPrevious);
     aOut.iLeftHand = node->iLeftHand;
     aOut.iOtherExits = 0;
