@@ -65,7 +65,10 @@ public:
 private:
     int32_t iRows = 0;
     int32_t iCols = 0;
-    double iData[KMaxElements] = {};
+    // Not zeroed at construction: a resize zeroes the elements it binds,
+    // and only those are reached. The filters' updates make several
+    // matrices on the stack at every sample, each 20 KB to clear.
+    double iData[KMaxElements];
     TRow iRowTable[KMaxRows];
 };
 

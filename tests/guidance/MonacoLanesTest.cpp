@@ -151,11 +151,14 @@ std::vector<TApproach> Approaches(const TRoads& aRoads) {
     return out;
 }
 
-// The extract with turn:lanes on the chosen ways, as an XML file.
+// The extract with turn:lanes on the chosen ways, as an uncompressed PBF
+// file (the XML writer, compiled with the test, took a third of its time;
+// the compiler's XML input has tests of its own).
 void WriteWithTurnLanes(const char* aInput, const std::string& aOutput, const std::map<int64_t, std::string>& aLanes) {
     osmium::io::Reader reader(aInput);
     osmium::io::Header header = reader.header();
-    osmium::io::Writer writer(aOutput, header, osmium::io::overwrite::allow);
+    osmium::io::Writer writer(osmium::io::File(aOutput, "pbf,pbf_compression=none"), header,
+                              osmium::io::overwrite::allow);
     while (osmium::memory::Buffer buffer = reader.read()) {
         osmium::memory::Buffer out(buffer.committed() + 4096, osmium::memory::Buffer::auto_grow::yes);
         for (const osmium::OSMEntity& entity : buffer) {
@@ -204,7 +207,7 @@ TEST(MonacoLanes, TheTaggedLaneIsRecommendedOnRoutesThroughRealJunctions) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("monaco-lanes-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    const std::string osm = (folder / "monaco-lanes.osm").string();
+    const std::string osm = (folder / "monaco-lanes.osm.pbf").string();
     WriteWithTurnLanes(NAV_DEMO_OSM, osm, lanes);
     mapc::TCompileOptions options;
     options.iInput = osm;

@@ -85,12 +85,13 @@ void ShortestTree(CData& aMap, int32_t aFrom, std::vector<int32_t>& aParent, int
     using TItem = std::pair<int64_t, int32_t>;
     std::priority_queue<TItem, std::vector<TItem>, std::greater<TItem>> open;
     open.push({0, aFrom});
+    // One buffer for every node: the reader sets each line it hands out.
+    TLineRec lines[KMaxNodeLines];
     while (!open.empty()) {
         const auto [cost, node] = open.top();
         open.pop();
         if (cost > best[size_t(node)]) continue;
         if (node == aStop) break;
-        TLineRec lines[KMaxNodeLines];
         const int32_t count = ReadLines(aMap, node, lines);
         for (int32_t k = 0; k < count; ++k) {
             if ((aMap.GetLineFlags(lines[k]) & KLineNoAwayFrom) || (lines[k].iClass & 0xF) > aMaxClass) continue;

@@ -211,7 +211,13 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
                                    Two(pressure + 2 * gauss(random), aOptions.iTemperature, 3)});
         }
     }
-    std::stable_sort(records.begin(), records.end(), [](const TRecord& a, const TRecord& b) {
+    // The records in time order (the order given for one time): their
+    // places are sorted rather than the records with their texts.
+    std::vector<uint32_t> order(records.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&records](uint32_t aA, uint32_t aB) {
+        const TRecord& a = records[aA];
+        const TRecord& b = records[aB];
         return a.iTime < b.iTime || (a.iTime == b.iTime && a.iOrder < b.iOrder);
     });
 
@@ -240,12 +246,16 @@ int32_t Simulate(const std::string& aMapFolder, const TSimOptions& aOptions, TSi
         log += line;
     }
     log += "END:Start time 01/01/2026 10:00:00\r\n";
-    for (const TRecord& r : records) {
+    for (const uint32_t at : order) {
+        const TRecord& r = records[at];
         if (r.iTime <= 0) continue;
         char head[48];
         std::snprintf(head, sizeof head, "%.3f,%d", r.iTime, int(r.iData));
         log += head;
-        if (!r.iText.empty()) log += "," + r.iText;
+        if (!r.iText.empty()) {
+            log += ',';
+            log += r.iText;
+        }
         log += "\r\n";
     }
     log += "Close log file. Date[01/01/2026] Time[10:00:00]. Thanks for using me ^_^\r\n";

@@ -159,9 +159,17 @@ template <size_t N> void CheckSortAgainstStd(std::mt19937& aRng, int32_t aCount,
     // Same keys in the same order, and the same multiset of whole items.
     for (int32_t i = 0; i < aCount; ++i)
         ASSERT_EQ(CompareItems<N>(&items[size_t(i)], &expected[size_t(i)]), 0) << "item " << i << " of " << aCount;
+    // The keys agree place by place, so the whole items agree as multisets
+    // when they do within each run of one key: each run sorted by its bytes
+    // (a run is a few items where the key takes two bytes).
     auto bytes = [](const TItem<N>& a, const TItem<N>& b) { return a.iBytes < b.iBytes; };
-    std::sort(items.begin(), items.end(), bytes);
-    std::sort(expected.begin(), expected.end(), bytes);
+    for (size_t begin = 0; begin < items.size();) {
+        size_t end = begin + 1;
+        while (end < items.size() && CompareItems<N>(&items[begin], &items[end]) == 0) ++end;
+        std::sort(items.begin() + ptrdiff_t(begin), items.begin() + ptrdiff_t(end), bytes);
+        std::sort(expected.begin() + ptrdiff_t(begin), expected.begin() + ptrdiff_t(end), bytes);
+        begin = end;
+    }
     ASSERT_TRUE(items == expected);
 }
 

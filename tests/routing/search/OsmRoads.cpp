@@ -150,33 +150,76 @@ struct TOpenWay {
     double iMetres;
     int32_t iNode;
 };
-struct TFartherWay {
-    bool operator()(const TOpenWay& aA, const TOpenWay& aB) const {
-        return aA.iMetres != aB.iMetres ? aA.iMetres > aB.iMetres : aA.iNode > aB.iNode;
+
+bool Nearer(const TOpenWay& aA, const TOpenWay& aB) {
+    return aA.iMetres != aB.iMetres ? aA.iMetres < aB.iMetres : aA.iNode < aB.iNode;
+}
+
+// The open list as a binary heap written out: the standard queue's layers
+// of small calls took most of a search in the unoptimised test code. The
+// order is a total one, so the ways come out as the standard queue gave
+// them.
+class TOpenWays {
+public:
+    bool Empty() const { return iWays.empty(); }
+    void Push(const TOpenWay& aWay) {
+        iWays.push_back(aWay);
+        TOpenWay* w = iWays.data();
+        size_t i = iWays.size() - 1;
+        while (i > 0 && Nearer(aWay, w[(i - 1) / 2])) {
+            w[i] = w[(i - 1) / 2];
+            i = (i - 1) / 2;
+        }
+        w[i] = aWay;
     }
+    TOpenWay Pop() {
+        TOpenWay* w = iWays.data();
+        const TOpenWay top = w[0];
+        const TOpenWay last = w[iWays.size() - 1];
+        iWays.pop_back();
+        const size_t n = iWays.size();
+        if (n == 0) return top;
+        size_t i = 0;
+        for (size_t child = 1; child < n; child = 2 * i + 1) {
+            if (child + 1 < n && Nearer(w[child + 1], w[child])) ++child;
+            if (!Nearer(w[child], last)) break;
+            w[i] = w[child];
+            i = child;
+        }
+        w[i] = last;
+        return top;
+    }
+
+private:
+    std::vector<TOpenWay> iWays;
 };
 
 }  // namespace
 
 double TOsmRoads::SearchShortest(int32_t aFrom, int32_t aTo, ETraveller aTraveller) const {
-    std::vector<double> best(iEdges.size(), -1);
-    std::priority_queue<TOpenWay, std::vector<TOpenWay>, TFartherWay> open;
-    best[size_t(aFrom)] = 0;
-    open.push({0, aFrom});
-    while (!open.empty()) {
-        const auto [d, n] = open.top();
-        open.pop();
-        if (d > best[size_t(n)]) continue;
+    std::vector<double> bestOf(iEdges.size(), -1);
+    double* const best = bestOf.data();
+    TOpenWays open;
+    best[aFrom] = 0;
+    open.Push({0, aFrom});
+    while (!open.Empty()) {
+        const TOpenWay way = open.Pop();
+        const double d = way.iMetres;
+        const int32_t n = way.iNode;
+        if (d > best[n]) continue;
         if (n == aTo) return d;
-        for (const TEdge& e : iEdges[size_t(n)]) {
-            const bool usable = aTraveller == ETraveller::ECar      ? e.iCar
-                                : aTraveller == ETraveller::EWalker ? e.iWalker
-                                                                    : e.iNoMotorway;
+        const std::vector<TEdge>& edges = iEdges[size_t(n)];
+        const TEdge* const e = edges.data();
+        for (size_t k = 0, count = edges.size(); k < count; ++k) {
+            const bool usable = aTraveller == ETraveller::ECar      ? e[k].iCar
+                                : aTraveller == ETraveller::EWalker ? e[k].iWalker
+                                                                    : e[k].iNoMotorway;
             if (!usable) continue;
-            const double next = d + e.iMetres;
-            if (best[size_t(e.iTo)] < 0 || next < best[size_t(e.iTo)]) {
-                best[size_t(e.iTo)] = next;
-                open.push({next, e.iTo});
+            const double next = d + e[k].iMetres;
+            const int32_t to = e[k].iTo;
+            if (best[to] < 0 || next < best[to]) {
+                best[to] = next;
+                open.Push({next, to});
             }
         }
     }

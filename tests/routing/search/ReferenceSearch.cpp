@@ -1,9 +1,9 @@
 #include "tests/routing/search/ReferenceSearch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
-#include <queue>
 #include <unordered_map>
 
 #include "DataCore/Database/Data.h"
@@ -41,8 +41,10 @@ bool ReadStep(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aNode, int32
     const TReferenceRoads::TNode* node = aMap.Node(aNode, aFinder.LineReadMode());
     if (!node) return false;
     aOut.iCount = node->iCount;
-    std::copy(node->iLines.begin(), node->iLines.end(), aOut.iLines);
-    std::copy(node->iFlags.begin(), node->iFlags.end(), aOut.iFlags);
+    // Copied, not moved: under the address sanitizer a move (what the
+    // standard copy makes of it) goes a byte at a time.
+    std::memcpy(aOut.iLines, node->iLines.data(), sizeof(TLineRec) * node->iLines.size());
+    std::memcpy(aOut.iFlags, node->iFlags.data(), sizeof(uint32_t) * node->iFlags.size());
     aFinder.DescribeJunction(aOut.iJunction, aOut.iLines, aOut.iFlags, aOut.iCount, aPrevious);
     aOut.iLeftHand = node->iLeftHand;
     aOut.iOtherExits = 0;
@@ -75,6 +77,46 @@ uint32_t StepCost(CRouteFinder& aFinder, TStepContext& aStep, int32_t aPrevious,
     return aFinder.Calculator().LineCost(line, 0) + uint32_t(out.iCost) +
            uint32_t(aFinder.TurnCharge(aStep.iJunction, aIndex, aStep.iLeftHand, out.iCost, nullptr));
 }
+
+// The reference's open list, (cost, state) smallest first, as a binary heap
+// written out: the standard queue's layers of small calls cost more than
+// the search's own steps in the unoptimised test code. The order is a total
+// one, so the states come out as the standard queue gave them.
+class TOpenStates {
+public:
+    using TEntry = std::pair<uint32_t, size_t>;
+    bool Empty() const { return iEntries.empty(); }
+    void Push(const TEntry& aEntry) {
+        iEntries.push_back(aEntry);
+        TEntry* e = iEntries.data();
+        size_t i = iEntries.size() - 1;
+        while (i > 0 && aEntry < e[(i - 1) / 2]) {
+            e[i] = e[(i - 1) / 2];
+            i = (i - 1) / 2;
+        }
+        e[i] = aEntry;
+    }
+    TEntry Pop() {
+        TEntry* e = iEntries.data();
+        const TEntry top = e[0];
+        const TEntry last = e[iEntries.size() - 1];
+        iEntries.pop_back();
+        const size_t n = iEntries.size();
+        if (n == 0) return top;
+        size_t i = 0;
+        for (size_t child = 1; child < n; child = 2 * i + 1) {
+            if (child + 1 < n && e[child + 1] < e[child]) ++child;
+            if (!(e[child] < last)) break;
+            e[i] = e[child];
+            i = child;
+        }
+        e[i] = last;
+        return top;
+    }
+
+private:
+    std::vector<TEntry> iEntries;
+};
 
 }  // namespace
 
@@ -141,16 +183,14 @@ uint32_t ReferenceCost(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aFr
     // (node, previous) -> the first of its states.
     std::unordered_map<uint64_t, size_t> index;
     auto keyOf = [](int32_t aNode, int32_t aPrevious) { return (uint64_t(uint32_t(aNode)) << 32) | uint32_t(aPrevious); };
-    using TEntry = std::pair<uint32_t, size_t>;
-    std::priority_queue<TEntry, std::vector<TEntry>, std::greater<TEntry>> open;
+    TOpenStates open;
     states.push_back({start, -1, 0, 0, KNoState});
     index[keyOf(start, -1)] = 0;
-    open.emplace(0, 0);
+    open.Push({0, 0});
     TStepContext step;
     std::vector<int32_t> next;
-    while (!open.empty()) {
-        const auto [cost, id] = open.top();
-        open.pop();
+    while (!open.Empty()) {
+        const auto [cost, id] = open.Pop();
         if (states[id].iCost < cost) continue;
         if (aSettled) ++*aSettled;
         const int32_t node = states[id].iNode, previous = states[id].iPrevious;
@@ -180,7 +220,7 @@ uint32_t ReferenceCost(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aFr
                 else states[last].iNextSame = found;
             }
             states[found].iCost = cost + c;
-            open.emplace(cost + c, found);
+            open.Push({cost + c, found});
         }
     }
     return KNone;

@@ -24,7 +24,21 @@ namespace {
 
 class NearestSearch : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(iMap.Write(), 0); }
+    void SetUp() override {
+        ASSERT_EQ(iMap.Write(), 0);
+        // The brute force's own view of the writer's lines, made once for
+        // the thousand rounds: each line's points from its higher-numbered
+        // end, and the nodes that have a line of a class other than 11.
+        iUsable.assign(iMap.iGeo.iNodes.size(), 0);
+        for (const test::TGridLine& line : iMap.iGeo.iLines) {
+            std::vector<TPoint> path = line.iPolyline;
+            if (line.iA < line.iB) std::reverse(path.begin(), path.end());
+            iPaths.push_back(std::move(path));
+            if ((line.iClass & 0xF) == 11) continue;
+            for (const int32_t node : {line.iA, line.iB})
+                if (node >= 0 && size_t(node) < iUsable.size()) iUsable[size_t(node)] = 1;
+        }
+    }
 
     // The draws in a fixed order (y first), whatever order a compiler
     // evaluates arguments in: the rounds are the same in every build.
@@ -35,11 +49,7 @@ protected:
         return TPoint(x, y);
     }
 
-    bool Usable(int32_t aNode) const {
-        for (const test::TGridLine& line : iMap.iGeo.iLines)
-            if ((line.iA == aNode || line.iB == aNode) && (line.iClass & 0xF) != 11) return true;
-        return false;
-    }
+    bool Usable(int32_t aNode) const { return iUsable[size_t(aNode)] != 0; }
 
     // The smallest squared piece distance over lines that pass aFilter. The
     // integer distance depends on a piece's direction: pieces run from the
@@ -47,10 +57,9 @@ protected:
     template <class F> int64_t NearestLineE(const TPoint& aPoint, F&& aFilter) const {
         int64_t best = INT64_MAX;
         const int32_t cosFactor = CosLatitude(aPoint.y);
-        for (const test::TGridLine& line : iMap.iGeo.iLines) {
-            if (!aFilter(line)) continue;
-            std::vector<TPoint> path = line.iPolyline;
-            if (line.iA < line.iB) std::reverse(path.begin(), path.end());
+        for (size_t l = 0; l < iPaths.size(); ++l) {
+            if (!aFilter(iMap.iGeo.iLines[l])) continue;
+            const std::vector<TPoint>& path = iPaths[l];
             for (size_t i = 0; i + 1 < path.size(); ++i)
                 best = std::min(best, DistanceToSegment(&path[i], aPoint, cosFactor));
         }
@@ -60,10 +69,9 @@ protected:
     // The floating distance of a piece whose integer value is aE.
     template <class F> double NearestLineF(const TPoint& aPoint, int64_t aE, double aCos, F&& aFilter) const {
         double best = 1e300;
-        for (const test::TGridLine& line : iMap.iGeo.iLines) {
-            if (!aFilter(line)) continue;
-            std::vector<TPoint> path = line.iPolyline;
-            if (line.iA < line.iB) std::reverse(path.begin(), path.end());
+        for (size_t l = 0; l < iPaths.size(); ++l) {
+            if (!aFilter(iMap.iGeo.iLines[l])) continue;
+            const std::vector<TPoint>& path = iPaths[l];
             for (size_t i = 0; i + 1 < path.size(); ++i)
                 if (DistanceToSegment(&path[i], aPoint, CosLatitude(aPoint.y)) == aE)
                     best = std::min(best, DistanceToSegmentF(aPoint, &path[i], aCos));
@@ -72,6 +80,8 @@ protected:
     }
 
     test::TGridMap iMap;
+    std::vector<std::vector<TPoint>> iPaths;  // by line, from the higher-numbered end
+    std::vector<char> iUsable;                // by node
 };
 
 TEST_F(NearestSearch, NodesCitiesAndLinesAgreeWithBruteForce) {
