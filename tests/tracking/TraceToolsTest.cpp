@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "DataCore/Database/blocks/MemBlockPool.h"
 #include "foundation/geometry/MapDistance.h"
 #include "tests/foundation/files/FileTestSupport.h"
+#include "tools/mapwriter/FixtureMap.h"
 #include "tools/tracegen/TraceGen.h"
 
 namespace {
@@ -114,6 +116,52 @@ TEST(TraceTools, ADriveWrittenAndReplayedKeepsItsFixes) {
     EXPECT_EQ(lines, truth.size());
     EXPECT_NE(out.find("on the true line:"), std::string::npos);
     EXPECT_NE(out.find("outages: 1, 5 fixes"), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+}
+
+// Whether another road runs beside the one driven is kept across the replays
+// of a drive, for the map it was found on: a different map compiled later
+// into the same folder, and opened at the same place in memory, gets its own
+// answers. A street with a parallel one 12 m away, then the same street
+// alone.
+TEST(TraceTools, RoadsBesideTheDriveAreTheMapsOfEachReplay) {
+    test::TTempFolder folder;
+    const std::string street = "a------------------------------b\n";
+    const std::string parallel = "c------------------------------d\n";
+    mapwriter::TFixtureOptions options;
+    options.iGridMetres = 12;
+    struct TCase {
+        std::string iGrid, iWays;
+        bool iBeside;
+    } const cases[] = {
+        {street + parallel, "ab residential\ncd residential\n", true},
+        {street, "ab residential\n", false},
+        {street + parallel, "ab residential\ncd residential\n", true},
+    };
+    for (const TCase& c : cases) {
+        std::filesystem::remove_all(folder.Os("map"));
+        mapwriter::TFixtureMap map;
+        std::string error;
+        ASSERT_TRUE(mapwriter::CompileFixtureMap(c.iGrid, c.iWays, folder.Os("map"), map, error, options)) << error;
+        tracegen::TDriveOptions drive;
+        drive.iNodes = {map.iNodes.at('a'), map.iNodes.at('b')};
+        drive.iSpeedKmh = 30;
+        drive.iNoiseMetres = 0;
+        drive.iSeed = 5;
+        tracegen::TDrive made;
+        ASSERT_EQ(tracegen::MakeDrive(folder.Os("map"), drive, made, error), 0) << error;
+        const std::string nmea = folder.Os("drive.nmea");
+        std::ofstream(nmea, std::ios::binary | std::ios::trunc) << made.iNmea;
+        tracegen::TReplayOptions replay;
+        replay.iPrint = false;
+        tracegen::TMatchFigures figures;
+        std::ostringstream out;
+        ASSERT_EQ(tracegen::ReplayDrive(folder.Os("map"), nmea, &made.iTruth, replay, out, figures, error), 0) << error;
+        ASSERT_GT(figures.iFixes, 20);
+        if (c.iBeside)
+            EXPECT_GT(figures.iBesideFixes, figures.iFixes / 2) << c.iGrid;
+        else
+            EXPECT_EQ(figures.iBesideFixes, 0) << c.iGrid;
+    }
 }
 
 // The truth file of a drive written by tracegen.

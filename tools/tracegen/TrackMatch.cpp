@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -46,6 +47,7 @@ constexpr int64_t KReplayTickMs = 20;
 struct TReplayContext {
     CGpsTracker* iTracker;
     CData* iData;
+    const std::string* iMapIdentity;  // the map's files, for answers kept across replays
     const std::vector<TTruthFix>* iTruth;
     int32_t iTruthStart;
     const TReplayOptions* iOptions;
@@ -205,16 +207,18 @@ bool FindBesideAnotherRoad(const TReplayContext& aContext, const TTruthFix& aTru
 
 // The answer of FindBesideAnotherRoad, kept for the process: the same
 // drive is replayed at several noise levels, and its true points (with the
-// line driven and the points either side) are the same in each.
+// line driven and the points either side) are the same in each. The answers
+// belong to the map's files, not to the map object: a map opened later at
+// the same address, or written again into the same folder, is another map.
 bool BesideAnotherRoad(const TReplayContext& aContext, const TTruthFix& aTruth) {
     const std::vector<TTruthFix>& truth = *aContext.iTruth;
     const size_t index = size_t(&aTruth - truth.data());
     if (index == 0 || index + 1 >= truth.size()) return false;
     const TPoint& a = truth[index - 1].iPoint;
     const TPoint& b = truth[index + 1].iPoint;
-    using TKey = std::array<int64_t, 9>;
-    const TKey key = {int64_t(reinterpret_cast<intptr_t>(aContext.iData)), aTruth.iPoint.x, aTruth.iPoint.y,
-                      aTruth.iFrom, aTruth.iTo, a.x, a.y, b.x, b.y};
+    using TKey = std::pair<std::string, std::array<int64_t, 8>>;
+    const TKey key = {*aContext.iMapIdentity,
+                      {aTruth.iPoint.x, aTruth.iPoint.y, aTruth.iFrom, aTruth.iTo, a.x, a.y, b.x, b.y}};
     static std::mutex lock;
     static std::map<TKey, bool> known;
     {
@@ -406,6 +410,29 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
 
 }  // namespace
 
+namespace {
+
+// The map folder's files as they are now: the folder's own path, and each
+// file's name, size and modification time.
+std::string MapIdentity(const std::string& aFolder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string identity = fs::weakly_canonical(fs::path(aFolder), error).string();
+    std::vector<std::string> files;
+    for (fs::directory_iterator it(aFolder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError)) continue;
+        const auto size = it->file_size(fileError);
+        const auto time = it->last_write_time(fileError).time_since_epoch().count();
+        files.push_back(it->path().filename().string() + ':' + std::to_string(size) + ':' + std::to_string(time));
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) identity += '\n' + file;
+    return identity;
+}
+
+}  // namespace
+
 int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath,
                     const std::vector<TTruthFix>* aTruth, const TReplayOptions& aOptions, std::ostream& aOut,
                     TMatchFigures& aFigures, std::string& aError) {
@@ -448,7 +475,9 @@ int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath
                 aError = aTracePath + " cannot be replayed";
                 result = 2;
             } else {
-                TReplayContext context{&tracker, &data, aTruth, 10 * 3600, &aOptions, &aOut, &aFigures, &clock};
+                const std::string identity = MapIdentity(aMapFolder);
+                TReplayContext context{&tracker, &data, &identity, aTruth, 10 * 3600,
+                                       &aOptions, &aOut, &aFigures, &clock};
                 RunReplay(*engine, &OnFix, &context,
                           [](void* aContext) {
                               static_cast<TReplayContext*>(aContext)->iClock->Advance(KReplayTickMs);
