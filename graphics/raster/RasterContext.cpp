@@ -285,6 +285,9 @@ void CRasterContext::SetPenWidth(int32_t aWidth) {
 // ---- colours
 
 void CRasterContext::FreeBlendTable() {
+    // Every colour set comes here, mostly with no table: the sanitizers'
+    // free records a stack even for a null pointer.
+    if (!iBlendTable) return;
     SysFree(iBlendTable);
     iBlendTable = nullptr;
 }

@@ -150,13 +150,37 @@ struct TSmoother {
         // Eight styles are read at a time: under the sanitizers each read
         // of memory is checked, and eight of the map's pixels in nine go
         // no further than this test.
+        // A source whose four neighbours (those inside the rectangle) all
+        // have its style, the inside of a road, gives no edge: the rows
+        // above and below are read eight at a time too.
         const uint8_t* row = iClassPixels + aY * iClassStride;
+        const uint8_t* above = aY > iRect.top ? row - iClassStride : row;
+        const uint8_t* below = aY + 1 < iRect.bottom ? row + iClassStride : row;
         int32_t x = iRect.left;
         while (x + 8 <= iRect.right) {
-            uint64_t eight;
+            uint64_t eight, up, down;
             std::memcpy(&eight, row + x, sizeof eight);
-            for (int32_t k = 0; k < 8; ++k, eight >>= 8)
-                if (int32_t(eight & 0xFF) >= iFirstSource) Source(x + k, aY);
+            bool any = false;
+            for (int32_t k = 0; k < 8; ++k) any = any || int32_t((eight >> (8 * k)) & 0xFF) >= iFirstSource;
+            if (!any) {
+                x += 8;
+                continue;
+            }
+            std::memcpy(&up, above + x, sizeof up);
+            std::memcpy(&down, below + x, sizeof down);
+            const uint32_t first = uint32_t(eight & 0xFF), last = uint32_t(eight >> 56);
+            const uint32_t leftOf = x > iRect.left ? row[x - 1] : first;
+            const uint32_t rightOf = x + 8 < iRect.right ? row[x + 8] : last;
+            for (int32_t k = 0; k < 8; ++k) {
+                const uint32_t s = uint32_t(eight >> (8 * k)) & 0xFF;
+                if (int32_t(s) < iFirstSource) continue;
+                const uint32_t left = k ? uint32_t(eight >> (8 * (k - 1))) & 0xFF : leftOf;
+                const uint32_t right = k < 7 ? uint32_t(eight >> (8 * (k + 1))) & 0xFF : rightOf;
+                if (left == s && right == s && (uint32_t(up >> (8 * k)) & 0xFF) == s &&
+                    (uint32_t(down >> (8 * k)) & 0xFF) == s)
+                    continue;
+                Source(x + k, aY);
+            }
             x += 8;
         }
         for (; x < iRect.right; ++x)
