@@ -383,10 +383,13 @@ void CCanvas::DrawWithAlphaSprite(const TRect& aRect, const CSprite* aColour, co
     const int64_t colourWidth = aColour->Width(), alphaWidth = aAlpha->Width();
     const uint8_t* colourPixels = aColour->Pixels();
     const uint8_t* alphaPixels = aAlpha->Pixels();
+    // So is the canvas's own row, when it holds RGB565.
+    const bool target16 = TCI::Is16(*this);
     for (int32_t y = cut.top; y < cut.bottom; ++y) {
         const int64_t sy = y - aRect.top;
         const uint8_t* alphaRow = alphaPixels + 2 * sy * alphaWidth;
         const uint8_t* colourRow = colourPixels + (colour16 ? 2 : 1) * sy * colourWidth;
+        uint16_t* targetRow = target16 ? TCI::At16(*this, 0, y) : nullptr;
         for (int32_t x = cut.left; x < cut.right; ++x) {
             const int64_t sx = x - aRect.left;
             const int32_t level = (LoadPixel16(alphaRow + 2 * sx) >> 5) & 63;
@@ -394,11 +397,12 @@ void CCanvas::DrawWithAlphaSprite(const TRect& aRect, const CSprite* aColour, co
             uint16_t colour = colour16 ? LoadPixel16(colourRow + 2 * sx) : Rgb565(colourRow[sx]);
             if (aWhiteKey && colour == KKey565) colour = 0xFFFF;
             if (level != 0) {
-                const uint16_t dest = TCI::Read565(*this, x, y);
+                const uint16_t dest = targetRow ? targetRow[x] : TCI::Read565(*this, x, y);
                 colour = level <= 31 ? TCI::BlendChannels8(colour, dest, level, 32)
                                      : TCI::BlendChannels8(colour, dest, level, level + 1);
             }
-            TCI::Write565(*this, x, y, colour);
+            if (targetRow) targetRow[x] = colour;
+            else TCI::Write565(*this, x, y, colour);
         }
     }
 }

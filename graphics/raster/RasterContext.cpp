@@ -285,6 +285,9 @@ void CRasterContext::SetPenWidth(int32_t aWidth) {
 // ---- colours
 
 void CRasterContext::FreeBlendTable() {
+    // Every colour set comes here, mostly with no table: the sanitizers'
+    // free records a stack even for a null pointer.
+    if (!iBlendTable) return;
     SysFree(iBlendTable);
     iBlendTable = nullptr;
 }
@@ -393,7 +396,12 @@ void CRasterContext::Clear(int32_t aIndex) {
     for (int32_t y = 0; y < iHeight; ++y) {
         uint8_t* row = iPixels + int64_t(y) * iStride;
         switch (iDepth) {
-        case 16: std::fill_n(reinterpret_cast<uint16_t*>(row), iStride / 2, Palette().Colour565(aIndex)); break;
+        case 16:
+            // The first row pixel by pixel, the others copied from it: a
+            // frame's clear, which the sanitizers checked pixel by pixel.
+            if (y == 0) std::fill_n(reinterpret_cast<uint16_t*>(row), iStride / 2, Palette().Colour565(aIndex));
+            else std::memcpy(row, iPixels, size_t(iStride / 2) * 2);
+            break;
         case 8: std::memset(row, aIndex & 0xFF, size_t(iStride)); break;
         case 4: std::memset(row, (aIndex * 17) & 0xFF, size_t(iStride)); break;
         case 2: std::memset(row, (aIndex * 85) & 0xFF, size_t(iStride)); break;

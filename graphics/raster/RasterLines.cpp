@@ -546,11 +546,15 @@ void CRasterContext::DrawEllipseQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, 
         if (iPlotter == TPlotter(&R::Record)) {
             // Recording keeps each row's least and greatest x: of a row's
             // run of points (region 1 steps x along a row) only the two ends
-            // can change them.
+            // can change them. The record is written here, as R::Record
+            // writes it, for the many points of a frame's pen ends.
             for (int32_t k = 0; k < count; ++k) {
                 const int32_t y = points[k].y;
                 if (k > 0 && k + 1 < count && points[k - 1].y == y && points[k + 1].y == y) continue;
-                R::Record(*this, aCx + aSx * points[k].x, aCy - aSy * y);
+                const int32_t px = aCx + aSx * points[k].x, py = aCy - aSy * y;
+                if (py < iFillFirst || py > iFillLast) continue;
+                if (px < iRowMin[py]) iRowMin[py] = px;
+                if (px > iRowMax[py]) iRowMax[py] = px;
             }
         } else {
             // Read by index: a plotter may draw another quadrant meanwhile.

@@ -746,11 +746,12 @@ int32_t CMapRenderer::PhaseRoadSetup() {
         companion = iTarget->BitsPerPixel() == 16 ? iWork16 : nullptr;
         if (!BeginRaster(*iWork8, companion)) return -1;
         iRaster->Clear(0);
-        if (companion) {
-            for (int32_t y = 0; y < companion->Height(); ++y) {
-                auto* row = reinterpret_cast<uint16_t*>(companion->Pixels() + int64_t(y) * companion->Stride());
-                std::fill(row, row + companion->Width(), uint16_t(0x00FF));
-            }
+        if (companion && companion->Height() > 0) {
+            // No edge anywhere: the first row set, the others copied from it.
+            uint8_t* const first = companion->Pixels();
+            std::fill_n(reinterpret_cast<uint16_t*>(first), companion->Width(), uint16_t(0x00FF));
+            for (int32_t y = 1; y < companion->Height(); ++y)
+                std::memcpy(first + int64_t(y) * companion->Stride(), first, size_t(companion->Width()) * 2);
         }
     }
     CMapRenderCache::TPassSetup setup;

@@ -736,7 +736,8 @@ void CMapRenderer::DrawAreaPolygon(int32_t aKind, const TPoint* aPoints, int32_t
 }
 
 int32_t CMapRenderer::DensifyTileEdges(const TPoint* aPoints, int32_t aCount) {
-    iDensified.Reset();
+    // Emptied, not freed: the next polygon on a tile's edge needs it again.
+    iDensified.DeleteRange(0, iDensified.Count());
     if (!aPoints || aCount < 2 || !iViewport) return 0;
     const TRect& t = iTile.iRect;
     const int32_t d = std::max(iTile.iStep, 1), minSpan = 3 * d;
@@ -798,7 +799,6 @@ int32_t CMapRenderer::DensifyTileEdges(const TPoint* aPoints, int32_t aCount) {
         }
         iDensified.Append(b);
     }
-    if (!started) iDensified.Reset();
     return started ? 1 : 0;
 }
 

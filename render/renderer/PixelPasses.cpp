@@ -1,6 +1,8 @@
 #include "render/renderer/PixelPasses.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 #include "graphics/canvas/Canvas.h"
@@ -9,6 +11,9 @@
 namespace {
 
 constexpr int32_t KNoEdge = 255;
+// The rows are read several pixels at a time, the first pixel in the lowest
+// bits.
+static_assert(std::endian::native == std::endian::little);
 constexpr uint16_t KFinishedHigh = 0x0F00;
 
 bool IsOutlined(int32_t aStyle) { return aStyle == 62 || aStyle == 63; }
@@ -140,37 +145,97 @@ struct TSmoother {
         T(aX, aY) = p;
     }
     void Sources(int32_t aY) {
-        static constexpr int32_t KDx[4] = {-1, 0, 1, 0}, KDy[4] = {0, -1, 0, 1};
         // Most pixels are neither soft nor outlined: the row is scanned
         // through its own pointer, the neighbours read only for the rest.
+        // Eight styles are read at a time: under the sanitizers each read
+        // of memory is checked, and eight of the map's pixels in nine go
+        // no further than this test.
+        // A source whose four neighbours (those inside the rectangle) all
+        // have its style, the inside of a road, gives no edge: the rows
+        // above and below are read eight at a time too.
         const uint8_t* row = iClassPixels + aY * iClassStride;
-        for (int32_t x = iRect.left; x < iRect.right; ++x) {
-            const int32_t s = row[x];
-            if (s < iFirstSource) continue;  // the areas and the background
-            const bool soft = iSoft.iSoft[s] != 0;
-            if (!soft && !IsOutlined(s)) continue;
-            for (int32_t d = 0; d < 4; ++d) {
-                const int32_t nx = x + KDx[d], ny = aY + KDy[d];
-                if (!In(nx, ny) || S(nx, ny) == s || Finished(nx, ny)) continue;
-                if (soft && !(S(nx, ny) < 16 || (C(nx, ny) != KNoEdge && O(nx, ny) < 16))) continue;
-                Neighbour(nx, ny);
-                V(nx, ny) = uint16_t(KFinishedHigh | (V(nx, ny) & 0xFF));
+        const uint8_t* above = aY > iRect.top ? row - iClassStride : row;
+        const uint8_t* below = aY + 1 < iRect.bottom ? row + iClassStride : row;
+        int32_t x = iRect.left;
+        while (x + 8 <= iRect.right) {
+            uint64_t eight, up, down;
+            std::memcpy(&eight, row + x, sizeof eight);
+            bool any = false;
+            for (int32_t k = 0; k < 8; ++k) any = any || int32_t((eight >> (8 * k)) & 0xFF) >= iFirstSource;
+            if (!any) {
+                x += 8;
+                continue;
             }
+            std::memcpy(&up, above + x, sizeof up);
+            std::memcpy(&down, below + x, sizeof down);
+            const uint32_t first = uint32_t(eight & 0xFF), last = uint32_t(eight >> 56);
+            const uint32_t leftOf = x > iRect.left ? row[x - 1] : first;
+            const uint32_t rightOf = x + 8 < iRect.right ? row[x + 8] : last;
+            for (int32_t k = 0; k < 8; ++k) {
+                const uint32_t s = uint32_t(eight >> (8 * k)) & 0xFF;
+                if (int32_t(s) < iFirstSource) continue;
+                const uint32_t left = k ? uint32_t(eight >> (8 * (k - 1))) & 0xFF : leftOf;
+                const uint32_t right = k < 7 ? uint32_t(eight >> (8 * (k + 1))) & 0xFF : rightOf;
+                if (left == s && right == s && (uint32_t(up >> (8 * k)) & 0xFF) == s &&
+                    (uint32_t(down >> (8 * k)) & 0xFF) == s)
+                    continue;
+                Source(x + k, aY);
+            }
+            x += 8;
+        }
+        for (; x < iRect.right; ++x)
+            if (row[x] >= iFirstSource) Source(x, aY);
+    }
+    // A soft or outlined pixel gives its edge to the neighbours that ask.
+    void Source(int32_t aX, int32_t aY) {
+        static constexpr int32_t KDx[4] = {-1, 0, 1, 0}, KDy[4] = {0, -1, 0, 1};
+        const int32_t s = S(aX, aY);
+        const bool soft = iSoft.iSoft[s] != 0;
+        if (!soft && !IsOutlined(s)) return;
+        for (int32_t d = 0; d < 4; ++d) {
+            const int32_t nx = aX + KDx[d], ny = aY + KDy[d];
+            if (!In(nx, ny) || S(nx, ny) == s || Finished(nx, ny)) continue;
+            if (soft && !(S(nx, ny) < 16 || (C(nx, ny) != KNoEdge && O(nx, ny) < 16))) continue;
+            Neighbour(nx, ny);
+            V(nx, ny) = uint16_t(KFinishedHigh | (V(nx, ny) & 0xFF));
         }
     }
     void OwnEdgeRow(int32_t aY) {
         const uint8_t* row = iClassPixels + aY * iClassStride;
         const uint16_t* edges = reinterpret_cast<const uint16_t*>(iEdgePixels + aY * iEdgeStride);
         uint16_t* target = reinterpret_cast<uint16_t*>(iTargetPixels + aY * iTargetStride);
-        for (int32_t x = iRect.left; x < iRect.right; ++x) {
-            const int32_t s = row[x];
-            const uint16_t edge = edges[x];
-            if (s == 0 || (edge & 0xFF00) == KFinishedHigh) continue;
-            // Inside an area (no edge) the pixel is its own colour, with no
-            // border: most of the map, written here without the full rule.
-            if ((edge & 0xFF) == KNoEdge) target[x] = iStyles.iRgb[s];
-            else OwnEdge(x, aY);
+        // Four pixels at a time: their styles and edges read, and where all
+        // four lie inside areas, their colours written, in one access each
+        // (under the sanitizers every access of memory is checked).
+        int32_t x = iRect.left;
+        while (x + 4 <= iRect.right) {
+            uint32_t styles;
+            uint64_t four;
+            std::memcpy(&styles, row + x, sizeof styles);
+            std::memcpy(&four, edges + x, sizeof four);
+            bool inside = true;
+            for (int32_t k = 0; k < 4; ++k) {
+                const uint32_t style = (styles >> (8 * k)) & 0xFF, edge = uint32_t(four >> (16 * k)) & 0xFFFF;
+                inside = inside && style != 0 && (edge & 0xFF) == KNoEdge && (edge & 0xFF00) != KFinishedHigh;
+            }
+            if (inside) {
+                uint64_t colours = 0;
+                for (int32_t k = 3; k >= 0; --k) colours = colours << 16 | iStyles.iRgb[(styles >> (8 * k)) & 0xFF];
+                std::memcpy(target + x, &colours, sizeof colours);
+            } else {
+                for (int32_t k = 0; k < 4; ++k) OwnEdgePixel(x + k, aY, int32_t((styles >> (8 * k)) & 0xFF),
+                                                             uint16_t(four >> (16 * k)), target);
+            }
+            x += 4;
         }
+        for (; x < iRect.right; ++x) OwnEdgePixel(x, aY, row[x], edges[x], target);
+    }
+    [[gnu::always_inline]] void OwnEdgePixel(int32_t aX, int32_t aY, int32_t aStyle, uint16_t aEdge, uint16_t* aTarget) {
+        if (aStyle == 0 || (aEdge & 0xFF00) == KFinishedHigh) return;
+        // Inside an area (no edge) the pixel is its own colour, with no
+        // border: most of the map, written here without the full rule.
+        if ((aEdge & 0xFF) == KNoEdge) aTarget[aX] = iStyles.iRgb[aStyle];
+        else OwnEdge(aX, aY);
     }
 };
 
