@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from navhost_support import (ask, check, connected, data_copy, failures, free_port, messages,  # noqa: E402
                              navigator_identity)
+from png_pixels import read  # noqa: E402
 
 KEY = b"the services test's key"
 NAVIGATOR = [("root", "navigator")]
@@ -81,6 +82,31 @@ try:
             if now > frame + FRAME_STEP:  # written whole
                 return os.path.join(work, "frame-%d.png" % (now - FRAME_STEP)) if now - FRAME_STEP > frame else None
             time.sleep(0.05)
+        return None
+
+    def frame_of(path):
+        return int(path.rsplit("-", 1)[1].split(".")[0])
+
+    def map_differ(p, q, w, h):
+        """Sampled pixels of two w x h pictures that differ in the map area,
+        between the title bar and the bottom bar."""
+        return sum(1 for y in range(30, h - 60, 2) for x in range(0, w, 2) if p(x, y) != q(x, y))
+
+    def settled_picture(frame, seconds=60):
+        """The first picture after aFrame whose map stands as in the
+        picture before it: a settings change can start a change of the
+        view (its zoom, 2D or 3D) that takes a few hundred frames."""
+        deadline = time.monotonic() + seconds
+        path = picture_after(frame)
+        before = read(path) if path else None
+        while path and time.monotonic() < deadline:
+            later = picture_after(frame_of(path))
+            if not later:
+                return None
+            now = read(later)
+            if map_differ(before[2], now[2], now[0], now[1]) == 0:
+                return later
+            path, before = later, now
         return None
 
     def connect():
@@ -152,7 +178,7 @@ try:
     metric = ask(a, ipc.get_setting(22, 3))
     check(metric is not None and metric[4] == 1, "metric units at first: %s" % (metric,))
     frame = last_frame()
-    before_change = picture_after(frame)
+    before_change = settled_picture(frame)
     check(before_change is not None, "a picture before the change")
     metric_png = os.path.join(pictures, "navhost-services-metric.png")
     imperial_png = os.path.join(pictures, "navhost-services-imperial.png")
@@ -167,7 +193,6 @@ try:
     if before_change and after_change:
         # The turn distance in the middle of the bottom bar: its figure and
         # unit differ (metres, then yards); the clock at the right may too.
-        from png_pixels import read
         w, h, metric_pixel = read(metric_png)
         _, _, imperial_pixel = read(imperial_png)
         changed = sum(1 for y in range(h - 52, h) for x in range(w // 3, 2 * w // 3)
@@ -237,7 +262,6 @@ try:
     if back:
         shutil.copy(back, os.path.join(pictures, "navhost-services-hid-back.png"))
     if back and menu:
-        from png_pixels import read
         w, h, menu_pixel = read(menu_png)
         _, _, back_pixel = read(back)
         _, _, tap_pixel = read(settings_png)
@@ -246,24 +270,26 @@ try:
         # Back (select's neighbour, button 1 released) leaves the menu for
         # the driving view it was opened from.
         _, _, view_pixel = read(metric_png)
-        map_differ = lambda p, q: sum(1 for y in range(30, h - 60, 2) for x in range(0, w, 2) if p(x, y) != q(x, y))
-        check(differ(tap_pixel, back_pixel) > 1000 and map_differ(view_pixel, back_pixel) < 200,
-              "the button's release went back to the driving view: %d" % map_differ(view_pixel, back_pixel))
+        check(differ(tap_pixel, back_pixel) > 1000 and map_differ(view_pixel, back_pixel, w, h) < 200,
+              "the button's release went back to the driving view: %d" % map_differ(view_pixel, back_pixel, w, h))
     check(host.poll() is None, "navhost still runs")
 
-    # ---- the settings saved after the delay: a new start reads them back
-    def written_since(moment):
-        for folder, _, names in os.walk(data):
-            for name in names:
-                path = os.path.join(folder, name)
-                if not os.path.islink(path) and os.path.getmtime(path) > moment:
-                    return path
-        return None
+    # ---- the settings saved after the delay: a new start reads them back.
+    # The save writes other files before and after the settings file, in
+    # one frame: the host is stopped once a frame has ended after the
+    # settings file was seen written since the last change.
+    settings_file = os.path.join(data, "newsettings.dat")
+
+    def settings_saved():
+        return os.path.exists(settings_file) and os.path.getmtime(settings_file) > last_set
 
     deadline = time.monotonic() + 120
-    while time.monotonic() < deadline and not written_since(last_set):
+    while time.monotonic() < deadline and not settings_saved():
         time.sleep(0.2)
-    check(written_since(last_set) is not None, "the settings were saved after the delay")
+    check(settings_saved(), "the settings were saved after the delay")
+    seen_at = last_frame()
+    while time.monotonic() < deadline and last_frame() <= seen_at and host.poll() is None:
+        time.sleep(0.05)
     for client in clients:
         client.close()
     clients = []
