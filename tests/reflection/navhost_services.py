@@ -348,12 +348,13 @@ try:
     key(0x06)
     time.sleep(1.0)
 
-    def captions(since):
+    def captions(since, shown=None):
         """The preferences pages shown since aSince, in order (a page
-        described again, as its clock changes, counted once)."""
+        described again, as its clock changes, counted once; so is the page
+        shown at aSince, where given, described again before the next)."""
         pages = []
         for line in errors()[since:].splitlines():
-            if line.startswith("caption=S=Preferences (") and (not pages or pages[-1] != line[10:]):
+            if line.startswith("caption=S=Preferences (") and (pages[-1] if pages else shown) != line[10:]:
                 pages.append(line[10:])
         return pages
 
@@ -370,14 +371,14 @@ try:
     check(captions(0)[-1:] == ["Preferences (1 of 7)"], "the preferences' first page: %s" % captions(0)[-3:])
     # '0' is the menu's next page: pressed and released it turns one page,
     # held it repeats (every 100 ms after half a second) until released.
-    mark = len(errors())
+    mark, shown = len(errors()), (captions(0) or [None])[-1]
     key(0x27)
     settle()
-    check(captions(mark) == ["Preferences (2 of 7)"], "a press turned one page: %s" % captions(mark))
-    mark = len(errors())
+    check(captions(mark, shown) == ["Preferences (2 of 7)"], "a press turned one page: %s" % captions(mark, shown))
+    mark, shown = len(errors()), (captions(0) or [None])[-1]
     key(0x27, 1.5)
     settle()
-    turned = captions(mark)
+    turned = captions(mark, shown)
     check(len(turned) >= 3, "the held key turned page after page: %s" % turned)
     numbers = [int(page.split("(")[1].split()[0]) for page in turned]
     check(all(b == a % 7 + 1 for a, b in zip([2] + numbers, numbers)), "each repeat turned one page: %s" % turned[:10])
