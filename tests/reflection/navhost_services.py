@@ -198,8 +198,27 @@ try:
         changed = sum(1 for y in range(h - 52, h) for x in range(w // 3, 2 * w // 3)
                       if metric_pixel(x, y) != imperial_pixel(x, y))
         check(changed > 50, "the unit change shows in the turn distance: %d pixels changed" % changed)
+    set_sent = time.time()
     ask(a, ipc.set_setting(24, 3, ipc.INTEGER, 1))
-    last_set = time.time()
+    last_set, last_set_frame = time.time(), last_frame()
+
+    # ---- the settings saved after the delay (a new start reads them back
+    # below). A change asks for a save within three minutes, and a save of
+    # the map's settings (the main menu's preferences page opened below
+    # makes one) drops a save still to come: the run waits for it here.
+    # When an earlier change's save is due as the change comes, the
+    # settings (with the change) are saved at once, while the change is
+    # handled, and no other save is left to come: that save is taken once
+    # four minutes are over (4,800 frames of 50 ms).
+    settings_file = os.path.join(data, "newsettings.dat")
+
+    def settings_saved(since):
+        return os.path.exists(settings_file) and os.path.getmtime(settings_file) > since
+
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline and not settings_saved(last_set) and last_frame() < last_set_frame + 4800:
+        time.sleep(0.2)
+    check(settings_saved(last_set) or settings_saved(set_sent), "the settings were saved after the delay")
 
     # ---- the feature service between two peers
     b = connect()
@@ -274,22 +293,6 @@ try:
               "the button's release went back to the driving view: %d" % map_differ(view_pixel, back_pixel, w, h))
     check(host.poll() is None, "navhost still runs")
 
-    # ---- the settings saved after the delay: a new start reads them back.
-    # The save writes other files before and after the settings file, in
-    # one frame: the host is stopped once a frame has ended after the
-    # settings file was seen written since the last change.
-    settings_file = os.path.join(data, "newsettings.dat")
-
-    def settings_saved():
-        return os.path.exists(settings_file) and os.path.getmtime(settings_file) > last_set
-
-    deadline = time.monotonic() + 120
-    while time.monotonic() < deadline and not settings_saved():
-        time.sleep(0.2)
-    check(settings_saved(), "the settings were saved after the delay")
-    seen_at = last_frame()
-    while time.monotonic() < deadline and last_frame() <= seen_at and host.poll() is None:
-        time.sleep(0.05)
     for client in clients:
         client.close()
     clients = []
