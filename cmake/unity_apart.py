@@ -42,12 +42,24 @@ _IDENT = re.compile(r"[A-Za-z_]\w*")
 _MACRO = re.compile(r"[A-Z][A-Z0-9_]*$")
 
 
+# A run of characters that start nothing strip() looks for, copied whole.
+_PLAIN = re.compile(r"[^#/R\"'\n]+")
+
+
 def strip(text):
     """The text without comments, string and character literals or preprocessor lines."""
     out = []
     i, n = 0, len(text)
     line_start = True
     while i < n:
+        plain = _PLAIN.match(text, i)
+        if plain:
+            run = plain.group()
+            out.append(run)
+            if not run.isspace():
+                line_start = False
+            i = plain.end()
+            continue
         c = text[i]
         if line_start and c == "#":
             # a directive, with its continuation lines
@@ -268,13 +280,21 @@ class Project:
     def __init__(self, root):
         self.root = root
         self.headers = {}
+        self.found = {}
+        self.relative = {}
 
     def header(self, name, near):
-        for base in (os.path.dirname(near), self.root):
-            path = os.path.normpath(os.path.join(base, name))
-            if os.path.isfile(path):
-                break
-        else:
+        folder = os.path.dirname(near)
+        key = (name, folder)
+        if key not in self.found:
+            self.found[key] = None
+            for base in (folder, self.root):
+                path = os.path.normpath(os.path.join(base, name))
+                if os.path.isfile(path):
+                    self.found[key] = path
+                    break
+        path = self.found[key]
+        if path is None:
             return None
         if path not in self.headers:
             with open(path, encoding="utf-8", errors="replace") as f:
@@ -295,8 +315,11 @@ class Project:
                 continue
             done.add(path)
             names, includes = self.headers[path]
+            if path not in self.relative:
+                self.relative[path] = os.path.relpath(path, self.root)
+            relative = self.relative[path]
             for declared, _ in names:
-                out.setdefault(declared, os.path.relpath(path, self.root))
+                out.setdefault(declared, relative)
             todo.extend((i, path) for i in includes)
         return out
 

@@ -226,6 +226,15 @@ bool WritePng(const std::string& aPath, const uint16_t* aPixels, int32_t aWidth,
     if (ok && setjmp(png_jmpbuf(png))) ok = false;
     else if (ok) {
         png_init_io(png, file);
+        // The test scripts have the host write hundreds of pictures a run
+        // and read them back while it runs: the fastest compression with
+        // every row's "up" filter takes a third of the time of libpng's
+        // default (level 6, each row's filter chosen by trying all five),
+        // and undoing "up" is one step a row for a reader, where the
+        // default's "average" and "Paeth" rows take one a byte. The pixels
+        // are the same; the files are about two fifths larger.
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
         png_set_IHDR(png, info, png_uint_32(aWidth), png_uint_32(aHeight), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
@@ -579,6 +588,10 @@ int RunWindow(THost& aHost, const std::vector<THostEvent>& aEvents) {
 } // namespace
 
 int main(int aArgc, char** aArgv) {
+    // Line by line, also into a pipe or a file: the programs that drive the
+    // host read its output while it runs (a picture's frame, a peer's
+    // registration) and would otherwise see it only when a buffer fills.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!ParseArguments(aArgc, aArgv)) {
         std::fprintf(stderr, "usage: navhost [--headless] [--data DIR] [--user DIR] [--second DIR] [--size WxH]\n"
                              "               [--model N] [--device-type TEXT] [--start X,Y] [--library PATH]\n"

@@ -96,7 +96,10 @@ for c in open(src, 'rb').read():
         b.pop()
 open(out, 'wb').write(bytes(b))
 PY
-    run "$work/noisy.nmea" 2100 "$pictures/navhost-gps-noise-$seed.png" --png-at 1200
+    # The drive's 79 s of fixes have all reached the environment by frame
+    # 1600 (20 frames a second); the frames after its end add only fixes
+    # without a signal, which the check leaves out.
+    run "$work/noisy.nmea" 1700 "$pictures/navhost-gps-noise-$seed.png" --png-at 1200
     sed -n 's/^CGameEnvironment: fix //p' "$work/err" >"$work/fixes"
     # (The first fix is left out: when noise took its speed, there is no
     # motion yet to tell it.)

@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from navhost_support import (ask, check, connected, data_copy, failures, free_port, messages,  # noqa: E402
                              navigator_identity)
+from png_pixels import read  # noqa: E402
 
 KEY = b"the services test's key"
 NAVIGATOR = [("root", "navigator")]
@@ -81,6 +82,31 @@ try:
             if now > frame + FRAME_STEP:  # written whole
                 return os.path.join(work, "frame-%d.png" % (now - FRAME_STEP)) if now - FRAME_STEP > frame else None
             time.sleep(0.05)
+        return None
+
+    def frame_of(path):
+        return int(path.rsplit("-", 1)[1].split(".")[0])
+
+    def map_differ(p, q, w, h):
+        """Sampled pixels of two w x h pictures that differ in the map area,
+        between the title bar and the bottom bar."""
+        return sum(1 for y in range(30, h - 60, 2) for x in range(0, w, 2) if p(x, y) != q(x, y))
+
+    def settled_picture(frame, seconds=60):
+        """The first picture after aFrame whose map stands as in the
+        picture before it: a settings change can start a change of the
+        view (its zoom, 2D or 3D) that takes a few hundred frames."""
+        deadline = time.monotonic() + seconds
+        path = picture_after(frame)
+        before = read(path) if path else None
+        while path and time.monotonic() < deadline:
+            later = picture_after(frame_of(path))
+            if not later:
+                return None
+            now = read(later)
+            if map_differ(before[2], now[2], now[0], now[1]) == 0:
+                return later
+            path, before = later, now
         return None
 
     def connect():
@@ -152,7 +178,7 @@ try:
     metric = ask(a, ipc.get_setting(22, 3))
     check(metric is not None and metric[4] == 1, "metric units at first: %s" % (metric,))
     frame = last_frame()
-    before_change = picture_after(frame)
+    before_change = settled_picture(frame)
     check(before_change is not None, "a picture before the change")
     metric_png = os.path.join(pictures, "navhost-services-metric.png")
     imperial_png = os.path.join(pictures, "navhost-services-imperial.png")
@@ -167,14 +193,32 @@ try:
     if before_change and after_change:
         # The turn distance in the middle of the bottom bar: its figure and
         # unit differ (metres, then yards); the clock at the right may too.
-        from png_pixels import read
         w, h, metric_pixel = read(metric_png)
         _, _, imperial_pixel = read(imperial_png)
         changed = sum(1 for y in range(h - 52, h) for x in range(w // 3, 2 * w // 3)
                       if metric_pixel(x, y) != imperial_pixel(x, y))
         check(changed > 50, "the unit change shows in the turn distance: %d pixels changed" % changed)
+    set_sent = time.time()
     ask(a, ipc.set_setting(24, 3, ipc.INTEGER, 1))
-    last_set = time.time()
+    last_set, last_set_frame = time.time(), last_frame()
+
+    # ---- the settings saved after the delay (a new start reads them back
+    # below). A change asks for a save within three minutes, and a save of
+    # the map's settings (the main menu's preferences page opened below
+    # makes one) drops a save still to come: the run waits for it here.
+    # When an earlier change's save is due as the change comes, the
+    # settings (with the change) are saved at once, while the change is
+    # handled, and no other save is left to come: that save is taken once
+    # four minutes are over (4,800 frames of 50 ms).
+    settings_file = os.path.join(data, "newsettings.dat")
+
+    def settings_saved(since):
+        return os.path.exists(settings_file) and os.path.getmtime(settings_file) > since
+
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline and not settings_saved(last_set) and last_frame() < last_set_frame + 4800:
+        time.sleep(0.2)
+    check(settings_saved(last_set) or settings_saved(set_sent), "the settings were saved after the delay")
 
     # ---- the feature service between two peers
     b = connect()
@@ -237,7 +281,6 @@ try:
     if back:
         shutil.copy(back, os.path.join(pictures, "navhost-services-hid-back.png"))
     if back and menu:
-        from png_pixels import read
         w, h, menu_pixel = read(menu_png)
         _, _, back_pixel = read(back)
         _, _, tap_pixel = read(settings_png)
@@ -246,24 +289,10 @@ try:
         # Back (select's neighbour, button 1 released) leaves the menu for
         # the driving view it was opened from.
         _, _, view_pixel = read(metric_png)
-        map_differ = lambda p, q: sum(1 for y in range(30, h - 60, 2) for x in range(0, w, 2) if p(x, y) != q(x, y))
-        check(differ(tap_pixel, back_pixel) > 1000 and map_differ(view_pixel, back_pixel) < 200,
-              "the button's release went back to the driving view: %d" % map_differ(view_pixel, back_pixel))
+        check(differ(tap_pixel, back_pixel) > 1000 and map_differ(view_pixel, back_pixel, w, h) < 200,
+              "the button's release went back to the driving view: %d" % map_differ(view_pixel, back_pixel, w, h))
     check(host.poll() is None, "navhost still runs")
 
-    # ---- the settings saved after the delay: a new start reads them back
-    def written_since(moment):
-        for folder, _, names in os.walk(data):
-            for name in names:
-                path = os.path.join(folder, name)
-                if not os.path.islink(path) and os.path.getmtime(path) > moment:
-                    return path
-        return None
-
-    deadline = time.monotonic() + 120
-    while time.monotonic() < deadline and not written_since(last_set):
-        time.sleep(0.2)
-    check(written_since(last_set) is not None, "the settings were saved after the delay")
     for client in clients:
         client.close()
     clients = []
@@ -322,12 +351,13 @@ try:
     key(0x06)
     time.sleep(1.0)
 
-    def captions(since):
+    def captions(since, shown=None):
         """The preferences pages shown since aSince, in order (a page
-        described again, as its clock changes, counted once)."""
+        described again, as its clock changes, counted once; so is the page
+        shown at aSince, where given, described again before the next)."""
         pages = []
         for line in errors()[since:].splitlines():
-            if line.startswith("caption=S=Preferences (") and (not pages or pages[-1] != line[10:]):
+            if line.startswith("caption=S=Preferences (") and (pages[-1] if pages else shown) != line[10:]:
                 pages.append(line[10:])
         return pages
 
@@ -344,14 +374,14 @@ try:
     check(captions(0)[-1:] == ["Preferences (1 of 7)"], "the preferences' first page: %s" % captions(0)[-3:])
     # '0' is the menu's next page: pressed and released it turns one page,
     # held it repeats (every 100 ms after half a second) until released.
-    mark = len(errors())
+    mark, shown = len(errors()), (captions(0) or [None])[-1]
     key(0x27)
     settle()
-    check(captions(mark) == ["Preferences (2 of 7)"], "a press turned one page: %s" % captions(mark))
-    mark = len(errors())
+    check(captions(mark, shown) == ["Preferences (2 of 7)"], "a press turned one page: %s" % captions(mark, shown))
+    mark, shown = len(errors()), (captions(0) or [None])[-1]
     key(0x27, 1.5)
     settle()
-    turned = captions(mark)
+    turned = captions(mark, shown)
     check(len(turned) >= 3, "the held key turned page after page: %s" % turned)
     numbers = [int(page.split("(")[1].split()[0]) for page in turned]
     check(all(b == a % 7 + 1 for a, b in zip([2] + numbers, numbers)), "each repeat turned one page: %s" % turned[:10])

@@ -10,6 +10,7 @@ and choosing it writes its message to the application.
     navhost_sdk_commands.py <navhost> <routefind> <osmfacts> <tracegen> <demo data> <osm extract> <sdkclient.py> <pictures>
 """
 
+import array
 import importlib.util
 import math
 import os
@@ -79,20 +80,39 @@ def goertzel(samples, rate, frequency):
 
 
 def dominant_tone(path):
-    """Which of the demo library's tones the capture holds most of."""
+    """Which of the demo library's tones the capture holds most of, and how
+    many of its samples (the first channel's) are loud. The capture runs on
+    the navigator's virtual clock, which races ahead while the script waits
+    in real time: it holds an hour or more of sound, nearly all of it
+    silence. It is read a piece at a time, and a piece of zero bytes alone
+    holds no loud sample."""
+    tones = {"Concert Pitch": 440, "High C": 523, "Low E": 330, "Bright G": 784}
     with wave.open(path) as w:
         rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
-        frames = w.readframes(w.getnframes())
-    if width != 2 or not frames:
-        return None, 0
-    values = struct.unpack("<%dh" % (len(frames) // 2), frames)[::channels]
-    loud = [i for i, v in enumerate(values) if abs(v) > 1000]
+        if width != 2 or not w.getnframes():
+            return None, 0
+        part, loud, seen = [], 0, 0
+        while True:
+            frames = w.readframes(1 << 20)
+            if not frames:
+                break
+            count = len(frames) // (2 * channels)
+            if frames.strip(b"\0") or len(part) < rate // 2 and part:
+                values = array.array("h", frames)[::channels]
+                if sys.byteorder != "little":
+                    values.byteswap()
+                if part:
+                    part.extend(values[:rate // 2 - len(part)])
+                for i, v in enumerate(values):
+                    if v > 1000 or v < -1000:
+                        if not loud:
+                            part = list(values[i:i + rate // 2])
+                        loud += 1
+            seen += count
     if not loud:
-        return None, len(values)
-    part = values[loud[0]:loud[0] + rate // 2]
-    tones = {"Concert Pitch": 440, "High C": 523, "Low E": 330, "Bright G": 784}
+        return None, seen
     best = max(tones, key=lambda t: goertzel(part, rate, tones[t]))
-    return best, len(loud)
+    return best, loud
 
 
 work = tempfile.mkdtemp()
