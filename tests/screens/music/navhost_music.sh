@@ -48,7 +48,10 @@ run() {  # <name> <debug settings> <frames> <events...>
 # (at least FRAMES frames, the picture of that frame its mark) until the
 # function named in $awaited holds for a copy of its output (what the run's
 # checks look for), two minutes of real time at most, and is then stopped
-# through the command interface.
+# through the command interface. With $ready naming a function too, the
+# file "ready" of the run's folder is made once that function holds for the
+# output so far: an input line "<frame> wait <that file>" holds the events
+# after it until then (a tap on a button the stand-in's answers make).
 awaited_run() {
   local name=$1 frames=$2 i reached=1
   printf 'SDK=true\n' >>"$work/$name/data/DebugSettings.ini"
@@ -58,6 +61,10 @@ awaited_run() {
   nav=$!
   mkdir -p "$work/$name/seen"
   for i in $(seq 1200); do
+    if [ -n "${ready:-}" ] && [ ! -e "$work/$name/ready" ]; then
+      cp "$work/$name/err" "$work/$name/seen/err"
+      "$ready" "$work/$name/seen" && touch "$work/$name/ready"
+    fi
     if [ -e "$out/music-$name-$frames.png" ]; then
       cp "$work/$name/err" "$work/$name/seen/err"
       "$awaited" "$work/$name/seen" && { reached=0; break; }
@@ -317,7 +324,10 @@ read -r cx cy <<<"$(chaphot "$work/ipod-book/err" NEXTCHAP)"
   fail "ipod book: $(bookstate "$work/ipod-book/err")"
 chapter_moved() { [ "$(bookstate "$1/err")" = "song=S=Book of Tides chapter=I=2 chapters=I=3 " ] &&
                   grep -aq '^flash_msg=S=Next chapter$' "$1/err" && grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log"; }
-awaited=chapter_moved run ipod-chapter "$settings_ipod" 1020 "${book[@]}" "900 down $cx $cy" "901 up $cx $cy"
+# The tap waits for the chapters as the book's run did: under load the
+# stand-in's answers come frames later than they did there.
+awaited=chapter_moved ready=chapters_known run ipod-chapter "$settings_ipod" 1020 "${book[@]}" \
+  "899 wait $work/ipod-chapter/ready" "900 down $cx $cy" "901 up $cx $cy"
 [ "$(bookstate "$work/ipod-chapter/err")" = "song=S=Book of Tides chapter=I=2 chapters=I=3 " ] ||
   fail "ipod chapter: $(bookstate "$work/ipod-chapter/err")"
 grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod chapter: no message"
