@@ -155,6 +155,11 @@ endfunction()
 # there are cores, and the tests that mostly wait in real time (stand-ins, a
 # host at real speed, labelled "waits") run beside them instead of holding
 # a core idle. Called at the end of each folder that adds tests.
+# The same tests find the commands they call (python3, sox, the shells' own
+# tools) in the system's folders before any other on the PATH: the commands
+# the build's package list installs, not a user's own interpreters or
+# wrappers (a version manager's python3 shim took ten times the start-up of
+# the system's own, and is not what a fresh machine runs).
 function(nav_tests_use_a_core)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test ${tests})
@@ -162,5 +167,7 @@ function(nav_tests_use_a_core)
     if(NOT "waits" IN_LIST labels)
       set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS cores:1)
     endif()
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "PATH=path_list_prepend:/bin" "PATH=path_list_prepend:/usr/bin")
   endforeach()
 endfunction()

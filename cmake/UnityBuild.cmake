@@ -86,6 +86,7 @@ function(nav_unity_exceptions)
     endforeach()
   endforeach()
   file(WRITE "${CMAKE_BINARY_DIR}/unity-sources.txt" "${listing}")
+  find_program(NAV_UNITY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
   find_program(NAV_UNITY_PYTHON3 python3 REQUIRED)
   execute_process(COMMAND "${NAV_UNITY_PYTHON3}" "${CMAKE_SOURCE_DIR}/cmake/unity_apart.py"
                           "${CMAKE_BINARY_DIR}/unity-sources.txt" "${CMAKE_SOURCE_DIR}"
@@ -140,6 +141,7 @@ endfunction()
 # those its sources call for (a helper added since the last configure run
 # that meets another file's of its group fails here, not in the group).
 function(nav_unity_tests)
+  find_program(NAV_UNITY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
   find_program(NAV_UNITY_PYTHON3 python3 REQUIRED)
   add_test(NAME unity.scanner COMMAND "${NAV_UNITY_PYTHON3}" "${CMAKE_SOURCE_DIR}/cmake/unity_apart_test.py")
   if(NAV_UNITY)
