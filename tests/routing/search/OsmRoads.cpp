@@ -13,6 +13,8 @@
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
+#include "tests/routing/search/OpenHeap.h"
+
 namespace test {
 
 bool Is(const char* aValue, std::initializer_list<const char*> aAny) {
@@ -151,48 +153,12 @@ struct TOpenWay {
     int32_t iNode;
 };
 
-bool Nearer(const TOpenWay& aA, const TOpenWay& aB) {
-    return aA.iMetres != aB.iMetres ? aA.iMetres < aB.iMetres : aA.iNode < aB.iNode;
-}
-
-// The open list as a binary heap written out: the standard queue's layers
-// of small calls took most of a search in the unoptimised test code. The
-// order is a total one, so the ways come out as the standard queue gave
-// them.
-class TOpenWays {
-public:
-    bool Empty() const { return iWays.empty(); }
-    void Push(const TOpenWay& aWay) {
-        iWays.push_back(aWay);
-        TOpenWay* w = iWays.data();
-        size_t i = iWays.size() - 1;
-        while (i > 0 && Nearer(aWay, w[(i - 1) / 2])) {
-            w[i] = w[(i - 1) / 2];
-            i = (i - 1) / 2;
-        }
-        w[i] = aWay;
+struct TNearer {
+    bool operator()(const TOpenWay& aA, const TOpenWay& aB) const {
+        return aA.iMetres != aB.iMetres ? aA.iMetres < aB.iMetres : aA.iNode < aB.iNode;
     }
-    TOpenWay Pop() {
-        TOpenWay* w = iWays.data();
-        const TOpenWay top = w[0];
-        const TOpenWay last = w[iWays.size() - 1];
-        iWays.pop_back();
-        const size_t n = iWays.size();
-        if (n == 0) return top;
-        size_t i = 0;
-        for (size_t child = 1; child < n; child = 2 * i + 1) {
-            if (child + 1 < n && Nearer(w[child + 1], w[child])) ++child;
-            if (!Nearer(w[child], last)) break;
-            w[i] = w[child];
-            i = child;
-        }
-        w[i] = last;
-        return top;
-    }
-
-private:
-    std::vector<TOpenWay> iWays;
 };
+using TOpenWays = test::TOpenHeap<TOpenWay, TNearer>;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "DataCore/Database/records/Lines.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/RouteFinder.h"
+#include "tests/routing/search/OpenHeap.h"
 
 namespace test {
 
@@ -78,45 +80,8 @@ uint32_t StepCost(CRouteFinder& aFinder, TStepContext& aStep, int32_t aPrevious,
            uint32_t(aFinder.TurnCharge(aStep.iJunction, aIndex, aStep.iLeftHand, out.iCost, nullptr));
 }
 
-// The reference's open list, (cost, state) smallest first, as a binary heap
-// written out: the standard queue's layers of small calls cost more than
-// the search's own steps in the unoptimised test code. The order is a total
-// one, so the states come out as the standard queue gave them.
-class TOpenStates {
-public:
-    using TEntry = std::pair<uint32_t, size_t>;
-    bool Empty() const { return iEntries.empty(); }
-    void Push(const TEntry& aEntry) {
-        iEntries.push_back(aEntry);
-        TEntry* e = iEntries.data();
-        size_t i = iEntries.size() - 1;
-        while (i > 0 && aEntry < e[(i - 1) / 2]) {
-            e[i] = e[(i - 1) / 2];
-            i = (i - 1) / 2;
-        }
-        e[i] = aEntry;
-    }
-    TEntry Pop() {
-        TEntry* e = iEntries.data();
-        const TEntry top = e[0];
-        const TEntry last = e[iEntries.size() - 1];
-        iEntries.pop_back();
-        const size_t n = iEntries.size();
-        if (n == 0) return top;
-        size_t i = 0;
-        for (size_t child = 1; child < n; child = 2 * i + 1) {
-            if (child + 1 < n && e[child + 1] < e[child]) ++child;
-            if (!(e[child] < last)) break;
-            e[i] = e[child];
-            i = child;
-        }
-        e[i] = last;
-        return top;
-    }
-
-private:
-    std::vector<TEntry> iEntries;
-};
+// The reference's open list, (cost, state) smallest first.
+using TOpenStates = test::TOpenHeap<std::pair<uint32_t, size_t>, std::less<std::pair<uint32_t, size_t>>>;
 
 }  // namespace
 
