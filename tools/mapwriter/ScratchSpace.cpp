@@ -138,6 +138,10 @@ void CScratchSpace::Unmap(void* aData, size_t aBytes, int aFile) {
 
 void CScratchSpace::Release() {
     std::lock_guard<std::mutex> lock(iMutex);
+    ReleaseHeld();
+}
+
+void CScratchSpace::ReleaseHeld() {
     // Shared file pages: handing them back keeps their contents in the
     // file, and a later read maps them in again.
     for (const auto& [data, bytes] : iMappings) ::madvise(data, bytes, MADV_DONTNEED);
@@ -154,7 +158,7 @@ void CScratchSpace::Watch() {
         const bool over = ResidentFileBytes() > iBudget / 2;
         lock.lock();
         if (!over || iStop) continue;
-        for (const auto& [data, bytes] : iMappings) ::madvise(data, bytes, MADV_DONTNEED);
+        ReleaseHeld();
     }
 }
 

@@ -58,6 +58,7 @@ public:
 
 private:
     void Watch();
+    void ReleaseHeld();  // with iMutex held
     std::string MakeFolder();
 
     std::string iParent;
