@@ -91,12 +91,22 @@ MPelmarSession* CPelmarFileLayer::Send() {
         message.Close();
         if (written != 0) return nullptr;
     }
+    // The marker is written under a name no peer looks for and then given
+    // its own, so that a peer that sees it also reads its whole text.
     MessagePath(path, iOwnName, iPeerName, iSequence, 1);
-    RGameFile marker;
-    if (marker.OpenWrite(path) != 0) return nullptr;
-    const int32_t written = marker.Write(KMarkerText, sizeof KMarkerText);
-    marker.Close();
-    if (written != 0 || iReplying) return nullptr;
+    Tbuf<1024> part(path);
+    part.AppendChar('~');
+    {
+        RGameFile marker;
+        if (marker.OpenWrite(part) != 0) return nullptr;
+        const int32_t written = marker.Write(KMarkerText, sizeof KMarkerText);
+        marker.Close();
+        if (written != 0 || ReplaceFileUncached(part, path) != 0) {
+            DeleteFileUncached(part);
+            return nullptr;
+        }
+    }
+    if (iReplying) return nullptr;
     return new (std::nothrow) CSession(iSequence);
 }
 

@@ -5,6 +5,7 @@
 // the map is being drawn, and the channel of files between two layers.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,6 +74,33 @@ TEST_F(FileChannel, ARequestIsAnsweredByTheReplyPairAndGoes) {
     EXPECT_EQ(iExchange->Read(KServer + ".App.77.5.message"), std::string("0|7.0|208|\0", 11));
     EXPECT_EQ(iExchange->Read(KServer + ".App.77.5.finished"), std::string("finish\n\0", 8));
     EXPECT_EQ(iExchange->Names(), (std::vector<std::string>{KServer + ".App.77.5.finished", KServer + ".App.77.5.message"}));
+}
+
+// A peer takes the marker's existence for the whole reply: the marker must
+// never be seen made and not yet written, so it only ever arrives by a
+// rename (a created-then-written marker was read empty by a peer under load).
+TEST_F(FileChannel, TheMarkerArrivesWholeByARename) {
+    std::filesystem::create_directories(iExchange->Folder());
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, iExchange->Folder().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    iExchange->WriteRequest("App", KServer, 77, 6, "GetSdkVersionInfo|");
+    ASSERT_TRUE(FramesUntil(KServer + ".App.77.6.finished"));
+    std::vector<std::string> created, moved;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = event->len ? event->name : "";
+            if (name.rfind(KServer, 0) == 0) (event->mask & IN_MOVED_TO ? moved : created).push_back(name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(moved, std::vector<std::string>{KServer + ".App.77.6.finished"});
+    EXPECT_EQ(created, (std::vector<std::string>{KServer + ".App.77.6.message", KServer + ".App.77.6.finished~"}));
+    EXPECT_EQ(iExchange->Read(KServer + ".App.77.6.finished"), std::string("finish\n\0", 8));
+    EXPECT_EQ(iExchange->Names(), (std::vector<std::string>{KServer + ".App.77.6.finished", KServer + ".App.77.6.message"}));
 }
 
 TEST_F(FileChannel, TheRecordsOfTheCasesAnswerAsThroughTheBridge) {
