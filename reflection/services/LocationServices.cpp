@@ -1,6 +1,7 @@
 #include "reflection/services/LocationServices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -60,7 +61,7 @@ TValue PositionOf(const TPoint& aPoint) {
 
 // Millionths of a degree to map units, rounded to the nearest and toward
 // zero at a half.
-int32_t ToMapUnits(uint64_t aWire) { return (int32_t(uint32_t(aWire)) + 5) / 10; }
+int32_t ToMapUnits(uint64_t aWire) { return int32_t((int64_t(int32_t(uint32_t(aWire))) + 5) / 10); }
 
 // The part of a point-of-interest title before its telephone number.
 std::string StripPhone(const std::string& aTitle) {
@@ -402,13 +403,15 @@ int32_t CAddressQueryWorker::PollStreet(TAddressQuery& aQuery) {
 // A house number of the matched street, or its crossings.
 int32_t CAddressQueryWorker::Details(TAddressQuery& aQuery) {
     const TLocation street = iScratch;
-    const int32_t first = int32_t(aQuery.iFirst);
-    const int32_t end = first + aQuery.iMaxCount;
+    // The peer's first and count, in a width where neither wraps: a first
+    // past the results lists nothing.
+    const int64_t first = aQuery.iFirst;
+    const int64_t end = aQuery.iMaxCount < 0 ? INT64_MAX : first + aQuery.iMaxCount;
     if (!aQuery.iHouseNumber.empty()) {
         if (iFinder->StartHouseNumberSearch(street, TextOfQuery(aQuery.iHouseNumber)) != 0) return 0;
         iFinder->Finish();
-        for (int32_t i = first; i < iFinder->ResultCount() && i < end; ++i) {
-            if (iFinder->GetResult(i, iScratch, 1) != 0) continue;
+        for (int64_t i = first; i < iFinder->ResultCount() && i < end; ++i) {
+            if (iFinder->GetResult(int32_t(i), iScratch, 1) != 0) continue;
             if (!Add(aQuery, iScratch, uint16_t(i + 1), ELocationSourcePlace)) break;
         }
         return 0;
@@ -432,7 +435,7 @@ int32_t CAddressQueryWorker::Details(TAddressQuery& aQuery) {
         order = left;
     }
     const int32_t best = order.empty() ? 0 : order[0].second;
-    for (int32_t k = first; k < int32_t(order.size()) && k < end; ++k) {
+    for (int64_t k = first; k < int64_t(order.size()) && k < end; ++k) {
         if (iFinder->GetResult(order[size_t(k)].first, iScratch, 1) != 0) continue;
         const uint16_t value = order[size_t(k)].second < 0 ? KFarDistance : uint16_t(best - order[size_t(k)].second + 1);
         if (!Add(aQuery, iScratch, value, ELocationSourcePlace)) break;
@@ -658,7 +661,7 @@ void CLocationStorageFemale::QueryLocations(IInterfaceSide* aCaller, const TArgu
         if (store == ERecents) {
             CRecentDestinations& recents = settings->iRecentDestinations;
             const uint32_t count = uint32_t(recents.Count());
-            for (uint32_t i = first; i < count && i < first + maxCount; ++i)
+            for (uint64_t i = first; i < count && i < uint64_t(first) + maxCount; ++i)
                 if (!give(*recents.Get(int32_t(i)), ELocationSourceRecent)) break;
         } else if (store == EFavourites) {
             const std::string filter = FromWire(aArguments[3].iBytes, KStoredName);
@@ -1010,7 +1013,8 @@ void CLocationCategoryFemale::Handle(IInterfaceSide* aCaller, const char* aMetho
         std::vector<uint32_t> ids;
         const int32_t count = categories ? categories->Count() : 0;
         if (text.empty()) {
-            for (int32_t i = int32_t(first); i < count && ids.size() < most; ++i) ids.push_back(uint32_t(categories->GetId(i)));
+            // The first is the peer's: any value past the end lists nothing.
+            for (int64_t i = first; i < count && ids.size() < most; ++i) ids.push_back(uint32_t(categories->GetId(int32_t(i))));
         } else {
             const auto* needle = reinterpret_cast<const uint8_t*>(text.data());
             // Those that begin with the text, then those that hold it further on.

@@ -307,6 +307,34 @@ TEST_F(ServicesOnBareEnvironment, StorageOfAnEnvironmentWithoutPlaces) {
     EXPECT_TRUE(a.Last().iArguments[1].iItems.empty());
 }
 
+// A peer's numbers at the ends of their ranges: positions at the largest
+// and smallest 32-bit values round as any other (no overflow), and a list's
+// first past every index lists nothing (it was taken for a negative index).
+TEST_F(ServicesOnBareEnvironment, PeersNumbersAtTheEndsOfTheirRanges) {
+    CLocationFemale service(*iEnvironment);
+    TMale a;
+    a.Pair<ILocationFemale>(service);
+    struct TCase {
+        uint32_t iWire;
+        int32_t iMapUnits;
+    } cases[] = {{0x7FFFFFFFu, 214748365}, {0x80000000u, -214748364}, {0xFFFFFFFBu, 0}, {0xFFFFFFF1u, -1}};
+    for (const TCase& c : cases) {
+        Call(a, 71, "QueryPosition", {TValue::Int(1), Position(int32_t(c.iWire), int32_t(c.iWire)), TValue::Int(0), TValue::Int(1)});
+        ASSERT_EQ(a.Last().iArguments[1].iItems.size(), 1u) << c.iWire;
+        ILocationObject* object = nullptr;
+        ASSERT_EQ(iPool.Lookup(uint32_t(a.Last().iArguments[1].iItems[0].iItems[0].iInt), object), 1);
+        EXPECT_EQ(object->iLocation.iEntered, TPoint(c.iMapUnits, c.iMapUnits)) << c.iWire;
+    }
+    CLocationCategoryFemale categories(*iEnvironment);
+    TMale b;
+    b.Pair<ILocationCategoryFemale>(categories);
+    for (const uint32_t first : {0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        Call(b, 72, "FindCategories", {TValue::Int(2), TValue::Text(""), TValue::Int(first), TValue::Int(255)});
+        ASSERT_EQ(b.Last().iName, "Categories") << first;
+        EXPECT_TRUE(b.Last().iArguments[1].iItems.empty()) << first;
+    }
+}
+
 TEST_F(ServicesOnBareEnvironment, RoutesWithoutARoute) {
     CRouteFemale routes(*iEnvironment);
     CRouteConstructorFemale constructor(*iEnvironment, routes);

@@ -16,7 +16,7 @@ namespace servicestest {
 using namespace reflection;
 
 // A peer process's Males as the services meet them: the proxies of its
-// ends of the five interfaces on one connection, which keeps every answer
+// ends of the six interfaces on one connection, which keeps every answer
 // the services send, decoded again from the bytes (so each one codes
 // within its method's limit).
 class TMale : public IConnection {
@@ -26,7 +26,7 @@ public:
         TArguments iArguments;
     };
     TMale() {
-        for (const uint16_t interface : {71, 73, 74, 75, 78}) {
+        for (const uint16_t interface : {71, 72, 73, 74, 75, 78}) {
             CInterfaceProxy* proxy = NewProxy(interface, EMale);
             proxy->Attach(this);
             iProxies.push_back(proxy);
