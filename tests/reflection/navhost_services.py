@@ -198,10 +198,6 @@ try:
         changed = sum(1 for y in range(h - 52, h) for x in range(w // 3, 2 * w // 3)
                       if metric_pixel(x, y) != imperial_pixel(x, y))
         check(changed > 50, "the unit change shows in the turn distance: %d pixels changed" % changed)
-    set_sent = time.time()
-    ask(a, ipc.set_setting(24, 3, ipc.INTEGER, 1))
-    last_set, last_set_frame = time.time(), last_frame()
-
     # ---- the settings saved after the delay (a new start reads them back
     # below). A change asks for a save within three minutes, and a save of
     # the map's settings (the main menu's preferences page opened below
@@ -209,16 +205,31 @@ try:
     # When an earlier change's save is due as the change comes, the
     # settings (with the change) are saved at once, while the change is
     # handled, and no other save is left to come: that save is taken once
-    # four minutes are over (4,800 frames of 50 ms).
+    # four minutes are over (4,800 frames of 50 ms). A save is told by the
+    # file's identity and times changing, not by its time against the
+    # clock: a file system stamps files from a coarser clock, so that a
+    # save made just after a reading of the clock can carry an earlier time.
     settings_file = os.path.join(data, "newsettings.dat")
 
-    def settings_saved(since):
-        return os.path.exists(settings_file) and os.path.getmtime(settings_file) > since
+    def settings_state():
+        try:
+            st = os.stat(settings_file)
+        except OSError:
+            return None
+        return st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns
+
+    before_set = settings_state()
+    ask(a, ipc.set_setting(24, 3, ipc.INTEGER, 1))
+    after_set, last_set_frame = settings_state(), last_frame()
+
+    def saved_since(state):
+        now = settings_state()
+        return now is not None and now != state
 
     deadline = time.monotonic() + 120
-    while time.monotonic() < deadline and not settings_saved(last_set) and last_frame() < last_set_frame + 4800:
+    while time.monotonic() < deadline and not saved_since(after_set) and last_frame() < last_set_frame + 4800:
         time.sleep(0.2)
-    check(settings_saved(last_set) or settings_saved(set_sent), "the settings were saved after the delay")
+    check(saved_since(before_set), "the settings were saved after the delay")
 
     # ---- the feature service between two peers
     b = connect()
