@@ -109,6 +109,19 @@ try:
             path, before = later, now
         return None
 
+    def picture_until(frame, good, seconds=60):
+        """The first picture after aFrame that good() takes, else the last
+        one looked at: a peer's key or tap reaches the screen within some
+        frames, but how many depends on how soon its message is read."""
+        deadline = time.monotonic() + seconds
+        path = picture_after(frame)
+        while path and time.monotonic() < deadline and not good(read(path)):
+            later = picture_after(frame_of(path))
+            if not later:
+                break
+            path = later
+        return path
+
     def connect():
         client = connected(port, host)
         clients.append(client)
@@ -281,26 +294,33 @@ try:
     a.send_message(ipc.hid_register_device(2, [(2, 2, 0, 480, 272)]))
     a.send_message(ipc.hid_absolute(2, 2, 0x80, 240, 160))
     a.send_message(ipc.hid_absolute(2, 2, 0x00, 240, 160))
-    settings_screen = picture_after(last_frame() + FRAME_STEP)
+    _, _, shown_menu = read(menu_png) if menu else (0, 0, None)
+
+    def differ(p, q, w, h):
+        return sum(1 for y in range(30, h, 2) for x in range(0, w, 2) if p(x, y) != q(x, y))
+
+    settings_screen = picture_until(last_frame() + FRAME_STEP,
+                                    lambda picture: not shown_menu or differ(shown_menu, picture[2], picture[0], picture[1]) > 1000)
     settings_png = os.path.join(pictures, "navhost-services-hid-tap.png")
     if settings_screen:
         shutil.copy(settings_screen, settings_png)
     a.send_message(ipc.hid_register_device(3, [(6, 0, 10)], "buttons"))
     a.send_message(ipc.hid_keys(3, 6, [1]))
     a.send_message(ipc.hid_keys(3, 6, []))
-    back = picture_after(last_frame() + 2 * FRAME_STEP)
+    _, _, shown_view = read(metric_png) if before_change else (0, 0, None)
+    back = picture_until(last_frame() + 2 * FRAME_STEP,
+                         lambda picture: not shown_view or map_differ(shown_view, picture[2], picture[0], picture[1]) < 200)
     if back:
         shutil.copy(back, os.path.join(pictures, "navhost-services-hid-back.png"))
     if back and menu:
         w, h, menu_pixel = read(menu_png)
         _, _, back_pixel = read(back)
         _, _, tap_pixel = read(settings_png)
-        differ = lambda p, q: sum(1 for y in range(30, h, 2) for x in range(0, w, 2) if p(x, y) != q(x, y))
-        check(differ(menu_pixel, tap_pixel) > 1000, "the absolute pointer's tap showed another page")
+        check(differ(menu_pixel, tap_pixel, w, h) > 1000, "the absolute pointer's tap showed another page")
         # Back (select's neighbour, button 1 released) leaves the menu for
         # the driving view it was opened from.
         _, _, view_pixel = read(metric_png)
-        check(differ(tap_pixel, back_pixel) > 1000 and map_differ(view_pixel, back_pixel, w, h) < 200,
+        check(differ(tap_pixel, back_pixel, w, h) > 1000 and map_differ(view_pixel, back_pixel, w, h) < 200,
               "the button's release went back to the driving view: %d" % map_differ(view_pixel, back_pixel, w, h))
     check(host.poll() is None, "navhost still runs")
 
