@@ -93,11 +93,16 @@ peers=
 peer_side() {
   printf '%s' "$2" >"$case/$1.json"
   python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario "$case/$1.json" --log "$case/$1.log" \
-      >"$case/$1.out" </dev/null &
-  peers="$peers $!"
-  started "$case/$1.out" $!
+      >"$case/$1.out" 2>"$case/$1.stderr" </dev/null &
+  local pid=$! how
+  peers="$peers $pid"
+  started "$case/$1.out" $pid
   pty=$(head -1 "$case/$1.out")
-  [ -n "$pty" ] || fail "$1: the stand-in printed no device"
+  if [ -z "$pty" ]; then
+    # Say how it ended, so that a failure seen once under load can be read.
+    if kill -0 "$pid" 2>/dev/null; then how="still running"; else how="exit 0"; wait "$pid" || how="exit $?"; fi
+    fail "$1: the stand-in printed no device ($how; $(tail -5 "$case/$1.stderr" | tr '\n' ' '))"
+  fi
 }
 stop_peers() {
   for p in $peers; do kill "$p" 2>/dev/null; done
