@@ -27,7 +27,6 @@
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/flex_mem.hpp>
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 
@@ -35,6 +34,7 @@
 #include "foundation/active/Active.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapc/BorderAreas.h"
+#include "tools/mapc/NodeLocations.h"
 #include "tools/mapc/OsmInput.h"
 #include "tools/mapc/Progress.h"
 #include "tools/mapwriter/OsmTags.h"
@@ -86,7 +86,7 @@ private:
 using TRing = std::vector<std::pair<int32_t, int32_t>>;
 // The node locations of the file, filled by libosmium's location handler
 // before the compile handler sees a node or way.
-using TLocations = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+using TLocations = CNodeLocations;
 
 // Ferry route relations (type=route, route=ferry or shuttle_train), read in
 // the relations pass: their tags stand for the member ways that lack them

@@ -1,0 +1,82 @@
+// The node locations of a file for its ways, in an index that libosmium's
+// location handler fills and reads: an open table of ids and locations.
+// A way's nodes are looked up at random among all the file's nodes; a
+// bisection of the nodes in id order missed the cache at each of its steps
+// and was the costliest step of reading the ways, where the table takes one
+// look, mostly. Runs of consecutive ids lie side by side in it, so that the
+// nodes of a way drawn in one go share their cache lines.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <osmium/index/map.hpp>
+#include <osmium/osm/location.hpp>
+#include <osmium/osm/types.hpp>
+
+namespace mapc {
+
+class CNodeLocations : public osmium::index::map::Map<osmium::unsigned_object_id_type, osmium::Location> {
+public:
+    // A node given twice keeps its first location, as a sorted file's
+    // first copy is the one read.
+    void set(const osmium::unsigned_object_id_type aId, const osmium::Location aLocation) final {
+        if ((iCount + 1) * 4 > iSlots.size() * 3) Grow();
+        TSlot& slot = iSlots[Slot(aId + 1)];
+        if (slot.iKey != 0) return;
+        slot = TSlot{aId + 1, aLocation.x(), aLocation.y()};
+        ++iCount;
+    }
+
+    // The node's location; an invalid one when the file has no such node.
+    osmium::Location get_noexcept(const osmium::unsigned_object_id_type aId) const noexcept final {
+        if (iSlots.empty()) return osmium::Location();
+        const TSlot& slot = iSlots[Slot(aId + 1)];
+        return slot.iKey == 0 ? osmium::Location() : osmium::Location(slot.iX, slot.iY);
+    }
+
+    osmium::Location get(const osmium::unsigned_object_id_type aId) const final {
+        const osmium::Location location = get_noexcept(aId);
+        if (!location.valid()) throw osmium::not_found{aId};
+        return location;
+    }
+
+    size_t size() const noexcept final { return iCount; }
+    size_t used_memory() const noexcept final { return iSlots.capacity() * sizeof(TSlot); }
+
+    void clear() final {
+        std::vector<TSlot>().swap(iSlots);
+        iCount = 0;
+    }
+
+    // The table needs no order (the location handler asks for one after a
+    // node whose id was lower than the one before).
+    void sort() final {}
+
+private:
+    struct TSlot {
+        uint64_t iKey = 0;  // the id + 1; 0 an empty slot
+        int32_t iX = 0, iY = 0;
+    };
+
+    // The slot of aKey, or the empty one where it would go.
+    size_t Slot(uint64_t aKey) const {
+        const size_t mask = iSlots.size() - 1;
+        const uint64_t run = (aKey >> 6) * 0x9E3779B97F4A7C15ull;
+        size_t i = size_t((run >> 20) << 6 | (aKey & 63)) & mask;
+        while (iSlots[i].iKey != aKey && iSlots[i].iKey != 0) i = (i + 1) & mask;
+        return i;
+    }
+    void Grow() {
+        std::vector<TSlot> old;
+        old.swap(iSlots);
+        iSlots.assign(old.empty() ? 1024 : old.size() * 2, TSlot());
+        for (const TSlot& slot : old)
+            if (slot.iKey != 0) iSlots[Slot(slot.iKey)] = slot;
+    }
+
+    std::vector<TSlot> iSlots;  // a power of two, at most three quarters full
+    size_t iCount = 0;
+};
+
+} // namespace mapc
