@@ -1,11 +1,14 @@
 // The node locations of a file for its ways, in an index that libosmium's
-// location handler fills and reads: an open table of ids and locations.
+// location handler fills and reads. The nodes are kept as they come (one
+// array, appended to: the nodes' reading waits for nothing else) and put in
+// an open table of ids at the first look-up, made at its full size at once.
 // A way's nodes are looked up at random among all the file's nodes; a
 // bisection of the nodes in id order missed the cache at each of its steps
 // and was the costliest step of reading the ways, where the table takes one
 // look, mostly. Runs of consecutive ids lie side by side in it, so that the
 // nodes of a way drawn in one go share their cache lines.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,18 +21,15 @@ namespace mapc {
 
 class CNodeLocations : public osmium::index::map::Map<osmium::unsigned_object_id_type, osmium::Location> {
 public:
-    // A node given twice keeps its first location, as a sorted file's
-    // first copy is the one read.
     void set(const osmium::unsigned_object_id_type aId, const osmium::Location aLocation) final {
-        if ((iCount + 1) * 4 > iSlots.size() * 3) Grow();
-        TSlot& slot = iSlots[Slot(aId + 1)];
-        if (slot.iKey != 0) return;
-        slot = TSlot{aId + 1, aLocation.x(), aLocation.y()};
-        ++iCount;
+        iGiven.push_back(TSlot{aId + 1, aLocation.x(), aLocation.y()});
     }
 
     // The node's location; an invalid one when the file has no such node.
+    // A node given twice keeps its first location, as a sorted file's first
+    // copy is the one read.
     osmium::Location get_noexcept(const osmium::unsigned_object_id_type aId) const noexcept final {
+        if (!iGiven.empty()) Take();
         if (iSlots.empty()) return osmium::Location();
         const TSlot& slot = iSlots[Slot(aId + 1)];
         return slot.iKey == 0 ? osmium::Location() : osmium::Location(slot.iX, slot.iY);
@@ -41,11 +41,12 @@ public:
         return location;
     }
 
-    size_t size() const noexcept final { return iCount; }
-    size_t used_memory() const noexcept final { return iSlots.capacity() * sizeof(TSlot); }
+    size_t size() const noexcept final { return iCount + iGiven.size(); }
+    size_t used_memory() const noexcept final { return (iSlots.capacity() + iGiven.capacity()) * sizeof(TSlot); }
 
     void clear() final {
         std::vector<TSlot>().swap(iSlots);
+        std::vector<TSlot>().swap(iGiven);
         iCount = 0;
     }
 
@@ -67,16 +68,31 @@ private:
         while (iSlots[i].iKey != aKey && iSlots[i].iKey != 0) i = (i + 1) & mask;
         return i;
     }
-    void Grow() {
-        std::vector<TSlot> old;
-        old.swap(iSlots);
-        iSlots.assign(old.empty() ? 1024 : old.size() * 2, TSlot());
-        for (const TSlot& slot : old)
-            if (slot.iKey != 0) iSlots[Slot(slot.iKey)] = slot;
+    // The nodes given since the last look-up go into the table, grown
+    // once to hold them all.
+    void Take() const {
+        size_t slots = std::max<size_t>(iSlots.size(), 1024);
+        while ((iCount + iGiven.size()) * 4 > slots * 3) slots *= 2;
+        if (slots != iSlots.size()) {
+            std::vector<TSlot> old(slots, TSlot());
+            old.swap(iSlots);
+            for (const TSlot& slot : old)
+                if (slot.iKey != 0) iSlots[Slot(slot.iKey)] = slot;
+        }
+        for (const TSlot& given : iGiven) {
+            TSlot& slot = iSlots[Slot(given.iKey)];
+            if (slot.iKey != 0) continue;
+            slot = given;
+            ++iCount;
+        }
+        std::vector<TSlot>().swap(iGiven);
     }
 
-    std::vector<TSlot> iSlots;  // a power of two, at most three quarters full
-    size_t iCount = 0;
+    // The table, made at the first look-up after nodes were given (the
+    // look-ups are the location handler's, on one thread).
+    mutable std::vector<TSlot> iSlots;  // a power of two, at most three quarters full
+    mutable size_t iCount = 0;
+    mutable std::vector<TSlot> iGiven;  // in the order given
 };
 
 } // namespace mapc
