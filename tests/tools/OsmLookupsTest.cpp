@@ -89,7 +89,8 @@ TEST(NodeLocations, EachWayGetsTheLocationsOfItsNodesWhateverTheOrderGiven) {
 TEST(NodeLocations, ManyNodesInRunsAndAloneAreAllFound) {
     // Past the table's growth: runs of consecutive ids (nodes drawn in one
     // go) between ids alone, every one looked up, then ids between them that
-    // no node has.
+    // no node has. The table is made before the first way (as the compile
+    // does) and then grown for nodes that come after it.
     mapc::CNodeLocations index;
     std::map<uint64_t, std::pair<int32_t, int32_t>> given;
     uint64_t id = 21911863;
@@ -97,6 +98,10 @@ TEST(NodeLocations, ManyNodesInRunsAndAloneAreAllFound) {
         id += i % 100 == 0 ? 1000003 : 1;
         given[id] = {i, -i};
         index.set(id, Location(int32_t(i), int32_t(-i)));
+        if (i == 999) {
+            index.Prepare();
+            EXPECT_EQ(index.get_noexcept(id).x(), i);
+        }
     }
     EXPECT_EQ(index.size(), given.size());
     for (const auto& [key, at] : given) {

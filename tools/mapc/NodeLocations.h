@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include <osmium/index/map.hpp>
@@ -23,6 +26,13 @@ class CNodeLocations : public osmium::index::map::Map<osmium::unsigned_object_id
 public:
     void set(const osmium::unsigned_object_id_type aId, const osmium::Location aLocation) final {
         iGiven.push_back(TSlot{aId + 1, aLocation.x(), aLocation.y()});
+    }
+
+    // Puts the nodes given so far in the table, which the first look-up
+    // would do (the compile calls it before the first way, where a failure
+    // to get the memory is an error of the compile's own).
+    void Prepare() {
+        if (!iGiven.empty()) Take();
     }
 
     // The node's location; an invalid one when the file has no such node.
@@ -42,10 +52,10 @@ public:
     }
 
     size_t size() const noexcept final { return iCount + iGiven.size(); }
-    size_t used_memory() const noexcept final { return (iSlots.capacity() + iGiven.capacity()) * sizeof(TSlot); }
+    size_t used_memory() const noexcept final { return (iSlots.size() + iGiven.capacity()) * sizeof(TSlot); }
 
     void clear() final {
-        std::vector<TSlot>().swap(iSlots);
+        TSlots().swap(iSlots);
         std::vector<TSlot>().swap(iGiven);
         iCount = 0;
     }
@@ -74,7 +84,7 @@ private:
         size_t slots = std::max<size_t>(iSlots.size(), 1024);
         while ((iCount + iGiven.size()) * 4 > slots * 3) slots *= 2;
         if (slots != iSlots.size()) {
-            std::vector<TSlot> old(slots, TSlot());
+            TSlots old(slots);
             old.swap(iSlots);
             for (const TSlot& slot : old)
                 if (slot.iKey != 0) iSlots[Slot(slot.iKey)] = slot;
@@ -88,9 +98,35 @@ private:
         std::vector<TSlot>().swap(iGiven);
     }
 
+    // The table's slots, zero (empty) as the system gives fresh memory (not
+    // written over with zeros once more).
+    class TSlots {
+    public:
+        TSlots() = default;
+        explicit TSlots(size_t aSize) : iData(static_cast<TSlot*>(std::calloc(aSize, sizeof(TSlot)))), iSize(aSize) {
+            if (!iData) throw std::bad_alloc();
+        }
+        ~TSlots() { std::free(iData); }
+        TSlots(const TSlots&) = delete;
+        TSlots& operator=(const TSlots&) = delete;
+        void swap(TSlots& aOther) noexcept {
+            std::swap(iData, aOther.iData);
+            std::swap(iSize, aOther.iSize);
+        }
+        size_t size() const { return iSize; }
+        bool empty() const { return iSize == 0; }
+        TSlot& operator[](size_t aIndex) { return iData[aIndex]; }
+        const TSlot& operator[](size_t aIndex) const { return iData[aIndex]; }
+        const TSlot* begin() const { return iData; }
+        const TSlot* end() const { return iData + iSize; }
+
+    private:
+        TSlot* iData = nullptr;
+        size_t iSize = 0;
+    };
     // The table, made at the first look-up after nodes were given (the
     // look-ups are the location handler's, on one thread).
-    mutable std::vector<TSlot> iSlots;  // a power of two, at most three quarters full
+    mutable TSlots iSlots;  // a power of two, at most three quarters full
     mutable size_t iCount = 0;
     mutable std::vector<TSlot> iGiven;  // in the order given
 };

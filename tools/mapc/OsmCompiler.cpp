@@ -871,6 +871,7 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
                                    if (!relationsRead) {
                                        relations.Finish();
                                        relationsRead = true;
+                                       index.Prepare();
                                    }
                                    osmium::apply_item(*it, locations, assembled);
                                    // The areas the way finished go to the
