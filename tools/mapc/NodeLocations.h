@@ -1,7 +1,9 @@
 // The node locations of a file for its ways, in an index that libosmium's
 // location handler fills and reads. The nodes are kept as they come (one
 // array, appended to: the nodes' reading waits for nothing else) and put in
-// an open table of ids at the first look-up, made at its full size at once.
+// an open table of ids, made at its full size at once, before the first way
+// (or at the first look-up after more nodes, in a file that is not sorted
+// by type).
 // A way's nodes are looked up at random among all the file's nodes; a
 // bisection of the nodes in id order missed the cache at each of its steps
 // and was the costliest step of reading the ways, where the table takes one
