@@ -27,7 +27,6 @@
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/flex_mem.hpp>
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 
@@ -35,6 +34,7 @@
 #include "foundation/active/Active.h"
 #include "foundation/text/Tdes.h"
 #include "tools/mapc/BorderAreas.h"
+#include "tools/mapc/NodeLocations.h"
 #include "tools/mapc/OsmInput.h"
 #include "tools/mapc/Progress.h"
 #include "tools/mapwriter/OsmTags.h"
@@ -86,7 +86,7 @@ private:
 using TRing = std::vector<std::pair<int32_t, int32_t>>;
 // The node locations of the file, filled by libosmium's location handler
 // before the compile handler sees a node or way.
-using TLocations = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+using TLocations = CNodeLocations;
 
 // Ferry route relations (type=route, route=ferry or shuttle_train), read in
 // the relations pass: their tags stand for the member ways that lack them
@@ -660,12 +660,18 @@ private:
     std::thread iThread;
 };
 
-// The items of one buffer of the second pass, with the areas the assembler
-// finished at each of them (the index of the way, SIZE_MAX after the last).
+// The items of a few buffers of the second pass, in file order, with the
+// areas the assembler finished at each of them (the index of the way among
+// the step's items, SIZE_MAX after the last). A step holds about KStepBytes
+// of items: handed on buffer by buffer (a few tens of KB each), the two
+// threads woke each other some three hundred times on Monaco alone, and on
+// a busy machine each wake waited for a core.
 struct TStep {
-    osmium::memory::Buffer iItems;
+    std::vector<osmium::memory::Buffer> iItems;
+    size_t iBytes = 0;
     std::vector<std::pair<size_t, osmium::memory::Buffer>> iAreas;
 };
+constexpr size_t KStepBytes = size_t(1) << 20;
 
 // The steps from the reading to the compile handler: a few at most, so that
 // the reading does not run far ahead of it with the file in memory.
@@ -809,10 +815,10 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
         // members; the other hands the items to the compile handler in file
         // order, with the areas the assembler finished right after the way
         // that finished them.
-        TStep* step = nullptr;
+        TStep step;  // the one being filled
         size_t item = 0;
         auto assembled = areas.handler([&](osmium::memory::Buffer&& aAreas) {
-            step->iAreas.emplace_back(item, std::move(aAreas));
+            step.iAreas.emplace_back(item, std::move(aAreas));
         });
         TStepQueue queue;
         bool relationsRead = false;
@@ -833,12 +839,12 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
                         for (; done < next.iAreas.size() && next.iAreas[done].first <= aItem; ++done)
                             osmium::apply(next.iAreas[done].second, handler);
                     };
-                    for (auto it = next.iItems.begin<osmium::OSMEntity>(); it != next.iItems.end<osmium::OSMEntity>();
-                         ++it, ++k) {
-                        if (it->type() == osmium::item_type::way && !waysSeen) takeRelations();
-                        osmium::apply_item(*it, handler);
-                        areasUpTo(k);
-                    }
+                    for (osmium::memory::Buffer& items : next.iItems)
+                        for (auto it = items.begin<osmium::OSMEntity>(); it != items.end<osmium::OSMEntity>(); ++it, ++k) {
+                            if (it->type() == osmium::item_type::way && !waysSeen) takeRelations();
+                            osmium::apply_item(*it, handler);
+                            areasUpTo(k);
+                        }
                     areasUpTo(SIZE_MAX);
                 }
             } catch (...) {
@@ -846,19 +852,18 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
                 throw;
             }
         });
-        const auto hand = [&](TStep&& aStep) {
-            if (!queue.Push(std::move(aStep))) throw TCompilingStopped();
+        const auto handStep = [&] {
+            if (!queue.Push(std::exchange(step, TStep()))) throw TCompilingStopped();
+            item = 0;
         };
         osmium::Box headerBox;
         try {
             ReadOsmBuffers(aOptions.iInput, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
                            [&](osmium::memory::Buffer& aBuffer) {
-                               TStep current;
-                               current.iItems = std::move(aBuffer);
-                               step = &current;
-                               item = 0;
-                               for (auto it = current.iItems.begin<osmium::OSMEntity>();
-                                    it != current.iItems.end<osmium::OSMEntity>(); ++it, ++item) {
+                               step.iBytes += aBuffer.committed();
+                               osmium::memory::Buffer& items = step.iItems.emplace_back(std::move(aBuffer));
+                               for (auto it = items.begin<osmium::OSMEntity>(); it != items.end<osmium::OSMEntity>();
+                                    ++it, ++item) {
                                    if (it->type() == osmium::item_type::node) {
                                        osmium::apply_item(*it, locations);
                                        continue;
@@ -866,13 +871,14 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
                                    if (!relationsRead) {
                                        relations.Finish();
                                        relationsRead = true;
+                                       index.Prepare();
                                    }
                                    osmium::apply_item(*it, locations, assembled);
                                    // The areas the way finished go to the
                                    // handler right after it.
                                    areas.flush_output();
                                }
-                               hand(std::move(current));
+                               if (step.iBytes >= KStepBytes) handStep();
                            },
                            &headerBox,
                            [&](double aShare) {
@@ -881,11 +887,10 @@ bool CompileOsm(const TCompileOptions& aOptions, TCompileReport& aReport, std::s
                            });
             relations.Finish();
             relationsRead = true;
-            TStep last;
-            step = &last;
+            // What the assembler finishes at the end goes after the last item.
             item = SIZE_MAX;
             osmium::apply_flush(locations, assembled);
-            hand(std::move(last));
+            handStep();
             queue.Close();
             compiling.Finish();
             if (!waysSeen) takeRelations();

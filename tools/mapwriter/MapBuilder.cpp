@@ -721,6 +721,77 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             if (face.iRings.size() > 1) made.iHoles = true;
         return made;
     });
+    // ---- names: plain names first (sorted), then the groups. They need the
+    // ways', places' and countries' names only: made on a thread of their own
+    // beside the junctions, lines and nodes.
+    const auto nameKey = [](const TNameText& aName) { return std::make_pair(MapNameText(aName.iText), aName.iLanguage); };
+    struct TMadeNames {
+        TMadeNames(CScratchSpace* aSpace, size_t aWays) : iWayName(aSpace, aWays, -1) {}
+        std::vector<TNameDesc> iNames;
+        std::map<std::pair<std::string, std::string>, int32_t> iPlain;
+        CScratchVector<int32_t> iWayName;
+        std::vector<int32_t> iPlaceName;
+        int32_t iPlainCount = 0, iNameIdBits = 1;
+    };
+    std::future<TMadeNames> madeNames = std::async(std::launch::async, [&, this] {
+        TMadeNames made(&iSpace, iWays.size());
+        std::vector<TNameDesc>& names = made.iNames;
+        std::map<std::pair<std::string, std::string>, int32_t>& plain = made.iPlain;
+        auto note = [&](const TNameText& aName) {
+            if (!aName.iText.empty()) plain.emplace(nameKey(aName), 0);
+        };
+        for (size_t w = 0; w < iWays.size(); ++w)
+            for (const TNameText& n : iWays[w].iNames) note(n);
+        for (const TPlaceDesc& place : iPlaces) {
+            note(place.iName);
+            for (const TNameText& n : place.iTranslations) note(n);
+        }
+        note(iCountry.iName);
+        for (const TCountryDesc& country : iCountries) note(country.iName);
+        for (const TSignDesc& sign : iSigns)
+            for (const auto& entry : sign.iEntries) note(TNameText{entry.second, iCountry.iName.iLanguage});
+        if (plain.empty()) plain.emplace(std::make_pair(std::string(), std::string("ENG")), 0);
+        for (auto& [key, number] : plain) {
+            number = int32_t(names.size());
+            TNameDesc desc;
+            desc.iText = key.first;
+            desc.iLanguage = key.second;
+            names.push_back(desc);
+        }
+        auto plainNumber = [&](const TNameText& aName) { return aName.iText.empty() ? -1 : plain.at(nameKey(aName)); };
+        // A name in one language is a plain name; in several, a name group.
+        std::map<std::vector<std::pair<uint32_t, std::string>>, int32_t> groups;
+        auto nameOf = [&](const std::vector<const TNameText*>& aNames) {
+            std::vector<std::pair<uint32_t, std::string>> members;
+            for (const TNameText* n : aNames)
+                if (!n->iText.empty()) members.emplace_back(uint32_t(plainNumber(*n)), n->iLanguage);
+            if (members.size() < 2) return members.empty() ? -1 : int32_t(members[0].first);
+            auto [it, added] = groups.emplace(members, int32_t(names.size()));
+            if (added) {
+                TNameDesc desc;
+                desc.iMembers = members;
+                names.push_back(desc);
+            }
+            return it->second;
+        };
+        CScratchVector<int32_t>& wayName = made.iWayName;
+        for (size_t w = 0; w < iWays.size(); ++w) {
+            std::vector<const TNameText*> all;
+            for (const TNameText& n : iWays[w].iNames) all.push_back(&n);
+            wayName[w] = nameOf(all);
+        }
+        std::vector<int32_t>& placeName = made.iPlaceName;
+        placeName.assign(iPlaces.size(), -1);
+        for (size_t p = 0; p < iPlaces.size(); ++p) {
+            std::vector<const TNameText*> all{&iPlaces[p].iName};
+            for (const TNameText& n : iPlaces[p].iTranslations) all.push_back(&n);
+            placeName[p] = nameOf(all);
+        }
+        made.iPlainCount = int32_t(plain.size());
+        // All ones means "no name", so the width must exceed the highest number.
+        made.iNameIdBits = std::max(1, BitsFor(names.size()));
+        return made;
+    });
     const auto anyWay = [this](auto aTest) {
         for (size_t w = 0; w < iWays.size(); ++w)
             if (aTest(iWays[w])) return true;
@@ -1004,64 +1075,16 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         });
     }
 
-    // ---- names: plain names first (sorted), then the groups.
-    std::vector<TNameDesc> names;
-    std::map<std::pair<std::string, std::string>, int32_t> plain;
-    auto nameKey = [](const TNameText& aName) { return std::make_pair(MapNameText(aName.iText), aName.iLanguage); };
-    auto note = [&](const TNameText& aName) {
-        if (!aName.iText.empty()) plain.emplace(nameKey(aName), 0);
-    };
-    for (size_t w = 0; w < iWays.size(); ++w)
-        for (const TNameText& n : iWays[w].iNames) note(n);
-    for (const TPlaceDesc& place : iPlaces) {
-        note(place.iName);
-        for (const TNameText& n : place.iTranslations) note(n);
-    }
-    note(iCountry.iName);
-    for (const TCountryDesc& country : iCountries) note(country.iName);
-    for (const TSignDesc& sign : iSigns)
-        for (const auto& entry : sign.iEntries) note(TNameText{entry.second, iCountry.iName.iLanguage});
-    if (plain.empty()) plain.emplace(std::make_pair(std::string(), std::string("ENG")), 0);
+    TMadeNames made = madeNames.get();
+    std::vector<TNameDesc>& names = made.iNames;
+    std::map<std::pair<std::string, std::string>, int32_t>& plain = made.iPlain;
     iNameNumbers.clear();
-    for (auto& [key, number] : plain) {
-        number = int32_t(names.size());
-        TNameDesc desc;
-        desc.iText = key.first;
-        desc.iLanguage = key.second;
-        names.push_back(desc);
-        iNameNumbers.emplace(key.first, number);
-    }
+    for (const auto& [key, number] : plain) iNameNumbers.emplace(key.first, number);
     auto plainNumber = [&](const TNameText& aName) { return aName.iText.empty() ? -1 : plain.at(nameKey(aName)); };
-    // A name in one language is a plain name; in several, a name group.
-    std::map<std::vector<std::pair<uint32_t, std::string>>, int32_t> groups;
-    auto nameOf = [&](const std::vector<const TNameText*>& aNames) {
-        std::vector<std::pair<uint32_t, std::string>> members;
-        for (const TNameText* n : aNames)
-            if (!n->iText.empty()) members.emplace_back(uint32_t(plainNumber(*n)), n->iLanguage);
-        if (members.size() < 2) return members.empty() ? -1 : int32_t(members[0].first);
-        auto [it, added] = groups.emplace(members, int32_t(names.size()));
-        if (added) {
-            TNameDesc desc;
-            desc.iMembers = members;
-            names.push_back(desc);
-        }
-        return it->second;
-    };
-    CScratchVector<int32_t> wayName(&iSpace, iWays.size(), -1);
-    for (size_t w = 0; w < iWays.size(); ++w) {
-        std::vector<const TNameText*> all;
-        for (const TNameText& n : iWays[w].iNames) all.push_back(&n);
-        wayName[w] = nameOf(all);
-    }
-    std::vector<int32_t> placeName(iPlaces.size(), -1);
-    for (size_t p = 0; p < iPlaces.size(); ++p) {
-        std::vector<const TNameText*> all{&iPlaces[p].iName};
-        for (const TNameText& n : iPlaces[p].iTranslations) all.push_back(&n);
-        placeName[p] = nameOf(all);
-    }
-    const int32_t plainCount = int32_t(plain.size());
-    // All ones means "no name", so the width must exceed the highest number.
-    const int32_t nameIdBits = std::max(1, BitsFor(names.size()));
+    const CScratchVector<int32_t>& wayName = made.iWayName;
+    const std::vector<int32_t>& placeName = made.iPlaceName;
+    const int32_t plainCount = made.iPlainCount;
+    const int32_t nameIdBits = made.iNameIdBits;
 
     // ---- road numbers.
     std::map<std::string, int32_t> roadNumbers;

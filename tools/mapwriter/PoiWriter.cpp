@@ -3,9 +3,11 @@
 #include "tools/mapwriter/OsmTags.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace mapwriter {
 
@@ -183,8 +185,28 @@ const std::vector<TPoiCategoryDesc>& StandardPoiCategories() {
 
 int32_t PoiCategoryFromTags(const TTagLookup& aTags, int32_t* aClass) {
     if (aClass) *aClass = 0;
-    for (const TTagRule& rule : KRules) {
-        const char* value = aTags(rule.iKey);
+    // The rules name a handful of keys between them: each is looked up once
+    // (every building of a town comes through here), not once a rule.
+    static const auto KKeys = [] {
+        struct TKeys {
+            std::vector<const char*> iNames;
+            std::vector<size_t> iOfRule;
+        } keys;
+        for (const TTagRule& rule : KRules) {
+            size_t k = 0;
+            while (k < keys.iNames.size() && std::strcmp(keys.iNames[k], rule.iKey) != 0) ++k;
+            if (k == keys.iNames.size()) keys.iNames.push_back(rule.iKey);
+            keys.iOfRule.push_back(k);
+        }
+        return keys;
+    }();
+    const char* values[std::size(KRules)];
+    bool any = false;
+    for (size_t k = 0; k < KKeys.iNames.size(); ++k) any |= (values[k] = aTags(KKeys.iNames[k])) != nullptr;
+    if (!any) return 0;
+    for (size_t r = 0; r < std::size(KRules); ++r) {
+        const TTagRule& rule = KRules[r];
+        const char* value = values[KKeys.iOfRule[r]];
         if (!value || !ValueIn(value, rule.iValues)) continue;
         if (rule.iId == 7369) {
             const char* kind = aTags("parking");
