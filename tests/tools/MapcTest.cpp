@@ -584,10 +584,26 @@ TEST_F(Mapc, BadInputLeavesNothingBehind) {
     for (int32_t i = 0; i < 200000; ++i)
         lateBreak += " <node id='" + std::to_string(10 + i) + "' lat='43.7" + std::to_string(i % 10) + "' lon='7.4'/>\n";
     lateBreak += " <node id='3' lat='43.73'";
+    // The file's first blob header without its type, or with another kind
+    // of field numbered as the type: the reader would take either blob for
+    // whatever type it expects.
+    const auto retyped = [&pbf](const std::string& aType) {
+        const std::string type("\x0a\x09OSMHeader", 11);
+        std::string file = pbf;
+        if (file.compare(4, type.size(), type) != 0) return std::string();
+        file.replace(4, type.size(), aType);
+        const uint32_t length = (uint32_t(uint8_t(file[2])) << 8 | uint8_t(file[3])) - uint32_t(type.size() - aType.size());
+        file[2] = char(length >> 8);
+        file[3] = char(length);
+        return file;
+    };
+    ASSERT_FALSE(retyped("").empty()) << "the extract's first blob header starts with its type";
     const TCase cases[] = {
         {"cut.osm.pbf", pbf.substr(0, pbf.size() / 2), ""},
         {"late-break.osm", lateBreak, "XML parsing error"},
         {"empty.osm.pbf", "", "empty"},
+        {"untyped.osm.pbf", retyped(""), "the blob at byte 0 has no type"},
+        {"varint-type.osm.pbf", retyped(std::string("\x08\x01", 2)), "the blob at byte 0 has no type"},
         {"garbage.osm.pbf", std::string(4096, 'x'), ""},
         {"missing.osm",
          "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
