@@ -69,7 +69,9 @@ struct TSourceAddress {
 class TSourceReader : public osmium::handler::Handler {
 public:
     void node(const osmium::Node& aNode) {
-        iLocations[aNode.id()] = aNode.location();
+        // The extract lists its nodes and ways by number: each goes at the
+        // end of its map, found there at once instead of by a descent.
+        iLocations.insert_or_assign(iLocations.end(), aNode.id(), aNode.location());
         TSourceAddress address;
         if (Address(aNode.tags(), address)) {
             address.iX = aNode.location().lon() * 100000.0;
@@ -78,7 +80,7 @@ public:
         }
     }
     void way(const osmium::Way& aWay) {
-        std::vector<std::pair<double, double>>& ring = iWayPoints[aWay.id()];
+        std::vector<std::pair<double, double>>& ring = iWayPoints.try_emplace(iWayPoints.end(), aWay.id())->second;
         for (const osmium::NodeRef& ref : aWay.nodes()) {
             const osmium::Location l = iLocations.at(ref.ref());
             ring.emplace_back(l.lon() * 100000.0, l.lat() * 100000.0);
