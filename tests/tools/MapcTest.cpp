@@ -845,8 +845,10 @@ struct TSourceRestrictions : public osmium::handler::Handler {
     std::map<int64_t, int64_t> iViaNode;  // relation -> via node
     std::map<int64_t, TPoint> iNodes;
     void node(const osmium::Node& aNode) {
+        // In the extract's order of numbers: at the map's end.
         if (aNode.location().valid())
-            iNodes[aNode.id()] = TPoint(Units(aNode.location().x()), Units(aNode.location().y()));
+            iNodes.insert_or_assign(iNodes.end(), aNode.id(),
+                                    TPoint(Units(aNode.location().x()), Units(aNode.location().y())));
     }
     void relation(const osmium::Relation& aRelation) {
         if (!Is(aRelation.tags()["type"], "restriction")) return;
