@@ -61,8 +61,11 @@ void Vector::Scale(double aFactor) {
 // ---- Matrix -------------------------------------------------------------------
 
 void Matrix::Reset() {
+    // Only the rows in use were ever bound (the rest are still as made):
+    // clearing those leaves the whole table cleared. Every resize comes
+    // through here, several times at each sensor sample.
+    for (int32_t i = 0; i < iRows; ++i) iRowTable[i] = TRow();
     iRows = iCols = 0;
-    for (TRow& row : iRowTable) row = TRow();
 }
 
 bool Matrix::Resize(int32_t aRows, int32_t aCols) {

@@ -45,7 +45,10 @@ struct TWay {
 
 // The extract's car roads with their tags and every node's position.
 struct TRoads : osmium::handler::Handler {
-    void node(const osmium::Node& aNode) { iPoints[aNode.id()] = {aNode.location().lon(), aNode.location().lat()}; }
+    // In the extract's order of numbers: each node goes at the map's end.
+    void node(const osmium::Node& aNode) {
+        iPoints.insert_or_assign(iPoints.end(), aNode.id(), TOsmPoint{aNode.location().lon(), aNode.location().lat()});
+    }
     void way(const osmium::Way& aWay) {
         if (!test::IsCarRoad(aWay.tags()) || test::ClosedToCars(aWay.tags())) return;
         TWay way;

@@ -68,11 +68,12 @@ std::string WrittenNumber(const std::string& aRef) {
 
 TOsmPoint PointOf(int32_t aX, int32_t aY) { return {aX / 100000.0, aY / 100000.0}; }
 
-double DistanceToWay(const TExtract& aOsm, const TOsmPoint& aPoint, const TOsmWay& aWay) {
+double DistanceToWay(const TExtract& aOsm, const TOsmPoint& aPoint, size_t aWay) {
+    // The way's positions as read, in a list of their own: every way is
+    // measured for every point asked.
+    const std::vector<TOsmPoint>& shape = aOsm.iShapes.at(aWay);
     double best = std::numeric_limits<double>::max();
-    for (size_t k = 0; k + 1 < aWay.iNodes.size(); ++k)
-        best = std::min(best, DistanceToSegment(aPoint, aOsm.iPoints.at(aWay.iNodes[k]),
-                                                aOsm.iPoints.at(aWay.iNodes[k + 1])));
+    for (size_t k = 0; k + 1 < shape.size(); ++k) best = std::min(best, DistanceToSegment(aPoint, shape[k], shape[k + 1]));
     return best;
 }
 
@@ -101,8 +102,8 @@ int32_t WayOfRoad(const TExtract& aOsm, const CRouteBase& aRoute, int32_t aNode)
     if (best >= 0) return best;
     double nearest = 5;
     for (size_t w = 0; w < aOsm.iWays.size(); ++w) {
-        const double d = std::max(DistanceToWay(aOsm, PointOf(a.iX, a.iY), aOsm.iWays[w]),
-                                  DistanceToWay(aOsm, PointOf(b.iX, b.iY), aOsm.iWays[w]));
+        const double d = std::max(DistanceToWay(aOsm, PointOf(a.iX, a.iY), w),
+                                  DistanceToWay(aOsm, PointOf(b.iX, b.iY), w));
         if (d < nearest) {
             nearest = d;
             best = int32_t(w);
@@ -115,7 +116,7 @@ int32_t WayOfRoad(const TExtract& aOsm, const CRouteBase& aRoute, int32_t aNode)
 // another name lies.
 int32_t NearestWay(const TExtract& aOsm, const TOsmPoint& aPoint, double& aMargin) {
     std::vector<std::pair<double, size_t>> ways;
-    for (size_t w = 0; w < aOsm.iWays.size(); ++w) ways.emplace_back(DistanceToWay(aOsm, aPoint, aOsm.iWays[w]), w);
+    for (size_t w = 0; w < aOsm.iWays.size(); ++w) ways.emplace_back(DistanceToWay(aOsm, aPoint, w), w);
     std::sort(ways.begin(), ways.end());
     const TOsmWay& nearest = aOsm.iWays[ways[0].second];
     aMargin = std::numeric_limits<double>::max();

@@ -84,7 +84,9 @@ struct TOsmWay {
 class TExtract : public osmium::handler::Handler {
 public:
     void node(const osmium::Node& aNode) {
-        iPoints[aNode.id()] = {aNode.location().lon(), aNode.location().lat()};
+        // The extract lists its nodes by number: each goes at the end, found
+        // there at once instead of by a descent of the tree.
+        iPoints.insert_or_assign(iPoints.end(), aNode.id(), TOsmPoint{aNode.location().lon(), aNode.location().lat()});
     }
     void way(const osmium::Way& aWay) {
         if (!IsCarRoad(aWay.tags())) return;
@@ -118,16 +120,19 @@ public:
         osmium::io::Reader reader(aPath);
         osmium::apply(reader, *this);
         reader.close();
+        iShapes.resize(iWays.size());
         for (size_t w = 0; w < iWays.size(); ++w)
             for (size_t k = 0; k < iWays[w].iNodes.size(); ++k) {
                 const int64_t id = iWays[w].iNodes[k];
                 iAt[id].push_back({w, k});
                 const TOsmPoint& p = iPoints.at(id);
+                iShapes[w].push_back(p);
                 iByPoint[{std::lround(p.iLon * 100000), std::lround(p.iLat * 100000)}] = id;
             }
     }
     std::map<int64_t, TOsmPoint> iPoints;
     std::vector<TOsmWay> iWays;
+    std::vector<std::vector<TOsmPoint>> iShapes;  // each way's node positions, in its order
     std::map<int64_t, std::vector<std::pair<size_t, size_t>>> iAt;  // ways through a node
     std::map<std::pair<long, long>, int64_t> iByPoint;              // by map units
 };

@@ -14,7 +14,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
@@ -25,6 +24,7 @@
 #include "routing/route/RouteSettings.h"
 #include "tests/poi/PoiTestSupport.h"
 #include "tools/poifind/PoiFind.h"
+#include "tests/support/OsmNodeLocations.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ struct TOsmPoi {
 
 // Nodes, and closed ways at the mean of their distinct nodes.
 std::vector<TOsmPoi> ReadExtract() {
-    using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+    using TIndex = test::TOsmNodeLocations;
     struct THandler : osmium::handler::Handler {
         std::vector<TOsmPoi> iOut;
         void node(const osmium::Node& aNode) {

@@ -672,6 +672,9 @@ TEST(NmeaParser, SameFixesWhateverTheChunksAndLineEnds) {
         if (text[i] == '\r') ++ended;
         ASSERT_EQ(postest::State(parser, fix, epochs), reference[size_t(ended)]) << "after byte " << i;
     }
+    // The sentences whose end lies before the cut, counted on as the cut
+    // moves (not counted again from the start at every cut).
+    size_t whole = 0;
     for (size_t cut = 1; cut < text.size(); ++cut) {
         TGpsFix f;
         CNmeaParser p(&f);
@@ -679,7 +682,7 @@ TEST(NmeaParser, SameFixesWhateverTheChunksAndLineEnds) {
         // Several epochs may begin within one chunk: the fix is compared, not the count.
         auto fixOnly = [](const std::string& aState) { return aState.substr(0, aState.find(" #")); };
         p.FeedBytes(text.data(), int32_t(cut));
-        const auto whole = size_t(std::count(text.begin(), text.begin() + long(cut), '\r'));
+        if (text[cut - 1] == '\r') ++whole;
         ASSERT_EQ(fixOnly(postest::State(p, f, e)), fixOnly(reference[whole])) << "cut at " << cut;
         p.FeedBytes(text.data() + cut, int32_t(text.size() - cut));
         ASSERT_EQ(fixOnly(postest::State(p, f, e)), fixOnly(reference.back())) << "cut at " << cut;

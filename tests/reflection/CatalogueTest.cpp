@@ -267,14 +267,17 @@ TEST(ReflectionCatalogue, EveryMethodRoundTrips) {
             if (largest) EXPECT_EQ(message.size(), row.iLimit) << row.iName;
             TReceiver receiver(row);
             ASSERT_EQ(receiver.Receive(message), KReflectionOk) << row.iName;
-            ASSERT_EQ(receiver.iEnd.Deliveries().size(), 1u);
-            EXPECT_TRUE(receiver.iEnd.Deliveries()[0].iArguments == arguments) << row.iName << " round " << round;
+            // Deliveries() decodes every message again: asked once each time.
+            const std::vector<TDelivery> first = receiver.iEnd.Deliveries();
+            ASSERT_EQ(first.size(), 1u);
+            EXPECT_TRUE(first[0].iArguments == arguments) << row.iName << " round " << round;
 
             TBytes longer = message;
             longer.insert(longer.end(), {1, 2, 3});
             EXPECT_EQ(receiver.Receive(longer), KReflectionOk);
-            ASSERT_EQ(receiver.iEnd.Deliveries().size(), 2u);
-            EXPECT_TRUE(receiver.iEnd.Deliveries()[1].iArguments == arguments);
+            const std::vector<TDelivery> second = receiver.iEnd.Deliveries();
+            ASSERT_EQ(second.size(), 2u);
+            EXPECT_TRUE(second[1].iArguments == arguments);
             if (largest || round == 0) {
                 // Every cut of a short message; of a long one, cuts spread
                 // over it and every cut of its last bytes.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reflection/core/Interfaces.h"
@@ -73,7 +74,7 @@ public:
             TDelivery delivery{reflection::FindMethod(interface, number, iSide), {}};
             if (interface != iInterface || !delivery.iMethod) continue;
             reflection::DecodeArguments(*delivery.iMethod, reader, delivery.iArguments);
-            out.push_back(delivery);
+            out.push_back(std::move(delivery));
         }
         return out;
     }

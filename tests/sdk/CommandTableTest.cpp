@@ -218,6 +218,10 @@ TEST_F(CommandTable, TheMapAndThePositionAsTheyAre) {
     ASSERT_GT(trace.size(), 10u);
     CGpsTracker* tracker = Environment().GetGpsTracker();
     ASSERT_NE(tracker, nullptr);
+    // Nothing looks at the map during the drive: a plain screen covers the
+    // driving view, which then makes no map passes (nearly all of the
+    // drive's time); the positions are the tracker's beneath it.
+    iView->Ui().Controller().PushGadget(CTestScreen::KFirst, nullptr, 0, 0);
     for (int32_t i = 0; i < 400 && !tracker->HasValidFix(); ++i) iView->Frames(1);
     ASSERT_TRUE(tracker->HasValidFix());
     iView->Frames(20);

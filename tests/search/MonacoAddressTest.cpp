@@ -14,7 +14,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
@@ -26,6 +25,7 @@
 #include "search/NameKey.h"
 #include "tests/routing/search/OsmRoads.h"
 #include "tests/search/OsmAddresses.h"
+#include "tests/support/OsmNodeLocations.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ struct TOsmExtract {
     std::map<osmium::object_id_type, osmium::Location> iNodes;
 
     bool Read(const std::string& aFile) {
-        using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+        using TIndex = test::TOsmNodeLocations;
         struct THandler : osmium::handler::Handler {
             TOsmExtract* iOut;
             void node(const osmium::Node& aNode) {

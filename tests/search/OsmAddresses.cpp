@@ -1,4 +1,5 @@
 #include "tests/search/OsmAddresses.h"
+#include "tests/support/OsmNodeLocations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
@@ -139,7 +139,7 @@ bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, 
         osmium::apply(first, relations);
         first.close();
 
-        using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+        using TIndex = test::TOsmNodeLocations;
         TIndex index;
         osmium::handler::NodeLocationsForWays<TIndex> locations(index);
         locations.ignore_errors();

@@ -216,20 +216,28 @@ TEST(ImageCatalogue, EveryGroupTheCodeAsksForIsCatalogued) {
                     source.find("keep(") == std::string::npos && source.find("KListed") == std::string::npos) {
                     continue;
                 }
-                for (const std::regex* rule : {&call, &flash, &constant}) {
+                // Each rule only on the lines that hold its own words: a rule
+                // cannot match without them, and each try costs.
+                auto has = [&](const char* aWord) { return source.find(aWord) != std::string::npos; };
+                const bool mayCall = has("LoadGroup(") || has("KeepGroup(") || has("GetSprite(") || has("GetImage(") ||
+                                     has("GetRawItem(") || has("keep(");
+                const bool mayFlash = has("ShowFlashMessage(");
+                const bool mayConstant = has("=") && (has("Image") || has("PaletteGroup"));
+                for (const auto& [rule, may] : {std::pair{&call, mayCall}, {&flash, mayFlash}, {&constant, mayConstant}}) {
+                    if (!may) continue;
                     for (std::sregex_iterator it(source.begin(), source.end(), *rule), end; it != end; ++it) {
                         const int32_t value = std::stoi((*it)[1]);
                         if (value > 0) asked.insert(value);
                     }
                 }
                 std::smatch match;
-                if (std::regex_search(source, match, keptList)) {
+                if (has("KListed") && std::regex_search(source, match, keptList)) {
                     const std::string list = match[1];
                     for (std::sregex_iterator n(list.begin(), list.end(), number), end; n != end; ++n) {
                         asked.insert(std::stoi(n->str()));
                     }
                 }
-                if (std::regex_search(source, match, keptRange)) {
+                if (has("keep(g)") && std::regex_search(source, match, keptRange)) {
                     for (int32_t g = std::stoi(match[1]); g <= std::stoi(match[2]); ++g) asked.insert(g);
                 }
             }

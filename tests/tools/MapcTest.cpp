@@ -69,7 +69,9 @@ struct TSourceAddress {
 class TSourceReader : public osmium::handler::Handler {
 public:
     void node(const osmium::Node& aNode) {
-        iLocations[aNode.id()] = aNode.location();
+        // The extract lists its nodes and ways by number: each goes at the
+        // end of its map, found there at once instead of by a descent.
+        iLocations.insert_or_assign(iLocations.end(), aNode.id(), aNode.location());
         TSourceAddress address;
         if (Address(aNode.tags(), address)) {
             address.iX = aNode.location().lon() * 100000.0;
@@ -78,7 +80,7 @@ public:
         }
     }
     void way(const osmium::Way& aWay) {
-        std::vector<std::pair<double, double>>& ring = iWayPoints[aWay.id()];
+        std::vector<std::pair<double, double>>& ring = iWayPoints.try_emplace(iWayPoints.end(), aWay.id())->second;
         for (const osmium::NodeRef& ref : aWay.nodes()) {
             const osmium::Location l = iLocations.at(ref.ref());
             ring.emplace_back(l.lon() * 100000.0, l.lat() * 100000.0);
@@ -859,8 +861,10 @@ struct TSourceRestrictions : public osmium::handler::Handler {
     std::map<int64_t, int64_t> iViaNode;  // relation -> via node
     std::map<int64_t, TPoint> iNodes;
     void node(const osmium::Node& aNode) {
+        // In the extract's order of numbers: at the map's end.
         if (aNode.location().valid())
-            iNodes[aNode.id()] = TPoint(Units(aNode.location().x()), Units(aNode.location().y()));
+            iNodes.insert_or_assign(iNodes.end(), aNode.id(),
+                                    TPoint(Units(aNode.location().x()), Units(aNode.location().y())));
     }
     void relation(const osmium::Relation& aRelation) {
         if (!Is(aRelation.tags()["type"], "restriction")) return;

@@ -14,7 +14,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
@@ -23,6 +22,7 @@
 #include "DataCore/Database/spatial/PlacesAhead.h"
 #include "foundation/containers/Array.h"
 #include "tests/support/Harness.h"
+#include "tests/support/OsmNodeLocations.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ int32_t ShareOf(const CSimpleArray<TAreaFaceInfo>& aShares, int32_t aKind) {
 TEST(MonacoAreaShares, RectanglesAgainstTheSourcePolygons) {
     constexpr int64_t KGarden = 157455610;  // a garden in Fontvieille
     TSource source;
-    using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+    using TIndex = test::TOsmNodeLocations;
     TIndex index;
     osmium::handler::NodeLocationsForWays<TIndex> locations(index);
     locations.ignore_errors();

@@ -279,8 +279,12 @@ TEST(MonacoDemonstrations, EightySeededPairsAllArrive) {
 
 // A WAV written by the drive: 16-bit mono samples after the 44-byte header.
 std::vector<int16_t> ReadWav(const std::string& aPath, int32_t& aRate) {
-    std::ifstream in(aPath, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read whole in one call: a drive's sound is megabytes, which a stream
+    // iterator reads a character at a time.
+    std::ifstream in(aPath, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(in ? size_t(std::max<std::streamoff>(0, in.tellg())) : 0);
+    in.seekg(0);
+    if (!in.read(bytes.data(), std::streamsize(bytes.size()))) bytes.clear();
     aRate = 0;
     if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF") return {};
     aRate = int32_t(uint8_t(bytes[24]) | uint8_t(bytes[25]) << 8 | uint8_t(bytes[26]) << 16 | uint8_t(bytes[27]) << 24);

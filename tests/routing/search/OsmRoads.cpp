@@ -9,11 +9,11 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "tests/routing/search/OpenHeap.h"
+#include "tests/support/OsmNodeLocations.h"
 
 namespace test {
 
@@ -57,7 +57,7 @@ int32_t TOsmRoads::X(int32_t aNode) const { return int32_t(std::lround(iLon[size
 int32_t TOsmRoads::Y(int32_t aNode) const { return int32_t(std::lround(iLat[size_t(aNode)] * 100000.0)); }
 
 bool TOsmRoads::Read(const std::string& aFile, std::string& aError) {
-    using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+    using TIndex = test::TOsmNodeLocations;
     try {
         TIndex index;
         osmium::handler::NodeLocationsForWays<TIndex> locations(index);

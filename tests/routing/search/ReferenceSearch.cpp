@@ -86,16 +86,41 @@ using TOpenStates = test::TOpenHeap<std::pair<uint32_t, size_t>, std::less<std::
 }  // namespace
 
 struct TReferenceRoads::TKept {
-    // (read mode, node) -> the node as read; nullptr when it cannot be.
-    std::unordered_map<uint64_t, std::unique_ptr<TNode>> iNodes;
+    // Read mode -> the nodes as read, by number (nullptr: not read yet, or
+    // not readable). Looked up by index, not hashed: the reference asks at
+    // every state it takes, in unoptimised code.
+    std::map<uint32_t, std::vector<std::unique_ptr<TNode>>> iByMode;
+    uint32_t iLastMode = 0;
+    std::vector<std::unique_ptr<TNode>>* iLast = nullptr;
+    // A number past the map's count, should one be asked for.
+    std::unordered_map<uint64_t, std::unique_ptr<TNode>> iOthers;
+    // A search's first state at each node; empty again between searches.
+    std::vector<size_t> iFirstStates;
 };
 
 TReferenceRoads::TReferenceRoads(CData& aMap) : iMap(aMap), iKept(std::make_unique<TKept>()) {}
 TReferenceRoads::~TReferenceRoads() = default;
 
+std::vector<size_t>& TReferenceRoads::FirstStates() {
+    if (iKept->iFirstStates.empty()) iKept->iFirstStates.assign(iMap.NodeCount(), ~size_t(0));
+    return iKept->iFirstStates;
+}
+
 const TReferenceRoads::TNode* TReferenceRoads::Node(int32_t aNode, uint32_t aReadType) {
-    std::unique_ptr<TNode>& kept = iKept->iNodes[(uint64_t(aReadType) << 32) | uint32_t(aNode)];
-    if (kept) return kept.get();
+    TKept& kept = *iKept;
+    if (!kept.iLast || kept.iLastMode != aReadType) {
+        kept.iLast = &kept.iByMode[aReadType];
+        kept.iLastMode = aReadType;
+        if (kept.iLast->empty()) kept.iLast->resize(iMap.NodeCount());
+    }
+    std::unique_ptr<TNode>& slot =
+        aNode >= 0 && size_t(aNode) < kept.iLast->size()
+            ? (*kept.iLast)[size_t(aNode)]
+            : kept.iOthers[(uint64_t(aReadType) << 32) | uint32_t(aNode)];
+    return slot ? slot.get() : Read(aNode, aReadType, slot);
+}
+
+const TReferenceRoads::TNode* TReferenceRoads::Read(int32_t aNode, uint32_t aReadType, std::unique_ptr<TNode>& aKept) {
     TNodeRec rec;
     TLineRec lines[KMaxNodeLines];
     if (!iMap.ReadNode(aNode, &rec)) return nullptr;
@@ -115,8 +140,8 @@ const TReferenceRoads::TNode* TReferenceRoads::Node(int32_t aNode, uint32_t aRea
         }
     }
     node->iLeftHand = iMap.IsLeftHandTraffic(TPoint(rec.iX, rec.iY));
-    kept = std::move(node);
-    return kept.get();
+    aKept = std::move(node);
+    return aKept.get();
 }
 
 uint32_t ReferenceCost(CRouteFinder& aFinder, CData& aMap, int32_t aFrom, int32_t aTo, int64_t* aSettled) {
@@ -131,7 +156,9 @@ uint32_t Recost(CRouteFinder& aFinder, CData& aMap, const std::vector<TRoadID>& 
 
 // Dijkstra over (node, node came from, pending words). The pending words
 // of a state are kept once each and named by number (nearly every state has
-// none), and the states of one (node, node came from) are chained.
+// none), and the states of one node are chained from the node's first, in
+// a table by node that the map's nodes share across searches (emptied
+// again at the end of each).
 uint32_t ReferenceCost(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aFrom, int32_t aTo, int64_t* aSettled) {
     constexpr size_t KNoState = ~size_t(0);
     const int32_t start = aFinder.Forward() ? aFrom : aTo;
@@ -140,17 +167,34 @@ uint32_t ReferenceCost(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aFr
         int32_t iNode, iPrevious;
         size_t iPending;
         uint32_t iCost;
-        size_t iNextSame;  // the next state of the same (node, previous), KNoState for none
+        size_t iNextSame;  // the next state of the same node, KNoState for none
     };
     std::vector<TState> states;
     std::vector<std::vector<int32_t>> pendings{{}};
     std::map<std::vector<int32_t>, size_t> pendingIds{{{}, 0}};
-    // (node, previous) -> the first of its states.
-    std::unordered_map<uint64_t, size_t> index;
-    auto keyOf = [](int32_t aNode, int32_t aPrevious) { return (uint64_t(uint32_t(aNode)) << 32) | uint32_t(aPrevious); };
+    // Node -> the first of its states: the shared table for the map's
+    // nodes, a map of this search's own for any number past them.
+    std::vector<size_t>& firstOf = aMap.FirstStates();
+    std::vector<int32_t> touched;
+    std::unordered_map<int32_t, size_t> others;
+    struct TEmptied {
+        std::vector<size_t>& iFirst;
+        std::vector<int32_t>& iTouched;
+        ~TEmptied() {
+            for (int32_t n : iTouched) iFirst[size_t(n)] = ~size_t(0);
+        }
+    } emptied{firstOf, touched};
+    auto firstAt = [&](int32_t aNode) -> size_t& {
+        if (aNode >= 0 && size_t(aNode) < firstOf.size()) {
+            size_t& first = firstOf[size_t(aNode)];
+            if (first == KNoState) touched.push_back(aNode);
+            return first;
+        }
+        return others.emplace(aNode, KNoState).first->second;
+    };
     TOpenStates open;
     states.push_back({start, -1, 0, 0, KNoState});
-    index[keyOf(start, -1)] = 0;
+    firstAt(start) = 0;
     open.Push({0, 0});
     TStepContext step;
     std::vector<int32_t> next;
@@ -171,17 +215,18 @@ uint32_t ReferenceCost(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aFr
                 if (added) pendings.push_back(next);
                 nextId = at->second;
             }
-            const auto first = index.emplace(keyOf(step.iLines[p].iTo, node), KNoState).first;
+            const int32_t to = step.iLines[p].iTo;
+            size_t& first = firstAt(to);
             size_t found = KNoState, last = KNoState;
-            for (size_t s = first->second; s != KNoState; s = states[s].iNextSame) {
-                if (states[s].iPending == nextId) found = s;
+            for (size_t s = first; s != KNoState; s = states[s].iNextSame) {
+                if (states[s].iPrevious == node && states[s].iPending == nextId) found = s;
                 last = s;
             }
             if (found != KNoState && states[found].iCost <= cost + c) continue;
             if (found == KNoState) {
                 found = states.size();
-                states.push_back({step.iLines[p].iTo, node, nextId, cost + c, KNoState});
-                if (last == KNoState) first->second = found;
+                states.push_back({to, node, nextId, cost + c, KNoState});
+                if (last == KNoState) first = found;
                 else states[last].iNextSame = found;
             }
             states[found].iCost = cost + c;

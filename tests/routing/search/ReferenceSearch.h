@@ -33,8 +33,12 @@ public:
     struct TNode;
     // The node read in aReadType, nullptr when it cannot be read.
     const TNode* Node(int32_t aNode, uint32_t aReadType);
+    // The reference search's table of the first state at each node: every
+    // entry empty (all bits set) between searches.
+    std::vector<size_t>& FirstStates();
 
 private:
+    const TNode* Read(int32_t aNode, uint32_t aReadType, std::unique_ptr<TNode>& aKept);
     CData& iMap;
     struct TKept;
     std::unique_ptr<TKept> iKept;

@@ -17,7 +17,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
@@ -26,6 +25,7 @@
 #include "routing/search/SnapPoint.h"
 #include "tests/routing/route/RouteTestSupport.h"
 #include "tests/support/Harness.h"
+#include "tests/support/OsmNodeLocations.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ protected:
         iWays = new std::vector<TOsmWay>();
         iMonaco = new test::TMonacoMap();
         try {
-            using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+            using TIndex = test::TOsmNodeLocations;
             TIndex index;
             osmium::handler::NodeLocationsForWays<TIndex> locations(index);
             locations.ignore_errors();

@@ -5,7 +5,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
@@ -16,6 +15,7 @@
 #include "screens/destination/DestinationScreens.h"
 #include "tools/mapwriter/FixtureMap.h"
 #include "tools/pngwriter/PngWriter.h"
+#include "tests/support/OsmNodeLocations.h"
 
 namespace desttest {
 
@@ -173,7 +173,7 @@ const TExtract& Extract() {
     static bool read = false;
     if (read) return extract;
     read = true;
-    using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+    using TIndex = test::TOsmNodeLocations;
     struct THandler : osmium::handler::Handler {
         TExtract* iOut;
         void Add(const osmium::TagList& aTags, double aLat, double aLon) {

@@ -9,7 +9,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
@@ -50,6 +49,7 @@
 #include "screens/destination/poi/PoiResultList.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "tools/tracegen/TraceGen.h"
+#include "tests/support/OsmNodeLocations.h"
 
 using namespace desttest;
 using namespace destpoi;
@@ -88,7 +88,7 @@ void Criteria(TParamsPoiSearch& aOut, int32_t aCategory, int32_t aRadius) {
 // (name, 1/100,000 degree).
 std::vector<std::pair<std::string, TPoint>> ExtractAmenities(const std::string& aAmenity) {
     std::vector<std::pair<std::string, TPoint>> out;
-    using TIndex = osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+    using TIndex = test::TOsmNodeLocations;
     struct THandler : osmium::handler::Handler {
         std::vector<std::pair<std::string, TPoint>>* iOut;
         std::string iAmenity;

@@ -54,8 +54,10 @@ struct TExtract : public osmium::handler::Handler {
     std::map<int64_t, TWay> iWays;
     std::vector<TRestriction> iRestrictions;
     void node(const osmium::Node& aNode) {
+        // The extract lists nodes and ways by number: each at its map's end.
         if (aNode.location().valid())
-            iNodes[aNode.id()] = TPoint(Units(aNode.location().x()), Units(aNode.location().y()));
+            iNodes.insert_or_assign(iNodes.end(), aNode.id(),
+                                    TPoint(Units(aNode.location().x()), Units(aNode.location().y())));
     }
     void way(const osmium::Way& aWay) {
         const char* highway = aWay.tags()["highway"];
@@ -65,7 +67,7 @@ struct TExtract : public osmium::handler::Handler {
             return;
         TWay w{aWay.id(), aWay.tags()["name"] ? aWay.tags()["name"] : "", {}, Is(aWay.tags()["oneway"], "yes")};
         for (const osmium::NodeRef& n : aWay.nodes()) w.iNodes.push_back(n.ref());
-        iWays[aWay.id()] = w;
+        iWays.insert_or_assign(iWays.end(), aWay.id(), w);
     }
     void relation(const osmium::Relation& aRelation) {
         if (!Is(aRelation.tags()["type"], "restriction")) return;

@@ -85,7 +85,11 @@ TEST(TripComputerScreen, AfterAMonacoDrive) {
     ASSERT_TRUE(run.Started());
     CEnvironmentTrips* trips = run.Environment().Trips();
     ASSERT_TRUE(trips && trips->TripComputer());
-    run.Frames(1400);  // 70 s on the virtual clock
+    // 70 s on the virtual clock. Nothing looks at the map during the drive:
+    // a plain screen covers the driving view, which then makes no map passes
+    // (nearly all of the drive's time); the trips count on beneath it.
+    run.Ui().Controller().PushGadget(CTestScreen::KFirst, nullptr, 0, 0);
+    run.Frames(1400);
     const TTripTotals& totals = trips->Statistics().Totals();
     // The drive's straight span is about 550 m; the road is longer.
     EXPECT_GT(totals.iTripDistance, 400);

@@ -104,6 +104,9 @@ TEST(TripLogBook, TripsIntoTheLogFile) {
     // The drive: a trip that the positions advance.
     book->StartTrip(TTripLogEntry::ECommuting);
     const int32_t before = book->OdometerMetres();
+    // Nothing looks at the map during the drive: a plain screen covers the
+    // driving view, which then makes no map passes; the trip runs beneath it.
+    run.Ui().Controller().PushGadget(CTestScreen::KFirst, nullptr, 0, 0);
     run.Frames(1400);
     const int32_t driven = book->OdometerMetres() - before;
     // The trip statistics measured the same drive on their own.
