@@ -2,7 +2,11 @@
 
 #include <png.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "graphics/canvas/Palette.h"
@@ -10,7 +14,13 @@
 
 bool WriteRgb565Png(const std::string& aPath, const uint16_t* aPixels, int32_t aStride, int32_t aWidth,
                     int32_t aHeight, int32_t aScale) {
-    std::FILE* file = platform::OpenFileStream(aPath.c_str(), "wb");
+    // The picture is written beside its place under a name of this process's
+    // own and then renamed into place, so that a program reading it (two
+    // test runs of one program write the same pictures) never meets half a
+    // file, and a failed write leaves the old picture.
+    static std::atomic<uint32_t> serial{0};
+    const std::string part = aPath + "." + std::to_string(long(getpid())) + "." + std::to_string(serial++) + ".part";
+    std::FILE* file = platform::OpenFileStream(part.c_str(), "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -35,7 +45,10 @@ bool WriteRgb565Png(const std::string& aPath, const uint16_t* aPixels, int32_t a
         png_write_end(png, nullptr);
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    return std::fclose(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && std::rename(part.c_str(), aPath.c_str()) == 0) return true;
+    std::remove(part.c_str());
+    return false;
 }
 
 bool ReadRgb565Png(const std::string& aPath, std::vector<uint16_t>& aPixels, int32_t& aWidth, int32_t& aHeight) {
