@@ -34,7 +34,6 @@ using test::Metres;
 using test::TExtract;
 using test::TOsmPoint;
 using test::TOsmWay;
-constexpr double KPi = test::KOsmPi;
 
 double Turn(double aFrom, double aTo) {
     double d = std::fmod(aTo - aFrom + 540.0, 360.0) - 180.0;
