@@ -7,7 +7,9 @@
 # never in the corpus folders; the input of a stop is left in ARTIFACTS.
 # TMPDIR and the working folder point into that folder too, and the run
 # fails when the target left a file in either. NAV_FUZZ_TIMEOUT, when set,
-# is the seconds each input may take (60 otherwise).
+# is the seconds each input may take (60 otherwise); NAV_FUZZ_SEED, when
+# set, is the seed of the made inputs (the engine's fixed one otherwise),
+# for a sweep under other seeds than the test command's (sweep.py).
 set -euo pipefail
 engine=$1 target=$2 runs=$3 artifacts=$4
 shift 4
@@ -18,10 +20,10 @@ export TMPDIR="$work/tmp"
 cd "$work/cwd"
 name=$(basename "$target")
 if [ "$engine" = libfuzzer ]; then
-  "$target" -runs="$runs" -seed=1 -timeout="${NAV_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2560 -print_final_stats=1 \
+  "$target" -runs="$runs" -seed="${NAV_FUZZ_SEED:-1}" -timeout="${NAV_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2560 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$name-" "$work/found" "$@"
 else
-  "$target" --runs="$runs" "$@"
+  "$target" --runs="$runs" --seed="${NAV_FUZZ_SEED:-12345}" "$@"
 fi
 left=$(find "$work/tmp" "$work/cwd" -mindepth 1 | head -5)
 if [ -n "$left" ]; then
