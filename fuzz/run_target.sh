@@ -19,11 +19,20 @@ mkdir "$work/found" "$work/tmp" "$work/cwd"
 export TMPDIR="$work/tmp"
 cd "$work/cwd"
 name=$(basename "$target")
+# Without address randomisation a seed gives the same inputs run to run: the
+# mutator takes compared values as its next bytes, and compared pointers to
+# the stack or to the program's own data (and the sanitizers' own checks,
+# which hash a vtable's address) would differ in every run. Where the
+# system refuses it (a container's filter), the run goes on as it is. The
+# found folder is this run's alone, so libFuzzer is not told to read it
+# again every second: what it read would depend on how fast the run went.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
 if [ "$engine" = libfuzzer ]; then
-  "$target" -runs="$runs" -seed="${NAV_FUZZ_SEED:-1}" -timeout="${NAV_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2560 -print_final_stats=1 \
+  "${norandom[@]}" "$target" -runs="$runs" -seed="${NAV_FUZZ_SEED:-1}" -timeout="${NAV_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2560 -print_final_stats=1 -reload=0 \
     -artifact_prefix="$artifacts/$name-" "$work/found" "$@"
 else
-  "$target" --runs="$runs" --seed="${NAV_FUZZ_SEED:-12345}" "$@"
+  "${norandom[@]}" "$target" --runs="$runs" --seed="${NAV_FUZZ_SEED:-12345}" "$@"
 fi
 left=$(find "$work/tmp" "$work/cwd" -mindepth 1 | head -5)
 if [ -n "$left" ]; then

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Runs the fuzz targets of a build under other seeds than the test command's.
 
-  sweep.py BUILD OUT [--seeds 2-9] [--scale N] [--jobs 4] [--only REGEX]
+  sweep.py BUILD OUT [--seeds 2-9] [--scale N] [--repeat N] [--jobs 4] [--only REGEX]
 
 Each target runs as its ctest test does (run_target.sh, its kept corpus, its
 runs and timeout), with NAV_FUZZ_SEED set and its runs multiplied by SCALE;
 a stop's input goes to OUT/seed<N>/, the run's output to
-OUT/seed<N>/<target>.log. The end lists every run that failed and, per
-target, the coverage and the units added under each seed: a target whose
-numbers differ between two runs of one seed is not repeatable.
+OUT/seed<N>/<target>[.<repeat>].log. The end lists every run that failed
+and, with --repeat, each target whose coverage, features or corpus differ
+between runs of one seed: its runs are not repeatable. OUT/stats.json keeps
+the numbers of every run.
 """
 import argparse
 import concurrent.futures
@@ -48,8 +49,9 @@ def fuzz_tests(build, only):
     return tests
 
 
-def run_one(name, command, env, seed, scale, out):
+def run_one(name, command, env, seed, scale, out, repeat):
     folder = os.path.join(out, f"seed{seed}")
+    log_name = os.path.join(folder, name + (f".{repeat}" if repeat else "") + ".log")
     os.makedirs(folder, exist_ok=True)
     # bash run_target.sh ENGINE TARGET RUNS ARTIFACTS [CORPUS...]
     command = list(command)
@@ -57,18 +59,18 @@ def run_one(name, command, env, seed, scale, out):
     command[5] = folder
     run_env = dict(os.environ, **env, NAV_FUZZ_SEED=str(seed))
     start = time.monotonic()
-    with open(os.path.join(folder, name + ".log"), "w") as log:
+    with open(log_name, "w") as log:
         code = subprocess.run(command, env=run_env, stdout=log, stderr=subprocess.STDOUT).returncode
     seconds = time.monotonic() - start
-    with open(os.path.join(folder, name + ".log"), errors="replace") as log:
+    with open(log_name, errors="replace") as log:
         text = log.read()
     stats = {}
-    for key in ("cov", "ft"):
-        found = re.findall(rf"#\d+\s+DONE\s+.*?{key}: (\d+)", text)
-        stats[key] = int(found[-1]) if found else None
+    for key in ("cov", "ft", "corp"):
+        found = re.findall(rf"#\d+\s+DONE\s+.*?{key}: (\S+)", text)
+        stats[key] = found[-1] if found else None
     found = re.search(r"stat::new_units_added:\s+(\d+)", text)
     stats["new"] = int(found.group(1)) if found else None
-    return name, seed, code, seconds, stats
+    return name, seed, repeat, code, seconds, stats
 
 
 def main():
@@ -77,6 +79,7 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--seeds", default="2-9")
     parser.add_argument("--scale", type=int, default=1)
+    parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--only", default="")
     args = parser.parse_args()
@@ -85,12 +88,12 @@ def main():
     failed = []
     table = {}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        jobs = [pool.submit(run_one, name, command, env, seed, args.scale, args.out)
-                for seed in seeds for name, command, env in tests]
+        jobs = [pool.submit(run_one, name, command, env, seed, args.scale, args.out, repeat if args.repeat > 1 else 0)
+                for seed in seeds for name, command, env in tests for repeat in range(args.repeat)]
         for job in concurrent.futures.as_completed(jobs):
-            name, seed, code, seconds, stats = job.result()
-            table.setdefault(name, {})[seed] = stats
-            line = f"{name} seed {seed}: {'ok' if code == 0 else f'FAILED ({code})'} {seconds:.0f}s {stats}"
+            name, seed, repeat, code, seconds, stats = job.result()
+            table.setdefault(name, {}).setdefault(str(seed), []).append(stats)
+            line = f"{name} seed {seed}{f' run {repeat}' if repeat else ''}: {'ok' if code == 0 else f'FAILED ({code})'} {seconds:.0f}s {stats}"
             print(line, flush=True)
             if code != 0:
                 failed.append(line)
@@ -99,6 +102,12 @@ def main():
     print(f"\n{len(jobs) - len(failed)}/{len(jobs)} runs passed")
     for line in sorted(failed):
         print(line)
+    unrepeatable = sorted(f"{name} seed {seed}: {runs}" for name, by_seed in table.items()
+                          for seed, runs in by_seed.items() if any(run != runs[0] for run in runs))
+    if args.repeat > 1:
+        print(f"\n{len(unrepeatable)} targets' runs differ under one seed")
+        for line in unrepeatable:
+            print(line)
     return 1 if failed else 0
 
 
