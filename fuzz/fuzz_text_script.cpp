@@ -10,6 +10,7 @@
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "fuzz/FuzzFiles.h"
+#include "platform/Clock.h"
 #include "sdk/testscripts/TestScriptEngine.h"
 #include "sdk/testscripts/TextTestScript.h"
 
@@ -31,6 +32,12 @@ const char KBase[] =
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    // The script's clock (its times, waits and step timing) is a virtual one
+    // that goes on from input to input as the environment does and moves
+    // only by the steps: on the wall clock each run would meet its waits at
+    // other steps. Set before the environment so that it knows no other.
+    static platform::TVirtualClock clock;
+    platform::SetClock(&clock);
     static CGameEnvironment* environment = [] {
         SetBasePath(Tptr((fuzz::ScratchFolder() + "/").c_str()));
         const std::string sub = "LOG in the sub-script\r\nEND\r\n";
@@ -54,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     script->SetText(text);
     script->Start();
     for (int32_t step = 0; step < 400; ++step) {
+        clock.Advance(50);
         CTestScript::CTestScriptResult& result = script->Step();
         if (result.iCode == CTestScript::EFinished || result.iCode == CTestScript::EEndRun) break;
         if (result.iCode == CTestScript::ECall || result.iCode == CTestScript::EReplace) {
