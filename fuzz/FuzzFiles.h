@@ -5,6 +5,7 @@
 // reader.
 #pragma once
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,15 +19,24 @@
 
 namespace fuzz {
 
-// A folder made with mkdtemp below the system's temporary folder ($TMPDIR)
-// on first use and removed with all it holds when the process ends, so that
-// parallel runs never share a file and nothing is left behind.
+// A folder of the process's own below the system's temporary folder
+// ($TMPDIR), made on first use and removed with all it holds when the
+// process ends, so that parallel runs never share a file and nothing is
+// left behind. It takes a fixed name when that is free (the test command
+// gives each run a temporary folder of its own: the paths, and so the runs,
+// are the same every time), and a name made by mkdtemp otherwise.
 class TScratchFolder {
 public:
     TScratchFolder() {
         std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "nav_fuzz_XXXXXX").string();
-        if (error) pattern = "/tmp/nav_fuzz_XXXXXX";
+        std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        if (error) folder = "/tmp";
+        const std::string fixed = (folder / "nav_fuzz_scratch").string();
+        if (mkdir(fixed.c_str(), 0700) == 0) {
+            iPath = fixed;
+            return;
+        }
+        std::string pattern = (folder / "nav_fuzz_XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             std::perror("fuzz scratch folder");
             std::abort();

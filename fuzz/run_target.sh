@@ -13,12 +13,17 @@
 set -euo pipefail
 engine=$1 target=$2 runs=$3 artifacts=$4
 shift 4
-work=$(mktemp -d "${TMPDIR:-/tmp}/nav_fuzz_run.XXXXXX")
+name=$(basename "$target")
+# The folder is named by the target and the seed, so that the paths a
+# target hands its readers (and the bytes the mutator takes from comparing
+# them) are the same in every run; a second run of the same target and seed
+# at the same time, or a folder a killed run left, gets a random name.
+work="${TMPDIR:-/tmp}/nav_fuzz_run.$name.${NAV_FUZZ_SEED:-1}"
+if ! mkdir "$work" 2>/dev/null; then work=$(mktemp -d "${TMPDIR:-/tmp}/nav_fuzz_run.XXXXXX"); fi
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/found" "$work/tmp" "$work/cwd"
 export TMPDIR="$work/tmp"
 cd "$work/cwd"
-name=$(basename "$target")
 # Without address randomisation a seed gives the same inputs run to run: the
 # mutator takes compared values as its next bytes, and compared pointers to
 # the stack or to the program's own data (and the sanitizers' own checks,

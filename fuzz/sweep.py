@@ -88,18 +88,24 @@ def main():
     failed = []
     table = {}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        jobs = [pool.submit(run_one, name, command, env, seed, args.scale, args.out, repeat if args.repeat > 1 else 0)
-                for seed in seeds for name, command, env in tests for repeat in range(args.repeat)]
+        # The runs of one target under one seed go one after the other: at
+        # the same time the second would not get the folder name the first
+        # has, and its paths would differ.
+        def runs_of(name, command, env, seed):
+            return [run_one(name, command, env, seed, args.scale, args.out, repeat if args.repeat > 1 else 0)
+                    for repeat in range(args.repeat)]
+        jobs = [pool.submit(runs_of, name, command, env, seed) for seed in seeds for name, command, env in tests]
         for job in concurrent.futures.as_completed(jobs):
-            name, seed, repeat, code, seconds, stats = job.result()
-            table.setdefault(name, {}).setdefault(str(seed), []).append(stats)
-            line = f"{name} seed {seed}{f' run {repeat}' if repeat else ''}: {'ok' if code == 0 else f'FAILED ({code})'} {seconds:.0f}s {stats}"
-            print(line, flush=True)
-            if code != 0:
-                failed.append(line)
+            for name, seed, repeat, code, seconds, stats in job.result():
+                table.setdefault(name, {}).setdefault(str(seed), []).append(stats)
+                line = f"{name} seed {seed}{f' run {repeat}' if repeat else ''}: {'ok' if code == 0 else f'FAILED ({code})'} {seconds:.0f}s {stats}"
+                print(line, flush=True)
+                if code != 0:
+                    failed.append(line)
     with open(os.path.join(args.out, "stats.json"), "w") as f:
         json.dump(table, f, indent=1, sort_keys=True)
-    print(f"\n{len(jobs) - len(failed)}/{len(jobs)} runs passed")
+    total = len(jobs) * args.repeat
+    print(f"\n{total - len(failed)}/{total} runs passed")
     for line in sorted(failed):
         print(line)
     unrepeatable = sorted(f"{name} seed {seed}: {runs}" for name, by_seed in table.items()
