@@ -105,6 +105,18 @@ inline bool WriteFile(const std::string& aPath, const std::string& aText) {
     return WriteFile(aPath, reinterpret_cast<const uint8_t*>(aText.data()), aText.size());
 }
 
+// Gives the folder the time of now. A name looked for in any letter case is
+// answered from a scan of its folder, and the answer kept once the folder
+// has been quiet for a few seconds: a target that opens a folder at every
+// input makes it fresh first, so that every input scans (whether a run got
+// past those seconds made the runs of one seed differ).
+inline void MakeFolderFresh(const std::string& aFolder) {
+    if (utimensat(AT_FDCWD, aFolder.c_str(), nullptr, 0) != 0) {
+        std::perror("fuzz folder time");
+        std::abort();
+    }
+}
+
 // (position low, position high, value) triples of the input after its
 // first byte are XORed into the file; the first byte cuts the file when its
 // top bit is set. An empty input leaves the file undamaged.
