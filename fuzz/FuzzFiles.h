@@ -5,6 +5,7 @@
 // reader.
 #pragma once
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,15 +19,24 @@
 
 namespace fuzz {
 
-// A folder made with mkdtemp below the system's temporary folder ($TMPDIR)
-// on first use and removed with all it holds when the process ends, so that
-// parallel runs never share a file and nothing is left behind.
+// A folder of the process's own below the system's temporary folder
+// ($TMPDIR), made on first use and removed with all it holds when the
+// process ends, so that parallel runs never share a file and nothing is
+// left behind. It takes a fixed name when that is free (the test command
+// gives each run a temporary folder of its own: the paths, and so the runs,
+// are the same every time), and a name made by mkdtemp otherwise.
 class TScratchFolder {
 public:
     TScratchFolder() {
         std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "nav_fuzz_XXXXXX").string();
-        if (error) pattern = "/tmp/nav_fuzz_XXXXXX";
+        std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        if (error) folder = "/tmp";
+        const std::string fixed = (folder / "nav_fuzz_scratch").string();
+        if (mkdir(fixed.c_str(), 0700) == 0) {
+            iPath = fixed;
+            return;
+        }
+        std::string pattern = (folder / "nav_fuzz_XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             std::perror("fuzz scratch folder");
             std::abort();
@@ -93,6 +103,18 @@ inline bool WriteFile(const std::string& aPath, const std::vector<uint8_t>& aByt
 
 inline bool WriteFile(const std::string& aPath, const std::string& aText) {
     return WriteFile(aPath, reinterpret_cast<const uint8_t*>(aText.data()), aText.size());
+}
+
+// Gives the folder the time of now. A name looked for in any letter case is
+// answered from a scan of its folder, and the answer kept once the folder
+// has been quiet for a few seconds: a target that opens a folder at every
+// input makes it fresh first, so that every input scans (whether a run got
+// past those seconds made the runs of one seed differ).
+inline void MakeFolderFresh(const std::string& aFolder) {
+    if (utimensat(AT_FDCWD, aFolder.c_str(), nullptr, 0) != 0) {
+        std::perror("fuzz folder time");
+        std::abort();
+    }
 }
 
 // (position low, position high, value) triples of the input after its

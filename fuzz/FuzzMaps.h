@@ -61,6 +61,7 @@ inline TCompiledMap CompileDrawnMap(const char* aGrid, const char* aWays, std::i
 class TOpenedMap {
 public:
     explicit TOpenedMap(const std::string& aFolder) {
+        MakeFolderFresh(aFolder);
         SetFreeMemorySource([]() -> int64_t { return 64 << 20; });
         if (iPool.Init() != 0) return;
         InstallNameSearchPlaces();

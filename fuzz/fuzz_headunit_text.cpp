@@ -10,7 +10,11 @@
 #include "platform/Clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    static platform::TVirtualClock clock(1000);
+    // Every input starts at the same time: the clock kept from the input
+    // before would have each input meet its timers at another moment, and
+    // an input that failed would not fail again alone.
+    static platform::TVirtualClock clock;
+    clock.Set(1000);
     platform::SetClock(&clock);
     bluetooth_interface::MHeadUnitHost host;
     bluetooth_interface::CPelmarWirelessStereoManager manager(host);

@@ -3,9 +3,14 @@
 // order, the searches by name, and the debug settings' own load and lookups.
 // The input damages a valid file, or is the file itself.
 // fuzz-runs: 3000
-#include <cstdint>
-#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include "foundation/files/DebugSettings.h"
 #include "foundation/files/IniFileReader.h"
@@ -65,6 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     (void)based;
     if (aSize > 0 && (aData[0] & 1)) fuzz::WriteFile(path, aData + 1, aSize - 1);
     else fuzz::WriteFile(path, fuzz::Damaged(base, aData, aSize));
+    // The debug settings load again when the file's time has grown: it
+    // grows by a second at every input, so that every input is read anew
+    // whether or not the clock's second turned since the one before.
+    static time_t stamp = 1000000000;
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ++stamp;
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) std::abort();
     ReadAll(path.c_str());
     const fuzz::TInScratchFolder inScratch;
     CDebugSettings::Load();

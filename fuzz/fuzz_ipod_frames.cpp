@@ -30,7 +30,11 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     // The sync before a packet waits 30 ms: on the virtual clock it costs nothing.
-    static platform::TVirtualClock clock(1000);
+    // Every input starts at the same time: the clock kept from the input
+    // before would have each input meet its timers at another moment, and
+    // an input that failed would not fail again alone.
+    static platform::TVirtualClock clock;
+    clock.Set(1000);
     platform::SetClock(&clock);
     CFuzzManager manager;
     CSink sink;

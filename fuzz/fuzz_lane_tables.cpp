@@ -38,7 +38,10 @@ int32_t ReadAll(const std::string& aFolder) {
     if (!map.IsOpen()) return -1;
     CData& data = map.Data();
     int32_t lanes = 0;
-    static TLaneInfo table[KMaxLanes];
+    // A table of this read's own: kept from the input before, what a reader
+    // left unwritten would differ by what came before.
+    std::vector<TLaneInfo> tableOfThisRead(KMaxLanes);
+    TLaneInfo* const table = tableOfThisRead.data();
     for (int32_t id = 0; id <= int32_t(data.NodeCount()) && id < 64; ++id) {
         TNodeRec node;
         if (!data.ReadNode(id, &node)) continue;

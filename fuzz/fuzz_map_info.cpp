@@ -95,6 +95,7 @@ int32_t Open(const TBase& aBase, const TBytes (&aFiles)[4]) {
     Put(aBase.iFolder / "map.meta", files[1]);
     Put(aBase.iFolder / "tables.dat", files[2]);
     Put(aBase.iFolder / "profiles.dat", files[3]);
+    fuzz::MakeFolderFresh(aBase.iFolder.string());
 
     SetFreeMemorySource([]() -> int64_t { return 16 << 20; });
     CMemBlockPool pool;

@@ -10,6 +10,8 @@
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
 #include "fuzz/FuzzFiles.h"
+#include "platform/Clock.h"
+#include "platform/WallClock.h"
 #include "sdk/testscripts/TestScriptEngine.h"
 #include "sdk/testscripts/TextTestScript.h"
 
@@ -31,6 +33,16 @@ const char KBase[] =
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    // The script's clock (its times, waits and step timing) is a virtual one
+    // that goes on from input to input as the environment does and moves
+    // only by the steps: on the wall clock each run would meet its waits at
+    // other steps. The date it starts from is a fixed one (the dates a
+    // script prints were texts of another length on other days). Both are
+    // set before the environment so that it knows no others.
+    static platform::TVirtualClock clock;
+    platform::SetClock(&clock);
+    static platform::TFixedWallClock date(1798761600);  // 1 January 2027
+    platform::SetWallClock(&date);
     static CGameEnvironment* environment = [] {
         SetBasePath(Tptr((fuzz::ScratchFolder() + "/").c_str()));
         const std::string sub = "LOG in the sub-script\r\nEND\r\n";
@@ -40,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         return new CGameEnvironment;
     }();
     if (aSize > (1 << 16)) return 0;
+    fuzz::MakeFolderFresh(fuzz::ScratchFolder());  // the files the script names
     std::string text(reinterpret_cast<const char*>(aData), aSize);
     if (aSize >= 2 && (aData[0] & 1)) {
         std::string base = KBase;
@@ -54,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     script->SetText(text);
     script->Start();
     for (int32_t step = 0; step < 400; ++step) {
+        clock.Advance(50);
         CTestScript::CTestScriptResult& result = script->Step();
         if (result.iCode == CTestScript::EFinished || result.iCode == CTestScript::EEndRun) break;
         if (result.iCode == CTestScript::ECall || result.iCode == CTestScript::EReplace) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/voices/VoiceList.h"
 #include "app/voices/VoiceManager.h"
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         (void)voices.FindVoiceForLanguage(record.iLanguage);
         (void)voices.SelectVoiceByName(Tptr("x"));
         TNames names;
-        static TVoiceListEntry entries[KVoiceListCapacity];
+        std::vector<TVoiceListEntry> list(KVoiceListCapacity);  // this input's own, as for the names
+        TVoiceListEntry* const entries = list.data();
         int32_t first = 0;
         (void)BuildVoiceList(voices, TVoiceListFilter(), 2041, names, entries, KVoiceListCapacity, first);
         CVoiceGadgetServices log;

@@ -340,6 +340,36 @@ TEST(CameraStateFiles, RoomDamageAndTooManyCameras) {
         EXPECT_FALSE(test::Exists(CameraFile(folder, SpecialCamerasName())));
         EXPECT_EQ(m.SpecialCount(), 0);
     }
+    // A grid without cells is not one the store writes: it loads nothing,
+    // the cameras beside it still load, and what was loaded saves and loads
+    // back the same.
+    {
+        std::string cells = CameraImage(0);
+        for (int32_t member = 0; member < 6; ++member)
+            cells.insert(3 + 4 * member, std::string{0, 0, 0, char(member + 1)});
+        ASSERT_EQ(cells.size(), 3u + 28);
+        test::WriteBytes(CameraFile(folder, "cells.cam"), cells);
+        test::WriteBytes(CameraFile(folder, "fixed.cam"), CameraImage(2));
+        test::WriteBytes(CameraFile(folder, SpecialCamerasName()), CameraImage(1));
+        CCameraInformationManager first;
+        CCameraStateStore firstReader(first);
+        firstReader.SetFreeSpaceQuery(TestFreeSpace);
+        EXPECT_TRUE(firstReader.LoadAll());
+        for (int32_t member = 0; member < 6; ++member) EXPECT_EQ(first.Grid().iMember[member], 0) << member;
+        EXPECT_EQ(first.CellCount(), 0);
+        EXPECT_EQ(first.FixedCount(), 2);
+        EXPECT_EQ(first.SpecialCount(), 1);
+        ASSERT_TRUE(firstReader.SaveAll());
+        EXPECT_FALSE(test::Exists(CameraFile(folder, "cells.cam")));
+        CCameraInformationManager again;
+        CCameraStateStore againReader(again);
+        EXPECT_TRUE(againReader.LoadAll());
+        for (int32_t member = 0; member < 6; ++member)
+            EXPECT_EQ(again.Grid().iMember[member], first.Grid().iMember[member]) << member;
+        EXPECT_EQ(again.FixedCount(), 2);
+        EXPECT_EQ(again.SpecialCount(), 1);
+        againReader.DeleteAll();
+    }
     // Damaged cells take the camera files with them.
     test::WriteBytes(CameraFile(folder, "cells.cam"), "\xAF\x03");
     test::WriteBytes(CameraFile(folder, SpecialCamerasName()), CameraImage(1));
