@@ -37,10 +37,12 @@ std::vector<uint8_t> ReadBytes(const std::string& aPath) {
     return bytes;
 }
 
-// What the manager holds, in one list of numbers.
+// What the manager holds, in one list of numbers. The grid counts only with
+// cells: saving no cells deletes the cells' file, grid and all, so a damaged
+// file's grid without cells is not there to load back.
 std::vector<int32_t> Contents(const CCameraInformationManager& aManager) {
     std::vector<int32_t> out;
-    for (int32_t i = 0; i < 6; ++i) out.push_back(aManager.Grid().iMember[i]);
+    for (int32_t i = 0; i < 6 && aManager.CellCount() > 0; ++i) out.push_back(aManager.Grid().iMember[i]);
     for (int32_t i = 0; i < aManager.CellCount(); ++i) {
         const auto& c = aManager.Cell(i);
         out.insert(out.end(), {c.iCornerX, c.iCornerY, c.iWidth, c.iHeight, c.iFirst, c.iSecond});

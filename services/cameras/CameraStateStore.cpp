@@ -169,10 +169,6 @@ int32_t CCameraStateStore::LoadCells() {
         DeleteWellKnownFile(KCellsFile);
         return -1;
     }
-    // The store never writes a grid without cells (saving no cells deletes
-    // the file), so such a file loads nothing: taken, its grid would be
-    // gone again at the next save.
-    if (count == 0) return 0;
     iManager.SetGrid(grid);
     p += 28;
     for (int32_t i = 0; i < count; ++i, p += KRecord) {

@@ -340,9 +340,9 @@ TEST(CameraStateFiles, RoomDamageAndTooManyCameras) {
         EXPECT_FALSE(test::Exists(CameraFile(folder, SpecialCamerasName())));
         EXPECT_EQ(m.SpecialCount(), 0);
     }
-    // A grid without cells is not one the store writes: it loads nothing,
-    // the cameras beside it still load, and what was loaded saves and loads
-    // back the same.
+    // A grid without cells, which the store never writes: the grid is
+    // taken as any other, and the cameras beside it load; saving no cells
+    // deletes the file, so the grid is not there after the next start.
     {
         std::string cells = CameraImage(0);
         for (int32_t member = 0; member < 6; ++member)
@@ -355,7 +355,6 @@ TEST(CameraStateFiles, RoomDamageAndTooManyCameras) {
         CCameraStateStore firstReader(first);
         firstReader.SetFreeSpaceQuery(TestFreeSpace);
         EXPECT_TRUE(firstReader.LoadAll());
-        for (int32_t member = 0; member < 6; ++member) EXPECT_EQ(first.Grid().iMember[member], 0) << member;
         EXPECT_EQ(first.CellCount(), 0);
         EXPECT_EQ(first.FixedCount(), 2);
         EXPECT_EQ(first.SpecialCount(), 1);
@@ -364,8 +363,7 @@ TEST(CameraStateFiles, RoomDamageAndTooManyCameras) {
         CCameraInformationManager again;
         CCameraStateStore againReader(again);
         EXPECT_TRUE(againReader.LoadAll());
-        for (int32_t member = 0; member < 6; ++member)
-            EXPECT_EQ(again.Grid().iMember[member], first.Grid().iMember[member]) << member;
+        for (int32_t member = 0; member < 6; ++member) EXPECT_EQ(again.Grid().iMember[member], 0) << member;
         EXPECT_EQ(again.FixedCount(), 2);
         EXPECT_EQ(again.SpecialCount(), 1);
         againReader.DeleteAll();
