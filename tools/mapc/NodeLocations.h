@@ -22,6 +22,8 @@
 #include <osmium/osm/location.hpp>
 #include <osmium/osm/types.hpp>
 
+#include "tools/mapwriter/IdSlots.h"
+
 namespace mapc {
 
 class CNodeLocations : public osmium::index::map::Map<osmium::unsigned_object_id_type, osmium::Location> {
@@ -73,13 +75,7 @@ private:
     };
 
     // The slot of aKey, or the empty one where it would go.
-    size_t Slot(uint64_t aKey) const {
-        const size_t mask = iSlots.size() - 1;
-        const uint64_t run = (aKey >> 6) * 0x9E3779B97F4A7C15ull;
-        size_t i = size_t((run >> 20) << 6 | (aKey & 63)) & mask;
-        while (iSlots[i].iKey != aKey && iSlots[i].iKey != 0) i = (i + 1) & mask;
-        return i;
-    }
+    size_t Slot(uint64_t aKey) const { return mapwriter::IdSlot(iSlots, aKey); }
     // The nodes given since the last look-up go into the table, grown
     // once to hold them all.
     void Take() const {

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/mapwriter/IdSlots.h"
+
 namespace mapwriter {
 
 class CScratchSpace {
@@ -244,13 +246,7 @@ private:
         uint64_t iKey = 0;  // the id + 1; 0 an empty slot
         int32_t iValue = 0;
     };
-    size_t Slot(uint64_t aKey) const {
-        const size_t mask = iSlots.size() - 1;
-        const uint64_t run = (aKey >> 6) * 0x9E3779B97F4A7C15ull;
-        size_t i = size_t((run >> 20) << 6 | (aKey & 63)) & mask;
-        while (iSlots[i].iKey != aKey && iSlots[i].iKey != 0) i = (i + 1) & mask;
-        return i;
-    }
+    size_t Slot(uint64_t aKey) const { return mapwriter::IdSlot(iSlots, aKey); }
     void Grow() {
         CScratchVector<TSlot> old = std::move(iSlots);
         iSlots = CScratchVector<TSlot>(iSpace, std::max<size_t>(1024, old.size() * 2), TSlot());
