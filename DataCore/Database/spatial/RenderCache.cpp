@@ -299,6 +299,7 @@ void CRenderCache::KeepShape(int32_t aFrom, int32_t aTo, const TPoint* aPoints, 
 }
 
 void CRenderCache::ForgetKept() {
+    ++iEpoch;
     iKeptShapes.clear();
     iKeptShapePoints = 0;
     iKeptPlain.clear();

@@ -98,6 +98,8 @@ public:
     }
     void KeepFace(TKeptCell& aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits);
     void ForgetKept();  // when the map closes
+    // Changes whenever ForgetKept lets go of what was kept.
+    uint32_t Epoch() const { return iEpoch; }
 
     bool Enabled() const { return iEnabled; }
     bool NodesValid() const { return iNodesValid; }
@@ -138,6 +140,7 @@ private:
     std::unordered_map<const void*, std::unordered_map<int32_t, TKeptCell>> iKeptFaces;
     std::unordered_map<uint64_t, TKeptShape> iKeptShapes;  // by aFrom in the high word, aTo in the low
     int32_t iKeptShapePoints = 0;
+    uint32_t iEpoch = 1;
     int32_t iKeptFacePoints = 0;
 
     int32_t iReplayLine = 0, iReplayNode = 0, iReplayPoint = 0, iReplayAttr = 0;
