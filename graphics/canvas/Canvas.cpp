@@ -128,10 +128,22 @@ void TCanvasInternals::CopyModes(const CCanvas& aFrom, CCanvas& aTo) {
     aTo.iGlyph = aFrom.iGlyph;
 }
 
-void TCanvasInternals::StretchInto(const CCanvas& aCanvas, const CSprite* aSource, CSprite* aTarget, bool aPlainModes) {
+bool TCanvasInternals::SameModes(const CCanvas& aOne, const CCanvas& aOther) {
+    return aOne.iColourMapOn == aOther.iColourMapOn &&
+           std::memcmp(aOne.iColourMap, aOther.iColourMap, sizeof(aOne.iColourMap)) == 0 &&
+           std::memcmp(aOne.iExpandedMap, aOther.iExpandedMap, sizeof(aOne.iExpandedMap)) == 0 &&
+           aOne.iInkColour == aOther.iInkColour && aOne.iDimmed == aOther.iDimmed &&
+           aOne.iGlyphMix == aOther.iGlyphMix && aOne.iMixIndex == aOther.iMixIndex &&
+           aOne.iMixRed == aOther.iMixRed && aOne.iMixGreen == aOther.iMixGreen && aOne.iMixBlue == aOther.iMixBlue &&
+           aOne.iItalic == aOther.iItalic && aOne.iTextDrawing == aOther.iTextDrawing && aOne.iGlyph == aOther.iGlyph &&
+           &Palette(aOne) == &Palette(aOther);
+}
+
+bool TCanvasInternals::StretchInto(const CCanvas& aCanvas, const CSprite* aSource, CSprite* aTarget, bool aPlainModes) {
     CCanvas* canvas = new CCanvas(&Palette(aCanvas));
-    if (!canvas) return;
-    if (canvas->CreateWithBuffer(aTarget->Size(), aTarget->Pixels(), aTarget->BitsPerPixel())) {
+    if (!canvas) return false;
+    const bool drawn = canvas->CreateWithBuffer(aTarget->Size(), aTarget->Pixels(), aTarget->BitsPerPixel()) != 0;
+    if (drawn) {
         CopyModes(aCanvas, *canvas);
         if (aPlainModes) {
             canvas->iColourMapOn = 0;
@@ -140,6 +152,7 @@ void TCanvasInternals::StretchInto(const CCanvas& aCanvas, const CSprite* aSourc
         canvas->DrawSpriteStretched(TRect::FromSize(aTarget->Size()), aSource, 0, 0);
     }
     delete canvas;
+    return drawn;
 }
 
 // ---- CCanvas: surface

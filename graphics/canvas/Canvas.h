@@ -18,6 +18,7 @@
 // (Rgb565OfIndex), never through the CPalette object.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
@@ -226,6 +227,7 @@ public:
 
 private:
     friend struct TCanvasInternals;
+    friend class CKeptStretch;
 
     TTextHook iTextHook = nullptr;
     void* iHookData = nullptr;
@@ -255,4 +257,34 @@ private:
     int32_t iStride = 0, iStrideWords = 0;
     TRect iSurfaceRect;
     uint8_t iTextBuffer[KTextBufferSize] = {};
+};
+
+// A 16-bit run-length sprite drawn stretched to one size again and again (a
+// status icon at every frame): its expanded and scaled planes are kept and
+// blended again while the sprite's bytes, the size and the canvas's drawing
+// modes are the ones they were made with, and made again when any changes.
+// What is drawn is what the canvas's DrawSpriteStretched(aRect, aSprite, 1,
+// 0) draws; other sprites and surfaces are drawn by it.
+class CKeptStretch {
+public:
+    CKeptStretch() = default;
+    ~CKeptStretch();
+    CKeptStretch(const CKeptStretch&) = delete;
+    CKeptStretch& operator=(const CKeptStretch&) = delete;
+
+    void Draw(CCanvas& aCanvas, const TRect& aRect, const CSprite* aSprite);
+    // The sprite drawn last (null when nothing is kept).
+    const CSprite* Sprite() const { return iSprite; }
+    void Forget();
+    // How often the planes were made: for tests.
+    int32_t Builds() const { return iBuilds; }
+
+private:
+    const CSprite* iSprite = nullptr;
+    std::vector<uint8_t> iBytes;  // the sprite's header and runs
+    TPoint iSize;
+    CCanvas* iModes = nullptr;    // no surface: the modes the planes were made under
+    CSprite* iColour = nullptr;
+    CSprite* iAlpha = nullptr;
+    int32_t iBuilds = 0;
 };

@@ -129,8 +129,11 @@ struct TCanvasInternals {
     // A temporary canvas over a plain sprite with this canvas's palette and
     // modes (colour map, dimmed, glyph mix, text flags).
     static void CopyModes(const CCanvas& aFrom, CCanvas& aTo);
+    // Whether two canvases draw under the same modes (all that CopyModes copies).
+    static bool SameModes(const CCanvas& aOne, const CCanvas& aOther);
     // Scales a plain sprite to aTarget's size (drawn from (0, 0), not
     // transparent) on a canvas with aCanvas's modes, optionally without the
     // colour map and dimming.
-    static void StretchInto(const CCanvas& aCanvas, const CSprite* aSource, CSprite* aTarget, bool aPlainModes);
+    // False when no canvas could be had for it (aTarget then as it was).
+    static bool StretchInto(const CCanvas& aCanvas, const CSprite* aSource, CSprite* aTarget, bool aPlainModes);
 };

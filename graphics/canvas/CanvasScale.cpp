@@ -2,6 +2,7 @@
 // rules (double, one and a half, shrink, nearest neighbour), bilinear
 // scaling, fitting into a rectangle and scaled run-length sprites.
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/active/Errors.h"
 #include "graphics/canvas/Canvas.h"
@@ -351,15 +352,14 @@ int32_t CCanvas::ExpandRleScaled(const TRect& aRect, const CSprite* aSprite, CSp
     if (error != KErrNone) return error;
     CSprite* scaledColour = CSprite::New(size, 1, colour->BitsPerPixel());
     CSprite* scaledAlpha = CSprite::New(size, 1, 16);
-    if (scaledColour && scaledAlpha) {
-        // Drawn into new sprites even at the same size: the colours under
-        // this canvas's modes (colour map, dimming), the levels as they are.
-        TCI::StretchInto(*this, colour, scaledColour, false);
-        TCI::StretchInto(*this, alpha, scaledAlpha, true);
-    }
+    // Drawn into new sprites even at the same size: the colours under this
+    // canvas's modes (colour map, dimming), the levels as they are. Planes
+    // that could not be drawn are no planes (they would draw as black).
+    const bool drawn = scaledColour && scaledAlpha && TCI::StretchInto(*this, colour, scaledColour, false) &&
+                       TCI::StretchInto(*this, alpha, scaledAlpha, true);
     CSprite::Free(colour);
     CSprite::Free(alpha);
-    if (!scaledColour || !scaledAlpha) {
+    if (!drawn) {
         CSprite::Free(scaledColour);
         CSprite::Free(scaledAlpha);
         return KErrNoMemory;
@@ -376,4 +376,65 @@ void CCanvas::StretchRle16(const TRect& aRect, const CSprite* aSprite, int32_t a
     DrawWithAlphaSprite(aRect, colour, alpha, aWhiteKey);
     CSprite::Free(colour);
     CSprite::Free(alpha);
+}
+
+namespace {
+
+// The bytes of a checked run-length sprite from its header to the end of its
+// last run: -1 when the runs do not read.
+int64_t RunLengthBytes(const CSprite& aSprite) {
+    TSpriteRunReader reader(aSprite);
+    TSpriteRun run;
+    while (reader.Next(run)) {
+    }
+    if (reader.Error()) return -1;
+    return (aSprite.Pixels() - aSprite.Bytes()) + reader.BytesRead();
+}
+
+} // namespace
+
+CKeptStretch::~CKeptStretch() { Forget(); }
+
+void CKeptStretch::Forget() {
+    CSprite::Free(iColour);
+    CSprite::Free(iAlpha);
+    delete iModes;
+    iColour = iAlpha = nullptr;
+    iModes = nullptr;
+    iSprite = nullptr;
+    iBytes.clear();
+}
+
+void CKeptStretch::Draw(CCanvas& aCanvas, const TRect& aRect, const CSprite* aSprite) {
+    if (!aSprite || !aCanvas.iPixels) return;
+    if (!TCI::Is16(aCanvas) || !aSprite->Is16Bit() || !aSprite->IsRunLength()) {
+        aCanvas.DrawSpriteStretched(aRect, aSprite, 1, 0);
+        return;
+    }
+    const int64_t bytes = RunLengthBytes(*aSprite);
+    const TPoint size(int32_t(int64_t(aRect.right) - aRect.left), int32_t(int64_t(aRect.bottom) - aRect.top));
+    const bool same = iColour && bytes >= 0 && size == iSize && int64_t(iBytes.size()) == bytes &&
+                      std::memcmp(iBytes.data(), aSprite->Bytes(), size_t(bytes)) == 0 && TCI::SameModes(*iModes, aCanvas);
+    if (!same) {
+        Forget();
+        CSprite *colour = nullptr, *alpha = nullptr;
+        if (aCanvas.ExpandRleScaled(aRect, aSprite, colour, alpha) != KErrNone) return;
+        CCanvas* modes = bytes >= 0 ? new CCanvas(&TCI::Palette(aCanvas)) : nullptr;
+        if (!modes) {
+            // Nothing to keep them by: drawn once, as the canvas draws them.
+            aCanvas.DrawWithAlphaSprite(aRect, colour, alpha, 0);
+            CSprite::Free(colour);
+            CSprite::Free(alpha);
+            return;
+        }
+        TCI::CopyModes(aCanvas, *modes);
+        iModes = modes;
+        iColour = colour;
+        iAlpha = alpha;
+        iSize = size;
+        iSprite = aSprite;
+        iBytes.assign(aSprite->Bytes(), aSprite->Bytes() + bytes);
+        ++iBuilds;
+    }
+    aCanvas.DrawWithAlphaSprite(aRect, iColour, iAlpha, 0);
 }

@@ -57,6 +57,8 @@ public:
     int32_t BoxHeight() const { return iBoxHeight; }
     int32_t BoxX() const { return iBoxX; }
     int32_t BoxY() const { return iBoxY; }
+    // The bytes read from the box's first byte on.
+    int64_t BytesRead() const { return iPos; }
 
 private:
     bool Take(int64_t aCount);  // reserves aCount bytes at iPos

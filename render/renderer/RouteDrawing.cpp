@@ -517,6 +517,7 @@ int32_t CMapRenderer::PhaseRoute(int32_t* aPhase, int32_t* aProgress) {
         iRouteStage = 0;
         return 0;
     }
+    const TRouteNodeMemo::TTrusted trusted(iRouteNodes, *route);
     if (iRouteStage == 0) {
         iRouteNodes.Forget();
         if (iRouteNodeIndex < 0) iRouteNodeIndex = 0;
@@ -701,6 +702,7 @@ void CMapRenderer::DrawManoeuvreArrows() {
         route->Generation() != iOptions.iRouteGeneration || list->InstructionCount() <= 1)
         return;
     iRouteNodes.Forget();
+    const TRouteNodeMemo::TTrusted trusted(iRouteNodes, *route);
     const int32_t n = route->NodeCount();
     const int32_t count = list->InstructionCount();
     TRect search = iQueryRect;

@@ -56,15 +56,25 @@ public:
 class TRouteNodeMemo {
 public:
     void Forget() { iRoute = nullptr; }
-    TRouteNodeView Node(const MMapRouteSource& aRoute, int32_t aIndex) {
-        const int32_t count = aRoute.NodeCount();
-        const int32_t generation = aRoute.Generation();
-        if (iRoute != &aRoute || iGeneration != generation || int32_t(iViews.size()) != count) {
-            iRoute = &aRoute;
-            iGeneration = generation;
-            iViews.assign(size_t(count), TRouteNodeView());
-            iKnown.assign(size_t(count), 0);
+    // For the life of a TTrusted the route cannot change (one slice of the
+    // route pass, drawing and nothing else): the memo is checked against the
+    // route once instead of at every node read.
+    class TTrusted {
+    public:
+        TTrusted(TRouteNodeMemo& aMemo, const MMapRouteSource& aRoute) : iMemo(aMemo) {
+            iMemo.Check(aRoute);
+            iMemo.iTrusted = &aRoute;
         }
+        ~TTrusted() { iMemo.iTrusted = nullptr; }
+        TTrusted(const TTrusted&) = delete;
+        TTrusted& operator=(const TTrusted&) = delete;
+
+    private:
+        TRouteNodeMemo& iMemo;
+    };
+    TRouteNodeView Node(const MMapRouteSource& aRoute, int32_t aIndex) {
+        if (iTrusted != &aRoute || iRoute != &aRoute) Check(aRoute);
+        const int32_t count = int32_t(iViews.size());
         if (aIndex < 0 || aIndex >= count) return aRoute.Node(aIndex);
         if (!iKnown[size_t(aIndex)]) {
             iViews[size_t(aIndex)] = aRoute.Node(aIndex);
@@ -74,7 +84,20 @@ public:
     }
 
 private:
+    // Starts afresh for another route, a new generation or node count.
+    void Check(const MMapRouteSource& aRoute) {
+        const int32_t count = aRoute.NodeCount();
+        const int32_t generation = aRoute.Generation();
+        if (iRoute != &aRoute || iGeneration != generation || int32_t(iViews.size()) != count) {
+            iRoute = &aRoute;
+            iGeneration = generation;
+            iViews.assign(size_t(count), TRouteNodeView());
+            iKnown.assign(size_t(count), 0);
+        }
+    }
+
     const MMapRouteSource* iRoute = nullptr;
+    const MMapRouteSource* iTrusted = nullptr;
     int32_t iGeneration = -1;
     std::vector<TRouteNodeView> iViews;
     std::vector<uint8_t> iKnown;

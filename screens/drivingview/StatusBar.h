@@ -21,6 +21,7 @@
 #include "foundation/active/Base.h"
 #include "foundation/geometry/Geometry.h"
 #include "foundation/text/Tdes.h"
+#include "graphics/canvas/Canvas.h"
 
 class CCanvas;
 class CGameEnvironment;
@@ -315,6 +316,11 @@ private:
         CSprite* iAlpha = nullptr;
     };
     TBackground iBackgrounds[3];  // right, left, centre
+    // The icons drawn at every frame (the turn and the one after, the
+    // sections' own), expanded and scaled once for their size.
+    static constexpr int32_t KKeptIcons = 6;
+    CKeptStretch iKeptIcons[KKeptIcons];
+    int32_t iNextKeptIcon = 0;
     CSBDimensionScheme iScheme;
     int32_t iVariant = 0;
     TPoint iLeftIconSize, iRightIconSize;

@@ -319,7 +319,15 @@ void CStatusBar::DrawIcon(const TRect& aRect, const CSprite* aIcon, int32_t aFla
         const int32_t c = Colour(KColourUncertain);
         iCanvas->SetColourise(c, c);
     }
-    iCanvas->DrawSpriteStretched(aRect, aIcon, 1, 0);
+    // The icon's own kept planes, else the next in turn.
+    CKeptStretch* kept = nullptr;
+    for (CKeptStretch& k : iKeptIcons)
+        if (k.Sprite() == aIcon) kept = &k;
+    if (!kept) {
+        kept = &iKeptIcons[iNextKeptIcon];
+        iNextKeptIcon = (iNextKeptIcon + 1) % KKeptIcons;
+    }
+    kept->Draw(*iCanvas, aRect, aIcon);
     if (aFlat) iCanvas->ClearColourMap();
 }
 

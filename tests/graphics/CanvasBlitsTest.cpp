@@ -2,9 +2,12 @@
 // scaling rules, tiles, parts, alpha sprites and adjusted drawing.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/graphics/CanvasTestSupport.h"
+#include "tests/support/Harness.h"
 
 namespace {
 
@@ -304,6 +307,82 @@ TEST(CanvasBlits, AlphaSpritesAndStretchedRuns) {
     EXPECT_EQ(scaledAlpha->Size(), TPoint(10, 4));
     CSprite::Free(scaledColour);
     CSprite::Free(scaledAlpha);
+}
+
+// A sprite drawn stretched through kept planes is the picture the canvas
+// draws of it, frame after frame, and again after each change the planes
+// depend on: the sprite's bytes changed in place (the same pointer), another
+// size, a colour map, dimming; sprites it does not keep are the canvas's own.
+TEST(CanvasBlits, AKeptStretchDrawsWhatTheCanvasDrawsAfterEveryChange) {
+    TSpriteBlock sprite = OpsSprite();
+    const TSpriteBlock rows = RowsSprite(), plain = Stripes();
+    CKeptStretch kept;
+    struct TStep {
+        const char* iName;
+        std::function<void(CCanvas&)> iModes;
+        TRect iRect;
+        const CSprite* iSprite;
+        int32_t iBuilds;  // the planes made so far
+    };
+    uint8_t map[256];
+    for (int32_t i = 0; i < 256; ++i) map[i] = uint8_t(255 - i);
+    const auto none = [](CCanvas&) {};
+    const TStep steps[] = {
+        {"first", none, TRect(1, 1, 11, 5), sprite, 1},
+        {"again", none, TRect(1, 1, 11, 5), sprite, 1},
+        {"moved", none, TRect(3, 2, 13, 6), sprite, 1},
+        {"bytes changed", none, TRect(3, 2, 13, 6), sprite, 2},
+        {"larger", none, TRect(0, 0, 14, 8), sprite, 3},
+        {"colour map", [&](CCanvas& c) { c.SetColourMap(map); }, TRect(0, 0, 14, 8), sprite, 4},
+        {"colourised", [](CCanvas& c) { c.SetColourise(0xF800, 0x001F); }, TRect(0, 0, 14, 8), sprite, 5},
+        {"dimmed", [](CCanvas& c) { c.SetDimmed(1); }, TRect(0, 0, 14, 8), sprite, 6},
+        {"plain again", none, TRect(0, 0, 14, 8), sprite, 7},
+        {"8-bit runs", none, TRect(0, 0, 10, 4), rows, 7},
+        {"plain sprite", none, TRect(0, 0, 5, 5), plain, 7},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.iName);
+        if (std::string(step.iName) == "bytes changed") {
+            sprite.iBytes[9] = 0x00;  // the first literal pixel becomes red
+            sprite.iBytes[10] = 0xF8;
+        }
+        TSurface drawn(16, 10, 16, KBack), wanted(16, 10, 16, KBack);
+        step.iModes(drawn.Canvas());
+        step.iModes(wanted.Canvas());
+        kept.Draw(drawn.Canvas(), step.iRect, step.iSprite);
+        wanted->DrawSpriteStretched(step.iRect, step.iSprite, 1, 0);
+        EXPECT_EQ(kept.Builds(), step.iBuilds);
+        int32_t changed = 0;
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                EXPECT_EQ(drawn.At(x, y), wanted.At(x, y)) << x << "," << y;
+                changed += drawn.At(x, y) != KBack;
+            }
+        EXPECT_GT(changed, 0);
+    }
+
+    // Short of memory, a sprite is drawn whole or not at all, and what is
+    // kept afterwards is right.
+    CKeptStretch failing;
+    TSurface wanted(16, 10, 16, KBack);
+    wanted->DrawSpriteStretched(TRect(1, 1, 11, 5), sprite, 1, 0);
+    const auto same = [&](TSurface& aDrawn) {
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                if (aDrawn.At(x, y) != wanted.At(x, y)) return false;
+        return true;
+    };
+    TSurface drawn(16, 10, 16, KBack);
+    test::ForEachAllocationFailure([&] {
+        drawn.Fill(KBack);
+        failing.Draw(drawn.Canvas(), TRect(1, 1, 11, 5), sprite);
+        if (same(drawn)) return false;
+        EXPECT_EQ(drawn.ChangedOutside(TRect(0, 0, 0, 0), KBack), 0);
+        return true;
+    });
+    TSurface after(16, 10, 16, KBack);
+    failing.Draw(after.Canvas(), TRect(1, 1, 11, 5), sprite);
+    EXPECT_TRUE(same(after));
 }
 
 TEST(CanvasBlits, GreyPixelAndAdjustedDrawing) {

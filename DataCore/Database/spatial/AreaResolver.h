@@ -106,6 +106,14 @@ public:
     int32_t iTopLayer = 0;
     int32_t iFaceFirst = 0, iFaceCount = 0;
     int32_t iFaceCellA = 0, iFaceCellLevel = 0, iFaceCellB = 0;
+    // The render cache's kept faces of the cell being read, looked up once
+    // a cell, with what they were looked up by (the cache's epoch changes
+    // when what it keeps is forgotten).
+    void* iKeptFaceCell = nullptr;
+    const void* iKeptFaceLayer = nullptr;
+    const void* iKeptFaceCache = nullptr;
+    int32_t iKeptFaceCellId = -1;
+    uint32_t iKeptFaceEpoch = 0;
     CFastFlags iVisited;
     CQuadTree iTree;
     TCellEntry* iCells = nullptr;

@@ -321,14 +321,25 @@ namespace {
 bool ShapeTouches(const TLineRec& aLine, const TPoint& aStart, const TPoint& aEnd, const TRect& aArea) {
     if (SegmentCrossesRect(aStart, aEnd, aArea)) return true;
     if (!aLine.iData || aLine.iCount == 0) return false;
+    // Most pieces of a line lie wholly to one side of the area: those are
+    // passed over here, with a unit to spare for the test's own edge rules,
+    // and only the others are tested.
+    TRect area = aArea;
+    area.Normalize();
+    const int64_t left = int64_t(area.left) - 2, right = int64_t(area.right) + 2;
+    const int64_t top = int64_t(area.top) - 2, bottom = int64_t(area.bottom) + 2;
+    const auto aside = [&](const TPoint& aA, const TPoint& aB) {
+        return (aA.x < left && aB.x < left) || (aA.x > right && aB.x > right) || (aA.y < top && aB.y < top) ||
+               (aA.y > bottom && aB.y > bottom);
+    };
     const auto* steps = static_cast<const TPoint*>(aLine.iData);
     TPoint p = aStart;
     for (int32_t i = 0; i < aLine.iCount; ++i) {
         const TPoint q = p + steps[i];
-        if (SegmentCrossesRect(p, q, aArea)) return true;
+        if (!aside(p, q) && SegmentCrossesRect(p, q, aArea)) return true;
         p = q;
     }
-    return SegmentCrossesRect(p, aEnd, aArea) != 0;
+    return !aside(p, aEnd) && SegmentCrossesRect(p, aEnd, aArea) != 0;
 }
 
 // A line read without its steps (a read type that brings none) whose

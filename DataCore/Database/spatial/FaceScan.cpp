@@ -115,7 +115,19 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
     // The renderer's scans keep what they decode: a face of a cell read
     // before is taken from there, its bits skipped.
     CRenderCache* cache = aResolver.iUseRenderCache && IsOpen() ? RenderCache() : nullptr;
-    CRenderCache::TKeptCell* keptCell = cache ? cache->FaceCell(layer, aResolver.iFaceFirst, true) : nullptr;
+    CRenderCache::TKeptCell* keptCell = nullptr;
+    if (cache) {
+        if (aResolver.iKeptFaceCache != cache || aResolver.iKeptFaceEpoch != cache->Epoch() ||
+            aResolver.iKeptFaceLayer != layer || aResolver.iKeptFaceCellId != aResolver.iFaceFirst ||
+            !aResolver.iKeptFaceCell) {
+            aResolver.iKeptFaceCell = cache->FaceCell(layer, aResolver.iFaceFirst, true);
+            aResolver.iKeptFaceCache = cache;
+            aResolver.iKeptFaceEpoch = cache->Epoch();
+            aResolver.iKeptFaceLayer = layer;
+            aResolver.iKeptFaceCellId = aResolver.iFaceFirst;
+        }
+        keptCell = static_cast<CRenderCache::TKeptCell*>(aResolver.iKeptFaceCell);
+    }
     while (aResolver.iCellNodeNext < aResolver.iFaceCount) {
         const uint32_t at = reader.iBitPos;
         const int32_t index = aResolver.iCellNodeNext;

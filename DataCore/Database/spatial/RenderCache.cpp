@@ -274,7 +274,34 @@ void CRenderCache::KeepPlainLines(int32_t aNode, const TLineRec* aLines, int32_t
     iKeptPlainLines.insert(iKeptPlainLines.end(), aLines, aLines + aCount);
 }
 
+namespace {
+uint64_t ShapeKey(int32_t aFrom, int32_t aTo) { return uint64_t(uint32_t(aFrom)) << 32 | uint32_t(aTo); }
+} // namespace
+
+const CRenderCache::TKeptShape* CRenderCache::FindShape(int32_t aFrom, int32_t aTo) const {
+    const auto found = iKeptShapes.find(ShapeKey(aFrom, aTo));
+    return found == iKeptShapes.end() ? nullptr : &found->second;
+}
+
+void CRenderCache::KeepShape(int32_t aFrom, int32_t aTo, const TPoint* aPoints, const int8_t* aLevels,
+                             int32_t aCount) {
+    if (!aPoints || aCount < 2 || aCount > KMaxKeptShapePoints) return;
+    if (iKeptShapePoints + aCount > KMaxKeptShapePoints) {
+        iKeptShapes.clear();
+        iKeptShapePoints = 0;
+    }
+    const auto [slot, added] = iKeptShapes.try_emplace(ShapeKey(aFrom, aTo));
+    if (!added) return;
+    TKeptShape& kept = slot->second;
+    kept.iPoints.assign(aPoints, aPoints + aCount);
+    if (aLevels) kept.iLevels.assign(aLevels, aLevels + aCount);
+    iKeptShapePoints += aCount;
+}
+
 void CRenderCache::ForgetKept() {
+    ++iEpoch;
+    iKeptShapes.clear();
+    iKeptShapePoints = 0;
     iKeptPlain.clear();
     iKeptPlainLines.clear();
     iKeptFaces.clear();

@@ -63,6 +63,18 @@ public:
     int32_t FetchPlainLines(int32_t aNode, TLineRec* aOut, int32_t aCapacity) const;
     void KeepPlainLines(int32_t aNode, const TLineRec* aLines, int32_t aCount);
 
+    // The shape of the line from node aFrom to node aTo as the route and
+    // traffic drawing read it (points from aFrom's end to aTo's, and their
+    // level bytes when the map has them), kept by the ordered pair: the route
+    // is drawn along the same lines at every frame.
+    struct TKeptShape {
+        std::vector<TPoint> iPoints;
+        std::vector<int8_t> iLevels;  // empty: the line has none
+    };
+    const TKeptShape* FindShape(int32_t aFrom, int32_t aTo) const;
+    void KeepShape(int32_t aFrom, int32_t aTo, const TPoint* aPoints, const int8_t* aLevels, int32_t aCount);
+    int32_t KeptShapes() const { return int32_t(iKeptShapes.size()); }
+
     // Node records by number, kept the same way in a table of fixed size (a
     // node takes the place of another that falls on its slot).
     bool FetchNode(int32_t aId, TNodeRec& aOut) const;
@@ -86,6 +98,8 @@ public:
     }
     void KeepFace(TKeptCell& aCell, int32_t aIndex, const TFaceRec& aFace, uint32_t aBits);
     void ForgetKept();  // when the map closes
+    // Changes whenever ForgetKept lets go of what was kept.
+    uint32_t Epoch() const { return iEpoch; }
 
     bool Enabled() const { return iEnabled; }
     bool NodesValid() const { return iNodesValid; }
@@ -102,6 +116,7 @@ public:
     static constexpr int32_t KMaxKeptAttrs = 1 << 18;
     static constexpr int32_t KKeptNodeSlots = 1 << 14;
     static constexpr int32_t KMaxKeptFacePoints = 1 << 18;
+    static constexpr int32_t KMaxKeptShapePoints = 1 << 16;
 
 private:
     void CutLines();
@@ -123,6 +138,9 @@ private:
     std::vector<TLineRec> iKeptPlainLines;
     std::vector<TNodeRec> iKeptNodes;  // by number modulo the slots; iId -1 empty
     std::unordered_map<const void*, std::unordered_map<int32_t, TKeptCell>> iKeptFaces;
+    std::unordered_map<uint64_t, TKeptShape> iKeptShapes;  // by aFrom in the high word, aTo in the low
+    int32_t iKeptShapePoints = 0;
+    uint32_t iEpoch = 1;
     int32_t iKeptFacePoints = 0;
 
     int32_t iReplayLine = 0, iReplayNode = 0, iReplayPoint = 0, iReplayAttr = 0;

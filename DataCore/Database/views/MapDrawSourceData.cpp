@@ -345,8 +345,27 @@ int32_t MDataDrawSource::LinesAtNode(int32_t aNode, TLineRec* aOut, int32_t aCap
 int32_t MDataDrawSource::LineShape(int32_t aFrom, int32_t aTo, TPoint*& aPoints, int8_t*& aLevels) {
     aPoints = nullptr;
     aLevels = nullptr;
+    if (aFrom < 0 || aTo < 0 || !Map().IsOpen()) return 0;
+    // The route is drawn along the same lines frame after frame: a shape
+    // read once is handed out again as a copy in buffers of the map's own.
+    CRenderCache* cache = Map().RenderCache();
+    if (const CRenderCache::TKeptShape* kept = cache ? cache->FindShape(aFrom, aTo) : nullptr) {
+        const int32_t count = int32_t(kept->iPoints.size());
+        aPoints = Map().AllocShapeBuffer(count);
+        if (aPoints && !kept->iLevels.empty()) {
+            aLevels = Map().AllocAttributeBuffer(count);
+            if (!aLevels) {
+                ReleaseLineShape(aPoints, nullptr);
+                aPoints = nullptr;
+            }
+        }
+        if (!aPoints) return 0;
+        std::copy(kept->iPoints.begin(), kept->iPoints.end(), aPoints);
+        if (aLevels) std::copy(kept->iLevels.begin(), kept->iLevels.end(), aLevels);
+        return count;
+    }
     TNodeRec a, b;
-    if (aFrom < 0 || aTo < 0 || !Map().ReadNode(aFrom, &a) || !Map().ReadNode(aTo, &b)) return 0;
+    if (!Map().ReadNode(aFrom, &a) || !Map().ReadNode(aTo, &b)) return 0;
     TRoadID ref = KNoRoad;
     int32_t count = 0;
     Map().ReadLineShape(&ref, a, b, &aPoints, &count, &aLevels);
@@ -356,6 +375,7 @@ int32_t MDataDrawSource::LineShape(int32_t aFrom, int32_t aTo, TPoint*& aPoints,
         aLevels = nullptr;
         return 0;
     }
+    if (cache) cache->KeepShape(aFrom, aTo, aPoints, aLevels, count);
     return count;
 }
 

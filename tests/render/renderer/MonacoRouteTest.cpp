@@ -453,3 +453,50 @@ TEST_F(MonacoRoute, TrafficIncidentsAlongTheirRoads) {
 }
 
 }  // namespace
+
+// The route's lines are read from the map once and kept: after a route
+// planned afresh (another way, then the first again) every frame, flat and
+// in perspective with the window around the vehicle, is the picture of a
+// session that only ever had that route.
+TEST(MonacoRouteChanged, EachNewRouteIsDrawnAsAFreshSessionDrawsIt) {
+    struct TLeg {
+        TPoint iFrom, iTo;
+    };
+    // The port to the casino, then Fontvieille across to the Rock: routes
+    // that share no line near the view's centre.
+    const TLeg legs[] = {{KFrom, KTo}, {TPoint(741600, 4373000), TPoint(742300, 4373450)}, {KFrom, KTo}};
+    std::string error;
+    CMapRenderSession kept;
+    ASSERT_TRUE(kept.Open(NAV_DEMO_MAP_DIR, error)) << error;
+    std::vector<uint16_t> before;
+    for (const TLeg& leg : legs) {
+        ASSERT_TRUE(kept.PlanRoute(leg.iFrom, leg.iTo, error)) << error;
+        CMapRenderSession fresh;
+        ASSERT_TRUE(fresh.Open(NAV_DEMO_MAP_DIR, error)) << error;
+        ASSERT_TRUE(fresh.PlanRoute(leg.iFrom, leg.iTo, error)) << error;
+        for (const int32_t perspective : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "from " << leg.iFrom.x << "," << leg.iFrom.y << " perspective "
+                                            << perspective);
+            for (CMapRenderSession* session : {&kept, &fresh}) {
+                TMapViewRequest request;
+                request.iCentre = KCentre;
+                request.iScale = 32;
+                request.iPerspective = perspective;
+                request.iWidth = 480;
+                request.iHeight = 272;
+                ASSERT_TRUE(session->SetView(request));
+                session->Options().iRouteWindowRequest = 1;
+                session->Options().iRouteProgressIndex = 1;
+                TPoint at;
+                ASSERT_TRUE(session->Shapes()->NodePosition(session->Route()->Node(1).iMapNode, at));
+                session->Options().iPosition = at;
+                session->Options().iDrivingView = 1;
+                ASSERT_EQ(session->Render(), CMapRenderer::KPhaseComplete);
+            }
+            const std::vector<uint16_t> picture = rendertest::Picture(kept);
+            ASSERT_EQ(picture, rendertest::Picture(fresh));
+            if (perspective == 0 && !before.empty() && &leg == &legs[1]) EXPECT_NE(picture, before);
+            if (perspective == 0) before = picture;
+        }
+    }
+}

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/GameEnvironment.h"
 #include "app/environment/EnvironmentLook.h"
 #include "foundation/active/Active.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
+#include "guidance/InstructionIcon.h"
 #include "screens/drivingview/StatusBar.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 
@@ -254,6 +257,57 @@ TEST(StatusBar, TheSpeedLimitSignShowsTheLimitInsideASign) {
         EXPECT_GT(dark, 20) << "the limit's digits (and the panel's edge)";
         if (c.iNorthAmerican) EXPECT_LT(red, 20) << "no red ring on the panel";
         else EXPECT_GT(red, 150) << "the red ring";
+    }
+}
+
+// The bar keeps its icons expanded for their size from frame to frame: at
+// every change of the turn shown (another arrow, a pair, an uncertain
+// position drawing them flat, certain again) the bar drawn is the one a bar
+// that never drew before draws over the same picture.
+TEST(StatusBar, TheTurnIconsKeptFromFrameToFrameFollowEveryChange) {
+    TDrivingView run(TRunOptions{});
+    ASSERT_TRUE(run.Started());
+    const CStatusBarSettings settings = Settings(1, TRect(0, 0, 480, 272));
+    CStatusBar kept(&run.Environment());
+    kept.SetScreen(&run.View());
+    kept.SetSettings(settings);
+    struct TStep {
+        const char* iName;
+        int32_t iTurn, iThen, iUncertain;  // arrow frames, -1 none
+    };
+    const TStep steps[] = {{"ahead", 5, -1, 0},        {"ahead again", 5, -1, 0}, {"right", 8, -1, 0},
+                           {"pair", 2, 4, 0},          {"pair flat", 2, 4, 1},    {"flat", 8, -1, 1},
+                           {"certain again", 8, -1, 0}, {"ahead last", 5, -1, 0}};
+    run.Frames(1);
+    const int32_t stride = run.Environment().Screen()->Stride() / 2, height = run.Height();
+    const std::vector<uint16_t> under(run.Pixels(), run.Pixels() + size_t(stride) * size_t(height));
+    const auto screen = [&] { return std::vector<uint16_t>(run.Pixels(), run.Pixels() + under.size()); };
+    const auto restore = [&] {
+        std::copy(under.begin(), under.end(), const_cast<uint16_t*>(run.Pixels()));
+    };
+    std::vector<uint16_t> ahead;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.iName);
+        CStatusBarValues values;
+        values.iPositionKnown = 1;
+        values.iRouteActive = 1;
+        values.iPositionUncertain = step.iUncertain;
+        values.SetTurnIcon(KArrowSet, step.iTurn);
+        if (step.iThen >= 0) values.SetThenIcon(KArrowSet, step.iThen);
+        restore();
+        kept.SetValues(values);
+        kept.Draw(nullptr);
+        const std::vector<uint16_t> drawn = screen();
+        restore();
+        CStatusBar fresh(&run.Environment());
+        fresh.SetScreen(&run.View());
+        fresh.SetSettings(settings);
+        fresh.SetValues(values);
+        fresh.Draw(nullptr);
+        ASSERT_EQ(drawn, screen());
+        if (std::string(step.iName) == "ahead") ahead = drawn;
+        else if (std::string(step.iName) == "ahead last") EXPECT_EQ(drawn, ahead);
+        else if (std::string(step.iName) != "ahead again") EXPECT_NE(drawn, ahead);
     }
 }
 

@@ -593,3 +593,52 @@ TEST(FaceMaps, OpeningSurvivesEveryAllocationFailure) {
 }
 
 } // namespace
+
+namespace {
+
+// The renderer's scans keep the faces they decode by layer and cell: a scan
+// again gives the faces decoded, and after another map is opened in place of
+// the first the same scan (the same resolver, the same cell of a layer of
+// the same shape) gives the new map's faces, never the ones kept before.
+TEST(FaceMaps, KeptFacesAreThoseOfTheMapOpenNow) {
+    test::TFaceMap first, second;
+    const mapwriter::TMapInfoDesc info = first.InfoDesc(810, KFeatureFaceHoles | KFeatureSecondOrderDeltas);
+    for (test::TFaceMap* map : {&first, &second}) {
+        TFaceLayerDesc layer = test::TFaceMap::LayerDesc(info);
+        TFaceDesc face;
+        face.iKind = 20;
+        face.iRings.push_back(Ring(741000, 4373000, map == &first ? 60 : 90, 8));
+        layer.iFaces.push_back(face);
+        map->PutFaces(layer);
+        ASSERT_EQ(map->Open(info), 0);
+    }
+    const TRect area(740800, 4372800, 741200, 4373200);
+    const std::vector<TFaceValue> firstFaces = first.Scan(area, 6), secondFaces = second.Scan(area, 6);
+    ASSERT_EQ(firstFaces.size(), 1u);
+    ASSERT_EQ(secondFaces.size(), 1u);
+    ASSERT_NE(firstFaces, secondFaces);
+
+    CMemBlockPool pool;
+    ASSERT_EQ(pool.Init(), 0);
+    CData data(nullptr, &pool, nullptr, 0);
+    std::unique_ptr<CAreaResolver> resolver(new CAreaResolver(&data, 1));
+    const auto scan = [&] {
+        std::vector<TFaceValue> out;
+        data.BeginFaceScan(area, 0, 6, 0, *resolver);
+        TFaceRec face;
+        while (data.NextFaceInArea(*resolver, face) >= 0) {
+            out.push_back(test::ValueOf(face));
+            data.ReleaseFace(face);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(data.Open(first.Folder().Path(), 300, 1, 0, Tbuf<8>("")), 0);
+    for (int32_t pass = 0; pass < 3; ++pass) EXPECT_EQ(scan(), firstFaces) << "pass " << pass;
+    data.CloseMap();
+    ASSERT_EQ(data.Open(second.Folder().Path(), 300, 1, 0, Tbuf<8>("")), 0);
+    for (int32_t pass = 0; pass < 3; ++pass) EXPECT_EQ(scan(), secondFaces) << "pass " << pass;
+    data.CloseMap();
+}
+
+} // namespace
