@@ -75,8 +75,8 @@ cases_done() {
 # stand-in can take more than the ten seconds it takes at most alone);
 # false when it did not.
 started() {
-  local i
-  for i in $(seq $((${3:-60} * 20))); do
+  local deadline=$((SECONDS + ${3:-60}))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     [ -s "$1" ] && return 0
     kill -0 "$2" 2>/dev/null || break
     sleep 0.05
@@ -94,14 +94,20 @@ peer_side() {
   printf '%s' "$2" >"$case/$1.json"
   python3 "$src/tools/phonepeer/phonepeer.py" --pty --scenario "$case/$1.json" --log "$case/$1.log" \
       >"$case/$1.out" 2>"$case/$1.stderr" </dev/null &
-  local pid=$! how
+  local pid=$! how begun=$SECONDS
   peers="$peers $pid"
   started "$case/$1.out" $pid
   pty=$(head -1 "$case/$1.out")
+  # Under a heavy load a side once came back running with nothing printed
+  # long before the wait's end: it gets the wait once more, and a failure
+  # says what was seen, so that the next one can be read.
+  if [ -z "$pty" ] && kill -0 "$pid" 2>/dev/null; then
+    started "$case/$1.out" $pid
+    pty=$(head -1 "$case/$1.out")
+  fi
   if [ -z "$pty" ]; then
-    # Say how it ended, so that a failure seen once under load can be read.
     if kill -0 "$pid" 2>/dev/null; then how="still running"; else how="exit 0"; wait "$pid" || how="exit $?"; fi
-    fail "$1: the stand-in printed no device ($how; $(tail -5 "$case/$1.stderr" | tr '\n' ' '))"
+    fail "$1: the stand-in printed no device ($how after $((SECONDS - begun)) s; its output $(wc -c <"$case/$1.out") bytes; $(tail -5 "$case/$1.stderr" | tr '\n' ' '))"
   fi
 }
 stop_peers() {
