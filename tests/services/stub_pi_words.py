@@ -40,13 +40,16 @@ def main():
         check(len(words) == 18 + 4 * 256, 'the tables hold %d words' % len(words))
         check(words[:2] == ['243f6a88', '85a308d3'] and words[-1] == '3ac372e6', 'the ends of the tables')
 
-        good = '\n'.join(words) + '\n'
+        def last(word):
+            return '\n'.join(words[:-1] + [word]) + '\n'
+
         damaged = {
             'a word short': '\n'.join(words[:-1]) + '\n',
-            'a word too many': good + '00000000\n',
-            'a word not hexadecimal': good.replace('3ac372e6', '3ac372g6'),
-            'a signed word': good.replace('3ac372e6', '+ac372e6'),
-            'a short word': good.replace('3ac372e6', '3ac372e'),
+            'a word too many': last(words[-1]) + '00000000\n',
+            'a word changed': last('3ac372e7'),
+            'a word not hexadecimal': last('3ac372g6'),
+            'a signed word': last('+ac372e6'),
+            'a short word': last('3ac372e'),
             'an empty file': '',
             'no file': None,
         }

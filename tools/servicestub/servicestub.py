@@ -703,7 +703,8 @@ class Blowfish:
 
 def _self_check():
     # The published vector of an all-zero key and block.
-    assert Blowfish(bytes(8)).encrypt(bytes(8)).hex() == '4ef997456198dd78'
+    if Blowfish(bytes(8)).encrypt(bytes(8)).hex() != '4ef997456198dd78':
+        raise SystemExit('servicestub: the cipher tables %s are wrong; remake them with --write-pi-words' % _PI_FILE)
     assert crc32_posix(b'123456789') == 0x765E7680
     assert encode_reply(200, coded=True).hex() == '4100000010aeeeeeeebfbb7b774000'
 
