@@ -290,7 +290,10 @@ int32_t Decode(const TType& aType, TMessageBuffer& aReader, TValue& aValue) {
 }
 
 int32_t DecodeSequence(const std::vector<TType>& aTypes, TMessageBuffer& aReader, std::vector<TValue>& aValues) {
-    aValues.assign(aTypes.size(), TValue());
+    // Built in place: copying a default value into each slot cost more than
+    // decoding the slot.
+    aValues.clear();
+    aValues.resize(aTypes.size());
     for (size_t i = 0; i < aTypes.size(); ++i) {
         const int32_t answer = Decode(aTypes[i], aReader, aValues[i]);
         if (answer != KReflectionOk) return answer;

@@ -15,7 +15,7 @@ not hide behind the same fault here.
     servicestub.py [--port N] [--port-file FILE] [--service-key KEY]
                    [--session-key KEY] [--token-key KEY] [--prelogin-key KEY]
                    [--push-interval S] [--sim FILE] [--traffic NAME,KEY]
-                   [--log FILE]
+                   [--log FILE] [--write-pi-words FILE]
 
 --port 0 (the default) takes a free port; the port is printed on the first
 line of standard output ("servicestub listening on 127.0.0.1:PORT (push
@@ -606,17 +606,48 @@ def _pi_hex_words(count):
     return [int(text[8 * i:8 * i + 8], 16) for i in range(count)]
 
 
-_PI = _pi_hex_words(18 + 4 * 256)
+_PI_WORDS = 18 + 4 * 256
+# The words are computed once into this file beside the stand-in (written by
+# --write-pi-words): computing them took half of every start.
+_PI_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'pi_words.txt')
+
+
+def pi_words_text():
+    words = _pi_hex_words(_PI_WORDS)
+    return ''.join('%s\n' % ' '.join('%08x' % w for w in words[i:i + 8]) for i in range(0, len(words), 8))
+
+
+def _load_pi_words(path):
+    try:
+        with open(path, encoding='ascii') as f:
+            fields = f.read().split()
+    except (OSError, ValueError) as e:
+        raise SystemExit('servicestub: cannot read the cipher tables %s (%s); remake them with --write-pi-words'
+                         % (path, e))
+    if len(fields) != _PI_WORDS or any(len(x) != 8 or x.strip('0123456789abcdef') for x in fields):
+        raise SystemExit('servicestub: the cipher tables %s are not %d words of 8 hex digits; remake them with '
+                         '--write-pi-words' % (path, _PI_WORDS))
+    return [int(x, 16) for x in fields]
+
+
+_PI = []
+
+
+def _pi_words():
+    if not _PI:
+        _PI.extend(_load_pi_words(_PI_FILE))
+    return _PI
 
 
 class Blowfish:
     def __init__(self, key):
         if not key:
             raise ValueError('empty key')
-        self.s = [list(_PI[18 + 256 * i:18 + 256 * (i + 1)]) for i in range(4)]
+        pi = _pi_words()
+        self.s = [list(pi[18 + 256 * i:18 + 256 * (i + 1)]) for i in range(4)]
         # The key's bytes cycle over the 18 words of the P-array.
         cyc = bytes(key[i % len(key)] for i in range(72))
-        self.p = [_PI[i] ^ int.from_bytes(cyc[4 * i:4 * i + 4], 'big') for i in range(18)]
+        self.p = [pi[i] ^ int.from_bytes(cyc[4 * i:4 * i + 4], 'big') for i in range(18)]
         left = right = 0
         for i in range(0, 18, 2):
             left, right = self._encrypt(left, right)
@@ -672,7 +703,8 @@ class Blowfish:
 
 def _self_check():
     # The published vector of an all-zero key and block.
-    assert Blowfish(bytes(8)).encrypt(bytes(8)).hex() == '4ef997456198dd78'
+    if Blowfish(bytes(8)).encrypt(bytes(8)).hex() != '4ef997456198dd78':
+        raise SystemExit('servicestub: the cipher tables %s are wrong; remake them with --write-pi-words' % _PI_FILE)
     assert crc32_posix(b'123456789') == 0x765E7680
     assert encode_reply(200, coded=True).hex() == '4100000010aeeeeeeebfbb7b774000'
 
@@ -1995,7 +2027,13 @@ def main(argv):
     parser.add_argument('--traffic', help='the traffic service name and key, as NAME,KEY')
     parser.add_argument('--places', help='JSON lines of the places local search answers from')
     parser.add_argument('--log', help='append every request as a JSON line to this file')
+    parser.add_argument('--write-pi-words', metavar='FILE',
+                        help="compute the cipher's tables (hex digits of pi) into FILE and exit")
     args = parser.parse_args(argv)
+    if args.write_pi_words:
+        with open(args.write_pi_words, 'w', encoding='ascii') as f:
+            f.write(pi_words_text())
+        return 0
     _self_check()
     stub = Stub(args)
     server = Server(('127.0.0.1', args.port), Handler)
