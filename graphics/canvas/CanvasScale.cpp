@@ -191,18 +191,24 @@ void ScalePlain(CCanvas& aCanvas, const TRect& aRect, const CSprite& aSprite, bo
     }
 }
 
+// The sampling and mixing are shared by the checked loop and the row loop
+// below, and carry its attributes (and no calls of the standard library's
+// instrumented inline code) so that they are inlined into it.
+
 // 16.16 steps; samples at pixel centres, clamped to the sprite.
-inline void BilinearSample(int64_t aIndex, int64_t aStep, int64_t aLast, int32_t& aFirst, int32_t& aSecond,
-                           int32_t& aFraction) {
+__attribute__((no_sanitize("address", "undefined"))) inline void BilinearSample(int64_t aIndex, int64_t aStep,
+                                                                                int64_t aLast, int32_t& aFirst,
+                                                                                int32_t& aSecond, int32_t& aFraction) {
     int64_t position = aIndex * aStep + aStep / 2 - 32768;
     if (position < 0) position = 0;
-    const int64_t whole = std::min(position >> 16, aLast);
+    const int64_t whole = (position >> 16) < aLast ? position >> 16 : aLast;
     aFirst = int32_t(whole);
-    aSecond = int32_t(std::min(whole + 1, aLast));
+    aSecond = int32_t(whole + 1 < aLast ? whole + 1 : aLast);
     aFraction = int32_t((position >> 8) & 0xFF);
 }
 
-inline uint16_t BilinearMix(const uint16_t (&aSamples)[4], int32_t aFx, int32_t aFy) {
+__attribute__((no_sanitize("address", "undefined"))) inline uint16_t BilinearMix(const uint16_t (&aSamples)[4],
+                                                                                 int32_t aFx, int32_t aFy) {
     const int32_t w00 = ((256 - aFx) * (256 - aFy)) >> 8, w10 = (aFx * (256 - aFy)) >> 8;
     const int32_t w01 = ((256 - aFx) * aFy) >> 8, w11 = 256 - w00 - w10 - w01;
     const int32_t weights[4] = {w00, w10, w01, w11};
@@ -212,7 +218,8 @@ inline uint16_t BilinearMix(const uint16_t (&aSamples)[4], int32_t aFx, int32_t 
         g += ((aSamples[k] >> 5) & 63) * weights[k];
         b += (aSamples[k] & 31) * weights[k];
     }
-    return uint16_t(std::min(r >> 8, 31) << 11 | std::min(g >> 8, 63) << 5 | std::min(b >> 8, 31));
+    r >>= 8, g >>= 8, b >>= 8;
+    return uint16_t((r < 31 ? r : 31) << 11 | (g < 63 ? g : 63) << 5 | (b < 31 ? b : 31));
 }
 
 // One row of a stretch with no colour map: aOut's aCount pixels from column
@@ -230,8 +237,11 @@ __attribute__((no_sanitize("address", "undefined"))) void BilinearRow16(uint16_t
     for (int32_t i = 0; i < aCount; ++i) {
         int32_t x0, x1, fx;
         BilinearSample(aFirstX + i, aStepX, aLastX, x0, x1, fx);
-        uint16_t samples[4] = {LoadPixel16(aRow0 + 2 * int64_t(x0)), LoadPixel16(aRow0 + 2 * int64_t(x1)),
-                               LoadPixel16(aRow1 + 2 * int64_t(x0)), LoadPixel16(aRow1 + 2 * int64_t(x1))};
+        uint16_t samples[4];
+        std::memcpy(&samples[0], aRow0 + 2 * int64_t(x0), 2);
+        std::memcpy(&samples[1], aRow0 + 2 * int64_t(x1), 2);
+        std::memcpy(&samples[2], aRow1 + 2 * int64_t(x0), 2);
+        std::memcpy(&samples[3], aRow1 + 2 * int64_t(x1), 2);
         if (aTransparent) {
             for (uint16_t& s : samples) {
                 if (s == KKey565) s = aOut[i];
