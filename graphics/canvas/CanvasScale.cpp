@@ -191,51 +191,106 @@ void ScalePlain(CCanvas& aCanvas, const TRect& aRect, const CSprite& aSprite, bo
     }
 }
 
+// The sampling and mixing are shared by the checked loop and the row loop
+// below, and carry its attributes (and no calls of the standard library's
+// instrumented inline code) so that they are inlined into it.
+
+// 16.16 steps; samples at pixel centres, clamped to the sprite.
+__attribute__((no_sanitize("address", "undefined"))) inline void BilinearSample(int64_t aIndex, int64_t aStep,
+                                                                                int64_t aLast, int32_t& aFirst,
+                                                                                int32_t& aSecond, int32_t& aFraction) {
+    int64_t position = aIndex * aStep + aStep / 2 - 32768;
+    if (position < 0) position = 0;
+    const int64_t whole = (position >> 16) < aLast ? position >> 16 : aLast;
+    aFirst = int32_t(whole);
+    aSecond = int32_t(whole + 1 < aLast ? whole + 1 : aLast);
+    aFraction = int32_t((position >> 8) & 0xFF);
+}
+
+__attribute__((no_sanitize("address", "undefined"))) inline uint16_t BilinearMix(const uint16_t (&aSamples)[4],
+                                                                                 int32_t aFx, int32_t aFy) {
+    const int32_t w00 = ((256 - aFx) * (256 - aFy)) >> 8, w10 = (aFx * (256 - aFy)) >> 8;
+    const int32_t w01 = ((256 - aFx) * aFy) >> 8, w11 = 256 - w00 - w10 - w01;
+    const int32_t weights[4] = {w00, w10, w01, w11};
+    int32_t r = 0, g = 0, b = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+        r += ((aSamples[k] >> 11) & 31) * weights[k];
+        g += ((aSamples[k] >> 5) & 63) * weights[k];
+        b += (aSamples[k] & 31) * weights[k];
+    }
+    r >>= 8, g >>= 8, b >>= 8;
+    return uint16_t((r < 31 ? r : 31) << 11 | (g < 63 ? g : 63) << 5 | (b < 31 ? b : 31));
+}
+
+// One row of a stretch with no colour map: aOut's aCount pixels from column
+// aFirstX of the stretch on, sampled from the sprite rows aRow0 and aRow1
+// (aLastX + 1 pixels each). A menu's or a dialog's background is stretched
+// over the screen in every frame that redraws it, four samples a pixel, and
+// the sanitizers' checks of each were most of a menu frame: this one loop is
+// left uninstrumented; its caller touches both ends of the row it writes and
+// of the sprite rows it reads in checked code.
+__attribute__((no_sanitize("address", "undefined"))) void BilinearRow16(uint16_t* aOut, int32_t aCount,
+                                                                         int64_t aFirstX, int64_t aStepX,
+                                                                         int64_t aLastX, const uint8_t* aRow0,
+                                                                         const uint8_t* aRow1, int32_t aFy,
+                                                                         bool aTransparent) {
+    for (int32_t i = 0; i < aCount; ++i) {
+        int32_t x0, x1, fx;
+        BilinearSample(aFirstX + i, aStepX, aLastX, x0, x1, fx);
+        uint16_t samples[4];
+        std::memcpy(&samples[0], aRow0 + 2 * int64_t(x0), 2);
+        std::memcpy(&samples[1], aRow0 + 2 * int64_t(x1), 2);
+        std::memcpy(&samples[2], aRow1 + 2 * int64_t(x0), 2);
+        std::memcpy(&samples[3], aRow1 + 2 * int64_t(x1), 2);
+        if (aTransparent) {
+            for (uint16_t& s : samples) {
+                if (s == KKey565) s = aOut[i];
+            }
+        }
+        aOut[i] = BilinearMix(samples, fx, aFy);
+    }
+}
+
 void BilinearPlain16(CCanvas& aCanvas, const TRect& aRect, const CSprite& aSprite, bool aTransparent) {
     const int64_t sw = aSprite.Width(), sh = aSprite.Height();
     const int64_t dw = int64_t(aRect.right) - aRect.left, dh = int64_t(aRect.bottom) - aRect.top;
     TRect cut;
     if (!TCI::Cut(aCanvas, aRect.left, aRect.top, aRect.right, aRect.bottom, cut)) return;
-    // 16.16 steps; samples at pixel centres, clamped to the sprite.
     const int64_t stepX = (sw << 16) / dw, stepY = (sh << 16) / dh;
-    auto sample = [](int64_t aIndex, int64_t aStep, int64_t aLast, int32_t& aFirst, int32_t& aSecond, int32_t& aFraction) {
-        int64_t position = aIndex * aStep + aStep / 2 - 32768;
-        if (position < 0) position = 0;
-        const int64_t whole = std::min(position >> 16, aLast);
-        aFirst = int32_t(whole);
-        aSecond = int32_t(std::min(whole + 1, aLast));
-        aFraction = int32_t((position >> 8) & 0xFF);
-    };
     const bool mapOn = aCanvas.ColourMapOn();
     // Four samples a pixel: read through the sprite's accessors they were
     // half of a stretched picture's time.
     const TSpritePixels pixels(aSprite);
     for (int32_t y = cut.top; y < cut.bottom; ++y) {
         int32_t y0, y1, fy;
-        sample(int64_t(y) - aRect.top, stepY, sh - 1, y0, y1, fy);
+        BilinearSample(int64_t(y) - aRect.top, stepY, sh - 1, y0, y1, fy);
+        if (!mapOn) {
+            uint16_t* out = TCI::At16(aCanvas, cut.left, y);
+            const int32_t count = cut.right - cut.left;
+            // The checked reads of the row's ends (see BilinearRow16).
+            volatile uint16_t ends = uint16_t(out[0] ^ out[count - 1] ^ pixels.Pixel16(0, y0) ^
+                                              pixels.Pixel16(int32_t(sw - 1), y0) ^ pixels.Pixel16(0, y1) ^
+                                              pixels.Pixel16(int32_t(sw - 1), y1));
+            (void)ends;
+            BilinearRow16(out, count, int64_t(cut.left) - aRect.left, stepX, sw - 1,
+                          pixels.iPixels + 2 * int64_t(y0) * pixels.iWidth,
+                          pixels.iPixels + 2 * int64_t(y1) * pixels.iWidth, fy, aTransparent);
+            continue;
+        }
         for (int32_t x = cut.left; x < cut.right; ++x) {
             int32_t x0, x1, fx;
-            sample(int64_t(x) - aRect.left, stepX, sw - 1, x0, x1, fx);
+            BilinearSample(int64_t(x) - aRect.left, stepX, sw - 1, x0, x1, fx);
             uint16_t* out = TCI::At16(aCanvas, x, y);
             uint16_t samples[4] = {pixels.Pixel16(x0, y0), pixels.Pixel16(x1, y0), pixels.Pixel16(x0, y1),
                                    pixels.Pixel16(x1, y1)};
             for (uint16_t& s : samples) {
                 if (s == KKey565) {
                     if (aTransparent) s = *out;
-                } else if (mapOn) {
+                } else {
                     s = TCI::Map565(aCanvas, s);
                 }
             }
-            const int32_t w00 = ((256 - fx) * (256 - fy)) >> 8, w10 = (fx * (256 - fy)) >> 8;
-            const int32_t w01 = ((256 - fx) * fy) >> 8, w11 = 256 - w00 - w10 - w01;
-            const int32_t weights[4] = {w00, w10, w01, w11};
-            int32_t r = 0, g = 0, b = 0;
-            for (int32_t k = 0; k < 4; ++k) {
-                r += ((samples[k] >> 11) & 31) * weights[k];
-                g += ((samples[k] >> 5) & 63) * weights[k];
-                b += (samples[k] & 31) * weights[k];
-            }
-            *out = uint16_t(std::min(r >> 8, 31) << 11 | std::min(g >> 8, 63) << 5 | std::min(b >> 8, 31));
+            *out = BilinearMix(samples, fx, fy);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,49 @@ TEST(StringNames, TableOfNames) {
     int32_t named = 0;
     for (int32_t i = 0; i < KStringNameCount; ++i) named += StringName(i) != nullptr;
     EXPECT_EQ(named, 4815 - 121);
+}
+
+// The lookup by name gives what a search of the table from number 0 gives,
+// for every name and for near misses of every name: each name in other
+// letter cases (a few names differ only in case), its prefixes and the name
+// run on, and strings no name is.
+TEST(StringNames, EveryNameAndItsNearMissesGiveTheFirstNumberOfThatName) {
+    std::map<std::string, int32_t> first;  // the table read from number 0
+    for (int32_t i = 0; i < KStringNameCount; ++i) {
+        if (const char* name = StringName(i)) first.emplace(name, i);
+    }
+    ASSERT_EQ(first.size(), size_t(4815 - 121));
+    const auto expected = [&](const std::string& aName) {
+        const auto found = first.find(aName);
+        return found == first.end() ? -1 : found->second;
+    };
+    int32_t probes = 0, hits = 0;
+    const auto probe = [&](const std::string& aName) {
+        const int32_t number = StringNumberOfName(aName.c_str());
+        EXPECT_EQ(number, expected(aName)) << '"' << aName << '"';
+        ++probes;
+        hits += number >= 0;
+    };
+    for (const auto& [name, number] : first) {
+        ASSERT_EQ(StringNumberOfName(name.c_str()), number) << name;
+        std::string upper = name, lower = name, swapped = name;
+        for (char& c : upper) c = char(std::toupper(uint8_t(c)));
+        for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+        for (char& c : swapped) c = char(std::isupper(uint8_t(c)) ? std::tolower(uint8_t(c)) : std::toupper(uint8_t(c)));
+        for (const std::string& variant : {upper, lower, swapped, name.substr(0, name.size() - 1),
+                                           name.substr(0, name.size() / 2), name + "0", name + "_", name + " "}) {
+            probe(variant);
+        }
+    }
+    for (const char* other : {"", " ", "Str", "S", "str", "StrNoSuchName", "~", "\x7f", "STRING0 ", "StrOk\n",
+                               "\xc3\xa9", "StrYES\xff"}) {
+        probe(other);
+    }
+    EXPECT_EQ(StringNumberOfName(nullptr), -1);
+    // The variants that are names themselves: the names that differ only in
+    // case and those that are another's prefix or run on (759 of the probes).
+    EXPECT_GT(hits, 500);
+    EXPECT_EQ(probes, int32_t(first.size()) * 8 + 12);
 }
 
 } // namespace
