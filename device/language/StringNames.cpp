@@ -23,8 +23,11 @@ struct TNameOrder {
         for (int32_t i = 0; i < KStringNameCount; ++i) {
             if (KStringNameTable[i]) iNumbers[size_t(iCount++)] = int16_t(i);
         }
+        // A name given to two numbers answers with the first, as a search
+        // from the start would: equal names stay in the order of numbers.
         std::sort(iNumbers.begin(), iNumbers.begin() + iCount, [](int16_t a, int16_t b) {
-            return std::strcmp(KStringNameTable[a], KStringNameTable[b]) < 0;
+            const int c = std::strcmp(KStringNameTable[a], KStringNameTable[b]);
+            return c < 0 || (c == 0 && a < b);
         });
     }
 };
@@ -44,14 +47,14 @@ const char* StringName(int32_t aNumber) {
 int32_t StringNumberOfName(const char* aName) {
     if (!aName) return -1;
     const TNameOrder& order = NameOrder();
+    // The first of the names not before aName.
     int32_t low = 0, high = order.iCount;
     while (low < high) {
         const int32_t mid = low + (high - low) / 2;
-        const int32_t number = order.iNumbers[size_t(mid)];
-        const int c = std::strcmp(KStringNameTable[number], aName);
-        if (c == 0) return number;
-        if (c < 0) low = mid + 1;
+        if (std::strcmp(KStringNameTable[order.iNumbers[size_t(mid)]], aName) < 0) low = mid + 1;
         else high = mid;
     }
+    if (low < order.iCount && std::strcmp(KStringNameTable[order.iNumbers[size_t(low)]], aName) == 0)
+        return order.iNumbers[size_t(low)];
     return -1;
 }
