@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cstdio>
 
 #include <map>
 
@@ -26,9 +27,19 @@ void AddThemeSprites(packwriter::TPackBuilder& aPack, uint16_t aValue, int32_t a
 } // namespace
 
 std::unique_ptr<CResourceHandler> MainPack(int32_t aRawItemGroup) {
-    // Written once per variant: many tests open the same pack.
-    static std::map<int32_t, std::string> written;
-    std::string& path = written[aRawItemGroup];
+    // Written once per variant: many tests open the same pack. The files go
+    // when the process ends: each process writes its own, and thousands of
+    // runs would otherwise pile them up in the test folder.
+    struct TWrittenPacks {
+        std::map<int32_t, std::string> iPaths;
+        ~TWrittenPacks() {
+            for (const auto& entry : iPaths) {
+                if (!entry.second.empty()) std::remove(entry.second.c_str());
+            }
+        }
+    };
+    static TWrittenPacks written;
+    std::string& path = written.iPaths[aRawItemGroup];
     if (path.empty()) {
         packwriter::TPackBuilder pack;
         for (int32_t g = 0; g <= 422; ++g) {
