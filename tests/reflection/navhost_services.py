@@ -231,8 +231,15 @@ try:
             return None
         return st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns
 
+    # The units go back to metric, and setting 6 takes a value it has not
+    # held in this run: a save writes nothing when the file already holds
+    # the same bytes, and the navigator's own save at its start may come
+    # after the changes above (the peer's requests race the host's frames),
+    # so that metric units alone could leave the file as it was.
     before_set = settings_state()
     ask(a, ipc.set_setting(24, 3, ipc.INTEGER, 1))
+    answer = ask(a, ipc.set_setting(25, 6, ipc.INTEGER, 90))
+    check(answer is not None and answer[4] == 90, "Set 6 = 90: %s" % (answer,))
     after_set, last_set_frame = settings_state(), last_frame()
 
     def saved_since(state):
@@ -343,7 +350,7 @@ try:
     before = output().count("has been sucessfully registered")
     c.send_message(ipc.publication([40], []))
     check(paired(before, 1), "the Settings Male paired after the new start")
-    for request, setting, wanted in [(1, 6, (ipc.INTEGER, -180)), (2, 17, (ipc.TEXT, b"Brand")), (3, 20, (ipc.INTEGER, 0)),
+    for request, setting, wanted in [(1, 6, (ipc.INTEGER, 90)), (2, 17, (ipc.TEXT, b"Brand")), (3, 20, (ipc.INTEGER, 0)),
                                      (4, 3, (ipc.INTEGER, 1))]:
         answer = ask(c, ipc.get_setting(request, setting))
         check(answer is not None and (answer[3], answer[4]) == wanted, "setting %d after the new start: %s" % (setting, answer))

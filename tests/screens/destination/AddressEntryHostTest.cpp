@@ -15,6 +15,7 @@
 // route summary that follows must name the chosen street and number. Every
 // address that fails is listed with the screens' last word on it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -185,8 +186,14 @@ std::string RunHost(const std::string& aFolder, const std::string& aName, const 
                                 "/data\" --workdir \"" + aFolder + "/work\" --start " + aStart + " --frames " +
                                 std::to_string(aFrames) + " --input \"" + input + "\" >\"" + aFolder + "/" + aName +
                                 ".out\" 2>\"" + err + "\"";
-    if (std::system(command.c_str()) != 0) {
-        aError = aName + ": navhost failed: " + ReadText(err).substr(0, 2000);
+    if (const int status = std::system(command.c_str()); status != 0) {
+        // How it ended and the end of its log: a sanitizer's report or the
+        // host's own complaint comes last, after thousands of lines of trace.
+        const std::string log = ReadText(err);
+        aError = aName + ": navhost failed (" +
+                 (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                    : "signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : -1)) +
+                 "), the last of its log: " + log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
         return std::string();
     }
     return ReadText(err);
