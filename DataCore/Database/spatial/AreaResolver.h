@@ -142,6 +142,12 @@ public:
     // of its passes.
     int32_t iKeepLines = 0;
     bool KeepsLines() const { return iUseRenderCache != 0 || iKeepLines != 0; }
+    // Such a search passes over a kept node whose lines are all shorter
+    // than its distance to the area (none of them can touch it) without
+    // copying its lines out; 0 reads every node (to check that nothing
+    // else changes).
+    int32_t iPassFarNodes = 1;
+    int32_t iNodesPassed = 0;  // since construction: the nodes so passed over
     int32_t iCellNodeCount = 0;
     int32_t iCellNodeNext = 0;
     int32_t iCellFirst = -1, iCellEnd = -1;

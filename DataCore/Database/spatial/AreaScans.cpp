@@ -26,6 +26,26 @@ bool WantsShapes(uint32_t aReadType) {
     return type == KReadShapes || type == KReadShapesAndAttrs;
 }
 
+// True when none of the node's lines can touch the scan's area (see
+// CAreaResolver::iPassFarNodes).
+bool OutOfReach(CData& aData, CAreaResolver& aResolver, const TNodeRec& aNode, int32_t aReadType) {
+    // Only a search's own resolver: the renderer's records its passes node
+    // by node, and a resolver that keeps nothing has no lengths to go by.
+    if (!aResolver.iPassFarNodes || aResolver.iUseRenderCache || !aResolver.KeepsLines()) return false;
+    if (!WantsShapes(uint32_t(aReadType)) || !aData.IsOpen()) return false;
+    const CRenderCache* cache = aData.RenderCache();
+    const int32_t longest = cache ? cache->KeptNodeReach(aNode.iId, uint32_t(aReadType)) : -1;
+    // A length at the top of its field may stand for a longer line.
+    if (longest < 0 || longest >= 0xFF00) return false;
+    TRect area = aResolver.iArea;
+    area.Normalize();
+    // A line cannot reach farther from its end than its length; the margin
+    // covers rounding and the tests' edge rules many times over.
+    const int64_t reach = int64_t(longest) + longest / 8 + 10;
+    if (DistanceToRect(TPoint(aNode.iX, aNode.iY), area) <= reach) return false;
+    ++aResolver.iNodesPassed;
+    return true;
+}
 
 } // namespace
 
@@ -146,7 +166,9 @@ TLineRec* CData::ReadNextCellNodeLines(int32_t* aLineTotal, CAreaResolver& aReso
     const TNodeRec& node = aResolver.iCellNodes[aResolver.iCellLineNode];
     CRenderCache* cache = aResolver.iUseRenderCache ? RenderCache() : nullptr;
     if (!cache || !cache->ReplayLines(aResolver)) {
-        if (node.iId < 0 || DecodeCellNodeLines(aResolver, node, aReadType) < 0) aResolver.iLineCount = 0;
+        if (node.iId < 0 || OutOfReach(*this, aResolver, node, aReadType) ||
+            DecodeCellNodeLines(aResolver, node, aReadType) < 0)
+            aResolver.iLineCount = 0;
         if (cache) cache->RecordLines(aResolver);
     }
     ++aResolver.iCellLineNode;

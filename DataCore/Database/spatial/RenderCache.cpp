@@ -203,6 +203,12 @@ int32_t CRenderCache::FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut
     return kept.iLineCount;
 }
 
+int32_t CRenderCache::KeptNodeReach(int32_t aNode, uint32_t aReadType) const {
+    if (aNode < 0) return -1;
+    const auto found = iKept.find(KeptKey(aNode, aReadType));
+    return found == iKept.end() ? -1 : found->second.iLongest;
+}
+
 bool CRenderCache::FetchNode(int32_t aId, TNodeRec& aOut) const {
     if (aId < 0 || iKeptNodes.empty()) return false;
     const TNodeRec& slot = iKeptNodes[size_t(aId) & (KKeptNodeSlots - 1)];
@@ -332,8 +338,10 @@ void CRenderCache::KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t 
     kept.iLineCount = aCount;
     kept.iFirstPoint = int32_t(iKeptPoints.size());
     kept.iFirstAttr = int32_t(iKeptAttrs.size());
+    kept.iLongest = 0;
     for (int32_t k = 0; k < aCount; ++k) {
         const TLineRec& line = aLines[k];
+        kept.iLongest = std::max<int32_t>(kept.iLongest, line.iLength);
         TLineRec record = line;
         record.iData = nullptr;
         record.iPointAttrs = nullptr;

@@ -57,6 +57,9 @@ public:
     int32_t FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut, int32_t aCapacity, uint32_t aReadType = 8);
     // Keeps the aCount lines aLines of node aNode as the decoder gave them.
     void KeepNodeLines(int32_t aNode, const TLineRec* aLines, int32_t aCount, uint32_t aReadType = 8);
+    // The longest of the kept lines of node aNode for the read type, in
+    // metres (0 for a node of no lines), or -1 when the node is not kept.
+    int32_t KeptNodeReach(int32_t aNode, uint32_t aReadType) const;
     int32_t KeptNodes() const { return int32_t(iKept.size()); }
     // The plain lines of one node (no buffers), as the route and ramp
     // drawing ask for them node by node: -1 when the node is not kept.
@@ -126,6 +129,7 @@ private:
         int32_t iLineCount = 0;
         int32_t iFirstPoint = 0;
         int32_t iFirstAttr = 0;
+        int32_t iLongest = 0;  // the longest line's length
     };
     // Per kept line: 1 a shape buffer (of iCount points), 2 attribute bytes
     // (iCount + 2).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
@@ -150,6 +151,32 @@ TEST_F(AreaScans, NodesAndLinesOfRandomRectanglesMatchBruteForce) {
     }
     EXPECT_EQ(top, 25);
     delete resolver;
+}
+
+// A search's resolver keeps the lines it reads by node and passes over the
+// kept nodes whose lines cannot reach the area: read afresh and then from
+// what was kept, the same lines as the brute force, each once.
+TEST_F(AreaScans, ASearchPassesOverNodesOutOfReachAndMissesNoLine) {
+    std::unique_ptr<CAreaResolver> resolver(new CAreaResolver(&iMap.iData, 0));
+    resolver->iKeepLines = 1;
+    std::mt19937 rng(4);
+    int32_t linesSeen = 0;
+    for (int32_t round = 0; round < 150; ++round) {
+        const TRect area = RandomArea(rng);
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(iMap.iData.BeginAreaScan(area, 0, 1, *resolver), 0);
+            const std::map<TPair, int32_t> lines = ScannedLines(*resolver);
+            std::set<TPair> got;
+            for (const auto& [key, times] : lines) {
+                EXPECT_EQ(times, 1) << key.first << "-" << key.second;
+                got.insert(key);
+            }
+            EXPECT_EQ(got, ExpectedLines(area)) << "round " << round << ", pass " << pass;
+            linesSeen += pass ? int32_t(got.size()) : 0;
+        }
+    }
+    EXPECT_GT(linesSeen, 2000);
+    EXPECT_GT(resolver->iNodesPassed, 1000) << "the kept nodes out of reach are passed over";
 }
 
 TEST_F(AreaScans, ResolverProgressAndEmptyAreas) {
