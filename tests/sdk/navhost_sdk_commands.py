@@ -294,7 +294,6 @@ try:
     expect(rows, "GetResultFromCustomUI|", "-9|")
     expect(rows, "ShowCoordinatesOnMap|%d|%d|" % poi, "0|")
     table("Map display, screens, settings and extensions", rows)
-    time.sleep(1.0)
     check(send("StopApplication|") == "0|", "StopApplication")
     try:
         code = host.wait(timeout=120)
