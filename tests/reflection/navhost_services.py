@@ -150,6 +150,16 @@ try:
     start_state = ipc.parse_feature_state(features_at_start[0])[1] if features_at_start else None
 
     # ---- the settings table through both services
+    settings_file = os.path.join(data, "newsettings.dat")
+
+    def settings_state():
+        try:
+            st = os.stat(settings_file)
+        except OSError:
+            return None
+        return st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns
+
+    before_table = settings_state()
     language = ask(a, ipc.get_setting(1, 1))
     check(language is not None and language[3] == ipc.INTEGER, "Get 1: %s" % (language,))
     cases = [
@@ -197,6 +207,7 @@ try:
     imperial_png = os.path.join(pictures, "navhost-services-imperial.png")
     if before_change:
         shutil.copy(before_change, metric_png)
+    before_round_trip = settings_state()
     answer = ask(a, ipc.set_setting(23, 3, ipc.INTEGER, 0))
     check(answer is not None and answer[4] == 0, "Set 3 = 0: %s" % (answer,))
     after_change = picture_after(last_frame())
@@ -222,15 +233,6 @@ try:
     # file's identity and times changing, not by its time against the
     # clock: a file system stamps files from a coarser clock, so that a
     # save made just after a reading of the clock can carry an earlier time.
-    settings_file = os.path.join(data, "newsettings.dat")
-
-    def settings_state():
-        try:
-            st = os.stat(settings_file)
-        except OSError:
-            return None
-        return st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns
-
     before_set = settings_state()
     ask(a, ipc.set_setting(24, 3, ipc.INTEGER, 1))
     after_set, last_set_frame = settings_state(), last_frame()
@@ -242,7 +244,14 @@ try:
     deadline = time.monotonic() + 120
     while time.monotonic() < deadline and not saved_since(after_set) and last_frame() < last_set_frame + 4800:
         time.sleep(0.2)
-    check(saved_since(before_set), "the settings were saved after the delay")
+    # A save writes nothing when the file already holds the settings' bytes.
+    # When the table's changes were saved before the unit went to imperial
+    # and back (on a fast machine their save is due while the pictures
+    # above are awaited), the save the last change asks for finds them
+    # there: the file, not written since, holds the settings as they are.
+    # (The new start below reads them back either way.)
+    already = settings_state() == before_round_trip and before_round_trip != before_table
+    check(saved_since(before_set) or already, "the settings were saved after the delay")
 
     # ---- the feature service between two peers
     b = connect()
