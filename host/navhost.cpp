@@ -77,7 +77,7 @@ struct TOptions {
     int32_t iScale = 1;
     std::string iGps;
     int32_t iDock = -1;
-    std::vector<long long> iPngAt;
+    std::vector<long long> iPngAt;  // in order once the options are read
 };
 
 TOptions gOptions;
@@ -205,6 +205,9 @@ bool ParseArguments(int aArgc, char** aArgv) {
     }
     if (gOptions.iUser.empty()) gOptions.iUser = gOptions.iData;
     if (gOptions.iWorkdir.empty()) gOptions.iWorkdir = gOptions.iData;
+    // The headless loop walks the list along with the frames (a frame named
+    // twice is pictured twice, as before).
+    std::sort(gOptions.iPngAt.begin(), gOptions.iPngAt.end());
     return true;
 }
 
@@ -213,6 +216,22 @@ std::string AbsolutePath(const std::string& aPath) {
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) return aPath;
     return std::string(cwd) + "/" + aPath;
+}
+
+// One row of RGB565 pixels as 8-bit RGB. A picture's 130,000 pixels went
+// through the address checks one by one, a tenth of a run that pictures
+// every 50th frame: this loop is left uninstrumented, and its caller touches
+// both ends of the row it reads and of the one it writes in checked code.
+__attribute__((no_sanitize("address", "undefined"))) void RgbRow(png_byte* aOut, const uint16_t* aIn,
+                                                                  int32_t aCount) {
+    for (int32_t x = 0; x < aCount; ++x) {
+        const uint32_t v = aIn[x];
+        const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+        aOut[0] = png_byte(r << 3 | r >> 2);
+        aOut[1] = png_byte(g << 2 | g >> 4);
+        aOut[2] = png_byte(b << 3 | b >> 2);
+        aOut += 3;
+    }
 }
 
 // Writes width x height RGB565 pixels as an 8-bit RGB PNG: true when done.
@@ -239,13 +258,12 @@ bool WritePng(const std::string& aPath, const uint16_t* aPixels, int32_t aWidth,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int32_t y = 0; y < aHeight; ++y) {
-            for (int32_t x = 0; x < aWidth; ++x) {
-                const uint32_t v = aPixels[size_t(y) * size_t(aWidth) + size_t(x)];
-                const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-                row[size_t(x) * 3] = png_byte(r << 3 | r >> 2);
-                row[size_t(x) * 3 + 1] = png_byte(g << 2 | g >> 4);
-                row[size_t(x) * 3 + 2] = png_byte(b << 3 | b >> 2);
-            }
+            const uint16_t* in = aPixels + size_t(y) * size_t(aWidth);
+            // The row's ends, read and written where the checks see them.
+            volatile uint16_t ends = uint16_t(in[0] | in[aWidth - 1]);
+            (void)ends;
+            row.front() = row.back() = 0;
+            RgbRow(row.data(), in, aWidth);
             png_write_row(png, row.data());
         }
         png_write_end(png, nullptr);
@@ -404,6 +422,7 @@ int RunHeadless(THost& aHost, const std::vector<THostEvent>& aEvents, const char
     const std::string png = AbsolutePath(gOptions.iPng.empty() ? "navhost.png" : gOptions.iPng);
     size_t next = 0;
     long long shift = 0;
+    size_t picture = 0;  // the first of the --png-at frames not yet reached
     for (aHost.iFrameNumber = 0; aHost.iFrameNumber < frames; ++aHost.iFrameNumber) {
         FeedDue(aHost, aEvents, next, shift);
         if (!aHost.Frame()) {
@@ -411,8 +430,9 @@ int RunHeadless(THost& aHost, const std::vector<THostEvent>& aEvents, const char
             break;
         }
         const long long done = aHost.iFrameNumber + 1;
-        for (long long at : gOptions.iPngAt) {
-            if (at != done) continue;
+        const std::vector<long long>& at = gOptions.iPngAt;
+        for (; picture < at.size() && at[picture] <= done; ++picture) {
+            if (at[picture] != done) continue;
             const std::string path = FramePngPath(png, done);
             if (!aHost.SavePng(path)) return 1;
             std::printf("navhost: frame %lld is in %s\n", done, path.c_str());
@@ -596,6 +616,7 @@ int main(int aArgc, char** aArgv) {
         std::fprintf(stderr, "usage: navhost [--headless] [--data DIR] [--user DIR] [--second DIR] [--size WxH]\n"
                              "               [--model N] [--device-type TEXT] [--start X,Y] [--library PATH]\n"
                              "               [--workdir DIR] [--frames N] [--input FILE] [--png FILE]\n"
+                             "               [--png-at N,N,...]\n"
                              "               [--virtual-time] [--scale N] [--gps FILE|DEVICE|gpsd]\n"
                              "               [--dock none|car|station|tmc]\n");
         return 1;

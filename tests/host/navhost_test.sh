@@ -47,6 +47,29 @@ IN
   # frames answer the first and the third.
   grep -q "command reply: Busy" "$work/err" || fail "no Busy answer"
   [ "$(grep -c "command reply:" "$work/err")" = 3 ] || fail "not three command replies"
+  # Pictures of frames named in any order, one of them twice: each after
+  # its frame, in the frames' order, the one named twice written twice; a
+  # frame past the run's end is never pictured.
+  out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 20 --input "$work/input.txt" \
+        --png "$work/at.png" --png-at 12,5,12,30,1 2>"$work/err") || fail "exit $? with --png-at ($(cat "$work/err"))"
+  [ "$(grep '^navhost: frame' <<<"$out" | sed "s#$work/##")" = "$(printf 'navhost: frame %s\n' \
+      '1 is in at-1.png' '5 is in at-5.png' '12 is in at-12.png' '12 is in at-12.png')" ] ||
+    fail "--png-at 12,5,12,30,1: $(grep '^navhost: frame' <<<"$out")"
+  [ "$(cd "$work" && echo at*.png)" = "at-1.png at-12.png at-5.png at.png" ] || fail "pictures: $(cd "$work" && echo at*.png)"
+  # Each picture is its frame's: that of frame 12 is the screen a run of 12
+  # frames ends on, pixel for pixel.
+  "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 12 --input "$work/input.txt" \
+      --png "$work/twelve.png" >/dev/null 2>"$work/err" || fail "exit $? on 12 frames ($(cat "$work/err"))"
+  PYTHONPATH="$(dirname "$0")/../support" python3 - "$work/at-12.png" "$work/twelve.png" <<'PY' ||
+import sys
+from png_pixels import read
+def pixels(path):
+    w, h, pixel = read(path)
+    return w, h, [pixel(x, y) for y in range(h) for x in range(w)]
+at12, twelve = (pixels(p) for p in sys.argv[1:3])
+assert at12 == twelve, 'the picture of frame 12 is not the screen a 12-frame run ends on'
+PY
+    fail "the pictures of the frames named"
   # A wait holds the events after it until its file exists: with the file
   # there they come, without it the run ends with none of them fed (the
   # frames run all the same).

@@ -155,34 +155,47 @@ try:
         return (reply or b"").decode("utf-8", "replace")
 
     def expect(rows, command, wanted):
-        reply = send(command)
-        ok = reply == wanted if isinstance(wanted, str) else wanted(reply)
-        check(ok, "%r answered %r" % (command, reply))
-        rows.append((command, reply, "ok" if ok else "FAILED"))
-        return reply
+        return expect_all(rows, [(command, wanted)])[0]
+
+    def expect_all(rows, pairs):
+        """Commands whose answers do not depend on each other, sent at once:
+        the navigator's pass over the exchange folder (one a second of its
+        clock) answers them together instead of one a pass."""
+        replies = sdk.send_all(data, [command for command, _ in pairs], "Tester", 4711, sequence[0] + 1, timeout=60)
+        sequence[0] += len(pairs)
+        texts = []
+        for (command, wanted), reply in zip(pairs, replies):
+            check(reply is not None, "a reply to %r" % command[:40])
+            reply = (reply or b"").decode("utf-8", "replace")
+            ok = reply == wanted if isinstance(wanted, str) else wanted(reply)
+            check(ok, "%r answered %r" % (command, reply))
+            rows.append((command, reply, "ok" if ok else "FAILED"))
+            texts.append(reply)
+        return texts
 
     # ---- addresses, postcodes and points
     rows = []
     osm = subprocess.run([osmfacts, extract, "address", STREET, NUMBER], capture_output=True, text=True)
     osm_points = [tuple(int(v) for v in line.split(",")) for line in osm.stdout.split()]
     check(osm_points, "the extract has %s %s" % (STREET, NUMBER))
-    geocode = expect(rows, "Geocode|Monaco|%s|%s|" % (STREET, NUMBER), lambda r: r.startswith("0|"))
+    geocode = expect_all(rows, [
+        ("Geocode|Monaco|%s|%s|" % (STREET, NUMBER), lambda r: r.startswith("0|")),
+        ("GeocodeEx|Monaco|%s|%s|Monaco|" % (STREET, NUMBER), lambda r: r.startswith("0|") and r.endswith("|MCO|")),
+        ("GeocodeExtended||%s|%s|98000|" % (STREET, NUMBER), lambda r: r.startswith(("0|", "-5|"))),
+        ("Geocode|Monaco||4|", "-5|"),
+        ("Geocode|Monaco|%s|10b|" % STREET, "-4|"),
+        ("GeocodeByPostalCode|UK|SW1A 1AA||", "-8|"),
+        ("GeocodeByPostalCode|FR|98000||", "-8|")])[0]
     g = geocode.split("|")
     address = (int(g[1]), int(g[2])) if len(g) > 3 and g[0] == "0" else START
     off = min(metres(address, p) for p in osm_points) if osm_points else 1e9
     # The answer is the house, where the map has it, not the street's line
     # beside it (some 60 m away here).
     check(off < 15, "the geocoded address lies %.0f m from the extract's" % off)
-    rows[-1] = (rows[-1][0], rows[-1][1], "%.0f m from the extract's address" % off)
-    expect(rows, "GeocodeEx|Monaco|%s|%s|Monaco|" % (STREET, NUMBER), lambda r: r.startswith("0|") and r.endswith("|MCO|"))
-    expect(rows, "GeocodeExtended||%s|%s|98000|" % (STREET, NUMBER), lambda r: r.startswith(("0|", "-5|")))
-    expect(rows, "Geocode|Monaco||4|", "-5|")
-    expect(rows, "Geocode|Monaco|%s|10b|" % STREET, "-4|")
-    expect(rows, "GeocodeByPostalCode|UK|SW1A 1AA||", "-8|")
-    expect(rows, "GeocodeByPostalCode|FR|98000||", "-8|")
-    expect(rows, "GetLocationInfo|%d|%d|" % address, lambda r: r.startswith("0|"))
-    expect(rows, "GetLocationInfoEx|%d|%d|" % address, lambda r: r.startswith("0|") and r.count("|") == 8)
-    expect(rows, "GetLocationInfo|-12500|5150000|", "-5|")
+    rows[-7] = (rows[-7][0], rows[-7][1], "%.0f m from the extract's address" % off)
+    expect_all(rows, [("GetLocationInfo|%d|%d|" % address, lambda r: r.startswith("0|")),
+                      ("GetLocationInfoEx|%d|%d|" % address, lambda r: r.startswith("0|") and r.count("|") == 8),
+                      ("GetLocationInfo|-12500|5150000|", "-5|")])
     table("Addresses, postcodes and points", rows)
 
     # ---- routes and the itinerary
@@ -267,15 +280,15 @@ try:
         time.sleep(0.05)
     check(state == "0|1|", "Mp3PlayState answered %r" % state)
     rows.append(("Mp3PlayState|", state, "playing" if state == "0|1|" else "FAILED"))
-    song = expect(rows, "MP3GetSongInfo|", lambda r: r.startswith("0|"))
+    song = expect_all(rows, [("MP3GetSongInfo|", lambda r: r.startswith("0|")),
+                             ("MP3Engine|", "0|1|"),
+                             ("GetMP3Settings|", lambda r: r.startswith("0|") and r.count("|") == 7),
+                             ("SetLinkVolumeToNoise|1|", "0|")])[0]
     title = song.split("|")[1] if song.startswith("0|") else ""
-    expect(rows, "MP3Engine|", "0|1|")
-    expect(rows, "GetMP3Settings|", lambda r: r.startswith("0|") and r.count("|") == 7)
-    expect(rows, "SetLinkVolumeToNoise|1|", "0|")
-    expect(rows, "GetLinkVolumeToNoise|", "0|1|")
-    expect(rows, "GetCurrentSoundVolume|", lambda r: r.startswith("0|"))
-    expect(rows, "PlaySoundFile|../../etc/passwd|1|", "-5|")
-    expect(rows, "PlaySoundChunk|100|", "-5|")
+    expect_all(rows, [("GetLinkVolumeToNoise|", "0|1|"),
+                      ("GetCurrentSoundVolume|", lambda r: r.startswith("0|")),
+                      ("PlaySoundFile|../../etc/passwd|1|", "-5|"),
+                      ("PlaySoundChunk|100|", "-5|")])
     time.sleep(1.5)
     expect(rows, "MP3Pause|", "0|")
     expect(rows, "Mp3PlayState|", "0|2|")
@@ -283,18 +296,19 @@ try:
 
     # ---- the map, screens and settings; the extension
     rows = []
-    expect(rows, "SetNavigatorProperty|2|9|", "-5|")
-    expect(rows, "SetNavigatorProperty|0|1026|", "-3|")
-    expect(rows, "ChangeSetting|6|", "-5|")
-    expect(rows, "ShowCoordinatesOnMap|7.4|43.7|", "-4|")
-    expect(rows, "UseGFFile|../x.gf|", "-5|")
-    expect(rows, "SDKExtension|traffic|Enable()|", lambda r: r in ("0|1|", "-3|"))
-    expect(rows, "SDKExtension|WEATHER|Now()|", "-3|")
+    # Requests the navigator refuses or answers without a change the others
+    # would see.
+    expect_all(rows, [("SetNavigatorProperty|2|9|", "-5|"),
+                      ("SetNavigatorProperty|0|1026|", "-3|"),
+                      ("ChangeSetting|6|", "-5|"),
+                      ("ShowCoordinatesOnMap|7.4|43.7|", "-4|"),
+                      ("UseGFFile|../x.gf|", "-5|"),
+                      ("SDKExtension|traffic|Enable()|", lambda r: r in ("0|1|", "-3|")),
+                      ("SDKExtension|WEATHER|Now()|", "-3|")])
     expect(rows, "SendCallToCustomUI|3|abc|", "-1|")
     expect(rows, "GetResultFromCustomUI|", "-9|")
     expect(rows, "ShowCoordinatesOnMap|%d|%d|" % poi, "0|")
     table("Map display, screens, settings and extensions", rows)
-    time.sleep(1.0)
     check(send("StopApplication|") == "0|", "StopApplication")
     try:
         code = host.wait(timeout=120)

@@ -19,8 +19,12 @@ printf '[RouteStatus]\nDestination="742000,4373500"\n[Features]\n-KFeaturePanelL
 # Finished on the route's summary, then the warning the start stacked it on.
 printf '60 key 13\n' >"$work/input"
 legal_warning_accepted "$work/input" 480x272 62
+# The checks end with the drive's 70th second: a route planned after its
+# fix and before the next counts as planned at 70 s, any later one counts in
+# none. The run stops at 1500 frames, with the fix of 73 s (a second of the
+# drive is 20.4 frames); the frames after it had been a third of the run.
 "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/data" --gps "$work/drive.nmea" \
-    --frames 1800 --input "$work/input" >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
+    --frames 1500 --input "$work/input" >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
 # Each route with the second of the drive of the last fix before it.
 awk '/^CGameEnvironment: fix /{split($3, t, "T"); split(substr(t[2], 1, 8), h, ":"); s = (h[1] - 10) * 3600 + h[2] * 60 + h[3]}
      /^CEnvironmentPlanning: route assigned/{print s}' "$work/err" >"$work/routes"

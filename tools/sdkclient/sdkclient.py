@@ -86,27 +86,42 @@ def fields_of(record):
 def send(data, command, sender="SdkClient", process=None, sequence=1, timeout=30.0):
     """Sends one command (text or bytes) and returns the reply record
     (bytes), or None when no reply came within timeout seconds."""
+    return send_all(data, [command], sender, process, sequence, timeout)[0]
+
+
+def send_all(data, commands, sender="SdkClient", process=None, sequence=1, timeout=30.0):
+    """Sends several commands at once, with the sequence numbers from
+    sequence on, and returns their reply records in the same order (None
+    for one whose reply did not come within timeout seconds). The navigator
+    answers every request it finds in a pass over the folder, in the order
+    it finds them: for commands whose answers do not depend on each other,
+    one pass instead of one each."""
     folder = exchange_folder(data)
     os.makedirs(folder, exist_ok=True)
     if process is None:
         process = os.getpid()
-    record = command if isinstance(command, bytes) else command.encode("utf-8")
-    write_request(folder, sender, process, sequence, record)
+    for i, command in enumerate(commands):
+        record = command if isinstance(command, bytes) else command.encode("utf-8")
+        write_request(folder, sender, process, sequence + i, record)
+    replies = [None] * len(commands)
+    waiting = set(range(len(commands)))
     deadline = time.monotonic() + timeout
-    while True:
-        reply = find_reply(folder, sender, process, sequence)
-        if reply:
-            message, marker = reply
-            text = read_reply(message)
-            for path in (marker, message):
-                try:
-                    os.remove(path)
-                except OSError:
-                    pass
-            return text
-        if time.monotonic() >= deadline:
-            return None
+    while waiting:
+        for i in sorted(waiting):
+            reply = find_reply(folder, sender, process, sequence + i)
+            if reply:
+                message, marker = reply
+                replies[i] = read_reply(message)
+                for path in (marker, message):
+                    try:
+                        os.remove(path)
+                    except OSError:
+                        pass
+                waiting.discard(i)
+        if not waiting or time.monotonic() >= deadline:
+            break
         time.sleep(0.02)
+    return replies
 
 
 def main(argv):

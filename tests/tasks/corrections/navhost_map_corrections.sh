@@ -35,23 +35,28 @@ speeds() {  # the speeds (km/h) of the speed corrections in a user store, in the
     off=$((off + 20 + len))
   done
 }
-run() {  # <data copy> <start> <frames> <input> <png name>
+# run <data copy> <start> <frames> <input> <png name> [<frame>:<png name>...]:
+# the pictures of earlier frames named after the last are taken in the same
+# run (a run of that many frames on a fresh copy ends on the same screen).
+run() {
+  local at= shot
+  for shot in "${@:6}"; do at=${at:+$at,}${shot%%:*}; done
   "$navhost" --headless --virtual-time --data "$work/$1" --workdir "$work/run" --start "$2" \
-    --frames "$3" --input "$inputs/$4" --png "$out/navhost-corrections-$5.png" >"$work/out" 2>"$work/err" ||
-    fail "$5: exit $? ($(tail -3 "$work/err"))"
+    --frames "$3" --input "$inputs/$4" --png "$out/navhost-corrections-$5.png" ${at:+--png-at "$at"} \
+    >"$work/out" 2>"$work/err" || fail "$5: exit $? ($(tail -3 "$work/err"))"
   grep -q "navhost: $3 frames run" "$work/out" || fail "$5: no frames"
   [ -s "$out/navhost-corrections-$5.png" ] || fail "no picture of $5"
+  for shot in "${@:6}"; do
+    mv "$out/navhost-corrections-$5-${shot%%:*}.png" "$out/navhost-corrections-${shot#*:}.png" 2>/dev/null ||
+      fail "no picture of ${shot#*:}"
+  done
 }
 west=741560,4372960 on=741620,4372925
 
 # Blocked: the map point screen with both directions blocked, then the driving view.
 menu_at_corrections
 fresh blocked
-run blocked "$on" 260 block-street.input point-before
-fresh blocked
-run blocked "$on" 290 block-street.input point-blocked
-fresh blocked
-run blocked "$on" 430 block-street.input blocked-driving
+run blocked "$on" 430 block-street.input blocked-driving 260:point-before 290:point-blocked
 grep -aq 'Adding gadget CTask_MapCorrections' "$work/err" || fail "the corrections task never ran"
 grep -aq 'Adding gadget CTask_MapCorrectionsVehicleConditional' "$work/err" || fail "no block/unblock step"
 grep -aq 'Adding gadget CMapShowPoint' "$work/err" || fail "the map point screen never opened"
@@ -71,19 +76,13 @@ fresh oneway
 run oneway "$on" 260 one-way-street.input point-one-way
 grep -aq 'Adding gadget CMapShowPoint' "$work/err" || fail "no map point screen for the one-way street"
 fresh turns
-run turns "$on" 340 crossing-turns.input point-crossing
-fresh turns
-run turns "$on" 370 crossing-turns.input point-crossing-forbidden
-fresh turns
-run turns "$on" 500 crossing-turns.input crossing-saved
+run turns "$on" 500 crossing-turns.input crossing-saved 340:point-crossing 370:point-crossing-forbidden
 [ -s "$work/turns/Monaco/userpatch.dat" ] || fail "the turn restriction was not stored"
 
 # Renamed: the driving view shows the new name, and again after a restart.
 menu_at_corrections
 fresh renamed
-run renamed "$west" 300 rename-street.input name-entry
-fresh renamed
-run renamed "$west" 480 rename-street.input renamed-driving
+run renamed "$west" 480 rename-street.input renamed-driving 300:name-entry
 grep -aq 'Adding gadget CGenericInputGadget' "$work/err" || fail "the name entry never opened"
 [ -s "$work/renamed/Monaco/userpatch.dat" ] || fail "the name was not stored"
 grep -aq 'Rue Neuve' "$work/renamed/Monaco/userpatch.dat" || grep -aq 'Rue neuve' "$work/renamed/Monaco/userpatch.dat" ||
@@ -95,9 +94,7 @@ run renamed "$west" 480 driving-view.input renamed-after-restart
 # restart.
 menu_at_corrections
 fresh segments
-run segments "$west" 360 rename-segments.input segments-browser
-fresh segments
-run segments "$west" 620 rename-segments.input segments-renamed-driving
+run segments "$west" 620 rename-segments.input segments-renamed-driving 360:segments-browser
 grep -aq 'Adding gadget CGenericInputGadget' "$work/err" || fail "no name entry after the segments"
 grep -aq 'Rue Neuve' "$work/segments/Monaco/userpatch.dat" || grep -aq 'Rue neuve' "$work/segments/Monaco/userpatch.dat" ||
   fail "the segments' new name was not stored"
