@@ -405,6 +405,12 @@ void CRasterContext::Clear(int32_t aIndex) {
         }
         return;
     }
+    if (iDepth != 16 && iHeight > 0 && iStride > 0) {
+        // Every row's bytes set whole, so the rows are one run of bytes.
+        const int32_t value = iDepth == 8 ? aIndex : iDepth == 4 ? aIndex * 17 : iDepth == 2 ? aIndex * 85 : 0 - aIndex;
+        std::memset(iPixels, value & 0xFF, size_t(iStride) * size_t(iHeight));
+        return;
+    }
     for (int32_t y = 0; y < iHeight; ++y) {
         uint8_t* row = iPixels + int64_t(y) * iStride;
         switch (iDepth) {
