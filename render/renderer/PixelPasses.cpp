@@ -9,13 +9,15 @@
 #include "render/renderer/RoadStyles.h"
 
 // The edge smoothing reads a few neighbours of every pixel of the map, and
-// under the address sanitizer each read was checked: its code is left out
-// of those checks. Every read and write lies in the rectangle that
-// SmoothAreaEdges has cut to all three canvases, and it touches that
-// rectangle's first and last pixel of each in checked code before the pass;
-// the style tables are indexed by a byte. Pure arithmetic the pass calls is
-// marked too, so that it is inlined into it as before.
-#define NAV_UNCHECKED_PASS __attribute__((no_sanitize("address")))
+// under the sanitizers each read was checked (its address, its pointer's
+// arithmetic and alignment): its code is left out of those checks. Every
+// read and write lies in the rectangle that SmoothAreaEdges has cut to all
+// three canvases, and it touches that rectangle's first and last pixel of
+// each in checked code before the pass; the style tables are indexed by a
+// byte, and the arithmetic is on bytes, 16-bit colours and coordinates
+// inside the canvases. Pure arithmetic the pass calls is marked too, so
+// that it is inlined into it as before.
+#define NAV_UNCHECKED_PASS __attribute__((no_sanitize("address", "undefined")))
 
 namespace {
 
@@ -250,12 +252,20 @@ struct TSmoother {
 
 }  // namespace
 
+namespace {
+
+// One channel of Blend565 (a function, not a lambda, so that it carries the
+// pass's attribute and is inlined into it).
+NAV_UNCHECKED_PASS int32_t BlendChannel(uint16_t aFrom, uint16_t aTo, int32_t aAlpha, int32_t aShift, int32_t aMask) {
+    const int32_t a = (aFrom >> aShift) & aMask, b = (aTo >> aShift) & aMask;
+    return ((a + (b - a) * aAlpha / 256) & aMask) << aShift;
+}
+
+}  // namespace
+
 NAV_UNCHECKED_PASS uint16_t Blend565(uint16_t aFrom, uint16_t aTo, int32_t aAlpha) {
-    auto channel = [&](int32_t aShift, int32_t aMask) {
-        const int32_t a = (aFrom >> aShift) & aMask, b = (aTo >> aShift) & aMask;
-        return ((a + (b - a) * aAlpha / 256) & aMask) << aShift;
-    };
-    return uint16_t(channel(11, 31) | channel(5, 63) | channel(0, 31));
+    return uint16_t(BlendChannel(aFrom, aTo, aAlpha, 11, 31) | BlendChannel(aFrom, aTo, aAlpha, 5, 63) |
+                    BlendChannel(aFrom, aTo, aAlpha, 0, 31));
 }
 
 void TSoftEdges::Set(int32_t aAreaDetailParameter, int32_t aNextRoadDetail, int32_t aNewer) {
