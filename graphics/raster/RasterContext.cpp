@@ -393,12 +393,28 @@ void CRasterContext::SetTextureOrigin(const TPoint& aOrigin) {
 
 void CRasterContext::Clear(int32_t aIndex) {
     if (!iBound) return;
+    if (iDepth == 16 && iHeight > 0 && iStride % 2 == 0) {
+        // The first row pixel by pixel, the others copied from it in blocks
+        // that double: a frame's clear, which the sanitizers checked pixel by
+        // pixel and then at every row's copy.
+        std::fill_n(reinterpret_cast<uint16_t*>(iPixels), iStride / 2, Palette().Colour565(aIndex));
+        for (int64_t done = 1; done < iHeight;) {
+            const int64_t rows = std::min<int64_t>(done, iHeight - done);
+            std::memcpy(iPixels + done * iStride, iPixels, size_t(rows * iStride));
+            done += rows;
+        }
+        return;
+    }
+    if (iDepth != 16 && iHeight > 0 && iStride > 0) {
+        // Every row's bytes set whole, so the rows are one run of bytes.
+        const int32_t value = iDepth == 8 ? aIndex : iDepth == 4 ? aIndex * 17 : iDepth == 2 ? aIndex * 85 : 0 - aIndex;
+        std::memset(iPixels, value & 0xFF, size_t(iStride) * size_t(iHeight));
+        return;
+    }
     for (int32_t y = 0; y < iHeight; ++y) {
         uint8_t* row = iPixels + int64_t(y) * iStride;
         switch (iDepth) {
         case 16:
-            // The first row pixel by pixel, the others copied from it: a
-            // frame's clear, which the sanitizers checked pixel by pixel.
             if (y == 0) std::fill_n(reinterpret_cast<uint16_t*>(row), iStride / 2, Palette().Colour565(aIndex));
             else std::memcpy(row, iPixels, size_t(iStride / 2) * 2);
             break;

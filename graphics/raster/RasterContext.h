@@ -196,6 +196,7 @@ private:
     // Anti-aliasing targets join the projected extreme points by four
     // ellipse quadrants; their pixels get coverage only when asked.
     void DrawProjectedCircle(int32_t aX, int32_t aY, int32_t aRadius, bool aQuadrants, bool aCoverage);
+    void DrawProjectedQuadrants(int32_t aX, int32_t aY, int32_t aRadius, bool aCoverage);
     void DrawEllipseQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, int32_t aSy, int32_t aRx, int32_t aRy,
                              bool aCoverage);
     void WalkProjectedEdge(TPoint aA, TPoint aB, int32_t aInsideX, int32_t aInsideY);
@@ -288,9 +289,19 @@ private:
     // The points of the quadrants drawn without coverage, by radii below
     // KQuadrantShapeSide: every round pen end of a road draws four, and
     // the same few radii come again and again. Each index entry is the
-    // first point in iQuadrantPoints and the count, -1 until computed.
+    // first point in iQuadrantPoints, the count (-1 until computed) and the
+    // first of the shape's rows in iQuadrantRows: for each row from the
+    // centre's (0 to aRy) the least and greatest x of its points (least
+    // above greatest: none), which is all a recording reads.
     static constexpr int32_t KQuadrantShapeSide = 64;
     std::vector<int32_t> iQuadrantIndex;
     std::vector<TPoint> iQuadrantPoints;
-    void QuadrantShape(int32_t aRx, int32_t aRy, int32_t& aFirst, int32_t& aCount);
+    std::vector<int32_t> iQuadrantRows;
+    // The index entry of the shape (its first of three words), computed
+    // at the first call.
+    size_t QuadrantShape(int32_t aRx, int32_t aRy);
+    // A quadrant's rows recorded about (aCx, aCy), flipped by aSx and aSy.
+    void RecordQuadrant(const int32_t* aRows, int32_t aRy, int32_t aCx, int32_t aCy, int32_t aSx, int32_t aSy);
+    // A quadrant beyond the kept shapes, drawn or recorded from its own points.
+    void DrawLargeQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, int32_t aSy, int32_t aRx, int32_t aRy);
 };

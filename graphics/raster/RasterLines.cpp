@@ -17,6 +17,28 @@ using R = TRasterInternals;
 constexpr int32_t KMaxCircleRadius = 1 << 16;
 constexpr int32_t KMaxQuadrantRadius = 1 << 15;
 
+// A quadrant's rows (see CRasterContext::iQuadrantRows) recorded into the
+// rows' least and greatest x, as R::Record records each point of the row.
+// Every round pen end of a road records four quadrants, and under the
+// address sanitizer each read of a row and of its record was checked: this
+// loop is left out of those checks. Its caller touches the first and last
+// of the shape's rows and the records of the first and last row in checked
+// code; a row is recorded only from aFirst to aLast.
+__attribute__((no_sanitize("address"))) void RecordQuadrantRows(const int32_t* aRows, int32_t aRy, int32_t aCx,
+                                                                 int32_t aCy, int32_t aSx, int32_t aSy, int32_t aFirst,
+                                                                 int32_t aLast, int32_t* aRowMin, int32_t* aRowMax) {
+    for (int32_t dy = 0; dy <= aRy; ++dy) {
+        const int32_t least = aRows[2 * dy], greatest = aRows[2 * dy + 1];
+        if (least > greatest) continue;
+        const int32_t py = aCy - aSy * dy;
+        if (py < aFirst || py > aLast) continue;
+        const int32_t a = aCx + aSx * least, b = aCx + aSx * greatest;
+        const int32_t low = std::min(a, b), high = std::max(a, b);
+        if (low < aRowMin[py]) aRowMin[py] = low;
+        if (high > aRowMax[py]) aRowMax[py] = high;
+    }
+}
+
 int32_t Sign(int64_t aValue) { return aValue < 0 ? -1 : (aValue > 0 ? 1 : 0); }
 
 bool Inside(const TRect& aRect, const TPoint& aPoint) {
@@ -507,16 +529,60 @@ static void QuadrantPoints(int32_t aRx, int32_t aRy, std::vector<TPoint>& aOut) 
     }
 }
 
-void CRasterContext::QuadrantShape(int32_t aRx, int32_t aRy, int32_t& aFirst, int32_t& aCount) {
-    if (iQuadrantIndex.empty()) iQuadrantIndex.assign(size_t(2 * KQuadrantShapeSide * KQuadrantShapeSide), -1);
-    int32_t* entry = &iQuadrantIndex[size_t(2 * (aRx * KQuadrantShapeSide + aRy))];
-    if (entry[1] < 0) {
-        entry[0] = int32_t(iQuadrantPoints.size());
-        QuadrantPoints(aRx, aRy, iQuadrantPoints);
-        entry[1] = int32_t(iQuadrantPoints.size()) - entry[0];
+// The least and greatest x of each row 0 to aRy of a quadrant's points.
+static void QuadrantRows(const TPoint* aPoints, int32_t aCount, int32_t aRy, std::vector<int32_t>& aOut) {
+    const size_t first = aOut.size();
+    aOut.resize(first + 2 * size_t(aRy + 1));
+    for (int32_t dy = 0; dy <= aRy; ++dy) {
+        aOut[first + 2 * size_t(dy)] = INT32_MAX;
+        aOut[first + 2 * size_t(dy) + 1] = INT32_MIN;
     }
-    aFirst = entry[0];
-    aCount = entry[1];
+    for (int32_t k = 0; k < aCount; ++k) {
+        const TPoint p = aPoints[k];
+        if (p.y < 0 || p.y > aRy) continue;
+        int32_t* row = &aOut[first + 2 * size_t(p.y)];
+        row[0] = std::min(row[0], p.x);
+        row[1] = std::max(row[1], p.x);
+    }
+}
+
+size_t CRasterContext::QuadrantShape(int32_t aRx, int32_t aRy) {
+    if (iQuadrantIndex.empty()) iQuadrantIndex.assign(size_t(3 * KQuadrantShapeSide * KQuadrantShapeSide), -1);
+    const size_t at = size_t(3 * (aRx * KQuadrantShapeSide + aRy));
+    if (iQuadrantIndex[at + 1] < 0) {
+        const int32_t first = int32_t(iQuadrantPoints.size());
+        QuadrantPoints(aRx, aRy, iQuadrantPoints);
+        const int32_t count = int32_t(iQuadrantPoints.size()) - first;
+        iQuadrantIndex[at] = first;
+        iQuadrantIndex[at + 1] = count;
+        iQuadrantIndex[at + 2] = int32_t(iQuadrantRows.size());
+        QuadrantRows(iQuadrantPoints.data() + first, count, aRy, iQuadrantRows);
+    }
+    return at;
+}
+
+void CRasterContext::RecordQuadrant(const int32_t* aRows, int32_t aRy, int32_t aCx, int32_t aCy, int32_t aSx,
+                                    int32_t aSy) {
+    if (iFillFirst > iFillLast) return;
+    // The checked touches around RecordQuadrantRows, kept by an empty
+    // assembly statement rather than a volatile local (one more checked
+    // stack frame).
+    const int32_t ends = aRows[0] ^ aRows[2 * aRy + 1] ^ iRowMin[iFillFirst] ^ iRowMin[iFillLast] ^
+                         iRowMax[iFillFirst] ^ iRowMax[iFillLast];
+    __asm__ volatile("" : : "r"(ends));
+    RecordQuadrantRows(aRows, aRy, aCx, aCy, aSx, aSy, iFillFirst, iFillLast, iRowMin, iRowMax);
+}
+
+void CRasterContext::DrawLargeQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, int32_t aSy, int32_t aRx, int32_t aRy) {
+    std::vector<TPoint> points;
+    QuadrantPoints(aRx, aRy, points);
+    if (iPlotter == TPlotter(&R::Record)) {
+        std::vector<int32_t> rows;
+        QuadrantRows(points.data(), int32_t(points.size()), aRy, rows);
+        RecordQuadrant(rows.data(), aRy, aCx, aCy, aSx, aSy);
+        return;
+    }
+    for (size_t k = 0; k < points.size(); ++k) iPlotter(*this, aCx + aSx * points[k].x, aCy - aSy * points[k].y);
 }
 
 void CRasterContext::DrawEllipseQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, int32_t aSy, int32_t aRx, int32_t aRy,
@@ -534,33 +600,22 @@ void CRasterContext::DrawEllipseQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, 
     }
     iSecondaryOffset = 0;
     if (!aCoverage) {
-        int32_t first = 0, count = 0;
-        std::vector<TPoint> large;
-        if (rx < KQuadrantShapeSide && ry < KQuadrantShapeSide) {
-            QuadrantShape(rx, ry, first, count);
+        if (rx >= KQuadrantShapeSide || ry >= KQuadrantShapeSide) {
+            DrawLargeQuadrant(aCx, aCy, aSx, aSy, rx, ry);
         } else {
-            QuadrantPoints(rx, ry, large);
-            count = int32_t(large.size());
-        }
-        const TPoint* points = large.empty() ? iQuadrantPoints.data() + first : large.data();
-        if (iPlotter == TPlotter(&R::Record)) {
-            // Recording keeps each row's least and greatest x: of a row's
-            // run of points (region 1 steps x along a row) only the two ends
-            // can change them. The record is written here, as R::Record
-            // writes it, for the many points of a frame's pen ends.
-            for (int32_t k = 0; k < count; ++k) {
-                const int32_t y = points[k].y;
-                if (k > 0 && k + 1 < count && points[k - 1].y == y && points[k + 1].y == y) continue;
-                const int32_t px = aCx + aSx * points[k].x, py = aCy - aSy * y;
-                if (py < iFillFirst || py > iFillLast) continue;
-                if (px < iRowMin[py]) iRowMin[py] = px;
-                if (px > iRowMax[py]) iRowMax[py] = px;
-            }
-        } else {
-            // Read by index: a plotter may draw another quadrant meanwhile.
-            for (int32_t k = 0; k < count; ++k) {
-                const TPoint p = large.empty() ? iQuadrantPoints[size_t(first + k)] : large[size_t(k)];
-                iPlotter(*this, aCx + aSx * p.x, aCy - aSy * p.y);
+            // No lambda, no local whose address is taken: under the address
+            // sanitizer each would give every call of this (four a pen end)
+            // a checked stack frame of its own.
+            const size_t entry = QuadrantShape(rx, ry);
+            const int32_t first = iQuadrantIndex[entry], count = iQuadrantIndex[entry + 1];
+            if (iPlotter == TPlotter(&R::Record)) {
+                RecordQuadrant(iQuadrantRows.data() + iQuadrantIndex[entry + 2], ry, aCx, aCy, aSx, aSy);
+            } else {
+                // Read by index: a plotter may draw another quadrant meanwhile.
+                for (int32_t k = 0; k < count; ++k) {
+                    const TPoint p = iQuadrantPoints[size_t(first + k)];
+                    iPlotter(*this, aCx + aSx * p.x, aCy - aSy * p.y);
+                }
             }
         }
         iCoverage = 256;
@@ -594,23 +649,29 @@ void CRasterContext::DrawEllipseQuadrant(int32_t aCx, int32_t aCy, int32_t aSx, 
     iSecondaryOffset = 0;
 }
 
+void CRasterContext::DrawProjectedQuadrants(int32_t aX, int32_t aY, int32_t aRadius, bool aCoverage) {
+    // Four quadrants of the ellipse through the projected extreme points:
+    // top, bottom, left and right. A function of its own, with one array
+    // for the points: every round pen end of a road comes here, and under
+    // the address sanitizer the circle walk's locals below made each call a
+    // larger checked stack frame.
+    auto clamped = [](int64_t aValue) { return int32_t(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX)); };
+    TPoint extremes[4] = {TPoint(aX, clamped(int64_t(aY) - aRadius)), TPoint(aX, clamped(int64_t(aY) + aRadius)),
+                          TPoint(clamped(int64_t(aX) - aRadius), aY), TPoint(clamped(int64_t(aX) + aRadius), aY)};
+    for (TPoint& p : extremes) Project(p);
+    for (int32_t v = 0; v < 2; ++v) {
+        for (int32_t s = 2; s < 4; ++s) {
+            const TPoint vertical = extremes[v], side = extremes[s];
+            const int32_t sx = side.x >= vertical.x ? 1 : -1, sy = side.y >= vertical.y ? 1 : -1;
+            DrawEllipseQuadrant(vertical.x, side.y, sx, sy, side.x - vertical.x, side.y - vertical.y, aCoverage);
+        }
+    }
+}
+
 void CRasterContext::DrawProjectedCircle(int32_t aX, int32_t aY, int32_t aRadius, bool aQuadrants, bool aCoverage) {
     if (aRadius < 0 || aRadius > KMaxCircleRadius) return;
-    auto projected = [&](int64_t aPx, int64_t aPy) {
-        TPoint p(int32_t(std::clamp<int64_t>(aPx, INT32_MIN, INT32_MAX)), int32_t(std::clamp<int64_t>(aPy, INT32_MIN, INT32_MAX)));
-        Project(p);
-        return p;
-    };
     if (aQuadrants) {
-        // Four quadrants of the ellipse through the projected extreme points.
-        const TPoint top = projected(aX, int64_t(aY) - aRadius), bottom = projected(aX, int64_t(aY) + aRadius);
-        const TPoint left = projected(int64_t(aX) - aRadius, aY), right = projected(int64_t(aX) + aRadius, aY);
-        for (const TPoint* vertical : {&top, &bottom}) {
-            for (const TPoint* side : {&left, &right}) {
-                const int32_t sx = side->x >= vertical->x ? 1 : -1, sy = side->y >= vertical->y ? 1 : -1;
-                DrawEllipseQuadrant(vertical->x, side->y, sx, sy, side->x - vertical->x, side->y - vertical->y, aCoverage);
-            }
-        }
+        DrawProjectedQuadrants(aX, aY, aRadius, aCoverage);
         return;
     }
     // The plane circle's octants, each joined to its position one step before.

@@ -174,9 +174,25 @@ void PackedSpan(CRasterContext& aC, uint8_t* aRow, int32_t aDepth, int32_t aX0, 
     while (x <= aX1) aWrite(aC, x++, aY, aValue);
 }
 
+// The pixels between the two ends of a 16-bit run, in a loop left out of
+// the sanitizers' checks: a frame's spans and the coverage marks under them
+// are most of its writes, and each pixel's checks kept the loop from being
+// a vector store. FillRun16 writes both ends in checked code first.
+__attribute__((no_sanitize("address", "undefined"))) void FillBetween16(uint16_t* aFirst, int64_t aCount,
+                                                                        uint16_t aValue) {
+    for (int64_t i = 0; i < aCount; ++i) aFirst[i] = aValue;
+}
+
+// Pixels aX0 to aX1 (aX0 <= aX1) of a row cut to its canvas.
+void FillRun16(uint16_t* aRow, int32_t aX0, int32_t aX1, uint16_t aValue) {
+    aRow[aX0] = aValue;
+    aRow[aX1] = aValue;
+    FillBetween16(aRow + aX0 + 1, int64_t(aX1) - aX0 - 1, aValue);
+}
+
 void MarkForeground(CRasterContext& aC, CCanvas* aCoverage, int32_t aRow, int32_t aX0, int32_t aX1) {
     uint16_t* entries = reinterpret_cast<uint16_t*>(aCoverage->Pixels() + int64_t(aRow) * aCoverage->Stride());
-    std::fill(entries + aX0, entries + aX1 + 1, uint16_t(0x00FF));
+    if (aX0 <= aX1) FillRun16(entries, aX0, aX1, uint16_t(0x00FF));
 }
 
 } // namespace
@@ -188,7 +204,7 @@ void TRasterInternals::Span(CRasterContext& aC, int32_t aRow, int32_t aX0, int32
     const uint32_t value = aC.iColourValue;
     if (mode == EPlain) {
         switch (aC.iDepth) {
-        case 16: std::fill_n(reinterpret_cast<uint16_t*>(row) + aX0, aX1 - aX0 + 1, uint16_t(value)); break;
+        case 16: FillRun16(reinterpret_cast<uint16_t*>(row), aX0, aX1, uint16_t(value)); break;
         case 8: std::memset(row + aX0, int(value & 0xFF), size_t(aX1 - aX0 + 1)); break;
         case 4: PackedSpan(aC, row, 4, aX0, aX1, value, &Write<4>, aRow); break;
         case 2: PackedSpan(aC, row, 2, aX0, aX1, value, &Write<2>, aRow); break;

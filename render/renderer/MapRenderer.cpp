@@ -747,11 +747,21 @@ int32_t CMapRenderer::PhaseRoadSetup() {
         if (!BeginRaster(*iWork8, companion)) return -1;
         iRaster->Clear(0);
         if (companion && companion->Height() > 0) {
-            // No edge anywhere: the first row set, the others copied from it.
+            // No edge anywhere: the first row set, the others copied from it
+            // (rows with no gap between them in blocks that double).
             uint8_t* const first = companion->Pixels();
+            const int64_t stride = companion->Stride(), height = companion->Height();
             std::fill_n(reinterpret_cast<uint16_t*>(first), companion->Width(), uint16_t(0x00FF));
-            for (int32_t y = 1; y < companion->Height(); ++y)
-                std::memcpy(first + int64_t(y) * companion->Stride(), first, size_t(companion->Width()) * 2);
+            if (stride == int64_t(companion->Width()) * 2) {
+                for (int64_t done = 1; done < height;) {
+                    const int64_t rows = std::min(done, height - done);
+                    std::memcpy(first + done * stride, first, size_t(rows * stride));
+                    done += rows;
+                }
+            } else {
+                for (int64_t y = 1; y < height; ++y)
+                    std::memcpy(first + y * stride, first, size_t(companion->Width()) * 2);
+            }
         }
     }
     CMapRenderCache::TPassSetup setup;
@@ -920,6 +930,11 @@ void CMapRenderer::TakeSnapshot() {
         SmoothPerspective();
     if (!EnsureCanvas(iLastFrame, iTarget->Width(), iTarget->Height(), iTarget->BitsPerPixel())) return;
     const size_t rowBytes = size_t(iTarget->Width()) * size_t(iTarget->BitsPerPixel()) / 8;
+    if (size_t(iLastFrame->Stride()) == rowBytes && size_t(iTarget->Stride()) == rowBytes) {
+        // Rows with no gap between them: one copy.
+        std::memcpy(iLastFrame->Pixels(), iTarget->Pixels(), rowBytes * size_t(iTarget->Height()));
+        return;
+    }
     for (int32_t y = 0; y < iTarget->Height(); ++y)
         std::memcpy(iLastFrame->Pixels() + int64_t(y) * iLastFrame->Stride(),
                     iTarget->Pixels() + int64_t(y) * iTarget->Stride(), rowBytes);

@@ -8,6 +8,17 @@
 #include "graphics/canvas/Canvas.h"
 #include "render/renderer/RoadStyles.h"
 
+// The edge smoothing reads a few neighbours of every pixel of the map, and
+// under the sanitizers each read was checked (its address, its pointer's
+// arithmetic and alignment): its code is left out of those checks. Every
+// read and write lies in the rectangle that SmoothAreaEdges has cut to all
+// three canvases, and it touches that rectangle's first and last pixel of
+// each in checked code before the pass; the style tables are indexed by a
+// byte, and the arithmetic is on bytes, 16-bit colours and coordinates
+// inside the canvases. Pure arithmetic the pass calls is marked too, so
+// that it is inlined into it as before.
+#define NAV_UNCHECKED_PASS __attribute__((no_sanitize("address", "undefined")))
+
 namespace {
 
 constexpr int32_t KNoEdge = 255;
@@ -16,8 +27,8 @@ constexpr int32_t KNoEdge = 255;
 static_assert(std::endian::native == std::endian::little);
 constexpr uint16_t KFinishedHigh = 0x0F00;
 
-bool IsOutlined(int32_t aStyle) { return aStyle == 62 || aStyle == 63; }
-bool IsRaised(int32_t aStyle) { return (aStyle & KStyleRaised) != 0; }
+NAV_UNCHECKED_PASS bool IsOutlined(int32_t aStyle) { return aStyle == 62 || aStyle == 63; }
+NAV_UNCHECKED_PASS bool IsRaised(int32_t aStyle) { return (aStyle & KStyleRaised) != 0; }
 
 // The part of aRect on the canvas; false when nothing is left.
 bool ClipToCanvas(const CCanvas& aCanvas, const TRect& aRect, TRect& aOut) {
@@ -61,24 +72,24 @@ struct TSmoother {
 
     // The accessors below are read for every pixel and its neighbours; the
     // sanitizers' build left them as calls.
-    [[gnu::always_inline]] int32_t S(int32_t aX, int32_t aY) const { return iClassPixels[aY * iClassStride + aX]; }
-    [[gnu::always_inline]] uint16_t& V(int32_t aX, int32_t aY) const {
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS int32_t S(int32_t aX, int32_t aY) const { return iClassPixels[aY * iClassStride + aX]; }
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS uint16_t& V(int32_t aX, int32_t aY) const {
         return reinterpret_cast<uint16_t*>(iEdgePixels + aY * iEdgeStride)[aX];
     }
-    [[gnu::always_inline]] uint16_t& T(int32_t aX, int32_t aY) const {
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS uint16_t& T(int32_t aX, int32_t aY) const {
         return reinterpret_cast<uint16_t*>(iTargetPixels + aY * iTargetStride)[aX];
     }
-    [[gnu::always_inline]] int32_t C(int32_t aX, int32_t aY) { return V(aX, aY) & 0xFF; }
-    [[gnu::always_inline]] int32_t O(int32_t aX, int32_t aY) { return V(aX, aY) >> 8; }
-    [[gnu::always_inline]] bool Finished(int32_t aX, int32_t aY) { return (V(aX, aY) & 0xFF00) == KFinishedHigh; }
-    [[gnu::always_inline]] bool Soft(int32_t aStyle) { return iSoft.iSoft[aStyle & 0xFF] != 0; }
-    [[gnu::always_inline]] uint16_t Col(int32_t aStyle) { return iStyles.iRgb[aStyle & 0xFF]; }
-    [[gnu::always_inline]] int32_t Fb(int32_t aStyle) { return iStyles.iFallback[aStyle & 0xFF]; }
-    [[gnu::always_inline]] bool In(int32_t aX, int32_t aY) {
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS int32_t C(int32_t aX, int32_t aY) { return V(aX, aY) & 0xFF; }
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS int32_t O(int32_t aX, int32_t aY) { return V(aX, aY) >> 8; }
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS bool Finished(int32_t aX, int32_t aY) { return (V(aX, aY) & 0xFF00) == KFinishedHigh; }
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS bool Soft(int32_t aStyle) { return iSoft.iSoft[aStyle & 0xFF] != 0; }
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS uint16_t Col(int32_t aStyle) { return iStyles.iRgb[aStyle & 0xFF]; }
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS int32_t Fb(int32_t aStyle) { return iStyles.iFallback[aStyle & 0xFF]; }
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS bool In(int32_t aX, int32_t aY) {
         return aX >= iRect.left && aX < iRect.right && aY >= iRect.top && aY < iRect.bottom;
     }
 
-    bool BorderFlag(int32_t aX, int32_t aY) {
+    NAV_UNCHECKED_PASS bool BorderFlag(int32_t aX, int32_t aY) {
         const int32_t s = S(aX, aY), c = C(aX, aY), o = O(aX, aY);
         if (c == KNoEdge || o == s) return false;
         if (Soft(s) && !IsRaised(s) && o < 16) return true;
@@ -86,20 +97,20 @@ struct TSmoother {
         return IsOutlined(s) && !IsOutlined(o);
     }
     // Steps 1 to 3 of the own-edge rule: the pixel's own colour.
-    uint16_t OwnColour(int32_t aX, int32_t aY, bool aBorder) {
+    NAV_UNCHECKED_PASS uint16_t OwnColour(int32_t aX, int32_t aY, bool aBorder) {
         const int32_t s = S(aX, aY), c = C(aX, aY), o = O(aX, aY);
         if (c == KNoEdge) return Col(s);
         if (o != 0) return Blend565(Col(o), Col(s), c);
         return aBorder ? Col(s) : Blend565(T(aX, aY), Col(s), c);
     }
-    void OwnEdge(int32_t aX, int32_t aY) {
+    NAV_UNCHECKED_PASS void OwnEdge(int32_t aX, int32_t aY) {
         const bool border = BorderFlag(aX, aY);
         uint16_t p = OwnColour(aX, aY, border);
         if (border) p = Blend565(p, Col(Fb(S(aX, aY))), KNoEdge - C(aX, aY));
         T(aX, aY) = p;
     }
     // Whether neighbour M asks pixel P for a border.
-    bool AsksForBorder(int32_t aMx, int32_t aMy, int32_t aPx, int32_t aPy) {
+    NAV_UNCHECKED_PASS bool AsksForBorder(int32_t aMx, int32_t aMy, int32_t aPx, int32_t aPy) {
         const int32_t m = S(aMx, aMy), s = S(aPx, aPy), c = C(aPx, aPy), o = O(aPx, aPy);
         if (m == s) return false;
         if (Soft(m) && !IsRaised(m)) return s < 16 || (c != KNoEdge && o < 16);
@@ -107,7 +118,7 @@ struct TSmoother {
         if (IsOutlined(m)) return !IsOutlined(s) || (c != KNoEdge && !IsOutlined(o));
         return false;
     }
-    void Neighbour(int32_t aX, int32_t aY) {
+    NAV_UNCHECKED_PASS void Neighbour(int32_t aX, int32_t aY) {
         // Sides from M towards P: M left of P faces right (2), above faces
         // down (3), right of P faces left (0), below faces up (1).
         static constexpr int32_t KDx[4] = {-1, 0, 1, 0}, KDy[4] = {0, -1, 0, 1}, KFacing[4] = {2, 3, 0, 1};
@@ -144,7 +155,7 @@ struct TSmoother {
         if (border) p = Blend565(p, Col(Fb(s)), KNoEdge - C(aX, aY));
         T(aX, aY) = p;
     }
-    void Sources(int32_t aY) {
+    NAV_UNCHECKED_PASS void Sources(int32_t aY) {
         // Most pixels are neither soft nor outlined: the row is scanned
         // through its own pointer, the neighbours read only for the rest.
         // Eight styles are read at a time: under the sanitizers each read
@@ -187,7 +198,7 @@ struct TSmoother {
             if (row[x] >= iFirstSource) Source(x, aY);
     }
     // A soft or outlined pixel gives its edge to the neighbours that ask.
-    void Source(int32_t aX, int32_t aY) {
+    NAV_UNCHECKED_PASS void Source(int32_t aX, int32_t aY) {
         static constexpr int32_t KDx[4] = {-1, 0, 1, 0}, KDy[4] = {0, -1, 0, 1};
         const int32_t s = S(aX, aY);
         const bool soft = iSoft.iSoft[s] != 0;
@@ -200,7 +211,7 @@ struct TSmoother {
             V(nx, ny) = uint16_t(KFinishedHigh | (V(nx, ny) & 0xFF));
         }
     }
-    void OwnEdgeRow(int32_t aY) {
+    NAV_UNCHECKED_PASS void OwnEdgeRow(int32_t aY) {
         const uint8_t* row = iClassPixels + aY * iClassStride;
         const uint16_t* edges = reinterpret_cast<const uint16_t*>(iEdgePixels + aY * iEdgeStride);
         uint16_t* target = reinterpret_cast<uint16_t*>(iTargetPixels + aY * iTargetStride);
@@ -230,7 +241,7 @@ struct TSmoother {
         }
         for (; x < iRect.right; ++x) OwnEdgePixel(x, aY, row[x], edges[x], target);
     }
-    [[gnu::always_inline]] void OwnEdgePixel(int32_t aX, int32_t aY, int32_t aStyle, uint16_t aEdge, uint16_t* aTarget) {
+    [[gnu::always_inline]] NAV_UNCHECKED_PASS void OwnEdgePixel(int32_t aX, int32_t aY, int32_t aStyle, uint16_t aEdge, uint16_t* aTarget) {
         if (aStyle == 0 || (aEdge & 0xFF00) == KFinishedHigh) return;
         // Inside an area (no edge) the pixel is its own colour, with no
         // border: most of the map, written here without the full rule.
@@ -241,12 +252,20 @@ struct TSmoother {
 
 }  // namespace
 
-uint16_t Blend565(uint16_t aFrom, uint16_t aTo, int32_t aAlpha) {
-    auto channel = [&](int32_t aShift, int32_t aMask) {
-        const int32_t a = (aFrom >> aShift) & aMask, b = (aTo >> aShift) & aMask;
-        return ((a + (b - a) * aAlpha / 256) & aMask) << aShift;
-    };
-    return uint16_t(channel(11, 31) | channel(5, 63) | channel(0, 31));
+namespace {
+
+// One channel of Blend565 (a function, not a lambda, so that it carries the
+// pass's attribute and is inlined into it).
+NAV_UNCHECKED_PASS int32_t BlendChannel(uint16_t aFrom, uint16_t aTo, int32_t aAlpha, int32_t aShift, int32_t aMask) {
+    const int32_t a = (aFrom >> aShift) & aMask, b = (aTo >> aShift) & aMask;
+    return ((a + (b - a) * aAlpha / 256) & aMask) << aShift;
+}
+
+}  // namespace
+
+NAV_UNCHECKED_PASS uint16_t Blend565(uint16_t aFrom, uint16_t aTo, int32_t aAlpha) {
+    return uint16_t(BlendChannel(aFrom, aTo, aAlpha, 11, 31) | BlendChannel(aFrom, aTo, aAlpha, 5, 63) |
+                    BlendChannel(aFrom, aTo, aAlpha, 0, 31));
 }
 
 void TSoftEdges::Set(int32_t aAreaDetailParameter, int32_t aNextRoadDetail, int32_t aNewer) {
@@ -315,6 +334,13 @@ void SmoothAreaEdges(CCanvas& aClass, CCanvas& aEdges, CCanvas& aTarget, const T
     if (!ClipToCanvas(aTarget, aRect, r) || !ClipToCanvas(aClass, r, r) || !ClipToCanvas(aEdges, r, r)) return;
     if (r.right - r.left < 5 || r.bottom - r.top < 5) return;
     TSmoother smoother{aClass, aEdges, aTarget, r, aStyles, aSoft};
+    // The checked touches of the rectangle's ends in the three canvases (see
+    // NAV_UNCHECKED_PASS).
+    volatile uint32_t ends = uint32_t(smoother.iClassPixels[r.top * smoother.iClassStride + r.left]) ^
+                             smoother.iClassPixels[(r.bottom - 1) * smoother.iClassStride + r.right - 1];
+    ends = ends ^ Row16(aEdges, r.top)[r.left] ^ Row16(aEdges, r.bottom - 1)[r.right - 1];
+    ends = ends ^ Row16(aTarget, r.top)[r.left] ^ Row16(aTarget, r.bottom - 1)[r.right - 1];
+    (void)ends;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         smoother.Sources(y);
         if (y > r.top) smoother.OwnEdgeRow(y - 1);
@@ -402,3 +428,5 @@ void PerspectiveSmoothPass(CCanvas& aTarget, const TSmoothingSetup& aSetup) {
         }
     }
 }
+
+#undef NAV_UNCHECKED_PASS

@@ -72,6 +72,12 @@ void CopyPicture(CCanvas& aScreen, CCanvas& aPicture, const TPoint& aAt, int32_t
     const int32_t y1 = std::min({aScreen.Height(), aAt.y + aHeight, aAt.y + aPicture.Height()});
     if (x1 <= x0) return;
     const size_t bytes = size_t(x1 - x0) * 2;
+    if (y1 > y0 && size_t(aScreen.Stride()) == bytes && size_t(aPicture.Stride()) == bytes) {
+        // Whole rows of both with no gap between them: one copy.
+        std::memcpy(aScreen.Pixels() + size_t(y0) * bytes, aPicture.Pixels() + size_t(y0 - aAt.y) * bytes,
+                    bytes * size_t(y1 - y0));
+        return;
+    }
     for (int32_t y = y0; y < y1; ++y) {
         const uint8_t* from = aPicture.Pixels() + size_t(y - aAt.y) * aPicture.Stride() + size_t(x0 - aAt.x) * 2;
         std::memcpy(aScreen.Pixels() + size_t(y) * aScreen.Stride() + size_t(x0) * 2, from, bytes);
