@@ -426,7 +426,8 @@ void CMovingMapGadget::DrawMapHiddenView(const TGuidanceFacts& aFacts) {
     if (iFollowingRoute && list) {
         std::string name;
         list->GetRoadName(aFacts.iInstructionIndex, name);
-        iRoadName.CopyZ(name.c_str());
+        Tptr converted;  // the list's UTF-8 as the system's own text
+        iRoadName.CopyFromUtf8(converted, name.c_str());
         TRect t = r;
         if (IsHotspotPresent(KTrafficHeader)) t.right -= 4;
         r.top += height(big);

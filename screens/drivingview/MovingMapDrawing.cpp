@@ -44,7 +44,7 @@ void CMovingMapGadget::TraceGuidance(const TGuidanceFacts& aFacts) {
                   "shown %d m, road \"%s\", lanes %d, junction view %d, low coverage %d, scale %d, 2d %d, hidden %d",
                   int(iFollowingRoute), int(aFacts.iInstructionIndex), int(aFacts.iInstruction.iType), int(set),
                   int(frame), int(aFacts.iDistance), int(iShownDistance == INT32_MAX ? -1 : iShownDistance),
-                  Tbuf<256>(iRoadName).PtrZ(), int(IsLaneGuidanceShown()), int(IsComplexJunctionShown()),
+                  RoadNameUtf8().c_str(), int(IsLaneGuidanceShown()), int(IsComplexJunctionShown()),
                   int(iLowCoverageState), int(*GetActiveScale()), int(SettingsWord(659)), int(IsMapHidden()));
     if (iTracedGuidance == line) return;
     iTracedGuidance = line;
@@ -233,7 +233,9 @@ void CMovingMapGadget::DrawRoadNameBar(const TGuidanceFacts& aFacts) {
     if (iFollowingRoute && list) {
         std::string name;
         list->GetRoadName(aFacts.iInstructionIndex, name);
-        iRoadName.CopyZ(name.c_str());
+        // The list's texts are UTF-8; the bar draws the system's own text.
+        Tptr converted;
+        iRoadName.CopyFromUtf8(converted, name.c_str());
         TTextExtent extent;
         if (ShieldRegionAt(list->GetInstructionPosition(aFacts.iInstructionIndex, 0)))
             DrawTextWithRoadShields(iRoadName.PtrZ(), r, 0, f, 1, iRegion, 0x10002);

@@ -500,6 +500,11 @@ public:
     void DrawRouteBar(int32_t aPlanning);
     void DrawRoadNameBar(const TGuidanceFacts& aFacts);
     const Tdes& RoadNameText() const { return iRoadName; }
+    // The bar's road name as UTF-8 (for the traces).
+    std::string RoadNameUtf8() const {
+        char text[3 * 256 + 1];
+        return iRoadName.ToUtf8(text, int32_t(sizeof text)) > 0 ? std::string(text) : std::string();
+    }
     void DrawMapArea(const TGuidanceFacts& aFacts);
     void DrawMapHiddenView(const TGuidanceFacts& aFacts);
     int32_t DrawJunctionSketch(const TRect& aArrow, int32_t aScale, int32_t aInstruction);

@@ -199,7 +199,11 @@ void CMovingMapGadget::DrawSignpostPanel(const TGuidanceFacts& aFacts, const TSi
     if (IsFeatureEnabled(KFeatureStatusBar) && SettingsWord(KWordSidePanel) && !iTrafficBarShown) r.Move(-9, 0);
     // 7. The largest font in which the text fits one line.
     Tbuf<256> text;
-    text.CopyZ(main.c_str());
+    Tptr converted;
+    // A road name comes from the instruction list in UTF-8, a sign's texts
+    // as the system's own 8-bit bytes.
+    if (content == EContent::ERoadName) text.CopyFromUtf8(converted, main.c_str());
+    else text.CopyZ(main.c_str());
     const int32_t available = shieldRegion ? RectWidth(r) - shieldWidth - 6 : RectWidth(r) - 4;
     TTextExtent measured;
     s = std::max(1, s);

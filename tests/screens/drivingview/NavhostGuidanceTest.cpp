@@ -137,7 +137,7 @@ TEST(NavhostGuidance, AMonacoDriveShowsTheManoeuvreTheRoadAndTheVehicle) {
 
     // Guided: the panel shows an arrow for the manoeuvre and a distance that
     // falls to it; the road-name bar the road the route leads onto there.
-    int32_t guided = 0, rises = 0, arrows = 0, namesRight = 0, named = 0;
+    int32_t guided = 0, rises = 0, arrows = 0, namesRight = 0, named = 0, accented = 0;
     std::vector<int32_t> instructions;
     for (size_t i = 0; i < trace.size(); ++i) {
         const TGuidanceLine& l = trace[i];
@@ -151,6 +151,10 @@ TEST(NavhostGuidance, AMonacoDriveShowsTheManoeuvreTheRoadAndTheVehicle) {
         if (l.iInstruction < int32_t(gRoadNames.size()) && !l.iRoad.empty()) {
             ++named;
             namesRight += l.iRoad == gRoadNames[size_t(l.iInstruction)];
+            // The trace gives the bar's text back in UTF-8: a name the bar
+            // drew from the list's UTF-8 bytes as 8-bit text would come back
+            // with each accented letter as two.
+            accented += l.iRoad == "Rond-Point Sainte-D\xc3\xa9vote";
         }
     }
     ASSERT_GT(guided, 20) << "the route was followed";
@@ -160,6 +164,7 @@ TEST(NavhostGuidance, AMonacoDriveShowsTheManoeuvreTheRoadAndTheVehicle) {
     EXPECT_TRUE(std::is_sorted(instructions.begin(), instructions.end()));
     EXPECT_GT(named, guided / 2);
     EXPECT_EQ(namesRight, named) << "the road-name bar names the instruction's road";
+    EXPECT_GT(accented, 0) << "the bar names the roundabout with its accent, as the extract spells it";
 
     // The pictures as one animated picture.
     std::vector<TAnimationFrame> animation;
