@@ -51,6 +51,18 @@ TEST(ScratchSpace, ArraysPastTheBudgetGoToFilesAndKeepTheirValues) {
         EXPECT_TRUE(moved.empty());
         moved.assign(10, 5);
         EXPECT_EQ(moved[9], 5u);
+
+        // Sized for values written next, in any order: spilled, each one
+        // written reads back after a hand-back.
+        mapwriter::CScratchVector<uint32_t> scattered(&space);
+        scattered.ResizeForOverwrite(1000000);
+        EXPECT_EQ(scattered.size(), 1000000u);
+        for (uint32_t i = 0; i < 1000000; ++i) scattered[(i * 7919u) % 1000000] = i;
+        space.Release();
+        bool placed = true;
+        for (uint32_t i = 0; i < 1000000; ++i) placed &= scattered[(i * 7919u) % 1000000] == i;
+        EXPECT_TRUE(placed);
+        EXPECT_EQ(space.Spills(), 2);
     }
     EXPECT_FALSE(fs::exists(made));
 

@@ -141,6 +141,12 @@ public:
         iSize = 0;
         resize(aCount, aValue);
     }
+    // aCount values, to be written before they are read: not filled first
+    // (a spilled array's pages are then made by those writes alone).
+    void ResizeForOverwrite(size_t aCount) {
+        if (aCount > iCapacity) Reserve(aCount);
+        iSize = aCount;
+    }
     void reserve(size_t aCount) {
         if (aCount > iCapacity) Reserve(aCount);
     }
