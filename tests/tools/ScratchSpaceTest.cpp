@@ -57,10 +57,11 @@ TEST(ScratchSpace, ArraysPastTheBudgetGoToFilesAndKeepTheirValues) {
         mapwriter::CScratchVector<uint32_t> scattered(&space);
         scattered.ResizeForOverwrite(1000000);
         EXPECT_EQ(scattered.size(), 1000000u);
-        for (uint32_t i = 0; i < 1000000; ++i) scattered[(i * 7919u) % 1000000] = i;
+        const auto at = [](uint32_t aI) { return size_t(uint64_t(aI) * 7919 % 1000000); };  // each place once
+        for (uint32_t i = 0; i < 1000000; ++i) scattered[at(i)] = i;
         space.Release();
         bool placed = true;
-        for (uint32_t i = 0; i < 1000000; ++i) placed &= scattered[(i * 7919u) % 1000000] == i;
+        for (uint32_t i = 0; i < 1000000; ++i) placed &= scattered[at(i)] == i;
         EXPECT_TRUE(placed);
         EXPECT_EQ(space.Spills(), 2);
     }
