@@ -147,16 +147,10 @@ public:
         iSize = 0;
         resize(aCount, aValue);
     }
-    // aCount values, to be written before they are read: on the heap not
-    // filled first. A spilled array's new values are written once in order
-    // all the same: the system makes the pages of a file written in order
-    // in batches, and those of one written at random each at a fault of its
-    // own, several times the cost (and makes them again as cheaply once
-    // they are handed back).
+    // aCount values, to be written before they are read: not filled first
+    // (a spilled array's pages are then made by those writes alone).
     void ResizeForOverwrite(size_t aCount) {
         if (aCount > iCapacity) Reserve(aCount);
-        if (iFile >= 0)
-            for (size_t i = iSize; i < aCount; ++i) iData[i] = T();
         iSize = aCount;
     }
     void reserve(size_t aCount) {
