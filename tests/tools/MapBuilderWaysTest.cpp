@@ -1,10 +1,12 @@
 // The map builder's ways as it keeps them until the map is written: the
 // values it checks are refused however far out of range they are, and a
-// second line between the same two points is found among many lines.
+// second line between the same two points is found among many lines,
+// however far after the first it comes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -68,6 +70,45 @@ TEST(MapBuilderWays, EverySecondLineBetweenTwoPointsIsSplitAmongThousands) {
     EXPECT_EQ(builder.Stats().iSplits, KPairs);
     EXPECT_EQ(builder.Stats().iLines, 3 * KPairs);
     EXPECT_EQ(builder.Stats().iNodes, 3 * KPairs);
+}
+
+TEST(MapBuilderWays, SecondLinesAreFoundFarApartAtABusyPointAndBetweenNewPoints) {
+    // A point with seven neighbours, each joined to it twice: the second
+    // ways come long after the first ones, against their direction, with a
+    // thousand other lines between; each gets a point in its middle (the
+    // point then has fourteen lines, as many as a node may).
+    test::TTempFolder folder;
+    mapwriter::TMapBuildOptions options;
+    options.iMaxLineLength = 1000;
+    mapwriter::CMapBuilder builder(options);
+    const int32_t hub = builder.AddPoint(739000, 4373000);
+    std::vector<int32_t> around;
+    for (int32_t k = 0; k < 7; ++k) {
+        around.push_back(builder.AddPoint(739000 + 100 * (k % 3 - 1), 4373000 + 100 * (k / 3 + 1)));
+        mapwriter::TWayDesc way;
+        way.iPoints = {hub, around.back()};
+        builder.AddWay(way);
+    }
+    for (int32_t i = 0; i < 1000; ++i) {
+        mapwriter::TWayDesc way;
+        way.iPoints = {builder.AddPoint(740000 + i * 10, 4372000), builder.AddPoint(740000 + i * 10, 4372005)};
+        builder.AddWay(way);
+    }
+    for (int32_t k = 6; k >= 0; --k) {
+        mapwriter::TWayDesc way;
+        way.iPoints = {around[size_t(k)], hub};
+        builder.AddWay(way);
+    }
+    // A straight road of 7 km, split in halves until each is at most 1 km:
+    // 875 m pieces, most of them between points the splits made.
+    mapwriter::TWayDesc road;
+    road.iPoints = {builder.AddPoint(745000, 4360000), builder.AddPoint(745000, 4366300)};
+    builder.AddWay(road);
+    std::string error;
+    ASSERT_TRUE(builder.Write(folder.Os("map"), "Test", error)) << error;
+    EXPECT_EQ(builder.Stats().iSplits, 7 + 7);
+    EXPECT_EQ(builder.Stats().iLines, 7 * 3 + 1000 + 8);
+    EXPECT_EQ(builder.Stats().iNodes, 1 + 7 * 2 + 2000 + 9);
 }
 
 } // namespace

@@ -51,6 +51,19 @@ TEST(ScratchSpace, ArraysPastTheBudgetGoToFilesAndKeepTheirValues) {
         EXPECT_TRUE(moved.empty());
         moved.assign(10, 5);
         EXPECT_EQ(moved[9], 5u);
+
+        // Sized for values written next, in any order: spilled, each one
+        // written reads back after a hand-back.
+        mapwriter::CScratchVector<uint32_t> scattered(&space);
+        scattered.ResizeForOverwrite(1000000);
+        EXPECT_EQ(scattered.size(), 1000000u);
+        const auto at = [](uint32_t aI) { return size_t(uint64_t(aI) * 7919 % 1000000); };  // each place once
+        for (uint32_t i = 0; i < 1000000; ++i) scattered[at(i)] = i;
+        space.Release();
+        bool placed = true;
+        for (uint32_t i = 0; i < 1000000; ++i) placed &= scattered[at(i)] == i;
+        EXPECT_TRUE(placed);
+        EXPECT_EQ(space.Spills(), 2);
     }
     EXPECT_FALSE(fs::exists(made));
 

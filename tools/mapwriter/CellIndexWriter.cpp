@@ -24,19 +24,31 @@ struct TBuildCell {
     int64_t iReach = 0;        // how far what the cell's items reach passes the rectangle
 };
 
+// An item while the tree is built: its point carried with it, so that the
+// splits of a large index read their items in order instead of looking
+// each one's point up at random among all of them.
+struct TPlaced {
+    int32_t iX = 0, iY = 0;
+    int32_t iItem = 0;  // the input position
+};
+
 struct TLevelBuilder {
     const std::vector<TIndexItem>& iItems;
     int32_t iClassWidth;
     int32_t iMaxLeaf;
     std::vector<TBuildCell> iCells;
     int32_t iDepth = 0;
+    // The level's items, each cell's a range of them, split in place.
+    std::vector<TPlaced> iPlaced;
 
-    int32_t Coord(int32_t aItem, int32_t aAxis) const { return aAxis ? iItems[aItem].iX : iItems[aItem].iY; }
+    using TIt = std::vector<TPlaced>::iterator;
+    static int32_t Coord(const TPlaced& aItem, int32_t aAxis) { return aAxis ? aItem.iX : aItem.iY; }
 
-    bool MixedClasses(const std::vector<int32_t>& aItems) const {
-        if (iClassWidth <= 0) return false;
-        for (int32_t i : aItems)
-            if (iItems[i].iClass != iItems[aItems[0]].iClass) return true;
+    bool MixedClasses(TIt aBegin, TIt aEnd) const {
+        if (iClassWidth <= 0 || aBegin == aEnd) return false;
+        const int32_t first = iItems[size_t(aBegin->iItem)].iClass;
+        for (TIt it = aBegin; it != aEnd; ++it)
+            if (iItems[size_t(it->iItem)].iClass != first) return true;
         return false;
     }
 
@@ -45,25 +57,28 @@ struct TLevelBuilder {
     // near, the lower): items below it go to the lower child. False when
     // all are equal. The nearest changes are where the median's run of
     // equal coordinates begins and ends, so a selection of the median and
-    // one pass find it: no sort at every level of a large index.
-    bool ChooseSplit(std::vector<int32_t>& aItems, int32_t aAxis, int32_t& aSplit, size_t& aDistance) const {
-        if (aItems.size() < 2) return false;
-        const size_t half = aItems.size() / 2;
-        std::nth_element(aItems.begin(), aItems.begin() + std::ptrdiff_t(half), aItems.end(), [&](int32_t a, int32_t b) {
+    // one pass find it: no sort at every level of a large index. (Which
+    // items lie below the split depends on their points alone, not on the
+    // order the selection leaves them in.)
+    bool ChooseSplit(TIt aBegin, TIt aEnd, int32_t aAxis, int32_t& aSplit, size_t& aDistance) const {
+        const size_t count = size_t(aEnd - aBegin);
+        if (count < 2) return false;
+        const size_t half = count / 2;
+        std::nth_element(aBegin, aBegin + std::ptrdiff_t(half), aEnd, [aAxis](const TPlaced& a, const TPlaced& b) {
             const int32_t ca = Coord(a, aAxis), cb = Coord(b, aAxis);
-            return ca != cb ? ca < cb : a < b;
+            return ca != cb ? ca < cb : a.iItem < b.iItem;
         });
-        const int32_t median = Coord(aItems[half], aAxis);
+        const int32_t median = Coord(aBegin[std::ptrdiff_t(half)], aAxis);
         size_t below = 0, upTo = 0;  // items below the median's coordinate, and up to it
         bool above = false;
         int32_t next = 0;  // the least coordinate above the median's
-        for (int32_t i : aItems) {
-            const int32_t c = Coord(i, aAxis);
+        for (TIt it = aBegin; it != aEnd; ++it) {
+            const int32_t c = Coord(*it, aAxis);
             below += c < median;
             upTo += c <= median;
             if (c > median && (!above || c < next)) next = c, above = true;
         }
-        const bool atStart = below > 0, atEnd = upTo < aItems.size();
+        const bool atStart = below > 0, atEnd = upTo < count;
         if (!atStart && !atEnd) return false;
         if (atStart && (!atEnd || half - below <= upTo - half)) {
             aSplit = median;
@@ -75,11 +90,11 @@ struct TLevelBuilder {
         return true;
     }
 
-    int32_t Spread(const std::vector<int32_t>& aItems, int32_t aAxis) const {
+    static int32_t Spread(TIt aBegin, TIt aEnd, int32_t aAxis) {
         int64_t lo = INT64_MAX, hi = INT64_MIN;
-        for (int32_t i : aItems) {
-            lo = std::min<int64_t>(lo, Coord(i, aAxis));
-            hi = std::max<int64_t>(hi, Coord(i, aAxis));
+        for (TIt it = aBegin; it != aEnd; ++it) {
+            lo = std::min<int64_t>(lo, Coord(*it, aAxis));
+            hi = std::max<int64_t>(hi, Coord(*it, aAxis));
         }
         return int32_t(std::min<int64_t>(hi - lo, INT32_MAX));
     }
@@ -92,22 +107,25 @@ struct TLevelBuilder {
                          int64_t(item.iExtent[2]) + 1 - aRect[2], int64_t(item.iExtent[3]) + 1 - aRect[3]});
     }
 
-    int32_t Build(std::vector<int32_t> aItems, int32_t aDepth, const int64_t aRect[4]) {
+    // The cell of the items in [aBegin, aEnd) of iPlaced.
+    int32_t Build(size_t aBegin, size_t aEnd, int32_t aDepth, const int64_t aRect[4]) {
         iDepth = std::max(iDepth, aDepth);
         const int32_t index = int32_t(iCells.size());
         iCells.emplace_back();
         std::copy(aRect, aRect + 4, iCells[size_t(index)].iRect);
-        const bool wantSplit = int32_t(aItems.size()) > iMaxLeaf || MixedClasses(aItems);
+        const TIt begin = iPlaced.begin() + std::ptrdiff_t(aBegin), end = iPlaced.begin() + std::ptrdiff_t(aEnd);
+        const bool wantSplit = int32_t(aEnd - aBegin) > iMaxLeaf || MixedClasses(begin, end);
         if (wantSplit) {
             // The axis of the larger spread first; the other when all items
             // share the first axis's coordinate.
-            const int32_t first = Spread(aItems, 1) >= Spread(aItems, 0) ? 1 : 0;
+            const int32_t first = Spread(begin, end, 1) >= Spread(begin, end, 0) ? 1 : 0;
             for (int32_t axis : {first, 1 - first}) {
                 int32_t split = 0;
                 size_t distance = 0;
-                if (!ChooseSplit(aItems, axis, split, distance)) continue;
-                std::vector<int32_t> lower, upper;
-                for (int32_t i : aItems) (Coord(i, axis) < split ? lower : upper).push_back(i);
+                if (!ChooseSplit(begin, end, axis, split, distance)) continue;
+                const TIt middle =
+                    std::partition(begin, end, [axis, split](const TPlaced& aItem) { return Coord(aItem, axis) < split; });
+                const size_t lowerEnd = aBegin + size_t(middle - begin);
                 // The children's rectangles: the lower part below the split
                 // (y when split at a latitude, x at a longitude).
                 int64_t lowerRect[4], upperRect[4];
@@ -115,8 +133,8 @@ struct TLevelBuilder {
                 std::copy(aRect, aRect + 4, upperRect);
                 lowerRect[axis ? 2 : 3] = split;
                 upperRect[axis ? 0 : 1] = split;
-                const int32_t lowerCell = Build(std::move(lower), aDepth + 1, lowerRect);
-                const int32_t upperCell = Build(std::move(upper), aDepth + 1, upperRect);
+                const int32_t lowerCell = Build(aBegin, lowerEnd, aDepth + 1, lowerRect);
+                const int32_t upperCell = Build(lowerEnd, aEnd, aDepth + 1, upperRect);
                 TBuildCell& cell = iCells[index];
                 cell.iLeaf = false;
                 cell.iAxis = axis;
@@ -126,18 +144,21 @@ struct TLevelBuilder {
                 cell.iReach = std::max(iCells[size_t(lowerCell)].iReach, iCells[size_t(upperCell)].iReach);
                 return index;
             }
-            if (int32_t(aItems.size()) > iMaxLeaf)
+            if (int32_t(aEnd - aBegin) > iMaxLeaf)
                 throw std::invalid_argument("more items at one point than a cell index leaf holds");
         }
         // A leaf: its items by ascending class (then input order).
-        std::sort(aItems.begin(), aItems.end(), [&](int32_t a, int32_t b) {
+        std::vector<int32_t> items;
+        items.reserve(aEnd - aBegin);
+        for (TIt it = begin; it != end; ++it) items.push_back(it->iItem);
+        std::sort(items.begin(), items.end(), [&](int32_t a, int32_t b) {
             if (iClassWidth > 0 && iItems[a].iClass != iItems[b].iClass) return iItems[a].iClass < iItems[b].iClass;
             return a < b;
         });
         TBuildCell& cell = iCells[index];
-        cell.iClass = aItems.empty() || iClassWidth <= 0 ? 0 : iItems[aItems[0]].iClass;
-        for (int32_t i : aItems) cell.iReach = std::max(cell.iReach, ReachOf(i, aRect));
-        cell.iItems = std::move(aItems);
+        cell.iClass = items.empty() || iClassWidth <= 0 ? 0 : iItems[items[0]].iClass;
+        for (int32_t i : items) cell.iReach = std::max(cell.iReach, ReachOf(i, aRect));
+        cell.iItems = std::move(items);
         return index;
     }
 
@@ -161,7 +182,7 @@ TCellIndex WriteCellIndex(const std::vector<TIndexItem>& aItems, const int32_t a
     if (aMaxLeaf < 1) throw std::invalid_argument("a cell index leaf must hold an item");
     if (aClassWidth < 0 || aClassWidth > 32) throw std::invalid_argument("class width outside 0..32");
     if (aRect[0] >= aRect[2] || aRect[1] >= aRect[3]) throw std::invalid_argument("empty index rectangle");
-    std::vector<int32_t> byLevel[KIndexLevels];
+    std::vector<TPlaced> byLevel[KIndexLevels];
     const int64_t bounds[4] = {aRect[0], aRect[1], aRect[2], aRect[3]};
     for (size_t i = 0; i < aItems.size(); ++i) {
         const TIndexItem& item = aItems[i];
@@ -170,17 +191,19 @@ TCellIndex WriteCellIndex(const std::vector<TIndexItem>& aItems, const int32_t a
             throw std::invalid_argument("index item outside the rectangle");
         if (aClassWidth > 0 && (item.iClass < 0 || (aClassWidth < 32 && (uint32_t(item.iClass) >> aClassWidth) != 0)))
             throw std::invalid_argument("class does not fit its width");
-        byLevel[item.iLevel].push_back(int32_t(i));
+        byLevel[item.iLevel].push_back(TPlaced{item.iX, item.iY, int32_t(i)});
     }
 
     TCellIndex index;
     std::vector<TLevelBuilder> levels;
     levels.reserve(KIndexLevels);
     for (int32_t level = 0; level < KIndexLevels; ++level) {
-        levels.push_back(TLevelBuilder{aItems, aClassWidth, aMaxLeaf, {}, 0});
-        if (byLevel[level].empty()) continue;
-        levels.back().Build(byLevel[level], 1, bounds);
-        levels.back().NumberItems(0, index.iOrder);
+        levels.push_back(TLevelBuilder{aItems, aClassWidth, aMaxLeaf, {}, 0, std::move(byLevel[level])});
+        TLevelBuilder& builder = levels.back();
+        if (builder.iPlaced.empty()) continue;
+        builder.Build(0, builder.iPlaced.size(), 1, bounds);
+        std::vector<TPlaced>().swap(builder.iPlaced);
+        builder.NumberItems(0, index.iOrder);
     }
 
     // Cell numbers: each level's tree breadth first, so that the two

@@ -42,6 +42,7 @@
 #include "tools/mapwriter/TurnRestrictions.h"
 #include "tools/mapwriter/WayStore.h"
 
+
 namespace mapwriter {
 
 namespace {
@@ -217,60 +218,44 @@ std::vector<TFaceDesc> FacesOfAreas(const std::vector<TAreaDesc>& aAreas, int32_
     return faces;
 }
 
-// A set of point pairs (the two ends of a line, in either order): one word
-// a pair in an open table, a fraction of a tree's nodes on a large map.
+// A set of point pairs (the two ends of a line, in either order), kept at
+// the lower point: for each point the last pair added there, and each pair
+// the one added there before it. A pair is looked for among the few of its
+// point, which the ways that use the point have added, mostly just before:
+// an open table of all pairs was read at random, a miss of the cache (and,
+// spilled, of the resident pages) at nearly every look once the map is
+// large.
 class CPairSet {
 public:
-    explicit CPairSet(CScratchSpace* aSpace) : iSpace(aSpace), iSlots(aSpace) {}
-    // false when the pair was there.
-    bool Insert(int32_t aA, int32_t aB) {
-        if ((iCount + 1) * 4 > iSlots.size() * 3) Grow();
-        const uint64_t key = Key(aA, aB);
-        uint64_t& slot = iSlots[Slot(key)];
-        if (slot == key) return false;
-        slot = key;
-        ++iCount;
-        return true;
-    }
+    // Points up to aPoints to begin with (more as they come).
+    CPairSet(CScratchSpace* aSpace, size_t aPoints) : iLast(aSpace, aPoints, -1), iPairs(aSpace) {}
     bool Contains(int32_t aA, int32_t aB) const {
-        const uint64_t key = Key(aA, aB);
-        return !iSlots.empty() && iSlots[Slot(key)] == key;
+        const uint32_t low = std::min(uint32_t(aA), uint32_t(aB)), high = std::max(uint32_t(aA), uint32_t(aB));
+        if (low >= iLast.size()) return false;
+        for (int32_t k = iLast[low]; k >= 0; k = iPairs[size_t(k)].iBefore)
+            if (iPairs[size_t(k)].iHigh == high) return true;
+        return false;
     }
-
-private:
-    static constexpr uint64_t KEmpty = UINT64_MAX;  // no pair of points is this
-    static uint64_t Key(int32_t aA, int32_t aB) {
-        // By value: std::minmax of two temporaries hands back references to
-        // them, gone by the next line.
-        const uint32_t a = uint32_t(aA), b = uint32_t(aB);
-        return uint64_t(std::min(a, b)) << 32 | std::max(a, b);
+    // Adds a pair that is not there yet.
+    void Insert(int32_t aA, int32_t aB) {
+        const uint32_t low = std::min(uint32_t(aA), uint32_t(aB)), high = std::max(uint32_t(aA), uint32_t(aB));
+        if (iPairs.size() >= size_t(INT32_MAX)) throw std::length_error("too many lines");
+        if (low >= iLast.size()) iLast.resize(std::max<size_t>(size_t(low) + 1, iLast.size() * 2), -1);
+        iPairs.push_back(TPair{high, iLast[low]});
+        iLast[low] = int32_t(iPairs.size()) - 1;
     }
-    // The key's slot, or the empty one where it would go.
-    size_t Slot(uint64_t aKey) const {
-        const size_t mask = iSlots.size() - 1;
-        size_t i = size_t((aKey * 0x9E3779B97F4A7C15ull) >> 24) & mask;
-        while (iSlots[i] != aKey && iSlots[i] != KEmpty) i = (i + 1) & mask;
-        return i;
-    }
-    void Grow() {
-        CScratchVector<uint64_t> old = std::move(iSlots);
-        iSlots = CScratchVector<uint64_t>(iSpace, std::max<size_t>(64, old.size() * 2), KEmpty);
-        for (uint64_t key : old)
-            if (key != KEmpty) iSlots[Slot(key)] = key;
-    }
-
-public:
     void Release() {
-        iSlots.Release();
-        iCount = 0;
+        iLast.Release();
+        iPairs.Release();
     }
 
 private:
-    CScratchSpace* iSpace;
-    // A power of two, at most three quarters full: a large map's table is
-    // read at random, and the smaller it is the fewer pages that takes.
-    CScratchVector<uint64_t> iSlots;
-    size_t iCount = 0;
+    struct TPair {
+        uint32_t iHigh = 0;    // the higher point
+        int32_t iBefore = -1;  // the pair added before at the lower point, -1 none
+    };
+    CScratchVector<int32_t> iLast;  // by point: the last pair there, -1 none
+    CScratchVector<TPair> iPairs;
 };
 
 struct TRawLine {
@@ -870,7 +855,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // Way by way, each way's lines in order, a line's pieces before the
     // next line.
     CLineStore lines(&iSpace);
-    CPairSet pairs(&iSpace);
+    CPairSet pairs(&iSpace, iPoints.size());
     std::vector<TRawLine> pending;
     for (size_t w = 0; w < iWays.size(); ++w) {
         const std::span<const int32_t> pts = wayPoints[w];
@@ -1135,7 +1120,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
             ++firstRecord[size_t(nodeOfItem[size_t(itemOfPoint[size_t(p)])]) + 1];
     for (size_t n = 1; n < firstRecord.size(); ++n) firstRecord[n] += firstRecord[n - 1];
-    CScratchVector<TRecord> records(&iSpace, firstRecord.back(), TRecord());
+    // Every record is written once below: the table is not filled first
+    // (a large map's spills, and each page filled, handed back and written
+    // again would cost a fault more).
+    CScratchVector<TRecord> records(&iSpace);
+    records.ResizeForOverwrite(firstRecord.back());
     {
         CScratchVector<uint32_t> filled(&iSpace);
         filled.append(firstRecord.begin(), firstRecord.end() - 1);

@@ -80,7 +80,7 @@ std::string CScratchSpace::MakeFolder() {
     throw std::runtime_error("cannot make a scratch folder in " + parent.string());
 }
 
-void* CScratchSpace::Map(size_t aBytes, int& aFile) {
+void* CScratchSpace::Map(size_t aBytes, int& aFile, bool aAtRandom) {
     std::unique_lock<std::mutex> lock(iMutex);
     if (iFolder.empty()) iFolder = MakeFolder();
     const std::string path = iFolder + "/array" + std::to_string(iFiles++);
@@ -102,9 +102,13 @@ void* CScratchSpace::Map(size_t aBytes, int& aFile) {
         ::close(file);
         throw std::runtime_error("cannot map scratch file in " + iFolder + ": " + Reason(error));
     }
-    // Read in the pages asked for only, not their neighbours as well: an
-    // array read at random would otherwise bring in sixteen pages a read.
-    ::madvise(data, aBytes, MADV_RANDOM);
+    // An array read at random has the pages asked for only, not their
+    // neighbours as well (a read would bring in sixteen pages, or more),
+    // at a cost: each page is made, read or written again one fault at a
+    // time. The others, read and written in order, have them in batches:
+    // their first writes, and a pass over what was handed back, cost a
+    // small part of that.
+    if (aAtRandom) ::madvise(data, aBytes, MADV_RANDOM);
     iMappings.emplace_back(data, aBytes);
     ++iSpills;
     aFile = file;
@@ -112,13 +116,13 @@ void* CScratchSpace::Map(size_t aBytes, int& aFile) {
     return data;
 }
 
-void* CScratchSpace::Grow(void* aData, size_t aOld, size_t aBytes, int aFile) {
+void* CScratchSpace::Grow(void* aData, size_t aOld, size_t aBytes, int aFile, bool aAtRandom) {
     std::lock_guard<std::mutex> lock(iMutex);
     const int room = ::posix_fallocate(aFile, 0, off_t(aBytes));
     if (room != 0) throw std::runtime_error("no room for scratch files in " + iFolder + ": " + Reason(room));
     void* data = ::mremap(aData, aOld, aBytes, MREMAP_MAYMOVE);
     if (data == MAP_FAILED) throw std::runtime_error("cannot map scratch file in " + iFolder + ": " + Reason(errno));
-    ::madvise(data, aBytes, MADV_RANDOM);
+    if (aAtRandom) ::madvise(data, aBytes, MADV_RANDOM);
     for (auto& mapping : iMappings)
         if (mapping.first == aData) mapping = {data, aBytes};
     return data;

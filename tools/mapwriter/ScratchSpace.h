@@ -46,9 +46,10 @@ public:
     // A file of aBytes mapped into memory; throws std::runtime_error with a
     // message that names the folder when the file cannot be made or the
     // disk holds no room for it.
-    void* Map(size_t aBytes, int& aFile);
+    // aAtRandom: the array is read at random (Map says what follows).
+    void* Map(size_t aBytes, int& aFile, bool aAtRandom);
     // The mapping grown to aBytes (it may move).
-    void* Grow(void* aData, size_t aOld, size_t aBytes, int aFile);
+    void* Grow(void* aData, size_t aOld, size_t aBytes, int aFile, bool aAtRandom);
     void Unmap(void* aData, size_t aBytes, int aFile);
 
     // The folder made, empty before the first spill.
@@ -87,6 +88,11 @@ public:
     CScratchVector() = default;
     explicit CScratchVector(CScratchSpace* aSpace) : iSpace(aSpace) {}
     CScratchVector(CScratchSpace* aSpace, size_t aCount, const T& aValue) : iSpace(aSpace) { assign(aCount, aValue); }
+    // An array read at random (a hashed table), spilled or about to be.
+    CScratchVector(CScratchSpace* aSpace, size_t aCount, const T& aValue, bool aAtRandom)
+        : iSpace(aSpace), iAtRandom(aAtRandom) {
+        assign(aCount, aValue);
+    }
     ~CScratchVector() { Free(); }
     CScratchVector(const CScratchVector&) = delete;
     CScratchVector& operator=(const CScratchVector&) = delete;
@@ -141,6 +147,12 @@ public:
         iSize = 0;
         resize(aCount, aValue);
     }
+    // aCount values, to be written before they are read: not filled first
+    // (a spilled array's pages are then made by those writes alone).
+    void ResizeForOverwrite(size_t aCount) {
+        if (aCount > iCapacity) Reserve(aCount);
+        iSize = aCount;
+    }
     void reserve(size_t aCount) {
         if (aCount > iCapacity) Reserve(aCount);
     }
@@ -156,10 +168,10 @@ private:
     void Reserve(size_t aCount) {
         const size_t bytes = aCount * sizeof(T);
         if (iFile >= 0) {
-            iData = static_cast<T*>(iSpace->Grow(iData, iCapacity * sizeof(T), bytes, iFile));
+            iData = static_cast<T*>(iSpace->Grow(iData, iCapacity * sizeof(T), bytes, iFile, iAtRandom));
         } else if (iSpace && iSpace->ShouldSpill(bytes)) {
             int file = -1;
-            T* mapped = static_cast<T*>(iSpace->Map(bytes, file));
+            T* mapped = static_cast<T*>(iSpace->Map(bytes, file, iAtRandom));
             if (iSize) std::memcpy(static_cast<void*>(mapped), iData, iSize * sizeof(T));
             std::free(iData);
             iSpace->Held(-ptrdiff_t(iCapacity * sizeof(T)));
@@ -188,6 +200,7 @@ private:
         iSize = std::exchange(aOther.iSize, 0);
         iCapacity = std::exchange(aOther.iCapacity, 0);
         iFile = std::exchange(aOther.iFile, -1);
+        iAtRandom = aOther.iAtRandom;
     }
 
     CScratchSpace* iSpace = nullptr;
@@ -195,6 +208,7 @@ private:
     size_t iSize = 0;
     size_t iCapacity = 0;
     int iFile = -1;  // the scratch file once spilled
+    bool iAtRandom = false;
 };
 
 // Lists of values (the points of each way, of each line) one after the
@@ -249,7 +263,7 @@ private:
     size_t Slot(uint64_t aKey) const { return mapwriter::IdSlot(iSlots, aKey); }
     void Grow() {
         CScratchVector<TSlot> old = std::move(iSlots);
-        iSlots = CScratchVector<TSlot>(iSpace, std::max<size_t>(1024, old.size() * 2), TSlot());
+        iSlots = CScratchVector<TSlot>(iSpace, std::max<size_t>(1024, old.size() * 2), TSlot(), true);
         for (const TSlot& slot : old)
             if (slot.iKey != 0) iSlots[Slot(slot.iKey)] = slot;
     }
