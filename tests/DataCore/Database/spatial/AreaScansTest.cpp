@@ -54,6 +54,16 @@ protected:
         return out;
     }
 
+    // The lines of one scan, each of which must come once.
+    std::set<TPair> LinesEachOnce(CAreaResolver& aResolver) {
+        std::set<TPair> got;
+        for (const auto& [key, times] : ScannedLines(aResolver)) {
+            EXPECT_EQ(times, 1) << key.first << "-" << key.second;
+            got.insert(key);
+        }
+        return got;
+    }
+
     // The lines of one scan, checking every returned line on the way.
     std::map<TPair, int32_t> ScannedLines(CAreaResolver& aResolver) {
         std::map<TPair, int32_t> out;
@@ -130,12 +140,7 @@ TEST_F(AreaScans, NodesAndLinesOfRandomRectanglesMatchBruteForce) {
 
         // Lines: each once, exactly those whose shape touches the area.
         ASSERT_EQ(iMap.iData.BeginAreaScan(area, 0, 1, *resolver), 0);
-        const std::map<TPair, int32_t> lines = ScannedLines(*resolver);
-        std::set<TPair> got;
-        for (const auto& [key, times] : lines) {
-            EXPECT_EQ(times, 1) << key.first << "-" << key.second;
-            got.insert(key);
-        }
+        const std::set<TPair> got = LinesEachOnce(*resolver);
         EXPECT_EQ(got, ExpectedLines(area)) << "round " << round;
         linesSeen += int32_t(got.size());
     }
@@ -165,12 +170,7 @@ TEST_F(AreaScans, ASearchPassesOverNodesOutOfReachAndMissesNoLine) {
         const TRect area = RandomArea(rng);
         for (int32_t pass = 0; pass < 2; ++pass) {
             ASSERT_EQ(iMap.iData.BeginAreaScan(area, 0, 1, *resolver), 0);
-            const std::map<TPair, int32_t> lines = ScannedLines(*resolver);
-            std::set<TPair> got;
-            for (const auto& [key, times] : lines) {
-                EXPECT_EQ(times, 1) << key.first << "-" << key.second;
-                got.insert(key);
-            }
+            const std::set<TPair> got = LinesEachOnce(*resolver);
             EXPECT_EQ(got, ExpectedLines(area)) << "round " << round << ", pass " << pass;
             linesSeen += pass ? int32_t(got.size()) : 0;
         }
