@@ -63,6 +63,8 @@ bool ReadHostEvents(const std::string& aPath, std::vector<THostEvent>& aOut, std
             event.iKind = THostEvent::EWait;
             std::getline(words >> std::ws, event.iText);
             ok = !event.iText.empty();
+        } else if (kind == "end") {
+            event.iKind = THostEvent::EEnd;
         } else {
             return Fail(aError, lineNumber, "unknown event kind \"" + kind + "\"");
         }

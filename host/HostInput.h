@@ -6,7 +6,7 @@
 #include <vector>
 
 struct THostEvent {
-    enum EKind { EKey, EKeyDown, EKeyUp, EChar, EDown, EMove, EUp, EWheel, ECommand, EMainMenu, EWait };
+    enum EKind { EKey, EKeyDown, EKeyUp, EChar, EDown, EMove, EUp, EWheel, ECommand, EMainMenu, EWait, EEnd };
     int64_t iFrame = 0;
     EKind iKind = EKey;
     int32_t iA = 0;  // key, character, x, step

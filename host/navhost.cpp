@@ -370,7 +370,8 @@ public:
             case THostEvent::EWheel: b->Wheel(aEvent.iA); break;
             case THostEvent::ECommand: b->SendCommand(aEvent.iText.c_str(), &gReply, 0); break;
             case THostEvent::EMainMenu: b->ShowMainMenu(); break;
-            case THostEvent::EWait: break;
+            case THostEvent::EWait:
+            case THostEvent::EEnd: break;
             }
         });
     }
@@ -397,16 +398,27 @@ public:
 // Feeds the events due before aHost's frame. A wait whose file is missing
 // holds the events after it: each frame it waits moves them one frame later
 // (aShift), so that they keep their distances from the moment it ended.
-void FeedDue(THost& aHost, const std::vector<THostEvent>& aEvents, size_t& aNext, long long& aShift) {
+// Feeds the events due before this frame; false once an end is due (the
+// run stops before the frame). A wait whose file is missing holds the
+// events after it, and moves them a frame later for each frame it holds;
+// when it is over the host says at which frame, so that a script can tell
+// how far its later events (and an end) moved.
+bool FeedDue(THost& aHost, const std::vector<THostEvent>& aEvents, size_t& aNext, long long& aShift) {
     while (aNext < aEvents.size() && aEvents[aNext].iFrame + aShift <= aHost.iFrameNumber) {
         const THostEvent& event = aEvents[aNext];
-        if (event.iKind == THostEvent::EWait && access(event.iText.c_str(), F_OK) != 0) {
-            aShift = aHost.iFrameNumber + 1 - event.iFrame;
-            return;
+        if (event.iKind == THostEvent::EWait) {
+            if (access(event.iText.c_str(), F_OK) != 0) {
+                aShift = aHost.iFrameNumber + 1 - event.iFrame;
+                return true;
+            }
+            std::printf("navhost: the wait for %s is over at frame %lld\n", event.iText.c_str(), aHost.iFrameNumber);
+            std::fflush(stdout);
         }
+        if (event.iKind == THostEvent::EEnd) return false;
         aHost.Feed(event);
         ++aNext;
     }
+    return true;
 }
 
 // The picture of frame aFrame beside aPng: "drive.png" -> "drive-200.png".
@@ -424,7 +436,7 @@ int RunHeadless(THost& aHost, const std::vector<THostEvent>& aEvents, const char
     long long shift = 0;
     size_t picture = 0;  // the first of the --png-at frames not yet reached
     for (aHost.iFrameNumber = 0; aHost.iFrameNumber < frames; ++aHost.iFrameNumber) {
-        FeedDue(aHost, aEvents, next, shift);
+        if (!FeedDue(aHost, aEvents, next, shift)) break;
         if (!aHost.Frame()) {
             ++aHost.iFrameNumber;
             break;
@@ -530,7 +542,7 @@ int RunWindow(THost& aHost, const std::vector<THostEvent>& aEvents) {
     long long shift = 0;
     for (aHost.iFrameNumber = 0; running; ++aHost.iFrameNumber) {
         if (gOptions.iFrames >= 0 && aHost.iFrameNumber >= gOptions.iFrames) break;
-        FeedDue(aHost, aEvents, next, shift);
+        if (!FeedDue(aHost, aEvents, next, shift)) break;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             switch (event.type) {

@@ -83,6 +83,25 @@ PY
     want=$([ $wait_for = go ] && echo 2 || echo 1)
     [ "$replies" = "$want" ] || fail "waiting for $wait_for: $replies command replies, not $want"
   done
+  # An end stops the run before its frame, and moves with the events a
+  # wait held: the file made while the frames run (the host says at which
+  # frame the wait was over), the run ends as far past it as written.
+  printf '2 wait %s\n3 command PING|\n9 end\n' "$work/go" >"$work/end.txt"
+  out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 20 --input "$work/end.txt" \
+        --png "$work/end.png" 2>"$work/err") || fail "exit $? with an end ($(cat "$work/err"))"
+  grep -q "navhost: 9 frames run" <<<"$out" || fail "an end at 9: $(grep 'frames run' <<<"$out")"
+  grep -q "navhost: the wait for $work/go is over at frame 2\$" <<<"$out" || fail "the wait's end: $out"
+  rm -f "$work/later"
+  printf '2 wait %s\n3 command PING|\n9 end\n' "$work/later" >"$work/end.txt"
+  rm -f "$work/end-6.png"
+  ( until [ -e "$work/end-6.png" ]; do sleep 0.05; done; touch "$work/later" ) &
+  out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 100000000 \
+        --input "$work/end.txt" --png "$work/end.png" --png-at 6 2>"$work/err") || fail "exit $? with a held end ($(cat "$work/err"))"
+  wait
+  over=$(sed -n "s|^navhost: the wait for $work/later is over at frame \([0-9]*\)$|\1|p" <<<"$out")
+  [ -n "$over" ] && [ "$over" -ge 6 ] || fail "the held wait: $out"
+  grep -q "navhost: $((over + 7)) frames run" <<<"$out" || fail "a held end: over at $over, $(grep 'frames run' <<<"$out")"
+  [ "$(grep -c "command reply:" "$work/err")" = 1 ] || fail "a held end: the command's reply"
   ;;
 missing-pack)
   mkdir -p "$work/user"

@@ -33,6 +33,8 @@ run() {  # <name> <debug settings> <frames> <events...>
   frames=$((frames + 3))
   if [ -n "${awaited:-}" ]; then
     awaited_run "$name" "$frames"
+  elif [ -n "${ready:-}" ]; then
+    held_run "$name" "$frames"
   else
     NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/voice.wav" NAV_AUDIO_MUSIC_CAPTURE="$work/$name/capture.wav" \
       "$navhost" --headless --virtual-time --data "$work/$name/data" --workdir "$work/$name/data" --frames "$frames" \
@@ -48,10 +50,20 @@ run() {  # <name> <debug settings> <frames> <events...>
 # (at least FRAMES frames, the picture of that frame its mark) until the
 # function named in $awaited holds for a copy of its output (what the run's
 # checks look for), two minutes of real time at most, and is then stopped
-# through the command interface. With $ready naming a function too, the
-# file "ready" of the run's folder is made once that function holds for the
-# output so far: an input line "<frame> wait <that file>" holds the events
-# after it until then (a tap on a button the stand-in's answers make).
+# through the command interface. With $ready naming functions too, the
+# file "ready-<function>" of the run's folder is made once that function
+# holds for the output so far, each in turn (make_ready): an input line
+# "<frame> wait <that file>" holds the events after it until then (a key
+# or a tap on what the stand-in's answers make).
+make_ready() {
+  local name=$1 r
+  for r in ${ready:-}; do
+    [ -e "$work/$name/ready-$r" ] && continue
+    cp "$work/$name/err" "$work/$name/seen/err"
+    "$r" "$work/$name/seen" && touch "$work/$name/ready-$r"
+    return
+  done
+}
 awaited_run() {
   local name=$1 frames=$2 i reached=1
   printf 'SDK=true\n' >>"$work/$name/data/DebugSettings.ini"
@@ -61,10 +73,7 @@ awaited_run() {
   nav=$!
   mkdir -p "$work/$name/seen"
   for i in $(seq 1200); do
-    if [ -n "${ready:-}" ] && [ ! -e "$work/$name/ready" ]; then
-      cp "$work/$name/err" "$work/$name/seen/err"
-      "$ready" "$work/$name/seen" && touch "$work/$name/ready"
-    fi
+    make_ready "$name"
     if [ -e "$out/music-$name-$frames.png" ]; then
       cp "$work/$name/err" "$work/$name/seen/err"
       "$awaited" "$work/$name/seen" && { reached=0; break; }
@@ -81,6 +90,36 @@ awaited_run() {
   mv "$work/$name/seen/err" "$work/$name/err"
   grep -q "navhost: frame $frames is in" "$work/$name/out" || fail "$name: frame $frames never ran"
   [ $reached = 0 ] || echo "$name: what the checks wait for did not come within two minutes"
+}
+# held_run NAME FRAMES: a run of FRAMES frames whose events wait for the
+# stand-in's answers ($ready, as in awaited_run): its end is an input event
+# too, which moves with the events the waits held, so that the run goes as
+# many frames past them as written (what it shows at its end is the
+# navigator's own screens, which close when left alone).
+held_run() {
+  local name=$1 frames=$2 i over at
+  printf '%s end\n' "$frames" >>"$work/$name/input"
+  mkdir -p "$work/$name/seen"
+  NAV_AUDIO=sink NAV_AUDIO_CAPTURE="$work/$name/voice.wav" NAV_AUDIO_MUSIC_CAPTURE="$work/$name/capture.wav" \
+    "$navhost" --headless --virtual-time --data "$work/$name/data" --workdir "$work/$name/data" --frames 100000000 \
+    --input "$work/$name/input" --png "$out/music-$name.png" >"$work/$name/out" 2>"$work/$name/err" &
+  nav=$!
+  for i in $(seq 1200); do
+    kill -0 "$nav" 2>/dev/null || break
+    make_ready "$name"
+    sleep 0.1
+  done
+  if kill -0 "$nav" 2>/dev/null; then
+    kill "$nav"
+    fail "$name: the stand-in's answers did not come within two minutes ($(ls "$work/$name" | grep '^ready-' | tr '\n' ' '))"
+  fi
+  wait "$nav" || fail "$name: exit $? ($(tail -3 "$work/$name/err"))"
+  nav=
+  # The end moved as far as the last wait held the events.
+  over=$(sed -n 's/^navhost: the wait for .* is over at frame \([0-9]*\)$/\1/p' "$work/$name/out" | tail -1)
+  at=$(awk '$2 == "wait" && $1 > f { f = $1 } END { print f }' "$work/$name/input")
+  [ -n "$over" ] || fail "$name: a wait was never over"
+  grep -q "navhost: $((frames + over - at)) frames run" "$work/$name/out" || fail "$name: not every frame ran"
 }
 # The last description of the shown screen.
 last() { awk '/^screen description:$/ { d = "" } { d = d $0 "\n" } END { printf "%s", d }' "$1" | tr -d '\0'; }
@@ -295,19 +334,32 @@ awaited=linked run ipod "$settings_ipod" 400 "0 mainmenu"
 # The iPod's songs, fetched a page at a time from its database.
 listed() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CBrowseMP3$' &&
            [ "$(last "$1/err" | grep -a -c '=S=\(Amber Blue 001\|Harbour Echo 002\|Ocean Harbour 003\)$')" = 3 ]; }
-awaited=listed run ipod-browse "$settings_ipod" 460 "0 mainmenu" "400 key 52"
+# The keys of the later runs wait for the link (and a choice in a list for
+# the list): the stand-in answers in real time, the navigator runs on its
+# virtual clock, so that how many frames its answers take depends on the
+# machine's load.
+awaited=listed ready=linked run ipod-browse "$settings_ipod" 460 "0 mainmenu" "399 wait $work/ipod-browse/ready-linked" \
+  "400 key 52"
 # A song of the iPod started from the list, then the music menu again
 # (the link already up) and its Now playing: the song's title as the
 # iPod tells it.
 playing() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' &&
             last "$1/err" | grep -aq '^song=S=Amber Blue 001$'; }
-awaited=playing run ipod-playing "$settings_ipod" 660 "0 mainmenu" "400 key 52" "440 key 13" "480 mainmenu" \
-  "580 down 80 250" "581 up 80 250"
+awaited=playing ready="linked listed" run ipod-playing "$settings_ipod" 660 "0 mainmenu" \
+  "399 wait $work/ipod-playing/ready-linked" "400 key 52" "439 wait $work/ipod-playing/ready-listed" "440 key 13" \
+  "480 mainmenu" "580 down 80 250" "581 up 80 250"
 # An audio book of the iPod: chosen from the audio books, then Now playing
 # from the music menu: the chapter buttons at both ends of the row, the
 # book's three chapters asked for one by one, and NEXTCHAP moving on to the
 # second (the iPod tells the change).
-book=("0 mainmenu" "400 key 54" "440 key 13" "480 mainmenu" "580 down 80 250" "581 up 80 250")
+# book_events RUN: those events for the run RUN, each key waiting for the
+# stand-in's answers it needs (ready="linked books_listed ...").
+books_listed() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CBrowseMP3$' &&
+                 last "$1/err" | grep -aq '^text=S=Book of Tides$'; }
+book_events() {
+  book=("0 mainmenu" "399 wait $work/$1/ready-linked" "400 key 54" "439 wait $work/$1/ready-books_listed" "440 key 13"
+        "480 mainmenu" "580 down 80 250" "581 up 80 250")
+}
 # The chapters come from the stand-in in real time, a request after the
 # other: the book's runs wait for them.
 chaphot() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") }
@@ -316,7 +368,8 @@ chaphot() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") }
 chapters_known() { [ "$(bookstate "$1/err")" = "song=S=Book of Tides chapter=I=1 chapters=I=3 " ] &&
                    [ -n "$(chaphot "$1/err" NEXTCHAP)" ] && [ -n "$(chaphot "$1/err" PREVCHAP)" ]; }
 bookstate() { last "$1" | grep -a '^song=S=\|^chapter=I=\|^chapters=I=' | tr '\n' ' '; }
-awaited=chapters_known run ipod-book "$settings_ipod" 900 "${book[@]}"
+book_events ipod-book
+awaited=chapters_known ready="linked books_listed" run ipod-book "$settings_ipod" 900 "${book[@]}"
 read -r cx cy <<<"$(chaphot "$work/ipod-book/err" NEXTCHAP)"
 [ -n "${cx:-}" ] || fail "ipod book: no NEXTCHAP button"
 [ -n "$(chaphot "$work/ipod-book/err" PREVCHAP)" ] || fail "ipod book: no PREVCHAP button"
@@ -326,8 +379,9 @@ chapter_moved() { [ "$(bookstate "$1/err")" = "song=S=Book of Tides chapter=I=2 
                   grep -aq '^flash_msg=S=Next chapter$' "$1/err" && grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log"; }
 # The tap waits for the chapters as the book's run did: under load the
 # stand-in's answers come frames later than they did there.
-awaited=chapter_moved ready=chapters_known run ipod-chapter "$settings_ipod" 1020 "${book[@]}" \
-  "899 wait $work/ipod-chapter/ready" "900 down $cx $cy" "901 up $cx $cy"
+book_events ipod-chapter
+awaited=chapter_moved ready="linked books_listed chapters_known" run ipod-chapter "$settings_ipod" 1020 "${book[@]}" \
+  "899 wait $work/ipod-chapter/ready-chapters_known" "900 down $cx $cy" "901 up $cx $cy"
 [ "$(bookstate "$work/ipod-chapter/err")" = "song=S=Book of Tides chapter=I=2 chapters=I=3 " ] ||
   fail "ipod chapter: $(bookstate "$work/ipod-chapter/err")"
 grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod chapter: no message"
@@ -335,13 +389,17 @@ grep -aq '^flash_msg=S=Next chapter$' "$work/ipod-chapter/err" || fail "ipod cha
 # close the speed dialog.
 read -r ox oy <<<"$(hot "$work/ipod-book/err" BOT_2)"
 [ -n "${ox:-}" ] || fail "ipod speed: no Options button"
-# The options are the navigator's own screens (no answer of the stand-in
-# to wait for), and close when left alone: these runs keep their frames.
-run ipod-options "$settings_ipod" 960 "${book[@]}" "900 down $ox $oy" "901 up $ox $oy"
+# The options are the navigator's own screens, and close when left alone:
+# these runs keep their frames past the book's (held_run).
+book_events ipod-options
+ready="linked books_listed chapters_known" run ipod-options "$settings_ipod" 960 "${book[@]}" \
+  "899 wait $work/ipod-options/ready-chapters_known" "900 down $ox $oy" "901 up $ox $oy"
 last "$work/ipod-options/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Options$' || fail "ipod speed: no options"
 read -r dx dy <<<"$(hot "$work/ipod-options/err" BOT_1)"
 [ -n "${dx:-}" ] || fail "ipod speed: the options have no first button"
-run ipod-speed "$settings_ipod" 1020 "${book[@]}" "900 down $ox $oy" "901 up $ox $oy" "960 down $dx $dy" "961 up $dx $dy"
+book_events ipod-speed
+ready="linked books_listed chapters_known" run ipod-speed "$settings_ipod" 1020 "${book[@]}" \
+  "899 wait $work/ipod-speed/ready-chapters_known" "900 down $ox $oy" "901 up $ox $oy" "960 down $dx $dy" "961 up $dx $dy"
 last "$work/ipod-speed/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CAudioBookSpeeds$' ||
   fail "ipod speed: $(last "$work/ipod-speed/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
 grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log" || fail "ipod chapter: no next-chapter command"
