@@ -1,6 +1,9 @@
 #include "device/language/LanguageHandler.h"
 
 #include <cstring>
+#include <new>
+#include <string>
+#include <utility>
 
 #include "device/language/StringNames.h"
 #include "foundation/active/Memory.h"
@@ -70,6 +73,7 @@ TLanguageHandler::~TLanguageHandler() {
 }
 
 int32_t TLanguageHandler::Load(const void*, const uint8_t* aImage, int32_t aSize) {
+    iFound.clear();  // the answers were the old table's
     int32_t n = LoadLanguageStrings(aImage, aSize, iMainTable, iMainBuffer, iMainCount);
     iLoaded = 1;
     return n;
@@ -115,8 +119,7 @@ const void* TLanguageHandler::ExtraSource(int32_t aTable) const {
     return aTable >= 0 && aTable < 4 ? iExtraSources[aTable] : nullptr;
 }
 
-int32_t TLanguageHandler::FindStringIndex(const char* aText) const {
-    if (!aText) return -1;
+int32_t TLanguageHandler::SearchText(const char* aText) const {
     const Tptr text(aText);
     // Only the numbers that have names are searched, and only as far as the
     // loaded table reaches.
@@ -125,6 +128,25 @@ int32_t TLanguageHandler::FindStringIndex(const char* aText) const {
         if (CompareCaseless(Tptr(iMainTable[i]), text) == 0) return i;
     }
     return -1;
+}
+
+int32_t TLanguageHandler::FindStringIndex(const char* aText) const {
+    if (!aText) return -1;
+    // A described screen asks for every text it draws, in every frame it
+    // draws: the same few dozen texts again and again, each a search of
+    // thousands. The answers are kept by the text's bytes until the table
+    // changes; a screen of changing texts (a clock, a distance) cannot make
+    // the memo grow without bound. Out of memory, the search answers alone.
+    try {
+        std::string key(aText);
+        if (const auto kept = iFound.find(key); kept != iFound.end()) return kept->second;
+        const int32_t found = SearchText(aText);
+        if (iFound.size() >= KFoundKept) iFound.clear();
+        iFound.emplace(std::move(key), found);
+        return found;
+    } catch (const std::bad_alloc&) {
+        return SearchText(aText);
+    }
 }
 
 const char* TLanguageHandler::FindStringName(const char* aText) const {

@@ -11,6 +11,8 @@
 // numbers start at 14815. Every lookup that misses gives the empty text.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/text/StringPool.h"
 
@@ -77,6 +79,8 @@ public:
 private:
     int32_t LoadExtra(int32_t aTable, const void* aSource, const uint8_t* aImage, int32_t aSize);
     const char* ExtraString(int32_t aTable, int32_t aIndex) const;
+    // FindStringIndex's search of the table, without the memo.
+    int32_t SearchText(const char* aText) const;
 
     int32_t iLoaded = 0;
     char* iMainBuffer = nullptr;
@@ -87,4 +91,7 @@ private:
     CStringPool iPool{0};  // base 0 gives the first pooled number, 14815
     const void* iExtraSources[4] = {};
     int32_t iMainCount = 0;  // what String may index
+    // FindStringIndex's answers by text, for the main table as loaded.
+    static constexpr size_t KFoundKept = 4096;
+    mutable std::unordered_map<std::string, int32_t> iFound;
 };
