@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "device/language/StringNames.h"
@@ -38,6 +39,11 @@ void FreeTable(char**& aTable, char*& aBuffer, int32_t& aCount) {
 
 } // namespace
 
+struct TLanguageHandler::TFoundTexts {
+    static constexpr size_t KKept = 4096;
+    std::unordered_map<std::string, int32_t> iByText;
+};
+
 int32_t LoadLanguageStrings(const uint8_t* aImage, int32_t aSize, char**& aTable, char*& aBuffer,
                             int32_t& aCount) {
     if (!aImage || aSize < 4 || aImage[0] != KLanguageImageVersion) return 0;
@@ -68,12 +74,13 @@ int32_t LoadLanguageStrings(const uint8_t* aImage, int32_t aSize, char**& aTable
 TLanguageHandler::TLanguageHandler() = default;
 
 TLanguageHandler::~TLanguageHandler() {
+    delete iFound;
     FreeTable(iMainTable, iMainBuffer, iMainCount);
     for (int32_t t = 0; t < 4; ++t) FreeTable(iExtraTables[t], iExtraBuffers[t], iExtraCounts[t]);
 }
 
 int32_t TLanguageHandler::Load(const void*, const uint8_t* aImage, int32_t aSize) {
-    iFound.clear();  // the answers were the old table's
+    if (iFound) iFound->iByText.clear();  // the answers were the old table's
     int32_t n = LoadLanguageStrings(aImage, aSize, iMainTable, iMainBuffer, iMainCount);
     iLoaded = 1;
     return n;
@@ -138,11 +145,13 @@ int32_t TLanguageHandler::FindStringIndex(const char* aText) const {
     // changes; a screen of changing texts (a clock, a distance) cannot make
     // the memo grow without bound. Out of memory, the search answers alone.
     try {
+        if (!iFound) iFound = new TFoundTexts;
+        std::unordered_map<std::string, int32_t>& kept = iFound->iByText;
         std::string key(aText);
-        if (const auto kept = iFound.find(key); kept != iFound.end()) return kept->second;
+        if (const auto at = kept.find(key); at != kept.end()) return at->second;
         const int32_t found = SearchText(aText);
-        if (iFound.size() >= KFoundKept) iFound.clear();
-        iFound.emplace(std::move(key), found);
+        if (kept.size() >= TFoundTexts::KKept) kept.clear();
+        kept.emplace(std::move(key), found);
         return found;
     } catch (const std::bad_alloc&) {
         return SearchText(aText);

@@ -11,8 +11,6 @@
 // numbers start at 14815. Every lookup that misses gives the empty text.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 
 #include "foundation/text/StringPool.h"
 
@@ -91,7 +89,8 @@ private:
     CStringPool iPool{0};  // base 0 gives the first pooled number, 14815
     const void* iExtraSources[4] = {};
     int32_t iMainCount = 0;  // what String may index
-    // FindStringIndex's answers by text, for the main table as loaded.
-    static constexpr size_t KFoundKept = 4096;
-    mutable std::unordered_map<std::string, int32_t> iFound;
+    // FindStringIndex's answers by text, for the main table as loaded (made
+    // at the first lookup; kept out of this header, which many files read).
+    struct TFoundTexts;
+    mutable TFoundTexts* iFound = nullptr;
 };
