@@ -101,7 +101,7 @@ int32_t CDebugSettings::GetBool(const char* aSection, const char* aKey, int32_t*
 int32_t CDebugSettings::GetBoolAsLoaded(const char* aSection, const char* aKey, int32_t* aOut) {
     const char* found = FindValue(aSection, aKey);
     if (!found) return 0;
-    // Read as GetBool always read it: through a 31-character copy.
+    // Read as GetBool always read it: through a copy in a 32-character buffer.
     Tbuf<32> value;
     value.CopyZ(found);
     *aOut = IsTrue(value.PtrZ()) ? 1 : 0;
