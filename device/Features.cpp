@@ -21,7 +21,7 @@ bool LookupOverride(const char* aKey, int32_t* aValue) {
     char key[KMaxSettingsKey + 1];
     std::strncpy(key, aKey, KMaxSettingsKey);
     key[KMaxSettingsKey] = 0;
-    return CDebugSettings::GetBool("Features", key, aValue) != 0;
+    return CDebugSettings::GetBoolAsLoaded("Features", key, aValue) != 0;
 }
 
 bool IsValid(int32_t aFeature) { return aFeature >= 0 && aFeature < KFeatureCount; }
@@ -69,6 +69,10 @@ void CPNDFeatures::Reload() {
 }
 
 void CPNDFeatures::ApplyOverrides() {
+    // The file's time once for the pass: asked at each of its lookups (one
+    // or two a feature, three passes a start) it was most of a start's
+    // looks at the file system.
+    CDebugSettings::Refresh();
     for (int32_t n = 0; n < KFeatureCount; ++n) {
         const char* name = KFeatureNames[n];
         if (!*name) continue;

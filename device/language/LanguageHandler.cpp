@@ -1,6 +1,10 @@
 #include "device/language/LanguageHandler.h"
 
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "device/language/StringNames.h"
 #include "foundation/active/Memory.h"
@@ -35,6 +39,11 @@ void FreeTable(char**& aTable, char*& aBuffer, int32_t& aCount) {
 
 } // namespace
 
+struct TLanguageHandler::TFoundTexts {
+    static constexpr size_t KKept = 4096;
+    std::unordered_map<std::string, int32_t> iByText;
+};
+
 int32_t LoadLanguageStrings(const uint8_t* aImage, int32_t aSize, char**& aTable, char*& aBuffer,
                             int32_t& aCount) {
     if (!aImage || aSize < 4 || aImage[0] != KLanguageImageVersion) return 0;
@@ -65,11 +74,13 @@ int32_t LoadLanguageStrings(const uint8_t* aImage, int32_t aSize, char**& aTable
 TLanguageHandler::TLanguageHandler() = default;
 
 TLanguageHandler::~TLanguageHandler() {
+    delete iFound;
     FreeTable(iMainTable, iMainBuffer, iMainCount);
     for (int32_t t = 0; t < 4; ++t) FreeTable(iExtraTables[t], iExtraBuffers[t], iExtraCounts[t]);
 }
 
 int32_t TLanguageHandler::Load(const void*, const uint8_t* aImage, int32_t aSize) {
+    if (iFound) iFound->iByText.clear();  // the answers were the old table's
     int32_t n = LoadLanguageStrings(aImage, aSize, iMainTable, iMainBuffer, iMainCount);
     iLoaded = 1;
     return n;
@@ -115,8 +126,7 @@ const void* TLanguageHandler::ExtraSource(int32_t aTable) const {
     return aTable >= 0 && aTable < 4 ? iExtraSources[aTable] : nullptr;
 }
 
-int32_t TLanguageHandler::FindStringIndex(const char* aText) const {
-    if (!aText) return -1;
+int32_t TLanguageHandler::SearchText(const char* aText) const {
     const Tptr text(aText);
     // Only the numbers that have names are searched, and only as far as the
     // loaded table reaches.
@@ -125,6 +135,27 @@ int32_t TLanguageHandler::FindStringIndex(const char* aText) const {
         if (CompareCaseless(Tptr(iMainTable[i]), text) == 0) return i;
     }
     return -1;
+}
+
+int32_t TLanguageHandler::FindStringIndex(const char* aText) const {
+    if (!aText) return -1;
+    // A described screen asks for every text it draws, in every frame it
+    // draws: the same few dozen texts again and again, each a search of
+    // thousands. The answers are kept by the text's bytes until the table
+    // changes; a screen of changing texts (a clock, a distance) cannot make
+    // the memo grow without bound. Out of memory, the search answers alone.
+    try {
+        if (!iFound) iFound = new TFoundTexts;
+        std::unordered_map<std::string, int32_t>& kept = iFound->iByText;
+        std::string key(aText);
+        if (const auto at = kept.find(key); at != kept.end()) return at->second;
+        const int32_t found = SearchText(aText);
+        if (kept.size() >= TFoundTexts::KKept) kept.clear();
+        kept.emplace(std::move(key), found);
+        return found;
+    } catch (const std::bad_alloc&) {
+        return SearchText(aText);
+    }
 }
 
 const char* TLanguageHandler::FindStringName(const char* aText) const {

@@ -77,6 +77,8 @@ public:
 private:
     int32_t LoadExtra(int32_t aTable, const void* aSource, const uint8_t* aImage, int32_t aSize);
     const char* ExtraString(int32_t aTable, int32_t aIndex) const;
+    // FindStringIndex's search of the table, without the memo.
+    int32_t SearchText(const char* aText) const;
 
     int32_t iLoaded = 0;
     char* iMainBuffer = nullptr;
@@ -87,4 +89,8 @@ private:
     CStringPool iPool{0};  // base 0 gives the first pooled number, 14815
     const void* iExtraSources[4] = {};
     int32_t iMainCount = 0;  // what String may index
+    // FindStringIndex's answers by text, for the main table as loaded (made
+    // at the first lookup; kept out of this header, which many files read).
+    struct TFoundTexts;
+    mutable TFoundTexts* iFound = nullptr;
 };

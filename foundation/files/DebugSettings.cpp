@@ -77,12 +77,16 @@ uint32_t CDebugSettings::FileTime() {
     return FileModifiedTime(path, &seconds) == 0 ? uint32_t(seconds) : 0;
 }
 
-int32_t CDebugSettings::GetString(const char* aSection, const char* aKey, Tdes& aOut) {
+void CDebugSettings::Refresh() {
     uint32_t time = FileTime();
     if (time > gLastLoad) {
         gLastLoad = time;
         Load();
     }
+}
+
+int32_t CDebugSettings::GetString(const char* aSection, const char* aKey, Tdes& aOut) {
+    Refresh();
     const char* value = FindValue(aSection, aKey);
     if (!value) return 0;
     aOut.CopyZ(value);
@@ -90,8 +94,16 @@ int32_t CDebugSettings::GetString(const char* aSection, const char* aKey, Tdes& 
 }
 
 int32_t CDebugSettings::GetBool(const char* aSection, const char* aKey, int32_t* aOut) {
+    Refresh();
+    return GetBoolAsLoaded(aSection, aKey, aOut);
+}
+
+int32_t CDebugSettings::GetBoolAsLoaded(const char* aSection, const char* aKey, int32_t* aOut) {
+    const char* found = FindValue(aSection, aKey);
+    if (!found) return 0;
+    // Read as GetBool always read it: through a copy in a 32-character buffer.
     Tbuf<32> value;
-    if (!GetString(aSection, aKey, value)) return 0;
+    value.CopyZ(found);
     *aOut = IsTrue(value.PtrZ()) ? 1 : 0;
     return 1;
 }

@@ -24,6 +24,13 @@ public:
     static int32_t GetString(const char* aSection, const char* aKey, Tdes& aOut);
     // 1 when defined (*aOut = 1 for a true value, else 0); 0 when not.
     static int32_t GetBool(const char* aSection, const char* aKey, int32_t* aOut);
+    // Loads the file again when its last-write time grew, as every lookup
+    // above does first.
+    static void Refresh();
+    // As GetBool, on what was last loaded, without asking the file's time:
+    // for a pass over many keys at once, after one Refresh (each time asked
+    // is a look at the file system).
+    static int32_t GetBoolAsLoaded(const char* aSection, const char* aKey, int32_t* aOut);
     static void Load();
     // Frees everything read; the time of the last load stays.
     static void Unload();

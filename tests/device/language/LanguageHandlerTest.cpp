@@ -134,14 +134,29 @@ TEST(LanguageHandler, ReverseLookupIgnoresCase) {
         {"Okay!", -1, nullptr},
         {"Ok", -1, nullptr},
     };
-    for (const TCase& c : cases) {
-        EXPECT_EQ(handler.FindStringIndex(c.iText), c.iIndex) << c.iText;
-        if (c.iName) {
-            EXPECT_STREQ(handler.FindStringName(c.iText), c.iName) << c.iText;
-        } else {
-            EXPECT_EQ(handler.FindStringName(c.iText), nullptr) << c.iText;
+    // Asked twice: the second answers are the kept ones.
+    for (int32_t round = 0; round < 2; ++round)
+        for (const TCase& c : cases) {
+            EXPECT_EQ(handler.FindStringIndex(c.iText), c.iIndex) << c.iText << " round " << round;
+            if (c.iName) {
+                EXPECT_STREQ(handler.FindStringName(c.iText), c.iName) << c.iText;
+            } else {
+                EXPECT_EQ(handler.FindStringName(c.iText), nullptr) << c.iText;
+            }
         }
-    }
+    // Another language's table: the texts are found where it has them, and
+    // a text it lacks no longer is.
+    Load(handler, Image({"", "Ok", "EN", "YES", "Okay"}));
+    EXPECT_EQ(handler.FindStringIndex("oKAY"), 4);
+    EXPECT_EQ(handler.FindStringIndex("Ok"), 1);
+    EXPECT_EQ(handler.FindStringIndex("yes"), 3);
+    EXPECT_EQ(handler.FindStringIndex("ENG"), -1);
+    // More distinct texts than are kept (a clock, a distance) still find
+    // the table's own.
+    int32_t found = 0;
+    for (int32_t i = 0; i < 5000; ++i) found += handler.FindStringIndex(("km " + std::to_string(i)).c_str()) >= 0;
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(handler.FindStringIndex("OKAY"), 4);
     // Pooled strings have no names; nothing loaded finds nothing.
     handler.StringPool().AddZ("pooled", 0);
     EXPECT_EQ(handler.FindStringIndex("pooled"), -1);
