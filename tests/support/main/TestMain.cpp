@@ -40,6 +40,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -237,7 +238,7 @@ Outcome RunAlone(const std::string& aName, const EachOptions& aOptions) {
         }
         // Without a process descriptor (an old kernel) the child's end is
         // looked for ten times a second.
-        int wait = done >= 0 ? static_cast<int>(std::min<long long>(left, INT_MAX)) : static_cast<int>(std::min<long long>(left, 100));
+        const int wait = static_cast<int>(std::min<long long>(left, done >= 0 ? INT_MAX : 100));
         if (out < 0 && done < 0) {
             poll(nullptr, 0, wait);
         } else {
@@ -260,16 +261,15 @@ Outcome RunAlone(const std::string& aName, const EachOptions& aOptions) {
                 exited = true;
         }
     }
-    if (timedOut) {
-        kill(-pid, SIGKILL);
+    // What the test left running in its group goes with it (the child, not
+    // yet waited for, still holds the group's number); what it wrote is all
+    // in the pipe by now.
+    kill(-pid, SIGKILL);
+    if (timedOut)
         kill(pid, SIGKILL);
-    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    // What the test left running in its group goes with it; what it wrote
-    // is all in the pipe by now.
-    kill(-pid, SIGKILL);
     if (out >= 0) {
         fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
         for (;;) {
