@@ -31,9 +31,10 @@ endfunction()
 # files include; a program without PRECOMPILE headers reuses the one
 # precompiled header of the framework.
 #
-# Each test takes a slot of the "cores" resource (see nav_tests_use_a_core),
-# except in a program given WAITS, whose tests mostly wait in real time
-# (labelled "waits": no slot).
+# ctest runs the program's tests a suite an entry (nav_add_suite_entries),
+# each test alone in a process of its own. Each entry takes a slot of the
+# "cores" resource (see nav_tests_use_a_core), except in a program given
+# WAITS, whose tests mostly wait in real time (labelled "waits": no slot).
 function(nav_add_test name folder)
   cmake_parse_arguments(ARG "WAITS" "" "DEPENDS;PRECOMPILE;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
@@ -54,7 +55,7 @@ function(nav_add_test name folder)
     endif()
   endforeach()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE nav_test_support ${objects} ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE nav_test_support nav_test_main ${objects} ${ARG_DEPENDS} GTest::gtest)
   set(pch "${CMAKE_SOURCE_DIR}/tests/support/Precompiled.h")
   foreach(header ${ARG_PRECOMPILE})
     list(APPEND pch "${CMAKE_SOURCE_DIR}/${header}")
@@ -83,8 +84,7 @@ function(nav_add_test name folder)
   else()
     set(uses RESOURCE_GROUPS cores:1)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+  nav_add_suite_entries(${name} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
     PROPERTIES ENVIRONMENT "NAV_SHARED_DATA=${CMAKE_SOURCE_DIR}/../shared/data" ${uses} ${ARG_PROPERTIES})
   # The whole program once in one process too, so that a test that leaves
   # state behind (settings, a static, a file in a shared folder) for the
@@ -100,6 +100,42 @@ function(nav_add_test name folder)
   if(ARG_WAITS)
     set_tests_properties(${name}.whole PROPERTIES LABELS waits)
   endif()
+endfunction()
+
+# nav_add_suite_entries(<program> WORKING_DIRECTORY <folder> PROPERTIES ...)
+# One ctest entry for each test suite of the program, "<program>.<Suite>"
+# (`ctest -R '\.Suite$'` picks a suite, `ctest -R '^program\.'` all of a
+# program's, and its run whole), which runs the program with --nav_each: the suite's
+# tests each alone in a process forked from one that has only started
+# (tests/support/main/TestMain.cpp), instead of a new program start for each
+# test, a tenth of a second of a sanitized program. The entries are written
+# when ctest runs and the program is newer than they are
+# (cmake/NavTestSuites.cmake), as the framework's own discovery does. Each
+# test keeps a time limit of its own, NAV_TEST_SECONDS (600, ctest's limit
+# for a test in the test command); an entry whose tests all skipped
+# themselves is reported as skipped.
+set(NAV_TEST_SECONDS 600)
+set(NAV_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/NavTestSuites.cmake")
+function(nav_add_suite_entries name)
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites")
+  set(tests_file "${base}_tests.cmake")
+  string(CONCAT content
+    "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
+    "  if(NOT EXISTS \"${tests_file}\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"${NAV_SUITES_SCRIPT}\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include(\"${NAV_SUITES_SCRIPT}\")\n"
+    "    nav_write_suite_entries(${name} [==[$<TARGET_FILE:${name}>]==] [==[${ARG_WORKING_DIRECTORY}]==]\n"
+    "      [==[${tests_file}]==] ${NAV_TEST_SECONDS} [==[${ARG_PROPERTIES}]==])\n"
+    "  endif()\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # nav_add_test_objects(<name> <source> [DEPENDS libs...])
