@@ -3,6 +3,7 @@
 // drawing. Every path cuts its area with TCanvasInternals::Cut first.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/active/Errors.h"
 #include "graphics/canvas/Canvas.h"
@@ -229,6 +230,34 @@ void DrawRuns(CCanvas& aCanvas, const TPoint& aTopLeft, const CSprite& aSprite, 
     }
 }
 
+// One row of an alpha blit onto RGB565: aCount pixels of aTarget, their
+// colours from aColourRow (16-bit, else palette indexes) and their levels
+// from aAlphaRow's 16-bit pixels. The status bar's backgrounds are blitted
+// so in every frame, and the sanitizers' checks of each pixel's three reads
+// and one write were most of the blit: this one loop is left out of them;
+// its caller cuts the rows to the canvas and the sprites and touches both
+// ends of the three rows in checked code.
+__attribute__((no_sanitize("address", "undefined"))) void AlphaRow16(uint16_t* aTarget, const uint8_t* aAlphaRow,
+                                                                      const uint8_t* aColourRow, bool aColour16,
+                                                                      int32_t aCount, bool aWhiteKey) {
+    for (int32_t i = 0; i < aCount; ++i) {
+        uint16_t alpha;
+        std::memcpy(&alpha, aAlphaRow + 2 * int64_t(i), 2);
+        const int32_t level = (alpha >> 5) & 63;
+        if (level == 63) continue;
+        uint16_t colour;
+        if (aColour16) std::memcpy(&colour, aColourRow + 2 * int64_t(i), 2);
+        else colour = Rgb565(aColourRow[i]);
+        if (aWhiteKey && colour == KKey565) colour = 0xFFFF;
+        if (level != 0) {
+            const uint16_t dest = aTarget[i];
+            colour = level <= 31 ? TCI::BlendChannels8(colour, dest, level, 32)
+                                 : TCI::BlendChannels8(colour, dest, level, level + 1);
+        }
+        aTarget[i] = colour;
+    }
+}
+
 } // namespace
 
 // ---- unscaled
@@ -390,6 +419,19 @@ void CCanvas::DrawWithAlphaSprite(const TRect& aRect, const CSprite* aColour, co
         const uint8_t* alphaRow = alphaPixels + 2 * sy * alphaWidth;
         const uint8_t* colourRow = colourPixels + (colour16 ? 2 : 1) * sy * colourWidth;
         uint16_t* targetRow = target16 ? TCI::At16(*this, 0, y) : nullptr;
+        if (targetRow) {
+            const int64_t first = cut.left - aRect.left, last = cut.right - 1 - aRect.left;
+            // The checked reads of the three rows' ends (see AlphaRow16).
+            volatile uint16_t ends = uint16_t(targetRow[cut.left] ^ targetRow[cut.right - 1] ^
+                                              LoadPixel16(alphaRow + 2 * first) ^ LoadPixel16(alphaRow + 2 * last) ^
+                                              (colour16 ? LoadPixel16(colourRow + 2 * first) ^
+                                                              LoadPixel16(colourRow + 2 * last)
+                                                        : colourRow[first] ^ colourRow[last]));
+            (void)ends;
+            AlphaRow16(targetRow + cut.left, alphaRow + 2 * first, colourRow + (colour16 ? 2 : 1) * first, colour16,
+                       cut.right - cut.left, aWhiteKey != 0);
+            continue;
+        }
         for (int32_t x = cut.left; x < cut.right; ++x) {
             const int64_t sx = x - aRect.left;
             const int32_t level = (LoadPixel16(alphaRow + 2 * sx) >> 5) & 63;

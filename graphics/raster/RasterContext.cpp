@@ -164,6 +164,8 @@ int32_t CRasterContext::BeginWithCoverage(CCanvas* aCanvas, CCanvas* aCoverage, 
     if (iDepth != 8) return 1;  // 16-bit targets are anti-aliased without one
     if (!Fits(aCoverage, iWidth, iHeight)) return 0;
     iCoverageBuffer = aCoverage;
+    iCoveragePixels = aCoverage->Pixels();
+    iCoverageStride = aCoverage->Stride();
     iAaTarget = 1;
     return 1;
 }
@@ -174,6 +176,8 @@ int32_t CRasterContext::BeginPerspectiveWithCoverage(CCanvas* aCanvas, CPerspect
     if (iDepth != 8) return 1;
     if (!Fits(aCoverage, iWidth, iHeight)) return 0;
     iCoverageBuffer = aCoverage;
+    iCoveragePixels = aCoverage->Pixels();
+    iCoverageStride = aCoverage->Stride();
     iAaTarget = 1;
     return 1;
 }
@@ -195,6 +199,8 @@ void CRasterContext::End() {
     iPlotter = nullptr;
     iLevel = 0;
     iCoverageBuffer = nullptr;
+    iCoveragePixels = nullptr;
+    iCoverageStride = 0;
     iAaTarget = 0;
 }
 

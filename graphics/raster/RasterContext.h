@@ -284,6 +284,10 @@ private:
     TPlotter iInnerPlotter = nullptr;
     TPlotter iLastRecorder = nullptr;
     CCanvas* iCoverageBuffer = nullptr;
+    // Its pixels and row stride, taken when it is bound as the target's are:
+    // every anti-aliased pixel of a road's edges reads and writes its entry.
+    uint8_t* iCoveragePixels = nullptr;
+    int64_t iCoverageStride = 0;
     int32_t iAaClip = 0;  // coverage pixels: 0 unchecked, 1 clip rectangle, 2 clip columns
     int32_t iTexturedEdges = 0;  // edge pixels take the texel under them
     // The points of the quadrants drawn without coverage, by radii below

@@ -421,7 +421,23 @@ void CRasterContext::WalkProjectedEdge(TPoint aA, TPoint aB, int32_t aInsideX, i
     if (!ClipLineToRect(TRect(left, iClipTop - 1, right, iClipBottom + 1), aA, aB, movedA, movedB)) return;
     if (AntiAliased()) {
         SetEdgeInside(aB.x - aA.x, aB.y - aA.y, aInsideX, aInsideY);
-        WalkLineAa(aA.x, aA.y, aB.x, aB.y);
+        if (iInnerPlotter == &R::Record && iPlotter == R::AaPlotter(1)) {
+            // A filled road's edge: the span recorder inside and the coverage
+            // pixels tested against the clip, as the plotters the general
+            // walk reaches through pointers, inlined.
+            const auto record = [this](int32_t aX, int32_t aY) {
+                if (aY < iFillFirst || aY > iFillLast) return;
+                if (aX < iRowMin[aY]) iRowMin[aY] = aX;
+                if (aX > iRowMax[aY]) iRowMax[aY] = aX;
+            };
+            const auto cover = [this](int32_t aX, int32_t aY, int32_t aAlpha, int32_t aFlags) {
+                R::CoverageIn(*this, aX, aY, aAlpha, aFlags, 1);
+            };
+            WalkLineAaWith(aA.x, aA.y, aB.x, aB.y,
+                           [this, &record, &cover](int32_t aX, int32_t aY) { R::AaStepWith(*this, aX, aY, record, cover); });
+        } else {
+            WalkLineAa(aA.x, aA.y, aB.x, aB.y);
+        }
         iSecondaryOffset = 0;
     } else {
         WalkLineExact(aA.x, aA.y, aB.x, aB.y, iPlotter);

@@ -126,11 +126,14 @@ void TRasterInternals::CoverageAt(CRasterContext& aC, int32_t aX, int32_t aY, in
     if (aC.iCoverageBuffer && aC.iDepth == 8) {
         int32_t a = aAlpha >= 255 ? 255 : (aAlpha & 0xFC) + (aFlags & 3);
         if (a != 255) a = aC.iSideFlag ? (a | 4) : (a & ~4);
-        const uint32_t before = Read<8>(aC, aX, aY);
-        PixelPut(aC)(aC, aX, aY, aColour);
-        const uint32_t after = Read<8>(aC, aX, aY);
-        uint16_t& entry = reinterpret_cast<uint16_t*>(aC.iCoverageBuffer->Pixels() +
-                                                      int64_t(aY) * aC.iCoverageBuffer->Stride())[aX];
+        uint8_t* const pixel = Row(aC, aY) + aX;
+        const uint32_t before = *pixel;
+        // A plain put is the write itself; the other modes go through their
+        // plotters.
+        if (Mode(aC, true) == EPlain) *pixel = uint8_t(aColour);
+        else PixelPut(aC)(aC, aX, aY, aColour);
+        const uint32_t after = *pixel;
+        uint16_t& entry = reinterpret_cast<uint16_t*>(aC.iCoveragePixels + int64_t(aY) * aC.iCoverageStride)[aX];
         const int32_t f = entry & 0xFF;
         const int32_t g = std::min(f + a - ((a * f) >> 8), 248) & ~7;
         if (after == before) {
@@ -190,8 +193,8 @@ void FillRun16(uint16_t* aRow, int32_t aX0, int32_t aX1, uint16_t aValue) {
     FillBetween16(aRow + aX0 + 1, int64_t(aX1) - aX0 - 1, aValue);
 }
 
-void MarkForeground(CRasterContext& aC, CCanvas* aCoverage, int32_t aRow, int32_t aX0, int32_t aX1) {
-    uint16_t* entries = reinterpret_cast<uint16_t*>(aCoverage->Pixels() + int64_t(aRow) * aCoverage->Stride());
+void MarkForeground(uint8_t* aCoverage, int64_t aStride, int32_t aRow, int32_t aX0, int32_t aX1) {
+    uint16_t* entries = reinterpret_cast<uint16_t*>(aCoverage + int64_t(aRow) * aStride);
     if (aX0 <= aX1) FillRun16(entries, aX0, aX1, uint16_t(0x00FF));
 }
 
@@ -217,7 +220,7 @@ void TRasterInternals::Span(CRasterContext& aC, int32_t aRow, int32_t aX0, int32
         const TPut put = PixelPut(aC);
         for (int32_t x = aX0; x <= aX1; ++x) put(aC, x, aRow, value);
     }
-    if (aC.iAaTarget && aC.iAaSwitch && aC.iCoverageBuffer) MarkForeground(aC, aC.iCoverageBuffer, aRow, aX0, aX1);
+    if (aC.iAaTarget && aC.iAaSwitch && aC.iCoverageBuffer) MarkForeground(aC.iCoveragePixels, aC.iCoverageStride, aRow, aX0, aX1);
 }
 
 namespace {
@@ -264,5 +267,5 @@ void TRasterInternals::TexturedSpan(CRasterContext& aC, int32_t aRow, int32_t aX
             out[x] = texel;
         }
     }
-    if (aC.iAaTarget && aC.iAaSwitch && aC.iCoverageBuffer) MarkForeground(aC, aC.iCoverageBuffer, aRow, aX0, aX1);
+    if (aC.iAaTarget && aC.iAaSwitch && aC.iCoverageBuffer) MarkForeground(aC.iCoveragePixels, aC.iCoverageStride, aRow, aX0, aX1);
 }

@@ -611,7 +611,12 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
                       m.y + int32_t((y + (y >= 0 ? 0x20000 : -0x20000)) / 0x40000));
     };
     const uint8_t white = uint8_t(KIndexWhite);
-    auto ink = [&](int32_t aU, int32_t aV) { return work.Pixels()[int64_t(aV) * work.Stride() + aU] != white; };
+    // The work canvas's pixels taken once: the collision test, the halo and
+    // the ink read them for every pixel of the text, and each call into the
+    // canvas costs a type check of its own under the sanitizers.
+    const uint8_t* const workPixels = work.Pixels();
+    const int64_t workStride = work.Stride();
+    auto ink = [&](int32_t aU, int32_t aV) { return workPixels[int64_t(aV) * workStride + aU] != white; };
     // The collision test: any ink cell already taken gives the label up; in
     // the driving view a label gives way only to more than 31 hits and comes
     // back only when none is left.
@@ -686,7 +691,7 @@ int32_t CMapRenderer::DrawLabel(TLabelRun& aRun) {
     // grid's half steps unless the label lies along an axis.
     for (int32_t v = top; v < textBottom; ++v)
         for (int32_t u = left; u < textRight; ++u) {
-            const uint8_t index = work.Pixels()[int64_t(v) * work.Stride() + u];
+            const uint8_t index = workPixels[int64_t(v) * workStride + u];
             if (index == white) continue;
             const int32_t n = 15 - iShadeTable[index];
             if (n <= 0) continue;

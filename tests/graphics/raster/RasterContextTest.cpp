@@ -309,4 +309,46 @@ TEST(RasterContext, CoveragePixels) {
     EXPECT_EQ(coverage.At(0, 0), (17 << 8) | 0x80 | 1);  // background 17, coverage 128, edge flags 1
 }
 
+// The coverage entries go to the buffer of the binding in force: another
+// buffer bound over the same target (no End between), and a buffer whose
+// pixels were made anew since it was last bound.
+TEST(RasterContext, EachBindingWritesTheCoverageBufferBoundWithIt) {
+    CRasterContext rc;
+    TSurface target(4, 2, 8, 17), first(4, 2, 16, 0x1100), second(4, 2, 16, 0x2200);
+    ASSERT_EQ(rc.BeginWithCoverage(&target.Canvas(), &first.Canvas(), -1, -1), 1);
+    rc.SetColour(215);
+    rc.FillSpan(0, 0, 1);
+    rc.PlotCoverage(3, 1, 0x80, 215, 1);
+    EXPECT_EQ(first.At(1, 0), 0x00FF);
+    EXPECT_EQ(first.At(3, 1), (17 << 8) | 0x80 | 1);
+
+    ASSERT_EQ(rc.BeginWithCoverage(&target.Canvas(), &second.Canvas(), -1, -1), 1);
+    rc.SetColour(215);
+    rc.FillSpan(1, 2, 3);
+    rc.PlotCoverage(3, 0, 0x40, 215, 2);
+    EXPECT_EQ(second.At(3, 1), 0x00FF);
+    EXPECT_EQ(second.At(3, 0), (17 << 8) | 0x40 | 2);
+    EXPECT_EQ(second.At(0, 1), 0x2200);
+    EXPECT_EQ(first.At(2, 1), 0x1100) << "the first buffer is no longer bound";
+    EXPECT_EQ(first.At(3, 0), 0x1100);
+
+    // The same canvas made anew: its new pixels take the marks.
+    CPalette palette;
+    CCanvas made(&palette);
+    ASSERT_NE(made.Create(TPoint(4, 2), 16), 0);
+    ASSERT_EQ(rc.BeginWithCoverage(&target.Canvas(), &made, -1, -1), 1);
+    ASSERT_NE(made.Create(TPoint(4, 2), 16), 0);
+    const auto entry = [&made](int32_t aX, int32_t aY) {
+        return reinterpret_cast<const uint16_t*>(made.Pixels() + int64_t(aY) * made.Stride())[aX];
+    };
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x) reinterpret_cast<uint16_t*>(made.Pixels() + int64_t(y) * made.Stride())[x] = 0x3300;
+    ASSERT_EQ(rc.BeginWithCoverage(&target.Canvas(), &made, -1, -1), 1);
+    rc.SetColour(215);
+    rc.FillSpan(0, 2, 2);
+    EXPECT_EQ(entry(2, 0), 0x00FF);
+    EXPECT_EQ(entry(1, 0), 0x3300);
+    rc.End();
+}
+
 } // namespace
