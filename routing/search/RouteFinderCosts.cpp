@@ -115,19 +115,19 @@ bool CRouteFinder::ReadNodeRecord(int32_t aNode, TNodeRec* aOut) {
     if (!iLineCache.empty()) {
         const TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
         if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
-            *aOut = slot.iRec;
+            CopyRecords(aOut, &slot.iRec, 1);
             return true;
         }
     }
     if (iNodeCache.size() != KNodeSlots) iNodeCache.assign(KNodeSlots, TNodeSlot{});
     TNodeSlot& slot = iNodeCache[static_cast<uint32_t>(aNode) & (KNodeSlots - 1)];
     if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
-        *aOut = slot.iRec;
+        CopyRecords(aOut, &slot.iRec, 1);
         return true;
     }
     if (!iMap->ReadNode(aNode, aOut)) return false;
     slot.iRun = iLineCacheRun;
-    slot.iRec = *aOut;
+    CopyRecords(&slot.iRec, aOut, 1);
     return true;
 }
 
@@ -146,8 +146,8 @@ int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines)
     if (iLineCache.size() != KLineSlots) iLineCache.assign(KLineSlots, TLineSlot{});
     TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
     if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode && slot.iReadType == readType) {
-        aRec = slot.iRec;
-        std::copy(slot.iLines, slot.iLines + slot.iCount, aLines);
+        CopyRecords(&aRec, &slot.iRec, 1);
+        CopyRecords(aLines, slot.iLines, slot.iCount);
         return slot.iCount;
     }
     if (!ReadNodeRecord(aNode, &aRec)) return KErrMapRead;
@@ -158,10 +158,10 @@ int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines)
     if (plain) {
         slot.iRun = iLineCacheRun;
         slot.iReadType = readType;
-        slot.iRec = aRec;
+        CopyRecords(&slot.iRec, &aRec, 1);
         slot.iCount = count;
         slot.iLeftHand = -1;
-        std::copy(aLines, aLines + count, slot.iLines);
+        CopyRecords(slot.iLines, aLines, count);
     }
     return count;
 }

@@ -81,6 +81,8 @@ int32_t CRouteFinder::ExpandSlice() {
         int32_t children = 0;
         bool goalHandled = false;
         const uint32_t incomingFlags = junction.iIncoming >= 0 ? flags[junction.iIncoming] : 0;
+        // Set afresh for each line.
+        TRestrictionOutcome outcome;
         for (int32_t p = 0; p < count; ++p) {
             TLineRec& line = lines[p];
             const uint32_t f = flags[p];
@@ -127,7 +129,6 @@ int32_t CRouteFinder::ExpandSlice() {
                 repeats = q == 0 ? (iPendingCount > 0 ? 1 : 0) : std::min(q + 1, 15);
             }
             // Pending restriction words of the label.
-            TRestrictionOutcome outcome;
             ApplyPendingRestrictions(iPending, iPendingCount, p, context, outcome);
             if (outcome.iSkip) continue;
             // Several restrictions in play can keep a loop alive: a step
