@@ -29,13 +29,14 @@ inline uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int3
     return state;
 }
 
-// Copies aCount records (aCount > 0). The search copies a node's few line
-// records and its node record at every read of its cache; under the address
-// sanitizer each such copy is a call that checks the whole range and then
-// moves it, a tenth of a route search. The copy itself is left out of the
-// instrumentation: the first and last record of both ranges are touched in
-// checked code first, so a bad range is still reported. The empty statement
-// keeps the optimiser from turning the loop back into a memmove call.
+// Copies aCount records between ranges that do not overlap. The search
+// copies a node's few line records and its node record at every read of its
+// cache; under the address sanitizer each such copy is a call that checks the
+// whole range and then moves it, a few percent of a route search. The copy
+// itself is left out of the instrumentation: the first and last byte of both
+// ranges are touched in checked code first, so a bad range is still
+// reported. The empty statement keeps the optimiser from turning the loop
+// back into a memmove call.
 template <class T>
 __attribute__((no_sanitize("address", "undefined"))) inline void CopyRecordsUnchecked(T* aOut, const T* aIn,
                                                                                      int32_t aCount) {

@@ -39,8 +39,8 @@ struct TStepContext {
 
 // Copies aBytes (whole 32-bit words) from aIn to aOut. The reference copies
 // a node's records at every state it takes, and under the address sanitizer
-// a memcpy checks its whole range before it moves it: a tenth of the route
-// checks. The copy is left out of the instrumentation; both ends of both
+// a memcpy checks its whole range before it moves it: a few percent of the
+// route checks. The copy is left out of the instrumentation; both ends of both
 // ranges are touched in checked code first.
 __attribute__((no_sanitize("address", "undefined"))) void CopyWordsUnchecked(uint32_t* aOut, const uint32_t* aIn,
                                                                             size_t aWords) {
