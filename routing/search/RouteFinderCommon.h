@@ -57,4 +57,20 @@ inline void CopyRecords(T* aOut, const T* aIn, int32_t aCount) {
     CopyRecordsUnchecked(aOut, aIn, aCount);
 }
 
+// Sets a small record to its defaults. Under the address sanitizer the
+// compiler's zeroing of a record of 20 bytes or more is a checked memset
+// call, made for every line the search follows: the reset is left out of the
+// instrumentation, the record's first and last byte touched in checked code.
+template <class T>
+__attribute__((no_sanitize("address", "undefined"))) inline void ResetRecordUnchecked(T* aRecord) {
+    *aRecord = T();
+}
+template <class T>
+inline void ResetRecord(T& aRecord) {
+    volatile char* bytes = reinterpret_cast<volatile char*>(&aRecord);
+    bytes[0] = 0;
+    bytes[sizeof(T) - 1] = 0;
+    ResetRecordUnchecked(&aRecord);
+}
+
 inline int32_t LowerTo(int32_t aSpeed, int32_t aCap) { return aCap > 0 ? std::min(aSpeed, aCap) : aSpeed; }

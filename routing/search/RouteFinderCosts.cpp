@@ -24,7 +24,7 @@ int32_t KindSpeed(const CLineSpeedSettings& aSpeeds, int32_t aKind, int32_t aCap
 
 void CRouteFinder::DescribeJunction(TJunctionInfo& aOut, const TLineRec* aLines, uint32_t* aFlags, int32_t aCount,
                                     int32_t aPrevious) const {
-    aOut = TJunctionInfo();
+    ResetRecord(aOut);
     aOut.iLines = aLines;
     aOut.iFlags = aFlags;
     aOut.iCount = aCount;
@@ -67,8 +67,13 @@ bool CRouteFinder::IsSharpTurnOffMinor(const TJunctionInfo& aJunction, int32_t a
 int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand,
                                  int32_t aTransition, int32_t* aTime, TTurnCost* aResult, int32_t aUTurn) {
     if (aTime) *aTime = 0;
-    if (aResult) *aResult = TTurnCost();
-    if (aJunction.iIncoming < 0 || !iSwitches.iTurnCosts) return 0;
+    // The turn is evaluated straight into the caller's record (the
+    // evaluation sets it afresh).
+    TTurnCost& r = aResult ? *aResult : iTurnScratch;
+    if (aJunction.iIncoming < 0 || !iSwitches.iTurnCosts) {
+        ResetRecord(r);
+        return 0;
+    }
     const TLineRec& in = aJunction.iLines[aJunction.iIncoming];
     const TLineRec& out = aJunction.iLines[aOut];
     TTurnPair pair;
@@ -83,10 +88,8 @@ int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, i
     pair.iFlagsOut = aJunction.iFlags[aOut];
     // A truck pays for the speed it sheds or gains through the turn.
     if (iMode.iTruckEnergy) pair.iSpeedRecord = SpeedRecord(out, iPopped.iTime);
-    TTurnCost r;
     EvaluateTurn(r, iTurnParams, aJunction, pair, aLeftHand, aTransition, aUTurn);
     if (aTime) *aTime = r.iTime;
-    if (aResult) *aResult = r;
     return r.iCost;
 }
 

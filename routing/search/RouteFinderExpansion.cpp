@@ -24,6 +24,10 @@ int32_t CRouteFinder::ExpandSlice() {
     const bool plain = iSwitches.iPlainCost != 0;
     if (iExpandLines.size() < size_t(KMaxNodeLines)) iExpandLines.resize(KMaxNodeLines);
     TLineRec* const lines = iExpandLines.data();
+    // Set afresh at each node and each line (made once: under the address
+    // sanitizer each construction is a checked memset call).
+    TJunctionInfo junction;
+    TTurnCost turn;
     for (int32_t done = 0; done < iSliceExpansions; ++done) {
         if (PopLabel()) return 0;
         ++iStats.iExpansions;
@@ -38,7 +42,6 @@ int32_t CRouteFinder::ExpandSlice() {
         iStats.iLinesRead += count;
         uint32_t flags[KMaxNodeLines];
         for (int32_t k = 0; k < count; ++k) flags[k] = SearchLineFlags(*iMap, lines[k]);
-        TJunctionInfo junction;
         DescribeJunction(junction, lines, flags, count, iPredecessor);
         junction.iSpeedRecord = static_cast<int32_t>(iPopped.SpeedRecord());
         const int32_t leftHand = iSwitches.iTurnCosts ? LeftHandAt(rec) : 0;
@@ -164,7 +167,6 @@ int32_t CRouteFinder::ExpandSlice() {
             int32_t h = outcome.iCost;
             int32_t timePart = outcome.iTime;
             int32_t turnTime = 0;
-            TTurnCost turn;
             int32_t turnCost = TurnCharge(junction, p, leftHand, h, &turnTime, &turn);
             int32_t ramp = 0;
             const int32_t rampIn = static_cast<int32_t>(iPopped.RampState());
@@ -207,9 +209,10 @@ int32_t CRouteFinder::ExpandSlice() {
             if (iSettings->iAvoidToll && (incomingFlags & KSearchLineToll) && !(f & KSearchLineToll))
                 h += iMode.iShortest ? 1000 : 30000;
 
-            TRouteLabel label{};
+            // Every field is set below (not zeroed first: a checked memset).
+            TRouteLabel label;
             label.iCost = iPopped.iCost + iCalc->LineCost(line, iPopped.iTime, nearGoal) + static_cast<uint32_t>(h);
-            if (iMode.iTimeDependent) label.iTime = PartTime(line, line.iLength, iPopped.iTime) + timePart;
+            label.iTime = iMode.iTimeDependent ? PartTime(line, line.iLength, iPopped.iTime) + timePart : 0;
             label.iDistance = distance;
             label.iKey = iHeuristic.Key(label.iCost, distance, plain);
             label.SetTreeLink(static_cast<uint32_t>(cur), lineIndex);
