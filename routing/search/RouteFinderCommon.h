@@ -37,9 +37,12 @@ inline uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int3
 // ranges are touched in checked code first, so a bad range is still
 // reported. The empty statement keeps the optimiser from turning the loop
 // back into a memmove call.
+// (The attribute stands on a declaration of its own, after the name.)
 template <class T>
-__attribute__((no_sanitize("address", "undefined"))) inline void CopyRecordsUnchecked(T* aOut, const T* aIn,
-                                                                                     int32_t aCount) {
+inline void CopyRecordsUnchecked(T* aOut, const T* aIn, int32_t aCount)
+    __attribute__((no_sanitize("address", "undefined")));
+template <class T>
+inline void CopyRecordsUnchecked(T* aOut, const T* aIn, int32_t aCount) {
     for (int32_t k = 0; k < aCount; ++k) {
         aOut[k] = aIn[k];
         asm volatile("" ::: "memory");
@@ -62,7 +65,9 @@ inline void CopyRecords(T* aOut, const T* aIn, int32_t aCount) {
 // call, made for every line the search follows: the reset is left out of the
 // instrumentation, the record's first and last byte touched in checked code.
 template <class T>
-__attribute__((no_sanitize("address", "undefined"))) inline void ResetRecordUnchecked(T* aRecord) {
+inline void ResetRecordUnchecked(T* aRecord) __attribute__((no_sanitize("address", "undefined")));
+template <class T>
+inline void ResetRecordUnchecked(T* aRecord) {
     *aRecord = T();
 }
 template <class T>

@@ -43,8 +43,8 @@ __attribute__((no_sanitize("address", "undefined"))) void ShiftSegmentsUp(TMatch
 
 // Moves aCount segments from aFrom down to aTo (aTo below aFrom): the
 // erase's counterpart of the shift above, left uninstrumented the same way.
-__attribute__((no_sanitize("address", "undefined"))) void ShiftSegmentsDown(TMatchSegment* aTo, const TMatchSegment* aFrom,
-                                                                           size_t aCount) {
+__attribute__((no_sanitize("address", "undefined"))) void ShiftSegmentsDown(TMatchSegment* aTo,
+                                                                           const TMatchSegment* aFrom, size_t aCount) {
     for (size_t i = 0; i < aCount; ++i) {
         aTo[i] = aFrom[i];
         asm volatile("" ::: "memory");
