@@ -17,7 +17,11 @@ bool IsFinallyProhibited(const int32_t* aPending, int32_t aCount, int32_t aIndex
 
 void ApplyPendingRestrictions(const int32_t* aPending, int32_t aCount, int32_t aIndex,
                               const TRestrictionContext& aContext, TRestrictionOutcome& aOut) {
-    aOut = TRestrictionOutcome();
+    aOut.iSkip = false;
+    aOut.iUntracked = false;
+    aOut.iCost = 0;
+    aOut.iTime = 0;
+    aOut.iAttached = 0;
     bool penalised = false;
     for (int32_t i = 0; i < aCount; ++i) {
         const uint32_t word = static_cast<uint32_t>(aPending[i]);

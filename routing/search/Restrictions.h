@@ -13,7 +13,10 @@ struct TRestrictionOutcome {
     int32_t iCost = 0;
     int32_t iTime = 0;
     int32_t iAttached = 0;
-    int32_t iAttach[KMaxWords] = {};
+    // Only the first iAttached words are set: the outcome is made for every
+    // line of every node the search expands, and zeroing the whole array
+    // each time (a call under the address sanitizer) was most of its cost.
+    int32_t iAttach[KMaxWords];
 };
 
 struct TRestrictionContext {

@@ -527,6 +527,7 @@ private:
     TRouteSearchSettings* iSettings = nullptr;
     CTravelTimeCalculator* iCalc = nullptr;
     TTurnCostParams iTurnParams;
+    TTurnCost iTurnScratch;  // a turn evaluated for its charge alone
     TSearchSwitches iSwitches;
     TSearchMode iMode;
     THeuristic iHeuristic;

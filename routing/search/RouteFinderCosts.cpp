@@ -24,7 +24,7 @@ int32_t KindSpeed(const CLineSpeedSettings& aSpeeds, int32_t aKind, int32_t aCap
 
 void CRouteFinder::DescribeJunction(TJunctionInfo& aOut, const TLineRec* aLines, uint32_t* aFlags, int32_t aCount,
                                     int32_t aPrevious) const {
-    aOut = TJunctionInfo();
+    ResetRecord(aOut);
     aOut.iLines = aLines;
     aOut.iFlags = aFlags;
     aOut.iCount = aCount;
@@ -67,8 +67,13 @@ bool CRouteFinder::IsSharpTurnOffMinor(const TJunctionInfo& aJunction, int32_t a
 int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, int32_t aLeftHand,
                                  int32_t aTransition, int32_t* aTime, TTurnCost* aResult, int32_t aUTurn) {
     if (aTime) *aTime = 0;
-    if (aResult) *aResult = TTurnCost();
-    if (aJunction.iIncoming < 0 || !iSwitches.iTurnCosts) return 0;
+    // The turn is evaluated straight into the caller's record (the
+    // evaluation sets it afresh).
+    TTurnCost& r = aResult ? *aResult : iTurnScratch;
+    if (aJunction.iIncoming < 0 || !iSwitches.iTurnCosts) {
+        ResetRecord(r);
+        return 0;
+    }
     const TLineRec& in = aJunction.iLines[aJunction.iIncoming];
     const TLineRec& out = aJunction.iLines[aOut];
     TTurnPair pair;
@@ -83,10 +88,8 @@ int32_t CRouteFinder::TurnCharge(const TJunctionInfo& aJunction, int32_t aOut, i
     pair.iFlagsOut = aJunction.iFlags[aOut];
     // A truck pays for the speed it sheds or gains through the turn.
     if (iMode.iTruckEnergy) pair.iSpeedRecord = SpeedRecord(out, iPopped.iTime);
-    TTurnCost r;
     EvaluateTurn(r, iTurnParams, aJunction, pair, aLeftHand, aTransition, aUTurn);
     if (aTime) *aTime = r.iTime;
-    if (aResult) *aResult = r;
     return r.iCost;
 }
 
@@ -115,19 +118,19 @@ bool CRouteFinder::ReadNodeRecord(int32_t aNode, TNodeRec* aOut) {
     if (!iLineCache.empty()) {
         const TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
         if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
-            *aOut = slot.iRec;
+            CopyRecords(aOut, &slot.iRec, 1);
             return true;
         }
     }
     if (iNodeCache.size() != KNodeSlots) iNodeCache.assign(KNodeSlots, TNodeSlot{});
     TNodeSlot& slot = iNodeCache[static_cast<uint32_t>(aNode) & (KNodeSlots - 1)];
     if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
-        *aOut = slot.iRec;
+        CopyRecords(aOut, &slot.iRec, 1);
         return true;
     }
     if (!iMap->ReadNode(aNode, aOut)) return false;
     slot.iRun = iLineCacheRun;
-    slot.iRec = *aOut;
+    CopyRecords(&slot.iRec, aOut, 1);
     return true;
 }
 
@@ -146,8 +149,8 @@ int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines)
     if (iLineCache.size() != KLineSlots) iLineCache.assign(KLineSlots, TLineSlot{});
     TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
     if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode && slot.iReadType == readType) {
-        aRec = slot.iRec;
-        std::copy(slot.iLines, slot.iLines + slot.iCount, aLines);
+        CopyRecords(&aRec, &slot.iRec, 1);
+        CopyRecords(aLines, slot.iLines, slot.iCount);
         return slot.iCount;
     }
     if (!ReadNodeRecord(aNode, &aRec)) return KErrMapRead;
@@ -158,10 +161,10 @@ int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines)
     if (plain) {
         slot.iRun = iLineCacheRun;
         slot.iReadType = readType;
-        slot.iRec = aRec;
+        CopyRecords(&slot.iRec, &aRec, 1);
         slot.iCount = count;
         slot.iLeftHand = -1;
-        std::copy(aLines, aLines + count, slot.iLines);
+        CopyRecords(slot.iLines, aLines, count);
     }
     return count;
 }

@@ -24,6 +24,10 @@ int32_t CRouteFinder::ExpandSlice() {
     const bool plain = iSwitches.iPlainCost != 0;
     if (iExpandLines.size() < size_t(KMaxNodeLines)) iExpandLines.resize(KMaxNodeLines);
     TLineRec* const lines = iExpandLines.data();
+    // Set afresh at each node and each line (made once: under the address
+    // sanitizer each construction is a checked memset call).
+    TJunctionInfo junction;
+    TTurnCost turn;
     for (int32_t done = 0; done < iSliceExpansions; ++done) {
         if (PopLabel()) return 0;
         ++iStats.iExpansions;
@@ -38,7 +42,6 @@ int32_t CRouteFinder::ExpandSlice() {
         iStats.iLinesRead += count;
         uint32_t flags[KMaxNodeLines];
         for (int32_t k = 0; k < count; ++k) flags[k] = SearchLineFlags(*iMap, lines[k]);
-        TJunctionInfo junction;
         DescribeJunction(junction, lines, flags, count, iPredecessor);
         junction.iSpeedRecord = static_cast<int32_t>(iPopped.SpeedRecord());
         const int32_t leftHand = iSwitches.iTurnCosts ? LeftHandAt(rec) : 0;
@@ -81,6 +84,8 @@ int32_t CRouteFinder::ExpandSlice() {
         int32_t children = 0;
         bool goalHandled = false;
         const uint32_t incomingFlags = junction.iIncoming >= 0 ? flags[junction.iIncoming] : 0;
+        // Set afresh for each line.
+        TRestrictionOutcome outcome;
         for (int32_t p = 0; p < count; ++p) {
             TLineRec& line = lines[p];
             const uint32_t f = flags[p];
@@ -127,7 +132,6 @@ int32_t CRouteFinder::ExpandSlice() {
                 repeats = q == 0 ? (iPendingCount > 0 ? 1 : 0) : std::min(q + 1, 15);
             }
             // Pending restriction words of the label.
-            TRestrictionOutcome outcome;
             ApplyPendingRestrictions(iPending, iPendingCount, p, context, outcome);
             if (outcome.iSkip) continue;
             // Several restrictions in play can keep a loop alive: a step
@@ -163,7 +167,6 @@ int32_t CRouteFinder::ExpandSlice() {
             int32_t h = outcome.iCost;
             int32_t timePart = outcome.iTime;
             int32_t turnTime = 0;
-            TTurnCost turn;
             int32_t turnCost = TurnCharge(junction, p, leftHand, h, &turnTime, &turn);
             int32_t ramp = 0;
             const int32_t rampIn = static_cast<int32_t>(iPopped.RampState());
@@ -206,9 +209,10 @@ int32_t CRouteFinder::ExpandSlice() {
             if (iSettings->iAvoidToll && (incomingFlags & KSearchLineToll) && !(f & KSearchLineToll))
                 h += iMode.iShortest ? 1000 : 30000;
 
-            TRouteLabel label{};
+            // Every field is set below (not zeroed first: a checked memset).
+            TRouteLabel label;
             label.iCost = iPopped.iCost + iCalc->LineCost(line, iPopped.iTime, nearGoal) + static_cast<uint32_t>(h);
-            if (iMode.iTimeDependent) label.iTime = PartTime(line, line.iLength, iPopped.iTime) + timePart;
+            label.iTime = iMode.iTimeDependent ? PartTime(line, line.iLength, iPopped.iTime) + timePart : 0;
             label.iDistance = distance;
             label.iKey = iHeuristic.Key(label.iCost, distance, plain);
             label.SetTreeLink(static_cast<uint32_t>(cur), lineIndex);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "routing/search/RouteFinderCommon.h"
+
 namespace {
 
 constexpr uint32_t KDirection = 0x18;
@@ -81,7 +83,7 @@ int32_t SpeedChangeCost(const TTurnCostParams& aParams, const TJunctionInfo& aJu
 
 void EvaluateTurn(TTurnCost& aResult, const TTurnCostParams& aParams, const TJunctionInfo& aJunction,
                   const TTurnPair& aTurn, int32_t aLeftHand, int32_t aTransition, int32_t aUTurn) {
-    aResult = TTurnCost();
+    ResetRecord(aResult);
     const bool incomingClosed = (aTurn.iFlagsIn & KDirection) == KDirection;
     if (aParams.iHasTurnData && !incomingClosed && aJunction.iIncomingSector >= 0 && aParams.iTurnUnit != 0 &&
         !(aParams.iMapKind3 && (aTurn.iClassBefore < 5 || aTurn.iClassAfter < 5)) && aTurn.iClassBefore < 9 &&

@@ -282,6 +282,7 @@ private:
     CRouteBase* iRoute = nullptr;
     std::vector<TMatchLine> iLines;
     std::vector<TMatchSegment> iSegments;
+    std::vector<TMatchSegment> iTrialSegments;  // a line's segments rescored
     std::vector<TLineRec> iLineBuffer;  // one node's lines
     std::vector<TPoint> iShape;
     std::vector<int32_t> iRawLengths;

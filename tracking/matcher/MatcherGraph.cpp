@@ -41,6 +41,16 @@ __attribute__((no_sanitize("address", "undefined"))) void ShiftSegmentsUp(TMatch
     }
 }
 
+// Moves aCount segments from aFrom down to aTo (aTo below aFrom): the
+// erase's counterpart of the shift above, left uninstrumented the same way.
+__attribute__((no_sanitize("address", "undefined"))) void ShiftSegmentsDown(TMatchSegment* aTo,
+                                                                           const TMatchSegment* aFrom, size_t aCount) {
+    for (size_t i = 0; i < aCount; ++i) {
+        aTo[i] = aFrom[i];
+        asm volatile("" ::: "memory");
+    }
+}
+
 } // namespace
 
 CMapMatcher::CMapMatcher(MRoadMatcher* aMap) : iMap(aMap) {}
@@ -51,6 +61,7 @@ int32_t CMapMatcher::Init(int32_t aLooseThresholds) {
     try {
         iLines.reserve(256);
         iSegments.reserve(512);
+        iTrialSegments.reserve(64);
         iLineBuffer.resize(16);
         iShape.resize(KMaxShapePoints);
         iRawLengths.resize(KMaxShapePoints);
@@ -237,7 +248,17 @@ int32_t CMapMatcher::InsertLine(const TMatchLine& aLine) {
 
 void CMapMatcher::EraseSegments(int32_t aFirst, int32_t aCount) {
     if (aCount <= 0) return;
-    iSegments.erase(iSegments.begin() + aFirst, iSegments.begin() + aFirst + aCount);
+    const size_t size = iSegments.size(), from = size_t(aFirst) + size_t(aCount);
+    if (from < size) {
+        // Both ends of the run, read and written in checked code; written
+        // after the move, since a write before it could overwrite a segment
+        // not yet moved.
+        const TMatchSegment head = iSegments[from], tail = iSegments[size - 1];
+        ShiftSegmentsDown(iSegments.data() + aFirst, iSegments.data() + from, size - from);
+        iSegments[size_t(aFirst)] = head;
+        iSegments[size - 1 - size_t(aCount)] = tail;
+    }
+    iSegments.resize(size - size_t(aCount));
     if (iCurrent >= aFirst + aCount) iCurrent -= aCount;
     else if (iCurrent >= aFirst) iCurrent = -1;
 }
@@ -512,7 +533,10 @@ int32_t CMapMatcher::AddSuccessor(int32_t aParent, const TLineRec& aLineIn, TRoa
         }
         // Rescore as if the line began where the parent ends.
         const int32_t first = FirstSegment(road);
-        std::vector<TMatchSegment> trial;
+        // One buffer for every rescoring: a fresh vector grew from nothing
+        // at each, reallocating and moving as it went.
+        std::vector<TMatchSegment>& trial = iTrialSegments;
+        trial.clear();
         int32_t before = 0, best = 0;
         for (int32_t k = first; k >= 0 && k < SegmentCount() && iSegments[k].iRoad == road; ++k) {
             TMatchSegment t = iSegments[k];
