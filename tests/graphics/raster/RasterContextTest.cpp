@@ -315,17 +315,20 @@ TEST(RasterContext, CoveragePixels) {
 TEST(RasterContext, EachBindingWritesTheCoverageBufferBoundWithIt) {
     CRasterContext rc;
     TSurface target(4, 2, 8, 17), first(4, 2, 16, 0x1100), second(4, 2, 16, 0x2200);
-    ASSERT_EQ(rc.BeginWithCoverage(&target.Canvas(), &first.Canvas(), -1, -1), 1);
-    rc.SetColour(215);
-    rc.FillSpan(0, 0, 1);
-    rc.PlotCoverage(3, 1, 0x80, 215, 1);
+    // Binds aCoverage, fills row aSpanY from aLeft to aRight and plots one
+    // edge entry at (aX, 1 - aSpanY).
+    const auto bindAndMark = [&](TSurface& aCoverage, int32_t aSpanY, int32_t aLeft, int32_t aRight, int32_t aX,
+                                 int32_t aLevel, int32_t aFlags) {
+        ASSERT_EQ(rc.BeginWithCoverage(&target.Canvas(), &aCoverage.Canvas(), -1, -1), 1);
+        rc.SetColour(215);
+        rc.FillSpan(aSpanY, aLeft, aRight);
+        rc.PlotCoverage(aX, 1 - aSpanY, aLevel, 215, aFlags);
+    };
+    bindAndMark(first, 0, 0, 1, 3, 0x80, 1);
     EXPECT_EQ(first.At(1, 0), 0x00FF);
     EXPECT_EQ(first.At(3, 1), (17 << 8) | 0x80 | 1);
 
-    ASSERT_EQ(rc.BeginWithCoverage(&target.Canvas(), &second.Canvas(), -1, -1), 1);
-    rc.SetColour(215);
-    rc.FillSpan(1, 2, 3);
-    rc.PlotCoverage(3, 0, 0x40, 215, 2);
+    bindAndMark(second, 1, 2, 3, 3, 0x40, 2);
     EXPECT_EQ(second.At(3, 1), 0x00FF);
     EXPECT_EQ(second.At(3, 0), (17 << 8) | 0x40 | 2);
     EXPECT_EQ(second.At(0, 1), 0x2200);
