@@ -115,11 +115,23 @@ TEST(ProgressLine, DrawnInPlaceWithPassShareAndTimeOnlyWhenAsked) {
 // takes longer than the line's delay here, shows each pass. (A grid of
 // side 330 came within a few tenths of a second of the delay once the
 // compile had got faster, and one of side 450 under the delay once the
-// writer counted its symbols: this one takes about twice the delay.)
+// writer counted its symbols: this one takes about twice the delay. An
+// optimised build without the sanitizers compiles that grid in about half
+// the delay, and is given a larger one.)
 TEST(MapcScale, GeneratedGridCompilesWithProgressOnATerminalOnly) {
     test::TTempFolder folder;
     const std::string pbf = folder.Os("grid.osm.pbf");
+#if defined(__SANITIZE_ADDRESS__)
     const int32_t side = 640;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const int32_t side = 640;
+#else
+    const int32_t side = 1300;
+#endif
+#else
+    const int32_t side = 1300;
+#endif
     const TRun made = Shell(folder, std::string("'") + NAV_OSMGRID + "' " + std::to_string(side) + " '" + pbf + "'");
     ASSERT_EQ(made.iExit, 0) << made.iErr;
     const int32_t nodes = side * side, streets = 2 * side * (side - 1), ferries = side / 2, restrictions = side * 4;
