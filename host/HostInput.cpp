@@ -65,6 +65,10 @@ bool ReadHostEvents(const std::string& aPath, std::vector<THostEvent>& aOut, std
             ok = !event.iText.empty();
         } else if (kind == "end") {
             event.iKind = THostEvent::EEnd;
+        } else if (kind == "picture") {
+            event.iKind = THostEvent::EPicture;
+            std::getline(words >> std::ws, event.iText);
+            ok = !event.iText.empty();
         } else {
             return Fail(aError, lineNumber, "unknown event kind \"" + kind + "\"");
         }

@@ -6,12 +6,12 @@
 #include <vector>
 
 struct THostEvent {
-    enum EKind { EKey, EKeyDown, EKeyUp, EChar, EDown, EMove, EUp, EWheel, ECommand, EMainMenu, EWait, EEnd };
+    enum EKind { EKey, EKeyDown, EKeyUp, EChar, EDown, EMove, EUp, EWheel, ECommand, EMainMenu, EWait, EEnd, EPicture };
     int64_t iFrame = 0;
     EKind iKind = EKey;
     int32_t iA = 0;  // key, character, x, step
     int32_t iB = 0;  // y, shift
-    std::string iText;  // a command's text, a wait's file
+    std::string iText;  // a command's text, a wait's file, a picture's path
 };
 
 // Reads the events in file order (stable by frame): true, or false with a

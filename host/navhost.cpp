@@ -371,7 +371,8 @@ public:
             case THostEvent::ECommand: b->SendCommand(aEvent.iText.c_str(), &gReply, 0); break;
             case THostEvent::EMainMenu: b->ShowMainMenu(); break;
             case THostEvent::EWait:
-            case THostEvent::EEnd: break;
+            case THostEvent::EEnd:
+            case THostEvent::EPicture: break;
             }
         });
     }
@@ -398,27 +399,36 @@ public:
 // Feeds the events due before aHost's frame. A wait whose file is missing
 // holds the events after it: each frame it waits moves them one frame later
 // (aShift), so that they keep their distances from the moment it ended.
-// Feeds the events due before this frame; false once an end is due (the
-// run stops before the frame). A wait whose file is missing holds the
+enum class TFed { EGoOn, EEnd, EFailed };
+
+// Feeds the events due before this frame; EEnd once an end is due (the run
+// stops before the frame), EFailed when a picture cannot be written. A wait whose file is missing holds the
 // events after it, and moves them a frame later for each frame it holds;
 // when it is over the host says at which frame, so that a script can tell
 // how far its later events (and an end) moved.
-bool FeedDue(THost& aHost, const std::vector<THostEvent>& aEvents, size_t& aNext, long long& aShift) {
+TFed FeedDue(THost& aHost, const std::vector<THostEvent>& aEvents, size_t& aNext, long long& aShift) {
     while (aNext < aEvents.size() && aEvents[aNext].iFrame + aShift <= aHost.iFrameNumber) {
         const THostEvent& event = aEvents[aNext];
         if (event.iKind == THostEvent::EWait) {
             if (access(event.iText.c_str(), F_OK) != 0) {
                 aShift = aHost.iFrameNumber + 1 - event.iFrame;
-                return true;
+                return TFed::EGoOn;
             }
             std::printf("navhost: the wait for %s is over at frame %lld\n", event.iText.c_str(), aHost.iFrameNumber);
             std::fflush(stdout);
         }
-        if (event.iKind == THostEvent::EEnd) return false;
+        if (event.iKind == THostEvent::EEnd) return TFed::EEnd;
+        if (event.iKind == THostEvent::EPicture) {
+            // The screen as the frames before this one left it, as --png-at
+            // gives it, but moved by the waits as the other events are.
+            if (!aHost.SavePng(event.iText)) return TFed::EFailed;
+            std::printf("navhost: frame %lld is in %s\n", aHost.iFrameNumber, event.iText.c_str());
+            std::fflush(stdout);
+        }
         aHost.Feed(event);
         ++aNext;
     }
-    return true;
+    return TFed::EGoOn;
 }
 
 // The picture of frame aFrame beside aPng: "drive.png" -> "drive-200.png".
@@ -436,7 +446,9 @@ int RunHeadless(THost& aHost, const std::vector<THostEvent>& aEvents, const char
     long long shift = 0;
     size_t picture = 0;  // the first of the --png-at frames not yet reached
     for (aHost.iFrameNumber = 0; aHost.iFrameNumber < frames; ++aHost.iFrameNumber) {
-        if (!FeedDue(aHost, aEvents, next, shift)) break;
+        const TFed fed = FeedDue(aHost, aEvents, next, shift);
+        if (fed == TFed::EFailed) return 1;
+        if (fed == TFed::EEnd) break;
         if (!aHost.Frame()) {
             ++aHost.iFrameNumber;
             break;
@@ -540,9 +552,11 @@ int RunWindow(THost& aHost, const std::vector<THostEvent>& aEvents) {
     bool running = true;
     size_t next = 0;
     long long shift = 0;
+    TFed fed = TFed::EGoOn;
     for (aHost.iFrameNumber = 0; running; ++aHost.iFrameNumber) {
         if (gOptions.iFrames >= 0 && aHost.iFrameNumber >= gOptions.iFrames) break;
-        if (!FeedDue(aHost, aEvents, next, shift)) break;
+        fed = FeedDue(aHost, aEvents, next, shift);
+        if (fed != TFed::EGoOn) break;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             switch (event.type) {
@@ -604,7 +618,7 @@ int RunWindow(THost& aHost, const std::vector<THostEvent>& aEvents) {
         }
     }
     SDL_StopTextInput();
-    int result = 0;
+    int result = fed == TFed::EFailed ? 1 : 0;
     if (!gOptions.iPng.empty()) {
         const std::string png = AbsolutePath(gOptions.iPng);
         if (aHost.SavePng(png)) std::printf("navhost: the last screen is in %s\n", png.c_str());

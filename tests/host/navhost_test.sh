@@ -102,6 +102,24 @@ PY
   [ -n "$over" ] && [ "$over" -ge 6 ] || fail "the held wait: $out"
   grep -q "navhost: $((over + 7)) frames run" <<<"$out" || fail "a held end: over at $over, $(grep 'frames run' <<<"$out")"
   [ "$(grep -c "command reply:" "$work/err")" = 1 ] || fail "a held end: the command's reply"
+  # A picture event is the screen --png-at gives for its frame, byte for
+  # byte, and moves with the events a wait held: 3 frames after the wait.
+  printf '12 picture %s\n' "$work/event-12.png" >"$work/picture.txt"
+  out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 20 --input "$work/picture.txt" \
+        --png "$work/both.png" --png-at 12 2>"$work/err") || fail "exit $? with a picture ($(cat "$work/err"))"
+  cmp -s "$work/event-12.png" "$work/both-12.png" || fail "the picture event is not the picture of frame 12"
+  grep -q "^navhost: frame 12 is in $work/event-12.png\$" <<<"$out" || fail "the picture event: $out"
+  rm -f "$work/later" "$work/end-6.png"
+  printf '2 wait %s\n5 picture %s\n9 end\n' "$work/later" "$work/held.png" >"$work/picture.txt"
+  ( until [ -e "$work/end-6.png" ]; do sleep 0.05; done; touch "$work/later" ) &
+  out=$("$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 100000000 \
+        --input "$work/picture.txt" --png "$work/end.png" --png-at 6 2>"$work/err") ||
+    fail "exit $? with a held picture ($(cat "$work/err"))"
+  wait
+  over=$(sed -n "s|^navhost: the wait for $work/later is over at frame \([0-9]*\)$|\1|p" <<<"$out")
+  [ -n "$over" ] && [ "$over" -ge 6 ] || fail "the picture's wait: $out"
+  grep -q "^navhost: frame $((over + 3)) is in $work/held.png\$" <<<"$out" || fail "a held picture: over at $over, $out"
+  [ -s "$work/held.png" ] || fail "no held picture"
   ;;
 missing-pack)
   mkdir -p "$work/user"
@@ -133,6 +151,13 @@ bad-input)
   status=$?
   [ $status -eq 1 ] || fail "a wait without a file: exit $status, not 1"
   grep -q 'line 2: bad arguments for wait' "$work/err" || fail "a wait without a file: $(cat "$work/err")"
+  # A picture that cannot be written ends the run as a failure.
+  printf '3 picture %s\n' "$work/no-such-folder/x.png" > "$work/input.txt"
+  "$navhost" --headless --virtual-time --data "$data" --workdir "$work" --frames 10 --input "$work/input.txt" \
+      --png "$work/x.png" >"$work/out" 2>"$work/err"
+  status=$?
+  [ $status -eq 1 ] || fail "an unwritable picture: exit $status, not 1"
+  grep -q "cannot write $work/no-such-folder/x.png" "$work/err" || fail "an unwritable picture: $(cat "$work/err")"
   # A screen the library cannot draw is refused before it starts.
   "$navhost" --headless --data "$data" --size 2048x272 2>"$work/err"
   status=$?

@@ -65,22 +65,32 @@ cat >"$work/input" <<'IN'
 46 up 88 165
 1500 down 355 218
 1501 up 355 218
-14000 down 240 218
-14001 up 240 218
 IN
 # The frames run at the host's pace while the stand-in keeps its own: the
-# offer is given 1,500 frames to arrive, the download (four seconds) 12,500.
-steps="22:privacy 42:services 1490:offer 1530:progress 1800:progress-later 13990:done 14100:after"
-at=""
-for s in $steps; do at="$at${at:+,}${s%%:*}"; done
-"$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/run" --start 742000,4373500 \
-  --frames 14101 --input "$work/input" --png "$pictures/navhost-voice-download.png" --png-at "$at" \
-  >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -3 "$work/err"))"
-grep -q "navhost: 14101 frames run" "$work/out" || fail "not every frame ran"
+# offer is given 1,500 frames to arrive; the download (four seconds) and
+# its outcome's report to the stand-in are waited for, and the page that
+# says the voice is in is pictured and closed 500 frames after, however
+# many frames the download took. The pictures are the input's, so that they
+# move with the wait.
+steps="22:privacy 42:services 1490:offer 1530:progress 1800:progress-later 2302:done 2412:after"
 for s in $steps; do
-  frame=${s%%:*} name=${s#*:}
-  [ -s "$pictures/navhost-voice-download-$frame.png" ] || fail "no picture of $name"
-  mv "$pictures/navhost-voice-download-$frame.png" "$pictures/navhost-voice-download-$name.png"
+  printf '%s picture %s\n' "${s%%:*}" "$pictures/navhost-voice-download-${s#*:}.png" >>"$work/input"
+done
+printf '1802 wait %s\n2312 down 240 218\n2313 up 240 218\n2413 end\n' "$work/reported" >>"$work/input"
+for s in $steps; do rm -f "$pictures/navhost-voice-download-${s#*:}.png"; done
+( for _ in $(seq 6000); do
+    grep -q '"summary": "dd/vda 61 ' "$work/stub.log" 2>/dev/null && { touch "$work/reported"; break; }
+    sleep 0.05
+  done ) &
+# A download that never ends holds the wait: five minutes at most.
+timeout 300 "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/run" --start 742000,4373500 \
+  --frames 100000000 --input "$work/input" --png "$pictures/navhost-voice-download.png" \
+  >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -3 "$work/err"))"
+over=$(sed -n 's/^navhost: the wait for .* is over at frame \([0-9]*\)$/\1/p' "$work/out")
+[ -n "$over" ] || fail "the download's outcome was never reported"
+grep -q "navhost: $((2413 + over - 1802)) frames run" "$work/out" || fail "not every frame ran"
+for s in $steps; do
+  [ -s "$pictures/navhost-voice-download-${s#*:}.png" ] || fail "no picture of ${s#*:}"
 done
 order=$(grep -a -o 'Adding gadget [A-Za-z_]*' "$work/err" | sed 's/Adding gadget //' | tr '\n' ' ')
 for g in CMainMenuGadget CTask_PrivacyMenus CTask_MicroBrowser CDownloadGadget; do
