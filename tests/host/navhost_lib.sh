@@ -51,6 +51,19 @@ urllib.request.urlopen(request, timeout=30).read()' "$1"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# when_seen FILE PATTERN FLAG: makes the file FLAG once a line of FILE
+# matches PATTERN (grep -E), looking every 50 ms for five minutes at most.
+# A stand-in answers in real time while navhost runs its frames on the
+# virtual clock, as fast as the machine lets it: an input line
+# "<frame> wait FLAG" holds the events after it (and an "end", a
+# "picture") until the answer has come.
+when_seen() {
+  ( for _ in $(seq 6000); do
+      grep -aqE "$2" "$1" 2>/dev/null && { touch "$3"; exit 0; }
+      sleep 0.05
+    done ) &
+}
+
 # case_wanted NAME: whether the script's case NAME runs: every case when ONLY
 # is not in the environment, else the cases it names ("dial incoming"; the
 # test list starts each case of a long script on its own that way).

@@ -39,11 +39,14 @@ post "http://127.0.0.1:$port/_stub/traffic" <<'JSON' >/dev/null || fail "the sta
 JSON
 printf '[RouteStatus]\nDestination="743050,4374650"\n[Features]\n-KFeaturePanelLayout=0\nAmbrosk=1\nBrovikTraffic=1\n' \
     >"$work/DebugSettings.ini"
-printf '40 key 13\n' >"$work/finish.input"
+# The picture 99 frames after the back end's jam is known on the route
+# (the stand-in answers in real time; when_seen).
+printf '40 key 13\n300 wait %s\n399 picture %s\n400 end\n' "$work/arrived" "$work/shot-399.png" >"$work/finish.input"
 # The warning shows once the route status screen over it is finished.
 legal_warning_accepted "$work/finish.input" 480x272 42
-env -u NAV_TRAFFIC_MODEM "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work" \
-    --start 742450,4373900 --frames 400 --input "$work/finish.input" --png "$work/shot.png" --png-at 399 \
+when_seen "$work/err" '^CEnvironmentTraffic: 1 incidents \(0 closures\), 1 on the route ahead$' "$work/arrived"
+env -u NAV_TRAFFIC_MODEM timeout 300 "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work" \
+    --start 742450,4373900 --frames 100000000 --input "$work/finish.input" --png "$work/shot.png" \
     >"$work/out" 2>"$work/err" || fail "exit $? ($(tail -5 "$work/err"))"
 cp "$work/shot-399.png" "$pictures/navhost-backend-traffic.png"
 grep '^CEnvironmentTraffic' "$work/err" | sort | uniq -c

@@ -54,8 +54,18 @@ run() {
  "backend": [{"number": 61, "class2": false, "direction": 1, "location": "MC100102;1", "kind": 1,
               "speed": -10, "length": 300}]}
 JSON
-  env -u NAV_TRAFFIC_MODEM "$navhost" --headless --virtual-time --data "$work/data.run" --workdir "$work/$name" \
-      --start 742450,4373900 --frames 641 --input "$work/input" --png "$work/$name/shot.png" --png-at $(seq -s, 390 410),640 \
+  # The stand-in answers in real time, the frames run as fast as the
+  # machine lets them: the pictures wait for the jam on the route and the
+  # answer to the road conditions' subscription (when_seen), and move with
+  # that wait.
+  { cat "$work/input"
+    printf '380 wait %s\n380 wait %s\n' "$work/$name/incident" "$work/$name/subscribed"
+    for f in $(seq 390 410) 640; do printf '%s picture %s\n' "$f" "$work/$name/shot-$f.png"; done
+    printf '641 end\n'; } >"$work/$name/input"
+  when_seen "$work/$name/err" '^CEnvironmentTraffic: 1 incidents \(0 closures\), 1 on the route ahead$' "$work/$name/incident"
+  when_seen "$work/$name/stub.log" '\[6/session/ok \{5:5,' "$work/$name/subscribed"
+  env -u NAV_TRAFFIC_MODEM timeout 300 "$navhost" --headless --virtual-time --data "$work/data.run" --workdir "$work/$name" \
+      --start 742450,4373900 --frames 100000000 --input "$work/$name/input" --png "$work/$name/shot.png" \
       >"$work/$name/out" 2>"$work/$name/err" || fail "$name: exit $? ($(tail -5 "$work/$name/err"))"
   kill "$stub" 2>/dev/null
   wait "$stub" 2>/dev/null
