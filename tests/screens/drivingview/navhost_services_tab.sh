@@ -18,16 +18,27 @@ navhost=$1 data=$2 source=$3 pictures=$4
 work_folder
 mkdir -p "$pictures"
 
-# run LABEL NAME INPUT FRAMES: navhost on $case's data with the debug
+# run NAME INPUT FRAMES [PATTERN...]: navhost on $case's data with the debug
 # settings of $case/NAME.ini and the input lines INPUT; the last frame
-# kept as $case/NAME.png.
+# kept as $case/NAME.png. With PATTERNs the run's last frame waits until
+# its error stream has a line matching each (the stand-in answers in real
+# time while the frames run as fast as the machine lets them; when_seen).
 run() {
-  local name=$1 input=$2 frames=$3
+  local name=$1 input=$2 frames=$3 n=0 pattern
+  shift 3
   cp "$case/$name.ini" "$case/DebugSettings.ini"
   printf "$input" >"$case/$name.input"
+  rm -f "$case/$name.err"
+  for pattern in "$@"; do
+    n=$((n + 1))
+    rm -f "$case/$name.seen$n"
+    when_seen "$case/$name.err" "$pattern" "$case/$name.seen$n"
+    printf '%d wait %s\n' $((frames - 1)) "$case/$name.seen$n" >>"$case/$name.input"
+  done
+  printf '%d end\n' "$frames" >>"$case/$name.input"
   legal_warning_accepted "$case/$name.input"
-  "$navhost" --headless --virtual-time --data "$case/data" --workdir "$case" --start 742450,4373900 \
-      --frames "$frames" --input "$case/$name.input" --png "$case/$name.png" \
+  timeout 300 "$navhost" --headless --virtual-time --data "$case/data" --workdir "$case" --start 742450,4373900 \
+      --frames 100000000 --input "$case/$name.input" --png "$case/$name.png" \
       >"$case/$name.out" 2>"$case/$name.err" || fail "$name: exit $? ($(tail -5 "$case/$name.err"))"
 }
 
@@ -47,7 +58,12 @@ for label in offline online; do
   fi
   # The route summary with its services tab (the tab strip's right tab).
   printf '[RouteStatus]\nDestination="743050,4374650"\n[UserInterface]\nDescribeScreens=true\n' >"$case/tab.ini"
-  run tab '100 down 430 16\n101 up 430 16\n' 500
+  settled=('^quoretpanel_WaitingForServices=B=false$')
+  if [ "$label" = online ]; then
+    settled+=('^quoretpanel_WaitingOnTrafficInfo=B=false$' '^quoretpanel_WaitingOnFuelPriceInfo=B=false$'
+              '^quoretpanel_WaitingOnSafetyCamInfo=B=false$')
+  fi
+  run tab '100 down 430 16\n101 up 430 16\n' 500 "${settled[@]}"
   cp "$case/tab.png" "$pictures/navhost-services-tab-$label.png"
   # The driving view after a restart (whatever route and map lie under the
   # strip: the tab run's route may come back).
