@@ -59,16 +59,13 @@ bool ReadHostEvents(const std::string& aPath, std::vector<THostEvent>& aOut, std
             std::getline(words >> std::ws, event.iText);
         } else if (kind == "mainmenu") {
             event.iKind = THostEvent::EMainMenu;
-        } else if (kind == "wait") {
-            event.iKind = THostEvent::EWait;
+        } else if (kind == "wait" || kind == "picture") {
+            // A file's path, the rest of the line.
+            event.iKind = kind == "wait" ? THostEvent::EWait : THostEvent::EPicture;
             std::getline(words >> std::ws, event.iText);
             ok = !event.iText.empty();
         } else if (kind == "end") {
             event.iKind = THostEvent::EEnd;
-        } else if (kind == "picture") {
-            event.iKind = THostEvent::EPicture;
-            std::getline(words >> std::ws, event.iText);
-            ok = !event.iText.empty();
         } else {
             return Fail(aError, lineNumber, "unknown event kind \"" + kind + "\"");
         }
