@@ -29,37 +29,6 @@ inline uint32_t PackState(int32_t aLevel, bool aFerry, int32_t aLevelCount, int3
     return state;
 }
 
-// Copies aCount records between ranges that do not overlap. The search
-// copies a node's few line records and its node record at every read of its
-// cache; under the address sanitizer each such copy is a call that checks the
-// whole range and then moves it, a few percent of a route search. The copy
-// itself is left out of the instrumentation: the first and last byte of both
-// ranges are touched in checked code first, so a bad range is still
-// reported. The empty statement keeps the optimiser from turning the loop
-// back into a memmove call.
-// (The attribute stands on a declaration of its own, after the name.)
-template <class T>
-inline void CopyRecordsUnchecked(T* aOut, const T* aIn, int32_t aCount)
-    __attribute__((no_sanitize("address", "undefined")));
-template <class T>
-inline void CopyRecordsUnchecked(T* aOut, const T* aIn, int32_t aCount) {
-    for (int32_t k = 0; k < aCount; ++k) {
-        aOut[k] = aIn[k];
-        asm volatile("" ::: "memory");
-    }
-}
-template <class T>
-inline void CopyRecords(T* aOut, const T* aIn, int32_t aCount) {
-    if (aCount <= 0) return;
-    // The checked touch: both ends of both ranges.
-    const volatile char* in = reinterpret_cast<const volatile char*>(aIn);
-    volatile char* out = reinterpret_cast<volatile char*>(aOut);
-    const size_t last = sizeof(T) * size_t(aCount) - 1;
-    out[0] = in[0];
-    out[last] = in[last];
-    CopyRecordsUnchecked(aOut, aIn, aCount);
-}
-
 // Sets a small record to its defaults. Under the address sanitizer the
 // compiler's zeroing of a record of 20 bytes or more is a checked memset
 // call, made for every line the search follows: the reset is left out of the

@@ -9,6 +9,7 @@
 #include "DataCore/Database/records/Lines.h"
 #include "DataCore/Database/views/RoadGraph.h"
 #include "foundation/active/Errors.h"
+#include "foundation/active/UncheckedCopy.h"
 #include "routing/Avoid.h"
 #include "routing/search/LineParts.h"
 #include "routing/search/RouteFinderCommon.h"
@@ -118,19 +119,19 @@ bool CRouteFinder::ReadNodeRecord(int32_t aNode, TNodeRec* aOut) {
     if (!iLineCache.empty()) {
         const TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
         if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
-            CopyRecords(aOut, &slot.iRec, 1);
+            CopyForward(aOut, &slot.iRec, 1);
             return true;
         }
     }
     if (iNodeCache.size() != KNodeSlots) iNodeCache.assign(KNodeSlots, TNodeSlot{});
     TNodeSlot& slot = iNodeCache[static_cast<uint32_t>(aNode) & (KNodeSlots - 1)];
     if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode) {
-        CopyRecords(aOut, &slot.iRec, 1);
+        CopyForward(aOut, &slot.iRec, 1);
         return true;
     }
     if (!iMap->ReadNode(aNode, aOut)) return false;
     slot.iRun = iLineCacheRun;
-    CopyRecords(&slot.iRec, aOut, 1);
+    CopyForward(&slot.iRec, aOut, 1);
     return true;
 }
 
@@ -149,8 +150,8 @@ int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines)
     if (iLineCache.size() != KLineSlots) iLineCache.assign(KLineSlots, TLineSlot{});
     TLineSlot& slot = iLineCache[static_cast<uint32_t>(aNode) & (KLineSlots - 1)];
     if (slot.iRun == iLineCacheRun && slot.iRec.iId == aNode && slot.iReadType == readType) {
-        CopyRecords(&aRec, &slot.iRec, 1);
-        CopyRecords(aLines, slot.iLines, slot.iCount);
+        CopyForward(&aRec, &slot.iRec, 1);
+        CopyForward(aLines, slot.iLines, slot.iCount);
         return slot.iCount;
     }
     if (!ReadNodeRecord(aNode, &aRec)) return KErrMapRead;
@@ -161,10 +162,10 @@ int32_t CRouteFinder::ReadLines(int32_t aNode, TNodeRec& aRec, TLineRec* aLines)
     if (plain) {
         slot.iRun = iLineCacheRun;
         slot.iReadType = readType;
-        CopyRecords(&slot.iRec, &aRec, 1);
+        CopyForward(&slot.iRec, &aRec, 1);
         slot.iCount = count;
         slot.iLeftHand = -1;
-        CopyRecords(slot.iLines, aLines, count);
+        CopyForward(slot.iLines, aLines, count);
     }
     return count;
 }

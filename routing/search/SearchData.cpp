@@ -8,6 +8,7 @@
 
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
+#include "foundation/active/UncheckedCopy.h"
 
 namespace {
 // The search's blocks are working memory the run cannot do without; they are
@@ -106,19 +107,6 @@ int64_t CRouteNodeArray::MemoryInUse() const {
 }
 
 // ---------------------------------------------------------------- open list
-
-namespace {
-
-// Moves aCount pointers from aFirst one place up. An insertion into the open
-// list shifts hundreds of them on average, and under the sanitizers memmove
-// copies a byte at a time and an instrumented loop checks every pointer,
-// twenty times the time of the plain loop: this one loop is left
-// uninstrumented (its caller touches both ends of the run in checked code).
-__attribute__((no_sanitize("address", "undefined"))) void ShiftLabelsUp(TRouteLabel** aFirst, int32_t aCount) {
-    for (int32_t i = aCount; i > 0; --i) aFirst[i] = aFirst[i - 1];
-}
-
-}  // namespace
 
 struct CEstimateArray::TChunk {
     TChunk* iNext;
@@ -219,11 +207,13 @@ TRouteLabel* CEstimateArray::Insert(const TRouteLabel& aLabel) {
         else
             high = mid;
     }
+    // An insertion shifts hundreds of pointers on average, and under the
+    // sanitizers memmove copies a byte at a time: the run moves unchecked.
     // The last pointer moves up in checked code, so that the run shifted
     // unchecked lies inside the array at both ends.
     if (low < iCount) {
         iPointers[iCount] = iPointers[iCount - 1];
-        ShiftLabelsUp(iPointers + low, iCount - 1 - low);
+        ShiftUpUnchecked(iPointers + low, iCount - 1 - low);
     }
     iPointers[low] = slot;
     ++iCount;

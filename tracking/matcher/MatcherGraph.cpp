@@ -8,6 +8,7 @@
 
 #include "DataCore/Database/views/RoadMatcher.h"
 #include "foundation/active/Errors.h"
+#include "foundation/active/UncheckedCopy.h"
 #include "foundation/geometry/Headings.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/Route.h"
@@ -25,30 +26,6 @@ constexpr int32_t KWaySlack = 20;
 bool SegmentLess(const TMatchSegment& aA, TRoadID aRoad, int32_t aOrder) {
     const uint64_t a = RoadKey(aA.iRoad), b = RoadKey(aRoad);
     return a != b ? a < b : int32_t(aA.iOrder) < aOrder;
-}
-
-// Moves aCount segments from aFirst one place up. The candidate graph holds
-// hundreds of segments and takes its new ones one at a time, in order; under
-// the sanitizers the vector's insert moves its tail with a memmove that
-// copies a byte at a time, a tenth of a drive's replay. This one loop is left
-// uninstrumented (its caller touches both ends of the run in checked code),
-// and the empty statement in it keeps the optimiser from turning it back
-// into a memmove call.
-__attribute__((no_sanitize("address", "undefined"))) void ShiftSegmentsUp(TMatchSegment* aFirst, size_t aCount) {
-    for (size_t i = aCount; i > 0; --i) {
-        aFirst[i] = aFirst[i - 1];
-        asm volatile("" ::: "memory");
-    }
-}
-
-// Moves aCount segments from aFrom down to aTo (aTo below aFrom): the
-// erase's counterpart of the shift above, left uninstrumented the same way.
-__attribute__((no_sanitize("address", "undefined"))) void ShiftSegmentsDown(TMatchSegment* aTo,
-                                                                           const TMatchSegment* aFrom, size_t aCount) {
-    for (size_t i = 0; i < aCount; ++i) {
-        aTo[i] = aFrom[i];
-        asm volatile("" ::: "memory");
-    }
 }
 
 } // namespace
@@ -221,11 +198,13 @@ int32_t CMapMatcher::InsertSegment(const TMatchSegment& aSegment) {
     } catch (const std::bad_alloc&) {
         return KErrNoMemory;
     }
-    // The run's top end was written by the push, its bottom end by the
-    // store after the shift.
+    // The graph takes its new segments one at a time, and under the
+    // sanitizers the vector's insert moved its tail a byte at a time: the
+    // run moves unchecked. Its top end was written by the push, its bottom
+    // end by the store after the shift.
     const size_t last = iSegments.size() - 1;
     if (size_t(pos) < last) {
-        ShiftSegmentsUp(iSegments.data() + pos, last - size_t(pos));
+        ShiftUpUnchecked(iSegments.data() + pos, std::ptrdiff_t(last - size_t(pos)));
         iSegments[size_t(pos)] = aSegment;
     }
     if (iCurrent >= pos) ++iCurrent;
@@ -249,15 +228,7 @@ int32_t CMapMatcher::InsertLine(const TMatchLine& aLine) {
 void CMapMatcher::EraseSegments(int32_t aFirst, int32_t aCount) {
     if (aCount <= 0) return;
     const size_t size = iSegments.size(), from = size_t(aFirst) + size_t(aCount);
-    if (from < size) {
-        // Both ends of the run, read and written in checked code; written
-        // after the move, since a write before it could overwrite a segment
-        // not yet moved.
-        const TMatchSegment head = iSegments[from], tail = iSegments[size - 1];
-        ShiftSegmentsDown(iSegments.data() + aFirst, iSegments.data() + from, size - from);
-        iSegments[size_t(aFirst)] = head;
-        iSegments[size - 1 - size_t(aCount)] = tail;
-    }
+    if (from < size) CopyForward(iSegments.data() + aFirst, iSegments.data() + from, std::ptrdiff_t(size - from));
     iSegments.resize(size - size_t(aCount));
     if (iCurrent >= aFirst + aCount) iCurrent -= aCount;
     else if (iCurrent >= aFirst) iCurrent = -1;

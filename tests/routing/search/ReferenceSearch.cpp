@@ -9,6 +9,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/records/Lines.h"
+#include "foundation/active/UncheckedCopy.h"
 #include "routing/search/LineFlags.h"
 #include "routing/search/RouteFinder.h"
 #include "tests/routing/search/OpenHeap.h"
@@ -37,36 +38,16 @@ struct TStepContext {
     int32_t iOtherExits = 0;
 };
 
-// Copies aBytes (whole 32-bit words) from aIn to aOut. The reference copies
-// a node's records at every state it takes, and under the address sanitizer
-// a memcpy checks its whole range before it moves it: a few percent of the
-// route checks. The copy is left out of the instrumentation; both ends of both
-// ranges are touched in checked code first.
-__attribute__((no_sanitize("address", "undefined"))) void CopyWordsUnchecked(uint32_t* aOut, const uint32_t* aIn,
-                                                                            size_t aWords) {
-    for (size_t i = 0; i < aWords; ++i) aOut[i] = aIn[i];
-}
-void CopyWords(void* aOut, const void* aIn, size_t aBytes) {
-    if (aBytes == 0) return;
-    static_assert(sizeof(TLineRec) % sizeof(uint32_t) == 0);
-    auto* out = static_cast<uint32_t*>(aOut);
-    const auto* in = static_cast<const uint32_t*>(aIn);
-    const size_t words = aBytes / sizeof(uint32_t);
-    out[0] = in[0];
-    out[words - 1] = in[words - 1];
-    CopyWordsUnchecked(out, in, words);
-}
-
 bool ReadStep(CRouteFinder& aFinder, TReferenceRoads& aMap, int32_t aNode, int32_t aPrevious,
               const std::vector<int32_t>& aPending, TStepContext& aOut) {
     // Read from the map itself, not through the finder's cache of its run.
     const TReferenceRoads::TNode* node = aMap.Node(aNode, aFinder.LineReadMode());
     if (!node) return false;
     aOut.iCount = node->iCount;
-    // Copied, not moved: under the address sanitizer a move (what the
-    // standard copy makes of it) goes a byte at a time.
-    CopyWords(aOut.iLines, node->iLines.data(), sizeof(TLineRec) * node->iLines.size());
-    CopyWords(aOut.iFlags, node->iFlags.data(), sizeof(uint32_t) * node->iFlags.size());
+    // Copied outside the address checks (foundation/active/UncheckedCopy.h):
+    // a node's records at every state the reference takes.
+    CopyForward(aOut.iLines, node->iLines.data(), std::ptrdiff_t(node->iLines.size()));
+    CopyForward(aOut.iFlags, node->iFlags.data(), std::ptrdiff_t(node->iFlags.size()));
     aFinder.DescribeJunction(aOut.iJunction, aOut.iLines, aOut.iFlags, aOut.iCount, aPrevious);
     aOut.iLeftHand = node->iLeftHand;
     aOut.iOtherExits = 0;
