@@ -23,6 +23,15 @@ function(nav_add_library name folder)
   endif()
 endfunction()
 
+# In the sanitizer build the test programs' own code (their files, the
+# support files compiled once for several of them, the framework's
+# precompiled header) gains little from the optimiser but costs most of the
+# build's time; the libraries it calls keep their optimisation. It carries
+# no line tables, and it is checked by the address sanitizer only: the
+# undefined-behaviour checks, meant for the product's code, which keeps
+# them, were more than a quarter of its compile time.
+set(NAV_TEST_CODE_OPTIONS -O0 -g0 -fno-sanitize=undefined)
+
 # nav_add_test(<name> <folder> [DEPENDS libs...] [PRECOMPILE headers...])
 # One test executable per subsystem: every .cpp below tests/<folder>, so a
 # new test file needs no edit here. Each program precompiles the test
@@ -67,12 +76,8 @@ function(nav_add_test name folder)
     # adds no header of its own (nav_test_pch, tests/CMakeLists.txt).
     target_precompile_headers(${name} REUSE_FROM nav_test_pch)
   endif()
-  # The test code itself gains little from the optimiser but costs most of
-  # the build's time; the libraries it calls keep their optimisation. Nor
-  # does it carry line tables (a third of its compile time): a sanitizer's
-  # report names the product's files and lines, and the test's function.
   if(NAV_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0 -g0)
+    target_compile_options(${name} PRIVATE ${NAV_TEST_CODE_OPTIONS})
   endif()
   # Under AddressSanitizer new heap blocks come as the plain allocator
   # leaves them (tests/support/sanitizer/SanitizerDefaults.cpp).
@@ -158,7 +163,7 @@ function(nav_add_test_objects name source)
   # executables, as is the precompiled header it reuses), not as a library.
   target_compile_options(${name} PRIVATE -fPIE)
   if(NAV_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0 -g0)
+    target_compile_options(${name} PRIVATE ${NAV_TEST_CODE_OPTIONS})
   endif()
   set_property(GLOBAL APPEND PROPERTY NAV_TEST_OBJECTS "${path}=${name}")
 endfunction()
