@@ -785,8 +785,9 @@ public:
     void SetFaceLevelThreshold(int32_t aDetail, int32_t aLevel);
 
     // Face scans through an area resolver made for this map. NextFace and
-    // NextFaceInArea hand out faces whose points (from the shape point pool)
-    // the caller releases with ReleaseFace.
+    // NextFaceInArea hand out faces whose points (from the shape point pool,
+    // or lent by the render cache to a renderer's resolver: read only, and
+    // valid until the scan's next call) the caller releases with ReleaseFace.
     void BeginFaceScan(const TRect& aArea, int32_t aMinLevel, int32_t aDetail, int32_t aScale,
                        CAreaResolver& aResolver);
     int32_t NextFace(CAreaResolver& aResolver, TFaceRec& aOut);  // the kind, -1 at the end of the cell

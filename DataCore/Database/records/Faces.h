@@ -41,6 +41,9 @@ struct TFaceRec {
     TPoint* iPoints = nullptr;  // null when the face was skipped
     uint16_t iRingStarts[KMaxFaceRings] = {};
     uint16_t iRingCount = 0;
+    // The points belong to the map's render cache and are only lent to the
+    // scan: valid until its next call, never written, not freed on release.
+    bool iLent = false;
 };
 
 // The face kinds of a map: its own list (maps with the face-kind table) or

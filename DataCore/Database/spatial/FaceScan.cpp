@@ -56,8 +56,9 @@ bool LoadCellWindow(CAreaResolver& aResolver, TFaceLayer& aLayer, int64_t aPosit
 } // namespace
 
 void CData::ReleaseFace(TFaceRec& aFace) {
-    FreeBuffer(aFace.iPoints);
+    if (!aFace.iLent) FreeBuffer(aFace.iPoints);
     aFace.iPoints = nullptr;
+    aFace.iLent = false;
 }
 
 void CData::BeginFaceScan(const TRect& aArea, int32_t aMinLevel, int32_t aDetail, int32_t aScale,
@@ -128,29 +129,35 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
         }
         keptCell = static_cast<CRenderCache::TKeptCell*>(aResolver.iKeptFaceCell);
     }
+    // One record for the faces decoded here (ReadFaceHead resets it); a
+    // kept face is read in place and copied once, when it is handed out:
+    // under the address sanitizer every copy or reset of the record is a
+    // checked call, and most faces of a cell are passed over.
+    TFaceRec face;
     while (aResolver.iCellNodeNext < aResolver.iFaceCount) {
         const uint32_t at = reader.iBitPos;
         const int32_t index = aResolver.iCellNodeNext;
         const CRenderCache::TKeptFace* kept = CRenderCache::FaceAt(keptCell, index);
-        TFaceRec face;
-        if (kept) face = kept->iFace;
-        else if (ReadFaceHead(reader, coding, face) != 0) break;
+        if (!kept && ReadFaceHead(reader, coding, face) != 0) break;
+        const int32_t faceKind = kept ? kept->iFace.iKind : face.iKind;
         // Faces follow in ascending kind index: past the highest wanted, the
         // rest of the cell is not wanted either.
-        if (::FaceKindIndex(kinds, face.iKind) > aResolver.iTopLayer) break;
-        const int32_t minLevel = ::FaceKindMinLevel(kinds, face.iKind);
-        const bool wanted = ::IsFaceKindVisible(kinds, face.iKind, detail) &&
+        if (::FaceKindIndex(kinds, faceKind) > aResolver.iTopLayer) break;
+        const int32_t minLevel = ::FaceKindMinLevel(kinds, faceKind);
+        const bool wanted = ::IsFaceKindVisible(kinds, faceKind, detail) &&
                             (lowest <= 0 || lowest > 6 || minLevel >= lowest);
         ++aResolver.iCellNodeNext;
         if (kept && (!wanted || !kept->iPoints.empty())) {
             reader.iBitPos = at + kept->iBits;
             if (!wanted) continue;
-            face.iPoints = AllocShapeBuffer(face.iPointCount);
-            if (!face.iPoints) break;
-            std::memcpy(face.iPoints, kept->iPoints.data(), sizeof(TPoint) * size_t(face.iPointCount));
+            // The renderer only reads a face's points, and lets go of the
+            // face before it asks for the next: the kept points are lent
+            // rather than copied into a fresh buffer at every frame.
+            aOut = kept->iFace;
+            aOut.iPoints = const_cast<TPoint*>(kept->iPoints.data());
+            aOut.iLent = true;
             aResolver.iLineWindowStart = reader.iBitPos;
-            aOut = face;
-            return face.iKind;
+            return faceKind;
         }
         if (kept) {
             // Kept without its points: decoded again from its head.

@@ -6,6 +6,12 @@
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/spatial/AreaResolver.h"
 #include "foundation/active/Memory.h"
+#include "foundation/active/UncheckedCopy.h"
+
+// The records, shapes and attribute bytes move between the record and the
+// scan's slots at every frame, most of them small: they are copied with
+// CopyForward, outside the address sanitizer's checks with the ends of both
+// ranges touched in checked code, instead of through checked memcpy calls.
 
 CRenderCache::CRenderCache() = default;
 
@@ -39,7 +45,7 @@ int32_t CRenderCache::ReplayNodes(int32_t aCount, int32_t aCellFirstNode, TNodeR
     if (!iEnabled || !iNodesValid) return 0;
     if (iReplayNode < iNodeCount && iNodes[iReplayNode].iId == aCellFirstNode && aCount >= 0 &&
         iReplayNode + aCount <= iNodeCount) {
-        std::memcpy(aOut, iNodes + iReplayNode, sizeof(TNodeRec) * size_t(aCount));
+        CopyForward(aOut, iNodes + iReplayNode, aCount);
         iReplayNode += aCount;
         ++iNodesReplayed;
         return 1;
@@ -60,7 +66,7 @@ void CRenderCache::RecordNodes(const TNodeRec* aCellNodes, int32_t aCount) {
         iReplayNode = iNodeCount;
         return;
     }
-    std::memcpy(iNodes + iNodeCount, aCellNodes, sizeof(TNodeRec) * size_t(aCount));
+    CopyForward(iNodes + iNodeCount, aCellNodes, aCount);
     iNodeCount += aCount;
 }
 
@@ -93,13 +99,13 @@ int32_t CRenderCache::ReplayLines(CAreaResolver& aReader) {
     int32_t n = 0;
     while (iReplayLine < iLineCount && iLines[iReplayLine].iFrom == node && n < KLineSlots) {
         TLineRec& slot = aReader.iLineSlots[n++];
-        slot = iLines[iReplayLine];
+        CopyForward(&slot, iLines + iReplayLine, 1);
         slot.iData = nullptr;
         slot.iPointAttrs = nullptr;
         const uint8_t parts = iLineParts[iReplayLine];
         if (parts & 1) {
             TPoint* points = aReader.iData ? aReader.iData->AllocShapeBuffer(slot.iCount) : nullptr;
-            if (points) std::memcpy(points, iPoints + iReplayPoint, sizeof(TPoint) * size_t(slot.iCount));
+            if (points) CopyForward(points, iPoints + iReplayPoint, slot.iCount);
             iReplayPoint += slot.iCount;
             slot.iData = points;
             if (!points) slot.iCount = 0;
@@ -107,7 +113,7 @@ int32_t CRenderCache::ReplayLines(CAreaResolver& aReader) {
         if (parts & 2) {
             const int32_t bytes = iLines[iReplayLine].iCount + 2;
             auto* attrs = static_cast<int8_t*>(SysAlloc(size_t(bytes)));
-            if (attrs) std::memcpy(attrs, iAttrs + iReplayAttr, size_t(bytes));
+            if (attrs) CopyForward(attrs, iAttrs + iReplayAttr, bytes);
             iReplayAttr += bytes;
             slot.iPointAttrs = attrs;
         }
@@ -148,17 +154,17 @@ void CRenderCache::RecordLines(CAreaResolver& aReader) {
     for (int32_t k = 0; k < n; ++k) {
         const TLineRec& line = aReader.iLineSlots[k];
         TLineRec& record = iLines[iLineCount];
-        record = line;
+        CopyForward(&record, &line, 1);
         record.iData = nullptr;
         record.iPointAttrs = nullptr;
         uint8_t parts = 0;
         if (line.iData && line.iCount > 0) {
-            std::memcpy(iPoints + iPointCount, line.iData, sizeof(TPoint) * line.iCount);
+            CopyForward(iPoints + iPointCount, static_cast<const TPoint*>(line.iData), int32_t(line.iCount));
             iPointCount += line.iCount;
             parts |= 1;
         }
         if (line.iPointAttrs) {
-            std::memcpy(iAttrs + iAttrCount, line.iPointAttrs, size_t(line.iCount + 2));
+            CopyForward(iAttrs + iAttrCount, line.iPointAttrs, int32_t(line.iCount + 2));
             iAttrCount += line.iCount + 2;
             parts |= 2;
         }
@@ -182,12 +188,11 @@ int32_t CRenderCache::FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut
     for (int32_t k = 0; k < kept.iLineCount; ++k) {
         const int32_t index = kept.iFirstLine + k;
         TLineRec& line = aOut[k];
-        line = iKeptLines[size_t(index)];
+        CopyForward(&line, iKeptLines.data() + index, 1);
         const uint8_t parts = iKeptParts[size_t(index)];
         if (parts & 1) {
             auto* points = aData.AllocShapeBuffer(line.iCount);
-            if (points && line.iCount > 0)
-                std::memcpy(points, iKeptPoints.data() + point, sizeof(TPoint) * size_t(line.iCount));
+            if (points) CopyForward(points, iKeptPoints.data() + point, int32_t(line.iCount));
             point += line.iCount;
             line.iData = points;
             if (!points) line.iCount = 0;
@@ -195,7 +200,7 @@ int32_t CRenderCache::FetchNodeLines(int32_t aNode, CData& aData, TLineRec* aOut
         if (parts & 2) {
             const int32_t bytes = iKeptLines[size_t(index)].iCount + 2;
             auto* attrs = aData.AllocAttributeBuffer(bytes);
-            if (attrs) std::memcpy(attrs, iKeptAttrs.data() + attr, size_t(bytes));
+            if (attrs) CopyForward(attrs, iKeptAttrs.data() + attr, bytes);
             attr += bytes;
             line.iPointAttrs = attrs;
         }

@@ -641,4 +641,50 @@ TEST(FaceMaps, KeptFacesAreThoseOfTheMapOpenNow) {
     data.CloseMap();
 }
 
+// The renderer's scans hand out the faces of cells read before from what is
+// kept, lent rather than copied. Over views that move and change their detail
+// (faces passed over at one detail kept without their points, drawn at the
+// next), each scan gives what a scan that decodes everything gives, face for
+// face, and repeated views are served from what is kept.
+TEST(FaceMaps, KeptFacesGiveWhatDecodingGives) {
+    test::TFaceMap map;
+    const mapwriter::TMapInfoDesc info = map.InfoDesc(810, KFeatureFaceHoles | KFeatureSecondOrderDeltas);
+    TFaceLayerDesc layer = test::TFaceMap::LayerDesc(info);
+    layer.iMaxLeaf = 6;
+    std::mt19937 rng(11);
+    const int32_t kinds[] = {1, 20, 30, 12, 3, 4};
+    for (int32_t i = 0; i < 200; ++i) {
+        TFaceDesc face;
+        face.iKind = kinds[rng() % 6];
+        const int32_t x = 740000 + int32_t(rng() % 3900), y = 4372000 + int32_t(rng() % 3900);
+        face.iRings.push_back(Ring(x + 40, y + 40, 10 + int32_t(rng() % 40), 3 + int32_t(rng() % 10)));
+        if (rng() % 4 == 0) face.iRings.push_back(Ring(x + 40, y + 40, 5, 3));
+        layer.iFaces.push_back(face);
+    }
+    map.PutFaces(layer);
+    ASSERT_EQ(map.Open(info), 0);
+    CData& data = map.Data();
+    std::unique_ptr<CAreaResolver> resolver(new CAreaResolver(&data, 1));
+    int32_t lent = 0;
+    size_t total = 0;
+    for (int32_t view = 0; view < 24; ++view) {
+        const int32_t x = 740500 + 60 * (view % 12), y = 4372500 + 40 * (view % 12);
+        const TRect area(x, y, x + 2000, y + 1800);
+        const int32_t detail = view % 3 == 0 ? 2 : 6;
+        std::vector<TFaceValue> got;
+        data.BeginFaceScan(area, 0, detail, 0, *resolver);
+        TFaceRec face;
+        while (data.NextFaceInArea(*resolver, face) >= 0) {
+            got.push_back(test::ValueOf(face));
+            lent += face.iLent ? 1 : 0;
+            data.ReleaseFace(face);
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, map.Scan(area, detail)) << "view " << view;
+        total += got.size();
+    }
+    EXPECT_GT(total, 500u);
+    EXPECT_GT(lent, int32_t(total / 2)) << "faces of cells read before come from what is kept";
+}
+
 } // namespace
