@@ -14,7 +14,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/Data.h"
@@ -25,6 +24,7 @@
 #include "tests/poi/PoiTestSupport.h"
 #include "tools/poifind/PoiFind.h"
 #include "tests/support/OsmNodeLocations.h"
+#include "tests/support/OsmFileRead.h"
 
 namespace {
 
@@ -99,9 +99,7 @@ std::vector<TOsmPoi> ReadExtract() {
     TIndex index;
     osmium::handler::NodeLocationsForWays<TIndex> locations(index);
     locations.ignore_errors();
-    osmium::io::Reader reader(KOsm, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-    osmium::apply(reader, locations, handler);
-    reader.close();
+    test::ApplyOsmFile(KOsm, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, handler);
     return handler.iOut;
 }
 

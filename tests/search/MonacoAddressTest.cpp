@@ -14,7 +14,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/Data.h"
@@ -26,6 +25,7 @@
 #include "tests/routing/search/OsmRoads.h"
 #include "tests/search/OsmAddresses.h"
 #include "tests/support/OsmNodeLocations.h"
+#include "tests/support/OsmFileRead.h"
 
 namespace {
 
@@ -112,9 +112,7 @@ struct TOsmExtract {
             locations.ignore_errors();
             THandler handler;
             handler.iOut = this;
-            osmium::io::Reader reader(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-            osmium::apply(reader, locations, handler);
-            reader.close();
+            test::ApplyOsmFile(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, handler);
         } catch (const std::exception&) {
             return false;
         }

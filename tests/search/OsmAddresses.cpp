@@ -1,5 +1,6 @@
 #include "tests/search/OsmAddresses.h"
 #include "tests/support/OsmNodeLocations.h"
+#include "tests/support/OsmFileRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 namespace test {
@@ -135,9 +135,7 @@ bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, 
     try {
         TTownReader relations;
         relations.iTowns = &towns;
-        osmium::io::Reader first(aFile, osmium::osm_entity_bits::relation);
-        osmium::apply(first, relations);
-        first.close();
+        test::ApplyOsmFile(aFile, osmium::osm_entity_bits::relation, relations);
 
         using TIndex = test::TOsmNodeLocations;
         TIndex index;
@@ -146,9 +144,7 @@ bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, 
         TAddressReader reader;
         reader.iOut = &aOut;
         reader.iTowns = &towns;
-        osmium::io::Reader second(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        osmium::apply(second, locations, reader);
-        second.close();
+        test::ApplyOsmFile(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, reader);
     } catch (const std::exception& aFailure) {
         aError = aFile + ": " + aFailure.what();
         return false;
