@@ -45,6 +45,8 @@ double Metres(double aLat1, double aLon1, double aLat2, double aLon2) {
 // them: petrol stations, restaurants, the two kinds of car park, cafes,
 // pharmacies, banks, hotels and museums.
 int32_t KnownCategory(const osmium::TagList& aTags) {
+    // Most nodes of the extract carry no tags: nothing to look up.
+    if (aTags.empty()) return 0;
     const char* amenity = aTags["amenity"];
     const char* tourism = aTags["tourism"];
     const std::string a = amenity ? amenity : "", t = tourism ? tourism : "";

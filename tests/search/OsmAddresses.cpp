@@ -78,17 +78,24 @@ struct TAddressReader : osmium::handler::Handler {
     std::vector<TTown>* iTowns;
 
     void node(const osmium::Node& aNode) {
+        // Most nodes carry no tags at all.
+        if (aNode.tags().empty()) return;
         if (aNode.tags()["addr:housenumber"] && aNode.location().valid())
             Add("n" + std::to_string(aNode.id()), aNode.tags(), aNode.location().lat(), aNode.location().lon(), {});
     }
     void way(const osmium::Way& aWay) {
+        // Most ways are neither a house nor a piece of a town's outline.
+        const bool house = aWay.tags()["addr:housenumber"] != nullptr;
+        bool outline = false;
+        for (const TTown& town : *iTowns) outline = outline || town.iWays.count(aWay.positive_id()) != 0;
+        if (!house && !outline) return;
         std::vector<TLatLon> points;
         for (const osmium::NodeRef& ref : aWay.nodes())
             if (ref.location().valid()) points.emplace_back(ref.location().lat(), ref.location().lon());
         for (TTown& town : *iTowns)
             if (town.iWays.count(aWay.positive_id()))
                 for (size_t i = 0; i + 1 < points.size(); ++i) town.iEdges.emplace_back(points[i], points[i + 1]);
-        if (!aWay.tags()["addr:housenumber"] || points.empty()) return;
+        if (!house || points.empty()) return;
         // The building's centre: the mean of its points.
         double lat = 0, lon = 0;
         for (const auto& [y, x] : points) {
