@@ -187,7 +187,8 @@ const TExtract& Extract() {
             if (const char* code = aTags["addr:postcode"]) iOut->iPostcodes.push_back({code, {aLat, aLon}});
         }
         void node(const osmium::Node& aNode) {
-            if (!aNode.location().valid()) return;
+            // Most nodes carry no tags at all: nothing to look up.
+            if (!aNode.location().valid() || aNode.tags().empty()) return;
             Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
             Postcode(aNode.tags(), aNode.location().lat(), aNode.location().lon());
         }
