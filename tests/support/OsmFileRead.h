@@ -3,10 +3,11 @@
 // product) and each buffer of objects is handed to the test's handlers in
 // file order, as osmium::apply over a reader does. The tests are compiled
 // unoptimised: decoding the extract with libosmium's readers in their own
-// code cost each test that reads it about a second of CPU, and the readers
-// are the most expensive headers of the build to compile. A file that
-// includes this must include no libosmium reader itself, or the linker may
-// keep its unoptimised copy of the decoder for the compiler's reader too.
+// code cost about half a second of CPU a reading, paid again by every test
+// that runs alone, and the readers are the most expensive headers of the
+// build to compile. A file that includes this must include no libosmium
+// reader itself, or the linker may keep its unoptimised copy of the decoder
+// for the compiler's reader too.
 //
 // The reader leaves an object's version, time and author undecoded; no
 // test handler reads them.
