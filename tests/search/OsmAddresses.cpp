@@ -136,7 +136,8 @@ struct TAddressReader : osmium::handler::Handler {
 
 }  // namespace
 
-bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, std::string& aError) {
+bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, std::string& aError,
+                      const std::function<void(osmium::memory::Buffer&)>& aAlso) {
     aOut.clear();
     std::vector<TTown> towns;
     try {
@@ -151,7 +152,11 @@ bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, 
         TAddressReader reader;
         reader.iOut = &aOut;
         reader.iTowns = &towns;
-        test::ApplyOsmFile(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, reader);
+        mapc::ReadOsmBuffers(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
+                             [&](osmium::memory::Buffer& aBuffer) {
+                                 osmium::apply(aBuffer, locations, reader);
+                                 if (aAlso) aAlso(aBuffer);
+                             });
     } catch (const std::exception& aFailure) {
         aError = aFile + ": " + aFailure.what();
         return false;
