@@ -14,7 +14,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/Data.h"
@@ -25,6 +24,7 @@
 #include "tests/poi/PoiTestSupport.h"
 #include "tools/poifind/PoiFind.h"
 #include "tests/support/OsmNodeLocations.h"
+#include "tests/support/OsmFileRead.h"
 
 namespace {
 
@@ -45,6 +45,8 @@ double Metres(double aLat1, double aLon1, double aLat2, double aLon2) {
 // them: petrol stations, restaurants, the two kinds of car park, cafes,
 // pharmacies, banks, hotels and museums.
 int32_t KnownCategory(const osmium::TagList& aTags) {
+    // Most nodes of the extract carry no tags: nothing to look up.
+    if (aTags.empty()) return 0;
     const char* amenity = aTags["amenity"];
     const char* tourism = aTags["tourism"];
     const std::string a = amenity ? amenity : "", t = tourism ? tourism : "";
@@ -99,9 +101,7 @@ std::vector<TOsmPoi> ReadExtract() {
     TIndex index;
     osmium::handler::NodeLocationsForWays<TIndex> locations(index);
     locations.ignore_errors();
-    osmium::io::Reader reader(KOsm, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-    osmium::apply(reader, locations, handler);
-    reader.close();
+    test::ApplyOsmFile(KOsm, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, handler);
     return handler.iOut;
 }
 

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include <osmium/handler.hpp>
-#include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
+#include <osmium/memory/buffer.hpp>
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/Data.h"
@@ -25,7 +24,6 @@
 #include "search/NameKey.h"
 #include "tests/routing/search/OsmRoads.h"
 #include "tests/search/OsmAddresses.h"
-#include "tests/support/OsmNodeLocations.h"
 
 namespace {
 
@@ -87,7 +85,6 @@ struct TOsmExtract {
     std::map<osmium::object_id_type, osmium::Location> iNodes;
 
     bool Read(const std::string& aFile) {
-        using TIndex = test::TOsmNodeLocations;
         struct THandler : osmium::handler::Handler {
             TOsmExtract* iOut;
             void node(const osmium::Node& aNode) {
@@ -106,20 +103,13 @@ struct TOsmExtract {
                 if (way.iNodes.size() >= 2) iOut->iWays.push_back(way);
             }
         };
-        try {
-            TIndex index;
-            osmium::handler::NodeLocationsForWays<TIndex> locations(index);
-            locations.ignore_errors();
-            THandler handler;
-            handler.iOut = this;
-            osmium::io::Reader reader(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-            osmium::apply(reader, locations, handler);
-            reader.close();
-        } catch (const std::exception&) {
-            return false;
-        }
+        // The roads and places come from the addresses' own reading of the
+        // nodes and ways (their locations filled): the file is read once.
+        THandler handler;
+        handler.iOut = this;
         std::string error;
-        return test::ReadOsmAddresses(aFile, iAddresses, error);
+        return test::ReadOsmAddresses(aFile, iAddresses, error,
+                                      [&](osmium::memory::Buffer& aBuffer) { osmium::apply(aBuffer, handler); });
     }
 };
 

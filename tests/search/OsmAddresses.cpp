@@ -1,5 +1,6 @@
 #include "tests/search/OsmAddresses.h"
 #include "tests/support/OsmNodeLocations.h"
+#include "tests/support/OsmFileRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 namespace test {
@@ -78,17 +78,24 @@ struct TAddressReader : osmium::handler::Handler {
     std::vector<TTown>* iTowns;
 
     void node(const osmium::Node& aNode) {
+        // Most nodes carry no tags at all.
+        if (aNode.tags().empty()) return;
         if (aNode.tags()["addr:housenumber"] && aNode.location().valid())
             Add("n" + std::to_string(aNode.id()), aNode.tags(), aNode.location().lat(), aNode.location().lon(), {});
     }
     void way(const osmium::Way& aWay) {
+        // Most ways are neither a house nor a piece of a town's outline.
+        const bool house = aWay.tags()["addr:housenumber"] != nullptr;
+        bool outline = false;
+        for (const TTown& town : *iTowns) outline = outline || town.iWays.count(aWay.positive_id()) != 0;
+        if (!house && !outline) return;
         std::vector<TLatLon> points;
         for (const osmium::NodeRef& ref : aWay.nodes())
             if (ref.location().valid()) points.emplace_back(ref.location().lat(), ref.location().lon());
         for (TTown& town : *iTowns)
             if (town.iWays.count(aWay.positive_id()))
                 for (size_t i = 0; i + 1 < points.size(); ++i) town.iEdges.emplace_back(points[i], points[i + 1]);
-        if (!aWay.tags()["addr:housenumber"] || points.empty()) return;
+        if (!house || points.empty()) return;
         // The building's centre: the mean of its points.
         double lat = 0, lon = 0;
         for (const auto& [y, x] : points) {
@@ -129,15 +136,14 @@ struct TAddressReader : osmium::handler::Handler {
 
 }  // namespace
 
-bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, std::string& aError) {
+bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, std::string& aError,
+                      const std::function<void(osmium::memory::Buffer&)>& aAlso) {
     aOut.clear();
     std::vector<TTown> towns;
     try {
         TTownReader relations;
         relations.iTowns = &towns;
-        osmium::io::Reader first(aFile, osmium::osm_entity_bits::relation);
-        osmium::apply(first, relations);
-        first.close();
+        test::ApplyOsmFile(aFile, osmium::osm_entity_bits::relation, relations);
 
         using TIndex = test::TOsmNodeLocations;
         TIndex index;
@@ -146,9 +152,11 @@ bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, 
         TAddressReader reader;
         reader.iOut = &aOut;
         reader.iTowns = &towns;
-        osmium::io::Reader second(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        osmium::apply(second, locations, reader);
-        second.close();
+        mapc::ReadOsmBuffers(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
+                             [&](osmium::memory::Buffer& aBuffer) {
+                                 osmium::apply(aBuffer, locations, reader);
+                                 if (aAlso) aAlso(aBuffer);
+                             });
     } catch (const std::exception& aFailure) {
         aError = aFile + ": " + aFailure.what();
         return false;

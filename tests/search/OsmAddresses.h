@@ -4,9 +4,14 @@
 // the town a driver would name for it, for tests that look for them on the
 // compiled map or type them into the screens.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace osmium::memory {
+class Buffer;
+}
 
 namespace test {
 
@@ -29,7 +34,11 @@ struct TOsmAddress {
 double AddressMetres(double aLat1, double aLon1, double aLat2, double aLon2);
 
 // Every address of the file with a street and a number holding a digit;
-// false with a message when the file cannot be read.
-bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, std::string& aError);
+// false with a message when the file cannot be read. aAlso (when given)
+// is handed each buffer of the file's nodes and ways as the reading goes,
+// the ways' node locations filled, so that a caller that reads them too
+// need not read the file again.
+bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, std::string& aError,
+                      const std::function<void(osmium::memory::Buffer&)>& aAlso = {});
 
 }  // namespace test

@@ -15,7 +15,6 @@
 #include <sstream>
 
 #include <osmium/handler.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/Data.h"
@@ -38,6 +37,7 @@
 #include "tools/mapc/OsmCompiler.h"
 #include "tools/mapdump/MapDump.h"
 #include "tools/mapwriter/HouseRanges.h"
+#include "tests/support/OsmFileRead.h"
 
 namespace {
 
@@ -398,9 +398,7 @@ TEST_F(Mapc, MonacoMatchesTheSourceData) {
     EXPECT_EQ(int64_t(iData.NodeCount()), report.iMap.iNodes);
 
     TSourceReader source;
-    osmium::io::Reader reader(osmium::io::File(MonacoPbf()), osmium::osm_entity_bits::nwr);
-    osmium::apply(reader, source);
-    reader.close();
+    test::ApplyOsmFile(MonacoPbf(), osmium::osm_entity_bits::nwr, source);
     ASSERT_GT(source.iWays.size(), 1000u);
     EXPECT_EQ(int64_t(source.iWays.size()), report.iRoadWays);
     // The extract's one ferry, the port's passenger boat, is closed to cars
@@ -932,9 +930,7 @@ TEST_F(Mapc, MonacoTurnRestrictions) {
     ASSERT_EQ(Open(options.iOutput), 0);
 
     TSourceRestrictions source;
-    osmium::io::Reader reader(osmium::io::File(MonacoPbf()), osmium::osm_entity_bits::node | osmium::osm_entity_bits::relation);
-    osmium::apply(reader, source);
-    reader.close();
+    test::ApplyOsmFile(MonacoPbf(), osmium::osm_entity_bits::node | osmium::osm_entity_bits::relation, source);
 
     const mapwriter::TMapBuildStats& m = report.iMap;
     EXPECT_EQ(report.iRestrictionRelations, source.iRelations);

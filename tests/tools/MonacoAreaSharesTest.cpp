@@ -14,7 +14,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/Data.h"
@@ -23,6 +22,7 @@
 #include "foundation/containers/Array.h"
 #include "tests/support/Harness.h"
 #include "tests/support/OsmNodeLocations.h"
+#include "tests/support/OsmFileRead.h"
 
 namespace {
 
@@ -118,10 +118,7 @@ TEST(MonacoAreaShares, RectanglesAgainstTheSourcePolygons) {
     osmium::handler::NodeLocationsForWays<TIndex> locations(index);
     locations.ignore_errors();
     TReader reader(source, KGarden);
-    osmium::io::Reader file(std::string(test::SharedDataDir()) + "/osm/monaco.osm.pbf",
-                            osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-    osmium::apply(file, locations, reader);
-    file.close();
+    test::ApplyOsmFile(std::string(test::SharedDataDir()) + "/osm/monaco.osm.pbf", osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, reader);
     ASSERT_FALSE(source.iCoast.empty());
     ASSERT_GT(source.iOutline.size(), 3u);
 

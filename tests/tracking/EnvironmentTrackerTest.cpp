@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <osmium/handler.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include <cstdlib>
@@ -32,6 +31,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/tracking/TrackingTestSupport.h"
 #include "tools/tracegen/TraceGen.h"
+#include "tests/support/OsmFileRead.h"
 
 using namespace apptest;
 
@@ -436,9 +436,7 @@ std::vector<TOsmCamera> ExtractCameras() {
             iOut.push_back(c);
         }
     } handler;
-    osmium::io::Reader reader(NAV_DEMO_OSM, osmium::osm_entity_bits::node);
-    osmium::apply(reader, handler);
-    reader.close();
+    test::ApplyOsmFile(NAV_DEMO_OSM, osmium::osm_entity_bits::node, handler);
     return handler.iOut;
 }
 

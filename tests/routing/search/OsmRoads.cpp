@@ -9,10 +9,10 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "tests/routing/search/OpenHeap.h"
+#include "tests/support/OsmFileRead.h"
 #include "tests/support/OsmNodeLocations.h"
 
 namespace test {
@@ -105,9 +105,7 @@ bool TOsmRoads::Read(const std::string& aFile, std::string& aError) {
                 iEdges[size_t(b)].push_back(TEdge{a, metres, car && direction <= 0, walker, !motorway});
             }
         });
-        osmium::io::Reader reader(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        osmium::apply(reader, locations, roads);
-        reader.close();
+        ApplyOsmFile(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, roads);
     } catch (const std::exception& e) {
         aError = e.what();
         return false;

@@ -17,7 +17,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/records/Lines.h"
@@ -25,6 +24,7 @@
 #include "routing/search/SnapPoint.h"
 #include "tests/routing/route/RouteTestSupport.h"
 #include "tests/support/Harness.h"
+#include "tests/support/OsmFileRead.h"
 #include "tests/support/OsmNodeLocations.h"
 
 namespace {
@@ -127,10 +127,8 @@ protected:
             osmium::handler::NodeLocationsForWays<TIndex> locations(index);
             locations.ignore_errors();
             TWayReader reader(*iWays);
-            osmium::io::Reader input(std::string(test::SharedDataDir()) + "/osm/monaco.osm.pbf",
-                                     osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-            osmium::apply(input, locations, reader);
-            input.close();
+            test::ApplyOsmFile(std::string(test::SharedDataDir()) + "/osm/monaco.osm.pbf",
+                               osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, reader);
         } catch (const std::exception& e) {
             std::printf("the extract does not read: %s\n", e.what());
             iWays->clear();

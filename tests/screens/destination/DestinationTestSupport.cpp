@@ -5,7 +5,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "app/GameEnvironment.h"
@@ -16,6 +15,7 @@
 #include "tools/mapwriter/FixtureMap.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "tests/support/OsmNodeLocations.h"
+#include "tests/support/OsmFileRead.h"
 
 namespace desttest {
 
@@ -187,7 +187,8 @@ const TExtract& Extract() {
             if (const char* code = aTags["addr:postcode"]) iOut->iPostcodes.push_back({code, {aLat, aLon}});
         }
         void node(const osmium::Node& aNode) {
-            if (!aNode.location().valid()) return;
+            // Most nodes carry no tags at all: nothing to look up.
+            if (!aNode.location().valid() || aNode.tags().empty()) return;
             Add(aNode.tags(), aNode.location().lat(), aNode.location().lon());
             Postcode(aNode.tags(), aNode.location().lat(), aNode.location().lon());
         }
@@ -217,9 +218,7 @@ const TExtract& Extract() {
         locations.ignore_errors();
         THandler handler;
         handler.iOut = &extract;
-        osmium::io::Reader reader(NAV_DEMO_OSM, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        osmium::apply(reader, locations, handler);
-        reader.close();
+        test::ApplyOsmFile(NAV_DEMO_OSM, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, handler);
     } catch (const std::exception&) {
         extract = TExtract();
     }

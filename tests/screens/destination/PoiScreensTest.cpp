@@ -9,7 +9,6 @@
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include <cmath>
@@ -50,6 +49,7 @@
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "tools/tracegen/TraceGen.h"
 #include "tests/support/OsmNodeLocations.h"
+#include "tests/support/OsmFileRead.h"
 
 using namespace desttest;
 using namespace destpoi;
@@ -120,9 +120,7 @@ std::vector<std::pair<std::string, TPoint>> ExtractAmenities(const std::string& 
         THandler handler;
         handler.iOut = &out;
         handler.iAmenity = aAmenity;
-        osmium::io::Reader reader(NAV_DEMO_OSM, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        osmium::apply(reader, locations, handler);
-        reader.close();
+        test::ApplyOsmFile(NAV_DEMO_OSM, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, locations, handler);
     } catch (const std::exception&) {
         out.clear();
     }

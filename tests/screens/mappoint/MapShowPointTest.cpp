@@ -6,16 +6,18 @@
 // turn arrows against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <osmium/handler.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include "DataCore/Database/Data.h"
@@ -25,6 +27,7 @@
 #include "poi/corrections/MapCorrections.h"
 #include "screens/mappoint/MapShowPointGadget.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
+#include "tests/support/OsmFileRead.h"
 #include "app/settings/GameSettings.h"
 #include "tools/pngwriter/PngWriter.h"
 #include "ui/factory/GadgetFactory.h"
@@ -50,14 +53,54 @@ struct TExtract : public osmium::handler::Handler {
         std::string iKind;
         int64_t iFrom = 0, iVia = 0, iTo = 0;
     };
-    std::map<int64_t, TPoint> iNodes;
+    // Node positions by number: the extract lists its nodes in the order of
+    // their numbers, so that a sorted array searched by halves holds them
+    // (a tree of all of them cost a quarter of a test that reads the file).
+    class TNodes {
+    public:
+        void Add(int64_t aId, const TPoint& aPoint) {
+            iSorted = iSorted && (iEntries.empty() || iEntries.back().first < aId);
+            iEntries.emplace_back(aId, aPoint);
+        }
+        // Sorts them when the file did not; of a number listed twice the
+        // last one is kept.
+        void Finish() {
+            if (iSorted) return;
+            std::stable_sort(iEntries.begin(), iEntries.end(),
+                             [](const auto& aA, const auto& aB) { return aA.first < aB.first; });
+            std::vector<std::pair<int64_t, TPoint>> kept;
+            for (size_t i = 0; i < iEntries.size(); ++i)
+                if (i + 1 == iEntries.size() || iEntries[i + 1].first != iEntries[i].first) kept.push_back(iEntries[i]);
+            iEntries.swap(kept);
+            iSorted = true;
+        }
+        const TPoint* Find(int64_t aId) const {
+            size_t low = 0, high = iEntries.size();
+            while (low < high) {
+                const size_t middle = low + (high - low) / 2;
+                if (iEntries[middle].first < aId) low = middle + 1;
+                else high = middle;
+            }
+            return low < iEntries.size() && iEntries[low].first == aId ? &iEntries[low].second : nullptr;
+        }
+        bool count(int64_t aId) const { return Find(aId) != nullptr; }
+        const TPoint& at(int64_t aId) const {
+            const TPoint* found = Find(aId);
+            if (!found) throw std::out_of_range("no node " + std::to_string(aId));
+            return *found;
+        }
+
+    private:
+        std::vector<std::pair<int64_t, TPoint>> iEntries;
+        bool iSorted = true;
+    };
+    TNodes iNodes;
     std::map<int64_t, TWay> iWays;
     std::vector<TRestriction> iRestrictions;
     void node(const osmium::Node& aNode) {
-        // The extract lists nodes and ways by number: each at its map's end.
+        // The extract lists nodes and ways by number: each at its table's end.
         if (aNode.location().valid())
-            iNodes.insert_or_assign(iNodes.end(), aNode.id(),
-                                    TPoint(Units(aNode.location().x()), Units(aNode.location().y())));
+            iNodes.Add(aNode.id(), TPoint(Units(aNode.location().x()), Units(aNode.location().y())));
     }
     void way(const osmium::Way& aWay) {
         const char* highway = aWay.tags()["highway"];
@@ -89,9 +132,8 @@ const TExtract& Extract() {
     static bool read = false;
     if (!read) {
         read = true;
-        osmium::io::Reader reader(osmium::io::File(NAV_DEMO_OSM), osmium::osm_entity_bits::nwr);
-        osmium::apply(reader, extract);
-        reader.close();
+        test::ApplyOsmFile(NAV_DEMO_OSM, osmium::osm_entity_bits::nwr, extract);
+        extract.iNodes.Finish();
     }
     return extract;
 }
@@ -200,12 +242,12 @@ bool FindOneWay(CData& aMap, TOneWay& aOut, int32_t aMinLength) {
         int32_t previous = -1;
         size_t previousIndex = 0;
         for (size_t i = 0; i < way.iNodes.size(); ++i) {
-            const auto at = x.iNodes.find(way.iNodes[i]);
-            if (at == x.iNodes.end()) break;
-            const int32_t node = MapNodeAt(aMap, at->second);
+            const TPoint* at = x.iNodes.Find(way.iNodes[i]);
+            if (!at) break;
+            const int32_t node = MapNodeAt(aMap, *at);
             if (node < 0) continue;
             if (previous >= 0 && aMap.LineExistsBetween(previous, nullptr, node)) {
-                const TPoint a = x.iNodes.at(way.iNodes[previousIndex]), b = at->second;
+                const TPoint a = x.iNodes.at(way.iNodes[previousIndex]), b = *at;
                 int32_t longest = -1, bearing = 0;
                 for (size_t k = previousIndex; k < i; ++k) {
                     const TPoint p = x.iNodes.at(way.iNodes[k]), q = x.iNodes.at(way.iNodes[k + 1]);
