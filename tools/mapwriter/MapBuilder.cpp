@@ -5,8 +5,10 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -353,14 +355,40 @@ size_t NodeRuns(size_t aNodes) {
     return std::clamp<size_t>(std::min(processors, aNodes / 256), 1, 8);
 }
 
+// Work on a thread of its own. Every task of the build starts here, so that
+// the thread's and the future's machinery is compiled once, not once a task.
+std::future<void> StartBeside(std::function<void()> aWork) {
+    return std::async(std::launch::async, std::move(aWork));
+}
+
+// A result made on a thread of its own: Get() waits for it and hands on its
+// failure, as a future's get() does; going out of scope waits for the work.
+template <class T> class CBeside {
+public:
+    CBeside() = default;
+    CBeside(const CBeside&) = delete;
+    CBeside& operator=(const CBeside&) = delete;
+    void Start(std::function<T()> aWork) {
+        iDone = StartBeside([this, work = std::move(aWork)] { iResult.emplace(work()); });
+    }
+    bool Valid() const { return iDone.valid(); }
+    T Get() {
+        iDone.get();
+        return std::move(*iResult);
+    }
+
+private:
+    std::optional<T> iResult;
+    std::future<void> iDone;  // last, so that it waits before the result goes
+};
+
 // aWork(aBegin, aEnd, aRun) over aRuns runs of nodes, the last on the
 // calling thread; a failure is handed on as the first failing run's, as
 // going node by node would have met it.
-template <class TWork> void ForNodeRuns(size_t aNodes, size_t aRuns, const TWork& aWork) {
+void ForNodeRuns(size_t aNodes, size_t aRuns, const std::function<void(size_t, size_t, size_t)>& aWork) {
     const auto begin = [&](size_t aRun) { return aNodes * aRun / aRuns; };
     std::vector<std::future<void>> others;
-    for (size_t r = 0; r + 1 < aRuns; ++r)
-        others.push_back(std::async(std::launch::async, [&, r] { aWork(begin(r), begin(r + 1), r); }));
+    for (size_t r = 0; r + 1 < aRuns; ++r) others.push_back(StartBeside([&, r] { aWork(begin(r), begin(r + 1), r); }));
     std::exception_ptr last;
     try {
         aWork(begin(aRuns - 1), aNodes, aRuns - 1);
@@ -682,6 +710,10 @@ bool CMapBuilder::Write(const std::string& aFolder, const std::string& aName, st
     return false;
 }
 
+// The steps that leave nothing behind but what they fill are run as
+// functions of their own ([&]() __attribute__((noinline)) {...}()): the
+// code generator's cost grows faster than a function's size, and under the
+// sanitizers this one whole took most of its file's compile time.
 void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName) {
     const int32_t pointCount = int32_t(iPoints.size());
     iStats = TMapBuildStats();
@@ -695,10 +727,11 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         bool iHoles = false;
     };
     // The points of interest need nothing else of the map either.
-    std::future<TBytes> poiData;
+    CBeside<TBytes> poiData;
     if (iOptions.iPoiDatabase || !iPois.empty())
-        poiData = std::async(std::launch::async, [this] { return WritePoiDatabase(StandardPoiCategories(), iPois); });
-    std::future<TFaces> madeFaces = std::async(std::launch::async, [this] {
+        poiData.Start([this] { return WritePoiDatabase(StandardPoiCategories(), iPois); });
+    CBeside<TFaces> madeFaces;
+    madeFaces.Start([this] {
         TFaces made;
         made.iWhole = FacesOfAreas(iFaces, made.iDroppedHoles);
         made.iPieces = iOptions.iFaceSquares ? CutFacesForIndex(made.iWhole, TFaceLayerDesc().iMaxLeaf) : made.iWhole;
@@ -718,7 +751,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         std::vector<int32_t> iPlaceName;
         int32_t iPlainCount = 0, iNameIdBits = 1;
     };
-    std::future<TMadeNames> madeNames = std::async(std::launch::async, [&, this] {
+    CBeside<TMadeNames> madeNames;
+    madeNames.Start([&, this] {
         TMadeNames made(&iSpace, iWays.size());
         std::vector<TNameDesc>& names = made.iNames;
         std::map<std::pair<std::string, std::string>, int32_t>& plain = made.iPlain;
@@ -808,23 +842,25 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     std::vector<bool> isNode(size_t(pointCount), false);
     CWayPointLists wayPoints(&iSpace);
     std::vector<int32_t> pts;
-    for (size_t w = 0; w < iWays.size(); ++w) {
-        const TWayView way = iWays[w];
-        const std::string which = "way " + std::to_string(way.iSourceId ? way.iSourceId : int64_t(w));
-        if (way.iClass < 0 || way.iClass > 15) throw std::invalid_argument(which + ": road class out of 0-15");
-        if (way.iForm < 0 || way.iForm > 15) throw std::invalid_argument(which + ": form of way out of 0-15");
-        if (way.iVerticalLevel < KLowestLevel || way.iVerticalLevel > KHighestLevel)
-            throw std::invalid_argument(which + ": level out of -1-16");
-        pts.clear();
-        for (int32_t p : way.iPoints) {
-            if (p < 0 || p >= pointCount) throw std::invalid_argument(which + ": unknown point");
-            if (pts.empty() || pts.back() != p) pts.push_back(p);
+    [&]() __attribute__((noinline)) {
+        for (size_t w = 0; w < iWays.size(); ++w) {
+            const TWayView way = iWays[w];
+            const std::string which = "way " + std::to_string(way.iSourceId ? way.iSourceId : int64_t(w));
+            if (way.iClass < 0 || way.iClass > 15) throw std::invalid_argument(which + ": road class out of 0-15");
+            if (way.iForm < 0 || way.iForm > 15) throw std::invalid_argument(which + ": form of way out of 0-15");
+            if (way.iVerticalLevel < KLowestLevel || way.iVerticalLevel > KHighestLevel)
+                throw std::invalid_argument(which + ": level out of -1-16");
+            pts.clear();
+            for (int32_t p : way.iPoints) {
+                if (p < 0 || p >= pointCount) throw std::invalid_argument(which + ": unknown point");
+                if (pts.empty() || pts.back() != p) pts.push_back(p);
+            }
+            wayPoints.Add(pts);
+            if (pts.size() < 2) continue;  // a way of one place carries nothing
+            for (int32_t p : pts) ++uses[size_t(p)];
+            isNode[size_t(pts.front())] = isNode[size_t(pts.back())] = true;
         }
-        wayPoints.Add(pts);
-        if (pts.size() < 2) continue;  // a way of one place carries nothing
-        for (int32_t p : pts) ++uses[size_t(p)];
-        isNode[size_t(pts.front())] = isNode[size_t(pts.back())] = true;
-    }
+    }();
     for (int32_t p = 0; p < pointCount; ++p)
         if (uses[size_t(p)] >= 2) isNode[size_t(p)] = true;
     // A signpost names the lines it lies on and points along: their points are nodes.
@@ -857,68 +893,70 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     CLineStore lines(&iSpace);
     CPairSet pairs(&iSpace, iPoints.size());
     std::vector<TRawLine> pending;
-    for (size_t w = 0; w < iWays.size(); ++w) {
-        const std::span<const int32_t> pts = wayPoints[w];
-        if (pts.size() < 2) continue;
-        {
-            TRawLine line;
-            line.iWay = int32_t(w);
-            for (int32_t p : pts) {
-                line.iPoints.push_back(p);
-                if (line.iPoints.size() > 1 && isNode[size_t(p)]) {
-                    pending.push_back(line);
-                    line.iPoints.assign(1, p);
+    [&]() __attribute__((noinline)) {
+        for (size_t w = 0; w < iWays.size(); ++w) {
+            const std::span<const int32_t> pts = wayPoints[w];
+            if (pts.size() < 2) continue;
+            {
+                TRawLine line;
+                line.iWay = int32_t(w);
+                for (int32_t p : pts) {
+                    line.iPoints.push_back(p);
+                    if (line.iPoints.size() > 1 && isNode[size_t(p)]) {
+                        pending.push_back(line);
+                        line.iPoints.assign(1, p);
+                    }
                 }
             }
-        }
-        std::reverse(pending.begin(), pending.end());
-        while (!pending.empty()) {
-            TRawLine line = std::move(pending.back());
-            pending.pop_back();
-            const int32_t a = line.iPoints.front(), b = line.iPoints.back();
-            const int64_t length = lengthOf(line.iPoints);
-            const bool loop = a == b, twin = pairs.Contains(a, b);
-            // Ferries are split only where the format needs it: a crossing has
-            // no place to stop on the way.
-            const int32_t maxLength = iWays[size_t(line.iWay)].iClass >= 9 ? KFormatMaxLineLength : iOptions.iMaxLineLength;
-            const bool tooLong = length > maxLength;
-            const int32_t interior = int32_t(line.iPoints.size()) - 2;
-            if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
-                pairs.Insert(a, b);
-                lines.Add(line);
-                continue;
-            }
-            if (loop && interior == 0) continue;  // a point joined to itself carries nothing
-            size_t cut = line.iPoints.size() / 2;
-            if (tooLong && interior > 0) {
-                // The shape point nearest the middle of the length.
-                double run = 0;
-                for (size_t i = 1; i + 1 < line.iPoints.size(); ++i) {
-                    run += Distance(iPoints[size_t(line.iPoints[i - 1])], iPoints[size_t(line.iPoints[i])]);
-                    cut = i;
-                    if (run * 2 >= double(length)) break;
+            std::reverse(pending.begin(), pending.end());
+            while (!pending.empty()) {
+                TRawLine line = std::move(pending.back());
+                pending.pop_back();
+                const int32_t a = line.iPoints.front(), b = line.iPoints.back();
+                const int64_t length = lengthOf(line.iPoints);
+                const bool loop = a == b, twin = pairs.Contains(a, b);
+                // Ferries are split only where the format needs it: a crossing has
+                // no place to stop on the way.
+                const int32_t maxLength = iWays[size_t(line.iWay)].iClass >= 9 ? KFormatMaxLineLength : iOptions.iMaxLineLength;
+                const bool tooLong = length > maxLength;
+                const int32_t interior = int32_t(line.iPoints.size()) - 2;
+                if (!loop && !twin && !tooLong && interior <= iOptions.iMaxShapePoints) {
+                    pairs.Insert(a, b);
+                    lines.Add(line);
+                    continue;
                 }
+                if (loop && interior == 0) continue;  // a point joined to itself carries nothing
+                size_t cut = line.iPoints.size() / 2;
+                if (tooLong && interior > 0) {
+                    // The shape point nearest the middle of the length.
+                    double run = 0;
+                    for (size_t i = 1; i + 1 < line.iPoints.size(); ++i) {
+                        run += Distance(iPoints[size_t(line.iPoints[i - 1])], iPoints[size_t(line.iPoints[i])]);
+                        cut = i;
+                        if (run * 2 >= double(length)) break;
+                    }
+                }
+                if (interior == 0) {
+                    // A straight twin or an over-long segment: a new point in the middle.
+                    const TXY& pa = iPoints[size_t(a)];
+                    const TXY& pb = iPoints[size_t(b)];
+                    iPoints.emplace_back(int32_t((int64_t(pa.first) + pb.first) / 2), int32_t((int64_t(pa.second) + pb.second) / 2));
+                    isNode.push_back(false);
+                    uses.push_back(1);
+                    line.iPoints.insert(line.iPoints.begin() + 1, int32_t(iPoints.size()) - 1);
+                    cut = 1;
+                }
+                isNode[size_t(line.iPoints[cut])] = true;
+                ++iStats.iSplits;
+                TRawLine first, second;
+                first.iWay = second.iWay = line.iWay;
+                first.iPoints.assign(line.iPoints.begin(), line.iPoints.begin() + std::ptrdiff_t(cut) + 1);
+                second.iPoints.assign(line.iPoints.begin() + std::ptrdiff_t(cut), line.iPoints.end());
+                pending.push_back(std::move(second));
+                pending.push_back(std::move(first));
             }
-            if (interior == 0) {
-                // A straight twin or an over-long segment: a new point in the middle.
-                const TXY& pa = iPoints[size_t(a)];
-                const TXY& pb = iPoints[size_t(b)];
-                iPoints.emplace_back(int32_t((int64_t(pa.first) + pb.first) / 2), int32_t((int64_t(pa.second) + pb.second) / 2));
-                isNode.push_back(false);
-                uses.push_back(1);
-                line.iPoints.insert(line.iPoints.begin() + 1, int32_t(iPoints.size()) - 1);
-                cut = 1;
-            }
-            isNode[size_t(line.iPoints[cut])] = true;
-            ++iStats.iSplits;
-            TRawLine first, second;
-            first.iWay = second.iWay = line.iWay;
-            first.iPoints.assign(line.iPoints.begin(), line.iPoints.begin() + std::ptrdiff_t(cut) + 1);
-            second.iPoints.assign(line.iPoints.begin() + std::ptrdiff_t(cut), line.iPoints.end());
-            pending.push_back(std::move(second));
-            pending.push_back(std::move(first));
         }
-    }
+    }();
     // What made the lines is not needed again.
     std::vector<TRawLine>().swap(pending);
     pairs.Release();
@@ -934,28 +972,30 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     CScratchVector<TNodeItem> items(&iSpace);
     CScratchVector<int32_t> itemOfPoint(&iSpace, iPoints.size(), -1);
     CScratchVector<int32_t> lineCount(&iSpace);
-    for (const TLineRef line : lines)
-        for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
-            if (itemOfPoint[size_t(p)] < 0) {
-                itemOfPoint[size_t(p)] = int32_t(items.size());
-                items.push_back(TNodeItem{iPoints[size_t(p)], p, -1, 0});
-                lineCount.push_back(0);
+    [&]() __attribute__((noinline)) {
+        for (const TLineRef line : lines)
+            for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
+                if (itemOfPoint[size_t(p)] < 0) {
+                    itemOfPoint[size_t(p)] = int32_t(items.size());
+                    items.push_back(TNodeItem{iPoints[size_t(p)], p, -1, 0});
+                    lineCount.push_back(0);
+                }
+                ++lineCount[size_t(itemOfPoint[size_t(p)])];
             }
-            ++lineCount[size_t(itemOfPoint[size_t(p)])];
+        for (size_t i = 0; i < items.size(); ++i)
+            if (lineCount[i] > KMaxLinesAtNode) {
+                const TXY& xy = items[i].iXY;
+                throw std::invalid_argument("a junction at (" + std::to_string(xy.first) + ", " + std::to_string(xy.second) +
+                                            ") has " + std::to_string(lineCount[i]) + " lines; at most 14 are allowed");
+            }
+        for (size_t p = 0; p < iPlaces.size(); ++p) {
+            const TPlaceDesc& place = iPlaces[p];
+            if (place.iClass < 4 || place.iClass > 12) throw std::invalid_argument("place class out of 4-12");
+            items.push_back(TNodeItem{{place.iX, place.iY}, -1, int32_t(p), place.iClass});
         }
-    for (size_t i = 0; i < items.size(); ++i)
-        if (lineCount[i] > KMaxLinesAtNode) {
-            const TXY& xy = items[i].iXY;
-            throw std::invalid_argument("a junction at (" + std::to_string(xy.first) + ", " + std::to_string(xy.second) +
-                                        ") has " + std::to_string(lineCount[i]) + " lines; at most 14 are allowed");
-        }
-    for (size_t p = 0; p < iPlaces.size(); ++p) {
-        const TPlaceDesc& place = iPlaces[p];
-        if (place.iClass < 4 || place.iClass > 12) throw std::invalid_argument("place class out of 4-12");
-        items.push_back(TNodeItem{{place.iX, place.iY}, -1, int32_t(p), place.iClass});
-    }
-    if (items.empty()) throw std::invalid_argument("the map has no roads and no places");
-    if (items.size() > (size_t(1) << 28)) throw std::invalid_argument("too many nodes");
+        if (items.empty()) throw std::invalid_argument("the map has no roads and no places");
+        if (items.size() > (size_t(1) << 28)) throw std::invalid_argument("too many nodes");
+    }();
 
     // The map rectangle holds every node, shape point and face point; it is
     // stored inclusive (readers make x2 and y2 exclusive by adding 1).
@@ -966,12 +1006,14 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         rect[2] = std::max(rect[2], aXY.first);
         rect[3] = std::max(rect[3], aXY.second);
     };
-    for (const TNodeItem& item : items) grow(item.iXY);
-    for (const TLineRef line : lines)
-        for (int32_t p : line.iPoints) grow(iPoints[size_t(p)]);
-    for (const TAreaDesc& face : iFaces)
-        for (const auto& ring : face.iRings)
-            for (const auto& xy : ring) grow(xy);
+    [&]() __attribute__((noinline)) {
+        for (const TNodeItem& item : items) grow(item.iXY);
+        for (const TLineRef line : lines)
+            for (int32_t p : line.iPoints) grow(iPoints[size_t(p)]);
+        for (const TAreaDesc& face : iFaces)
+            for (const auto& ring : face.iRings)
+                for (const auto& xy : ring) grow(xy);
+    }();
 
     // ---- spatial order of the node numbers and the node index.
     // A scan at detail level d walks the index levels d down to 0 and keeps
@@ -997,27 +1039,29 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     std::vector<TIndexItem> indexItems;
     for (size_t i = 0; i < items.size(); ++i)
         indexItems.push_back(TIndexItem{items[i].iXY.first, items[i].iXY.second, itemLevel[i], 0});
-    if (iOptions.iCellReach) {
-        // A node reaches the shapes of all its lines.
-        for (const TLineRef line : lines) {
-            int32_t box[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            for (int32_t p : line.iPoints) {
-                const TXY& xy = iPoints[size_t(p)];
-                box[0] = std::min(box[0], xy.first);
-                box[1] = std::min(box[1], xy.second);
-                box[2] = std::max(box[2], xy.first);
-                box[3] = std::max(box[3], xy.second);
-            }
-            for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
-                int32_t* extent = indexItems[size_t(itemOfPoint[size_t(p)])].iExtent;
-                const bool unset = extent[0] > extent[2];
-                extent[0] = unset ? box[0] : std::min(extent[0], box[0]);
-                extent[1] = unset ? box[1] : std::min(extent[1], box[1]);
-                extent[2] = unset ? box[2] : std::max(extent[2], box[2]);
-                extent[3] = unset ? box[3] : std::max(extent[3], box[3]);
+    [&]() __attribute__((noinline)) {
+        if (iOptions.iCellReach) {
+            // A node reaches the shapes of all its lines.
+            for (const TLineRef line : lines) {
+                int32_t box[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+                for (int32_t p : line.iPoints) {
+                    const TXY& xy = iPoints[size_t(p)];
+                    box[0] = std::min(box[0], xy.first);
+                    box[1] = std::min(box[1], xy.second);
+                    box[2] = std::max(box[2], xy.first);
+                    box[3] = std::max(box[3], xy.second);
+                }
+                for (int32_t p : {line.iPoints.front(), line.iPoints.back()}) {
+                    int32_t* extent = indexItems[size_t(itemOfPoint[size_t(p)])].iExtent;
+                    const bool unset = extent[0] > extent[2];
+                    extent[0] = unset ? box[0] : std::min(extent[0], box[0]);
+                    extent[1] = unset ? box[1] : std::min(extent[1], box[1]);
+                    extent[2] = unset ? box[2] : std::max(extent[2], box[2]);
+                    extent[3] = unset ? box[3] : std::max(extent[3], box[3]);
+                }
             }
         }
-    }
+    }();
     const int32_t indexRect[4] = {rect[0], rect[1], rect[2] + 1, rect[3] + 1};
     const TCellIndex index = WriteCellIndex(indexItems, indexRect);
     std::vector<TIndexItem>().swap(indexItems);
@@ -1042,15 +1086,15 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     if (iOptions.iHouseNumbersAlongLines) features |= KFeatureHouseNumbersAlongLines;
     if (iOptions.iTmcChainKeys) features |= KFeatureTmcChainKeys;
     // The face records carry hole markers only on a map that says so.
-    const TFaces madeFacesDone = madeFaces.get();
+    const TFaces madeFacesDone = madeFaces.Get();
     const std::vector<TFaceDesc>& whole = madeFacesDone.iWhole;
     const std::vector<TFaceDesc>& faces = madeFacesDone.iPieces;
     iStats.iDroppedHoles = madeFacesDone.iDroppedHoles;
     if (madeFacesDone.iHoles) features |= KFeatureFaceHoles;
     // The features are all known: the faces layer is written beside the rest.
-    std::future<TFaceLayerFiles> facesWritten;
+    CBeside<TFaceLayerFiles> facesWritten;
     if (!faces.empty()) {
-        facesWritten = std::async(std::launch::async, [&faces, features, this] {
+        facesWritten.Start([&faces, features, this] {
             TFaceLayerDesc layer;
             layer.iVersion = iOptions.iVersion;
             layer.iFeatures = features;
@@ -1060,7 +1104,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
         });
     }
 
-    TMadeNames made = madeNames.get();
+    TMadeNames made = madeNames.Get();
     std::vector<TNameDesc>& names = made.iNames;
     std::map<std::pair<std::string, std::string>, int32_t>& plain = made.iPlain;
     iNameNumbers.clear();
@@ -1096,7 +1140,8 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     for (const TLineRef line : lines)
         for (int32_t p : {line.iPoints.front(), line.iPoints.back()})
             lineNodes.push_back(nodeOfItem[size_t(itemOfPoint[size_t(p)])]);
-    std::future<TBytes> addressIndex = std::async(std::launch::async, [&, this] {
+    CBeside<TBytes> addressIndex;
+    addressIndex.Start([&, this] {
         return AddressIndex(lines, std::span<const int32_t>(lineNodes.data(), lineNodes.size()),
                             std::span<const int32_t>(wayName.data(), wayName.size()), houseRanges, countries);
     });
@@ -1125,49 +1170,51 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     // again would cost a fault more).
     CScratchVector<TRecord> records(&iSpace);
     records.ResizeForOverwrite(firstRecord.back());
-    {
-        CScratchVector<uint32_t> filled(&iSpace);
-        filled.append(firstRecord.begin(), firstRecord.end() - 1);
-        for (size_t l = 0; l < lines.size(); ++l) {
-            const TLineRef line = lines[l];
-            const TWayView way = iWays[size_t(line.iWay)];
-            const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
-            const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
-            const int64_t length = lengthOf(line.iPoints);
-            TRecord base;
-            base.iLine = int32_t(l);
-            base.iClass = uint8_t(way.iClass | way.iForm << 4);
-            base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
-            base.iLength = uint32_t(std::max<int64_t>(length, 1));
-            base.iSpeed = way.iClass <= 10 ? uint8_t(std::clamp(way.iSpeed, 0, 255)) : 0;
-            base.iProfileSpeed = way.iClass <= 10 ? uint8_t(std::clamp(way.iProfileSpeed, 0, 255)) : 0;
-            base.iNameId = wayName[size_t(line.iWay)];
-            base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber));
-            const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
-            const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
-            // The direction bits are seen from the record's own node.
-            const uint32_t oneWay = uint32_t(way.iOneWay);
-            const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
-            const uint32_t atB = oneWay == 1 ? 0x10 : oneWay == 2 ? 0x08 : oneWay == 3 ? 0x18 : 0;
-            const std::span<const int32_t> pts = line.iPoints;
-            for (int end = 0; end < 2; ++end) {
-                TRecord rec = base;
-                const int32_t from = end == 0 ? a : b;
-                rec.iTo = end == 0 ? b : a;
-                rec.iFlags = uint16_t(shared | (end == 0 ? atA : atB));
-                rec.iReversed = end == 1;
-                rec.iSector = end == 0 ? Sector(iPoints[size_t(pts[0])], iPoints[size_t(pts[1])])
-                                       : Sector(iPoints[size_t(pts.back())], iPoints[size_t(pts[pts.size() - 2])]);
-                if (from > rec.iTo)
-                    for (size_t i = 1; i + 1 < pts.size(); ++i) {
-                        const TXY& p0 = iPoints[size_t(pts[i - 1])];
-                        const TXY& p1 = iPoints[size_t(pts[i])];
-                        maxStep = std::max({maxStep, std::abs(p1.first - p0.first), std::abs(p1.second - p0.second)});
-                    }
-                records[filled[size_t(from)]++] = rec;
+    [&]() __attribute__((noinline)) {
+        {
+            CScratchVector<uint32_t> filled(&iSpace);
+            filled.append(firstRecord.begin(), firstRecord.end() - 1);
+            for (size_t l = 0; l < lines.size(); ++l) {
+                const TLineRef line = lines[l];
+                const TWayView way = iWays[size_t(line.iWay)];
+                const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
+                const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
+                const int64_t length = lengthOf(line.iPoints);
+                TRecord base;
+                base.iLine = int32_t(l);
+                base.iClass = uint8_t(way.iClass | way.iForm << 4);
+                base.iLevel = uint8_t(std::min(levelOf(line), topLevel));
+                base.iLength = uint32_t(std::max<int64_t>(length, 1));
+                base.iSpeed = way.iClass <= 10 ? uint8_t(std::clamp(way.iSpeed, 0, 255)) : 0;
+                base.iProfileSpeed = way.iClass <= 10 ? uint8_t(std::clamp(way.iProfileSpeed, 0, 255)) : 0;
+                base.iNameId = wayName[size_t(line.iWay)];
+                base.iRoadNumberId = way.iRoadNumber.empty() ? -1 : roadNumbers.at(MapNameText(way.iRoadNumber));
+                const uint32_t kept = (connectorFlags ? 0x205u : 0x05u) | (flagsTable ? KWideWayFlags : 0u);
+                const uint32_t shared = (way.iFlags & kept) | (line.iPoints.size() > 2 ? 0x40 : 0);
+                // The direction bits are seen from the record's own node.
+                const uint32_t oneWay = uint32_t(way.iOneWay);
+                const uint32_t atA = oneWay == 1 ? 0x08 : oneWay == 2 ? 0x10 : oneWay == 3 ? 0x18 : 0;
+                const uint32_t atB = oneWay == 1 ? 0x10 : oneWay == 2 ? 0x08 : oneWay == 3 ? 0x18 : 0;
+                const std::span<const int32_t> pts = line.iPoints;
+                for (int end = 0; end < 2; ++end) {
+                    TRecord rec = base;
+                    const int32_t from = end == 0 ? a : b;
+                    rec.iTo = end == 0 ? b : a;
+                    rec.iFlags = uint16_t(shared | (end == 0 ? atA : atB));
+                    rec.iReversed = end == 1;
+                    rec.iSector = end == 0 ? Sector(iPoints[size_t(pts[0])], iPoints[size_t(pts[1])])
+                                           : Sector(iPoints[size_t(pts.back())], iPoints[size_t(pts[pts.size() - 2])]);
+                    if (from > rec.iTo)
+                        for (size_t i = 1; i + 1 < pts.size(); ++i) {
+                            const TXY& p0 = iPoints[size_t(pts[i - 1])];
+                            const TXY& p1 = iPoints[size_t(pts[i])];
+                            maxStep = std::max({maxStep, std::abs(p1.first - p0.first), std::abs(p1.second - p0.second)});
+                        }
+                    records[filled[size_t(from)]++] = rec;
+                }
             }
         }
-    }
+    }();
     for (int32_t n = 0; n < nodeCount; ++n)
         std::sort(records.begin() + std::ptrdiff_t(firstRecord[size_t(n)]),
                   records.begin() + std::ptrdiff_t(firstRecord[size_t(n + 1)]),
@@ -1215,80 +1262,82 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
             }
         }
     });
-    // Turn restrictions, by the nodes along each way (its lines come in order).
-    // Only the ways they name.
-    TWayNodes wayNodes;
-    for (const TTurnRestrictionDesc& r : iRestrictions) {
-        wayNodes.try_emplace(r.iFromWay);
-        for (int32_t way : r.iViaWays) wayNodes.try_emplace(way);
-        for (int32_t way : r.iToWays) wayNodes.try_emplace(way);
-    }
-    for (const TLineRef line : lines) {
-        const auto named = wayNodes.find(line.iWay);
-        if (named == wayNodes.end()) continue;
-        std::vector<int32_t>& nodesOfWay = named->second;
-        const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
-        const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
-        if (nodesOfWay.empty()) nodesOfWay.push_back(a);
-        nodesOfWay.push_back(b);
-    }
-    AddTurnRestrictions(iRestrictions, wayNodes, std::span<const int32_t>(iNodeOfPoint.data(), iNodeOfPoint.size()),
-                        lists, iStats, iRestrictionResults);
-    // Signposts: a group of kind 8 on the line record at the first node,
-    // its values the line indexes of the way it points along.
-    for (const TSignDesc& sign : iSigns) {
-        std::vector<int32_t> nodes;
-        for (int32_t p : sign.iPoints) nodes.push_back(size_t(p) < iNodeOfPoint.size() ? iNodeOfPoint[size_t(p)] : -1);
-        if (nodes.size() < 3 || std::count(nodes.begin(), nodes.end(), -1) > 0)
-            throw std::invalid_argument("a signpost's points must be nodes of the map");
-        const auto indexAt = [&](int32_t aNode, int32_t aTo) {
-            const std::vector<TLineDesc>& list = lists[size_t(aNode)];
-            for (size_t k = 0; k < list.size(); ++k)
-                if (list[k].iTo == aTo) return int32_t(k);
-            throw std::invalid_argument("a signpost's points must follow a road");
-        };
-        TJunctionGroupDesc group;
-        group.iKind = 8;
-        for (size_t k = 1; k + 1 < nodes.size(); ++k) group.iValues.push_back(uint32_t(indexAt(nodes[k], nodes[k + 1])));
-        for (const auto& [kind, text] : sign.iEntries)
-            group.iPairs.emplace_back(uint32_t(kind), plain.at(nameKey(TNameText{text, iCountry.iName.iLanguage})));
-        lists[size_t(nodes[0])][size_t(indexAt(nodes[0], nodes[1]))].iJunctionGroups.push_back(group);
-    }
-    if (lanes) {
-        std::vector<TLaneLine> laneLines;
-        std::vector<size_t> lastLineOfWay(iWays.size(), SIZE_MAX), firstLineOfWay(iWays.size(), SIZE_MAX);
-        for (size_t l = 0; l < lines.size(); ++l) {
-            const size_t w = size_t(lines[l].iWay);
-            if (firstLineOfWay[w] == SIZE_MAX) firstLineOfWay[w] = l;
-            lastLineOfWay[w] = l;
+    [&]() __attribute__((noinline)) {
+        // Turn restrictions, by the nodes along each way (its lines come in order).
+        // Only the ways they name.
+        TWayNodes wayNodes;
+        for (const TTurnRestrictionDesc& r : iRestrictions) {
+            wayNodes.try_emplace(r.iFromWay);
+            for (int32_t way : r.iViaWays) wayNodes.try_emplace(way);
+            for (int32_t way : r.iToWays) wayNodes.try_emplace(way);
         }
-        for (size_t l = 0; l < lines.size(); ++l) {
-            const TLineRef raw = lines[l];
-            const std::span<const int32_t> pts = raw.iPoints;
-            TLaneLine lane;
-            lane.iWay = raw.iWay;
-            lane.iNode[0] = nodeOfItem[size_t(itemOfPoint[size_t(pts.front())])];
-            lane.iNode[1] = nodeOfItem[size_t(itemOfPoint[size_t(pts.back())])];
-            lane.iEnd[0] = iPoints[size_t(pts.front())];
-            lane.iEnd[1] = iPoints[size_t(pts.back())];
-            lane.iNext[0] = iPoints[size_t(pts[1])];
-            lane.iNext[1] = iPoints[size_t(pts[pts.size() - 2])];
-            lane.iWayStart = firstLineOfWay[size_t(raw.iWay)] == l;
-            lane.iWayEnd = lastLineOfWay[size_t(raw.iWay)] == l;
-            laneLines.push_back(lane);
+        for (const TLineRef line : lines) {
+            const auto named = wayNodes.find(line.iWay);
+            if (named == wayNodes.end()) continue;
+            std::vector<int32_t>& nodesOfWay = named->second;
+            const int32_t a = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.front())])];
+            const int32_t b = nodeOfItem[size_t(itemOfPoint[size_t(line.iPoints.back())])];
+            if (nodesOfWay.empty()) nodesOfWay.push_back(a);
+            nodesOfWay.push_back(b);
         }
-        TLaneStats laneStats;
-        AddLaneTables(iWays, laneLines, lists, laneStats);
-        iStats.iLaneLines = laneStats.iLines;
-        iStats.iLaneConnections = laneStats.iConnections;
-    }
+        AddTurnRestrictions(iRestrictions, wayNodes, std::span<const int32_t>(iNodeOfPoint.data(), iNodeOfPoint.size()),
+                            lists, iStats, iRestrictionResults);
+        // Signposts: a group of kind 8 on the line record at the first node,
+        // its values the line indexes of the way it points along.
+        for (const TSignDesc& sign : iSigns) {
+            std::vector<int32_t> nodes;
+            for (int32_t p : sign.iPoints) nodes.push_back(size_t(p) < iNodeOfPoint.size() ? iNodeOfPoint[size_t(p)] : -1);
+            if (nodes.size() < 3 || std::count(nodes.begin(), nodes.end(), -1) > 0)
+                throw std::invalid_argument("a signpost's points must be nodes of the map");
+            const auto indexAt = [&](int32_t aNode, int32_t aTo) {
+                const std::vector<TLineDesc>& list = lists[size_t(aNode)];
+                for (size_t k = 0; k < list.size(); ++k)
+                    if (list[k].iTo == aTo) return int32_t(k);
+                throw std::invalid_argument("a signpost's points must follow a road");
+            };
+            TJunctionGroupDesc group;
+            group.iKind = 8;
+            for (size_t k = 1; k + 1 < nodes.size(); ++k) group.iValues.push_back(uint32_t(indexAt(nodes[k], nodes[k + 1])));
+            for (const auto& [kind, text] : sign.iEntries)
+                group.iPairs.emplace_back(uint32_t(kind), plain.at(nameKey(TNameText{text, iCountry.iName.iLanguage})));
+            lists[size_t(nodes[0])][size_t(indexAt(nodes[0], nodes[1]))].iJunctionGroups.push_back(group);
+        }
+        if (lanes) {
+            std::vector<TLaneLine> laneLines;
+            std::vector<size_t> lastLineOfWay(iWays.size(), SIZE_MAX), firstLineOfWay(iWays.size(), SIZE_MAX);
+            for (size_t l = 0; l < lines.size(); ++l) {
+                const size_t w = size_t(lines[l].iWay);
+                if (firstLineOfWay[w] == SIZE_MAX) firstLineOfWay[w] = l;
+                lastLineOfWay[w] = l;
+            }
+            for (size_t l = 0; l < lines.size(); ++l) {
+                const TLineRef raw = lines[l];
+                const std::span<const int32_t> pts = raw.iPoints;
+                TLaneLine lane;
+                lane.iWay = raw.iWay;
+                lane.iNode[0] = nodeOfItem[size_t(itemOfPoint[size_t(pts.front())])];
+                lane.iNode[1] = nodeOfItem[size_t(itemOfPoint[size_t(pts.back())])];
+                lane.iEnd[0] = iPoints[size_t(pts.front())];
+                lane.iEnd[1] = iPoints[size_t(pts.back())];
+                lane.iNext[0] = iPoints[size_t(pts[1])];
+                lane.iNext[1] = iPoints[size_t(pts[pts.size() - 2])];
+                lane.iWayStart = firstLineOfWay[size_t(raw.iWay)] == l;
+                lane.iWayEnd = lastLineOfWay[size_t(raw.iWay)] == l;
+                laneLines.push_back(lane);
+            }
+            TLaneStats laneStats;
+            AddLaneTables(iWays, laneLines, lists, laneStats);
+            iStats.iLaneLines = laneStats.iLines;
+            iStats.iLaneConnections = laneStats.iConnections;
+        }
+    }();
     int64_t total = 0;
-    std::future<TBytes> houseNumberData;
+    CBeside<TBytes> houseNumberData;
     if (!rangesInRecords) {
         // For each node, the ranges of the lines stored there (at their
         // higher node), in list order; beside the line codes, which change
         // neither the records nor the ranges.
-        houseNumberData = std::async(std::launch::async, [&, features] {
+        houseNumberData.Start([&, features] {
             return HouseNumberData(
                 size_t(nodeCount),
                 [&](size_t aNode, std::vector<const TLineHouseRanges*>& aOut) {
@@ -1451,66 +1500,70 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     nameCodes.iNameIdBits = nameIdBits;
     const TBytes nameData = WriteNameData(desc, names, plainCount, roadTexts, nameCodes, roadNumberIdBits);
 
-    desc.iHuffmanTables[ELineCountTable] = count.TableBytes();
-    desc.iHuffmanTables[ELineClassTable] = cls.TableBytes();
-    desc.iHuffmanTables[ELineLengthTable] = len.TableBytes();
-    desc.iHuffmanTables[ETurnCodeCountTable] = turn.TableBytes();
-    desc.iHuffmanTables[EShapeCountTable] = shapeCount.TableBytes();
-    desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
-    desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
-    desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
-    if (profileSpeeds) desc.iHuffmanTables[ESpeedProfileTable] = profile.TableBytes();
-    if (flagsTable) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
-    if (features & 0x60000) {
-        desc.iHuffmanTables[EJunctionCountTable] = junctionCount.TableBytes();
-        desc.iHuffmanTables[EJunctionKindTable] = junctionKind.TableBytes();
-        desc.iHuffmanTables[EJunctionValueCountTable] = junctionValueCount.TableBytes();
-        desc.iHuffmanTables[EJunctionValueTable] = junctionValue.TableBytes();
-        desc.iHuffmanTables[EJunctionNameCountTable] = junctionNameCount.TableBytes();
-        desc.iHuffmanTables[EJunctionNameKindTable] = junctionNameKind.TableBytes();
-    }
-    if (levels) {
-        desc.iHuffmanTables[EPointAttrPresenceTable] = attrPresence.TableBytes();
-        desc.iHuffmanTables[EPointAttrValueTable] = attrValue.TableBytes();
-        desc.iHuffmanTables[EPointAttrRunTable] = attrRun.TableBytes();
-    }
-    if (iOptions.iVersion < 790) houseCodes.Put(desc);
-    if (lanes) laneCodes.Put(desc);
+    [&]() __attribute__((noinline)) {
+        desc.iHuffmanTables[ELineCountTable] = count.TableBytes();
+        desc.iHuffmanTables[ELineClassTable] = cls.TableBytes();
+        desc.iHuffmanTables[ELineLengthTable] = len.TableBytes();
+        desc.iHuffmanTables[ETurnCodeCountTable] = turn.TableBytes();
+        desc.iHuffmanTables[EShapeCountTable] = shapeCount.TableBytes();
+        desc.iHuffmanTables[EShapeDeltaTable] = shapeDelta.TableBytes();
+        desc.iHuffmanTables[ENeighbourDeltaTable] = delta.TableBytes();
+        desc.iHuffmanTables[ESpeedTable] = speed.TableBytes();
+        if (profileSpeeds) desc.iHuffmanTables[ESpeedProfileTable] = profile.TableBytes();
+        if (flagsTable) desc.iHuffmanTables[ELineFlagsTable] = lineFlags.TableBytes();
+        if (features & 0x60000) {
+            desc.iHuffmanTables[EJunctionCountTable] = junctionCount.TableBytes();
+            desc.iHuffmanTables[EJunctionKindTable] = junctionKind.TableBytes();
+            desc.iHuffmanTables[EJunctionValueCountTable] = junctionValueCount.TableBytes();
+            desc.iHuffmanTables[EJunctionValueTable] = junctionValue.TableBytes();
+            desc.iHuffmanTables[EJunctionNameCountTable] = junctionNameCount.TableBytes();
+            desc.iHuffmanTables[EJunctionNameKindTable] = junctionNameKind.TableBytes();
+        }
+        if (levels) {
+            desc.iHuffmanTables[EPointAttrPresenceTable] = attrPresence.TableBytes();
+            desc.iHuffmanTables[EPointAttrValueTable] = attrValue.TableBytes();
+            desc.iHuffmanTables[EPointAttrRunTable] = attrRun.TableBytes();
+        }
+        if (iOptions.iVersion < 790) houseCodes.Put(desc);
+        if (lanes) laneCodes.Put(desc);
 
-    for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];
-    std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);
-    desc.iTables.iCellData = index.iCellData;
+        for (int32_t i = 0; i < 4; ++i) desc.iTables.iMapRect[i] = rect[i];
+        std::copy(std::begin(index.iHeader), std::end(index.iHeader), desc.iTables.iIndexHeader);
+        desc.iTables.iCellData = index.iCellData;
 
-    desc.iTables.iCountries = countries;
+        desc.iTables.iCountries = countries;
+    }();
 
-    const TMapInfoFiles info = WriteMapInfo(desc);
-    PutFile(aFolder / "mapinfo.dat", info.iMapInfo, total);
-    PutFile(aFolder / (aName + ".meta"), info.iMeta, total);
-    PutFile(aFolder / "tables.dat", info.iTables, total);
-    PutFile(aFolder / "cnode.dat", nodeFiles.iNodeFile, total);
-    PutFile(aFolder / "cline.dat", nodeFiles.iLineFile, total);
-    PutFile(aFolder / "cname.dat", nameData, total);
-    PutText(aFolder / (aName + ".pna"),
-            "ID=" + aName + "\n" + std::to_string(iOptions.iMapNumber) + "\n300\nbuild=" + std::to_string(iOptions.iBuild) + "\n",
-            total);
-    if (!iOptions.iAttribution.empty()) PutText(aFolder / "attribution.txt", iOptions.iAttribution + "\n", total);
+    [&]() __attribute__((noinline)) {
+        const TMapInfoFiles info = WriteMapInfo(desc);
+        PutFile(aFolder / "mapinfo.dat", info.iMapInfo, total);
+        PutFile(aFolder / (aName + ".meta"), info.iMeta, total);
+        PutFile(aFolder / "tables.dat", info.iTables, total);
+        PutFile(aFolder / "cnode.dat", nodeFiles.iNodeFile, total);
+        PutFile(aFolder / "cline.dat", nodeFiles.iLineFile, total);
+        PutFile(aFolder / "cname.dat", nameData, total);
+        PutText(aFolder / (aName + ".pna"),
+                "ID=" + aName + "\n" + std::to_string(iOptions.iMapNumber) + "\n300\nbuild=" + std::to_string(iOptions.iBuild) + "\n",
+                total);
+        if (!iOptions.iAttribution.empty()) PutText(aFolder / "attribution.txt", iOptions.iAttribution + "\n", total);
 
-    // ---- areas: the single faces layer; a ring's closing point is implied.
-    if (!faces.empty()) {
-        const TFaceLayerFiles written = facesWritten.get();
-        PutFile(aFolder / "faces.met", written.iMet, total);
-        PutFile(aFolder / "faces.dat", written.iData, total);
-    }
-    iStats.iFaces = int32_t(whole.size());
-    iStats.iFacePieces = int32_t(faces.size());
+        // ---- areas: the single faces layer; a ring's closing point is implied.
+        if (!faces.empty()) {
+            const TFaceLayerFiles written = facesWritten.Get();
+            PutFile(aFolder / "faces.met", written.iMet, total);
+            PutFile(aFolder / "faces.dat", written.iData, total);
+        }
+        iStats.iFaces = int32_t(whole.size());
+        iStats.iFacePieces = int32_t(faces.size());
 
-    if (houseNumberData.valid()) PutFile(aFolder / "housenrs.dat", houseNumberData.get(), total);
-    PutFile(aFolder / "addrindex.dat", addressIndex.get(), total);
-    if (iOptions.iSmartIndex) PutFile(aFolder / "smart_address.dat", iSmartIndex, total);
-    if (poiData.valid()) {
-        PutFile(aFolder / "poi.dat", poiData.get(), total);
-        iStats.iPois = int32_t(iPois.size());
-    }
+        if (houseNumberData.Valid()) PutFile(aFolder / "housenrs.dat", houseNumberData.Get(), total);
+        PutFile(aFolder / "addrindex.dat", addressIndex.Get(), total);
+        if (iOptions.iSmartIndex) PutFile(aFolder / "smart_address.dat", iSmartIndex, total);
+        if (poiData.Valid()) {
+            PutFile(aFolder / "poi.dat", poiData.Get(), total);
+            iStats.iPois = int32_t(iPois.size());
+        }
+    }();
 
     iStats.iNodes = nodeCount;
     iStats.iLines = int32_t(lines.size());

@@ -36,7 +36,6 @@
 // Exit codes: 0 done; 1 bad arguments or an unreadable extract; 2 nothing
 // found.
 #include <osmium/handler.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
 #include <cmath>
@@ -48,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/mapc/OsmInput.h"
 #include "tools/mapdump/MapDump.h"
 
 namespace {
@@ -356,9 +356,10 @@ int main(int argc, char** argv) {
         return Usage();
     }
     try {
-        osmium::io::Reader reader(osmium::io::File(argv[1]), osmium::osm_entity_bits::nwr);
-        osmium::apply(reader, extract);
-        reader.close();
+        // Read as the map compiler reads it, through its reader (whose
+        // code is compiled once, there).
+        mapc::ReadOsmBuffers(argv[1], osmium::osm_entity_bits::nwr,
+                             [&](osmium::memory::Buffer& aBuffer) { osmium::apply(aBuffer, extract); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "osmfacts: %s: %s\n", argv[1], e.what());
         return 1;

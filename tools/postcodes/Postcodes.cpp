@@ -7,9 +7,9 @@
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/sparse_mem_array.hpp>
-#include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
+#include "tools/mapc/OsmInput.h"
 #include "tools/mapwriter/PostcodeWriter.h"
 
 namespace {
@@ -72,9 +72,10 @@ int32_t MakePostcodes(const std::vector<std::string>& aArgs, std::ostream& aOut,
         TIndex index;
         osmium::handler::NodeLocationsForWays<TIndex> locations(index);
         locations.ignore_errors();
-        osmium::io::Reader reader(files[0], osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        osmium::apply(reader, locations, handler);
-        reader.close();
+        // Read as the map compiler reads it, through its reader (whose
+        // code is compiled once, there).
+        mapc::ReadOsmBuffers(files[0], osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
+                             [&](osmium::memory::Buffer& aBuffer) { osmium::apply(aBuffer, locations, handler); });
     } catch (const std::exception& e) {
         aErr << "postcodes: " << files[0] << ": " << e.what() << "\n";
         return 1;

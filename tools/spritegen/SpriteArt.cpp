@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstring>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -194,12 +193,19 @@ std::vector<std::pair<double, double>> StarPoints(double aU, double aV, double a
     return points;
 }
 
-using TPictogram = std::function<void(TPainter&, uint32_t aInk, uint32_t aAccent)>;
+// A plain function each: the drawings keep nothing, and a table of
+// function pointers instantiates no wrapper type per drawing.
+using TPictogram = void (*)(TPainter&, uint32_t aInk, uint32_t aAccent);
 using P = TPainter;
+
+struct TPictogramEntry {
+    const char* iName;
+    TPictogram iDraw;
+};
 
 // Pictograms in the unit square, drawn in one ink with touches of an accent.
 const std::map<std::string, TPictogram>& Pictograms() {
-    static const std::map<std::string, TPictogram> table = {
+    static const TPictogramEntry entries[] = {
         {"home", [](P& p, uint32_t c, uint32_t) {
              p.Poly({{50, 12}, {90, 48}, {78, 48}, {78, 88}, {22, 88}, {22, 48}, {10, 48}}, c);
              p.Rect(42, 60, 58, 88, Darker(c) | 0x404040);
@@ -863,6 +869,11 @@ const std::map<std::string, TPictogram>& Pictograms() {
          }},
         {"spinner", [](P& p, uint32_t c, uint32_t) { p.Ring(50, 50, 40, 10, c); }},
     };
+    static const std::map<std::string, TPictogram> table = [] {
+        std::map<std::string, TPictogram> made;
+        for (const TPictogramEntry& entry : entries) made.emplace(entry.iName, entry.iDraw);
+        return made;
+    }();
     return table;
 }
 
