@@ -18,6 +18,9 @@
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/graphics/FontTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace text_layout_test {
+
 using namespace canvastest;
 using namespace fonttest;
 
@@ -361,3 +364,5 @@ TEST(TextDrawingTest, WrappedTextInARealFontStaysInsideItsBox) {
 }
 
 } // namespace
+
+}  // namespace text_layout_test

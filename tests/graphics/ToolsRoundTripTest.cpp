@@ -12,6 +12,9 @@
 #include "tests/graphics/PackTestSupport.h"
 #include "tools/langgen/LanguageImage.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace tools_round_trip_test {
+
 using namespace packtest;
 
 namespace {
@@ -171,3 +174,5 @@ TEST(LanguageGenerator, FormatChecks) {
 }
 
 } // namespace
+
+}  // namespace tools_round_trip_test

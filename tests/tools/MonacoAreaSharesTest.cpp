@@ -24,6 +24,9 @@
 #include "tests/support/Harness.h"
 #include "tests/support/OsmNodeLocations.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace monaco_area_shares_test {
+
 namespace {
 
 struct TXY {
@@ -166,3 +169,5 @@ TEST(MonacoAreaShares, RectanglesAgainstTheSourcePolygons) {
 }
 
 }  // namespace
+
+}  // namespace monaco_area_shares_test
