@@ -19,9 +19,6 @@
 #include "tests/app/AppTestSupport.h"
 #include "tools/packwriter/PackWriter.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace environment_language_test {
-
 using namespace apptest;
 
 namespace {
@@ -232,5 +229,3 @@ TEST_F(EnvironmentLanguage, TheIconPackIsLoadedForTheScreenOrByName) {
 }
 
 } // namespace
-
-}  // namespace environment_language_test

@@ -18,9 +18,6 @@
 #include "tests/app/AppTestSupport.h"
 #include "tools/mapwriter/FixtureMap.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace environment_map_wiring_test {
-
 using namespace apptest;
 
 namespace {
@@ -175,5 +172,3 @@ TEST_F(EnvironmentMapWiring, FilesTheSettingsNameAreFoundBelowTheSecondPathToo) 
 }
 
 } // namespace
-
-}  // namespace environment_map_wiring_test

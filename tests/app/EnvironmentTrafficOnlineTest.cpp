@@ -21,9 +21,6 @@
 #include "traffic/store/TrafficIncident.h"
 #include "traffic/store/TrafficManager.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace environment_traffic_online_test {
-
 using namespace apptest;
 using namespace onlinetest;
 
@@ -99,5 +96,3 @@ TEST(EnvironmentTrafficOnline, TheServiceNamedByTheMapAnswersAndVersionsReplaceC
     bridge->Release();
     bridge.iBridge = nullptr;
 }
-
-}  // namespace environment_traffic_online_test

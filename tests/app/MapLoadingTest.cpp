@@ -35,9 +35,6 @@
 #include "tests/app/AppTestSupport.h"
 #include "tools/mapwriter/FixtureMap.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace map_loading_test {
-
 using namespace apptest;
 
 namespace {
@@ -989,5 +986,3 @@ TEST_F(MapSettingsOfAMap, TheAvoidListWorksOnTheLoadedMap) {
 }
 
 }  // namespace
-
-}  // namespace map_loading_test

@@ -8,9 +8,6 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceData.h"
 #include "tests/graphics/PackTestSupport.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace resource_entries_test {
-
 using namespace packtest;
 using packwriter::TPackBuilder;
 using packwriter::TResourceEntry;
@@ -295,5 +292,3 @@ TEST(ResourceData, SizedPackNames) {
 }
 
 } // namespace
-
-}  // namespace resource_entries_test

@@ -9,9 +9,6 @@
 #include "tests/graphics/PackTestSupport.h"
 #include "tests/support/Harness.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace resource_handler_test {
-
 using namespace packtest;
 using packwriter::TPackBuilder;
 
@@ -391,5 +388,3 @@ TEST(PackSprite, HeaderForms) {
 }
 
 } // namespace
-
-}  // namespace resource_handler_test

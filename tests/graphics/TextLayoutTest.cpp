@@ -18,9 +18,6 @@
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/graphics/FontTestSupport.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace text_layout_test {
-
 using namespace canvastest;
 using namespace fonttest;
 
@@ -364,5 +361,3 @@ TEST(TextDrawingTest, WrappedTextInARealFontStaysInsideItsBox) {
 }
 
 } // namespace
-
-}  // namespace text_layout_test

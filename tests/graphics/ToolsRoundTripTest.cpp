@@ -12,9 +12,6 @@
 #include "tests/graphics/PackTestSupport.h"
 #include "tools/langgen/LanguageImage.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace tools_round_trip_test {
-
 using namespace packtest;
 
 namespace {
@@ -174,5 +171,3 @@ TEST(LanguageGenerator, FormatChecks) {
 }
 
 } // namespace
-
-}  // namespace tools_round_trip_test

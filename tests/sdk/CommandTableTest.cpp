@@ -22,9 +22,6 @@
 #include "tests/sdk/SdkTestSupport.h"
 #include "tracking/GpsTracker.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace command_table_test {
-
 using namespace sdktest;
 
 namespace {
@@ -340,5 +337,3 @@ TEST(CommandTableWithoutMap, MapCommandsAnswerNoMap) {
 }
 
 }  // namespace
-
-}  // namespace command_table_test

@@ -8,9 +8,6 @@
 #include "services/xmsg/XMsgReply.h"
 #include "tests/services/LoopbackFixture.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace loopback_faults_test {
-
 using namespace services_test;
 
 namespace {
@@ -223,5 +220,3 @@ TEST_F(LoopbackRequests, LinksThatAreNotUsableAndBlockedConnections) {
     EXPECT_EQ(iWorld.iPool.LendTransfer(&iWorld.iConnection), nullptr);
     iWorld.iPool.OnConnectionOpened(&iWorld.iLink);
 }
-
-}  // namespace loopback_faults_test

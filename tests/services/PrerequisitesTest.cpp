@@ -7,9 +7,6 @@
 
 #include "tests/services/OnlineFixture.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace prerequisites_test {
-
 using namespace services_test;
 
 namespace {
@@ -279,5 +276,3 @@ TEST(PrerequisitesLink, ALinkThatOpensInSetupBecomesActiveWithoutResettingTheSte
 }
 
 } // namespace
-
-}  // namespace prerequisites_test

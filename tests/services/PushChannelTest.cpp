@@ -12,9 +12,6 @@
 #include "tests/services/OnlineFixture.h"
 #include "tests/services/ServicesTestSupport.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace push_channel_test {
-
 using namespace services_test;
 
 namespace {
@@ -189,5 +186,3 @@ TEST(PushChannelWire, ThePushIdReplyNeedsAnIntegerAndAnOptionalIntegerInterval) 
 }
 
 } // namespace
-
-}  // namespace push_channel_test

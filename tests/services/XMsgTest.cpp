@@ -10,9 +10,6 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/Harness.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace xmsg_test {
-
 using namespace services_test;
 
 namespace {
@@ -443,5 +440,3 @@ TEST(XMsgRequestForm, LayoutKindsAndTheCameraReport) {
     const TBytes inner(coded.Data() + 1, coded.Data() + coded.Length() - 1);
     EXPECT_EQ(Decode(inner), FromText(expected));
 }
-
-}  // namespace xmsg_test

@@ -10,9 +10,6 @@
 #include "tasks/MapShareTask.h"
 #include "tests/tasks/TaskHarness.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace map_share_task_test {
-
 using namespace tasktest;
 
 namespace {
@@ -194,5 +191,3 @@ TEST(MapShare, TheDirectInvitationsAnswers) {
 }
 
 }  // namespace
-
-}  // namespace map_share_task_test

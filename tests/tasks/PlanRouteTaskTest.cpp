@@ -17,9 +17,6 @@
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace plan_route_task_test {
-
 using namespace tasktest;
 
 namespace {
@@ -335,5 +332,3 @@ TEST(PlanRouteTask, TheDepartureAdvisorAsksTheArrivalTimeBeforeThePlan) {
 }
 
 }  // namespace
-
-}  // namespace plan_route_task_test

@@ -16,9 +16,6 @@
 #include "tests/app/settings/SettingsTestSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace preview_route_task_test {
-
 using namespace tasktest;
 
 namespace {
@@ -150,5 +147,3 @@ TEST(PreviewRoute, NoPlaceLeavesTheWordAndTheSamePlaceIsAskedAgain) {
 }
 
 }  // namespace
-
-}  // namespace preview_route_task_test

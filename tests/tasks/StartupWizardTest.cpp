@@ -24,9 +24,6 @@
 #include "tools/mapwriter/FixtureMap.h"
 #include "ui/generic/QueryDialog.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace startup_wizard_test {
-
 using namespace tasktest;
 
 namespace {
@@ -232,5 +229,3 @@ TEST(StartupWizard, AMapOfTheUnitedStatesGetsItsDefaults) {
 }
 
 }  // namespace
-
-}  // namespace startup_wizard_test

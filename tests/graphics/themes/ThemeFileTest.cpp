@@ -6,9 +6,6 @@
 #include "graphics/themes/UITheme.h"
 #include "tests/graphics/themes/ThemeTestSupport.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace theme_file_test {
-
 using namespace themetest;
 
 namespace {
@@ -163,5 +160,3 @@ TEST(ThemeFile, WithNoThemeActiveARefusedFileLeavesTheDevicesTheme) {
 }
 
 } // namespace
-
-}  // namespace theme_file_test

@@ -10,9 +10,6 @@
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/graphics/themes/ThemeTestSupport.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace theme_test {
-
 using namespace themetest;
 
 namespace {
@@ -329,5 +326,3 @@ TEST(ThemeNames, ThemeNumberAndPackName) {
 }
 
 } // namespace
-
-}  // namespace theme_test

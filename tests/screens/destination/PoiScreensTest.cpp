@@ -51,9 +51,6 @@
 #include "tools/tracegen/TraceGen.h"
 #include "tests/support/OsmNodeLocations.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace poi_screens_test {
-
 using namespace desttest;
 using namespace destpoi;
 
@@ -1115,5 +1112,3 @@ TEST(PoiFuelPrices, ChangingTheFuelTypeAsksTheServiceForThePricesOfTheTypeChosen
     EXPECT_EQ(ui.Current(), CFuelPricePoiMenuGadget::KGadgetNumber);
     SetFuelPriceService(nullptr);
 }
-
-}  // namespace poi_screens_test

@@ -11,9 +11,6 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace main_menu_corrections_test {
-
 using namespace menutest;
 
 namespace {
@@ -121,5 +118,3 @@ TEST(MainMenuCorrections, AReportSentForACorrectionUnderReviewTakesItOffTheList)
     menu.CloseCurrent(0);
     EXPECT_EQ(menu.TakeFlash(), Text(m, "StrMapErrorReportCancelled"));
 }
-
-}  // namespace main_menu_corrections_test

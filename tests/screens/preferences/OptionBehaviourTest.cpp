@@ -16,9 +16,6 @@
 #include "screens/preferences/OptionScreen.h"
 #include "tests/tasks/TaskHarness.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace option_behaviour_test {
-
 using namespace tasktest;
 
 namespace {
@@ -386,5 +383,3 @@ TEST_F(OptionBehaviourTest, SpeedProfileDaySetsTheDemoMapsSpeeds) {
 }
 
 }  // namespace
-
-}  // namespace option_behaviour_test

@@ -18,9 +18,6 @@
 #include "screens/preferences/SliderPages.h"
 #include "tests/tasks/TaskHarness.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace slider_pages_test {
-
 using namespace tasktest;
 
 namespace {
@@ -563,5 +560,3 @@ TEST(MapDetailTest, TrafficShownRestsTheOtherRows) {
 }
 
 }  // namespace
-
-}  // namespace slider_pages_test

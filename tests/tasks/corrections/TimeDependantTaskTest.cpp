@@ -12,9 +12,6 @@
 #include "tasks/corrections/TimeDependantTask.h"
 #include "tests/tasks/TaskHarness.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace time_dependant_task_test {
-
 using namespace tasktest;
 
 namespace {
@@ -213,5 +210,3 @@ TEST(TemporaryCorrectionScreens, TheDaysOfAShortRangeAndTheSummary) {
 }
 
 }  // namespace
-
-}  // namespace time_dependant_task_test

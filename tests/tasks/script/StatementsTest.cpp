@@ -15,9 +15,6 @@
 #include "tasks/script/SdkScreen.h"
 #include "tests/tasks/TaskHarness.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace statements_test {
-
 using namespace tasktest;
 
 namespace {
@@ -197,5 +194,3 @@ TEST_F(StatementsTest, ADownloadWhoseCachedFilesExistOpensNoDownloadScreen) {
 }
 
 }  // namespace
-
-}  // namespace statements_test

@@ -9,9 +9,6 @@
 #include "app/GameEnvironment.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 
-// The file's own names, kept apart from those of the files it is compiled with.
-namespace options_test {
-
 using namespace generictest;
 
 namespace {
@@ -248,5 +245,3 @@ TEST_F(OptionsTest, ConfirmationTextEndsTheRowAtItsBracket) {
 }
 
 } // namespace
-
-}  // namespace options_test
