@@ -11,6 +11,9 @@
 #include "foundation/files/FileHelpers.h"
 #include "tests/foundation/files/FileTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace current_map_and_channel_test {
+
 namespace {
 
 std::string S(const Tdes& aText) { return test::Bytes(aText); }
@@ -111,3 +114,5 @@ TEST_F(CurrentMapTest, UnwritableMarkerIsNotWritten) {
 }
 
 } // namespace
+
+}  // namespace current_map_and_channel_test

@@ -15,6 +15,9 @@
 #include "foundation/files/FileHelpers.h"
 #include "tests/foundation/files/FileTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace host_paths_test {
+
 namespace {
 
 std::string S(const Tdes& aText) { return test::Bytes(aText); }
@@ -214,3 +217,5 @@ TEST_F(HostPathsTest, LibraryFolder) {
 }
 
 } // namespace
+
+}  // namespace host_paths_test

@@ -8,6 +8,8 @@
 #include "tests/device/DeviceTestSupport.h"
 
 namespace test {
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace file_manager_test {
 namespace {
 
 std::string S(const Tdes& aText) { return Bytes(aText); }
@@ -249,4 +251,5 @@ TEST_F(FileManagerTest, PatternsAndCacheKeepingOperations) {
 }
 
 } // namespace
+}  // namespace file_manager_test
 } // namespace test

@@ -11,6 +11,9 @@
 
 #include "tests/graphics/CanvasTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace canvas_clip_test {
+
 namespace {
 
 using canvastest::TSpriteBlock;
@@ -148,3 +151,5 @@ TEST(CanvasClipping, CanvasWithoutPixelsDrawsNothing) {
 }
 
 } // namespace
+
+}  // namespace canvas_clip_test

@@ -5,6 +5,9 @@
 
 #include "tests/graphics/CanvasTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace canvas_primitives_test {
+
 namespace {
 
 using canvastest::Rows;
@@ -300,3 +303,5 @@ TEST(CanvasShapes, RecolouringThroughTables) {
 }
 
 } // namespace
+
+}  // namespace canvas_primitives_test

@@ -6,6 +6,9 @@
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace canvas_test {
+
 namespace {
 
 using canvastest::Rows;
@@ -198,3 +201,5 @@ TEST(Canvas, DrawingIntoASprite) {
 }
 
 } // namespace
+
+}  // namespace canvas_test

@@ -12,6 +12,9 @@
 #include "tests/graphics/PackTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace sprite_test {
+
 namespace {
 
 using canvastest::RunLength;
@@ -124,3 +127,5 @@ TEST(Sprite, PacksRefuseGroupsWithBadRuns) {
 }
 
 } // namespace
+
+}  // namespace sprite_test

@@ -12,6 +12,9 @@
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace instruction_generator_test {
+
 namespace {
 
 using test::TMetrePoint;
@@ -373,3 +376,5 @@ TEST(GeneratorTurns, EveryAllocationFailureFailsOrChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace instruction_generator_test

@@ -9,6 +9,9 @@
 #include "routing/route/RouteSettings.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace instruction_icon_test {
+
 namespace {
 
 using test::StraightNodes;
@@ -191,3 +194,5 @@ TEST(GuidanceIconLookup, RoadStretchesAndPlaces) {
 }
 
 }  // namespace
+
+}  // namespace instruction_icon_test

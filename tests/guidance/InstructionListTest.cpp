@@ -15,6 +15,9 @@
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace instruction_list_test {
+
 namespace {
 
 using test::Manoeuvre;
@@ -476,3 +479,5 @@ TEST_F(InstructionList, RoadInformationRecords) {
 }
 
 }  // namespace
+
+}  // namespace instruction_list_test

@@ -15,6 +15,9 @@
 #include "tests/guidance/ChainMap.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace instruction_texts_test {
+
 namespace {
 
 using test::Manoeuvre;
@@ -207,3 +210,5 @@ TEST_F(InstructionTexts, SpecialTextsInTheUsaSplitByTheRegionsRoadNumbers) {
 }
 
 }  // namespace
+
+}  // namespace instruction_texts_test

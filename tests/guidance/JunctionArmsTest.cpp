@@ -12,6 +12,9 @@
 #include "foundation/geometry/Headings.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace junction_arms_test {
+
 namespace {
 
 using test::RoadTags;
@@ -485,3 +488,5 @@ TEST(JunctionArms, SeventyReachableArmsFillTheBufferAndCountThirtyTwo) {
 }
 
 }  // namespace
+
+}  // namespace junction_arms_test

@@ -13,6 +13,9 @@
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/guidance/LaneTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace lane_controller_test {
+
 namespace {
 
 using test::TDrawnJunction;
@@ -221,3 +224,5 @@ TEST(LaneController, ANewRouteOrDismissalAndTheRenderersError) {
 }
 
 } // namespace
+
+}  // namespace lane_controller_test

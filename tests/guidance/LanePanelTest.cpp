@@ -13,6 +13,9 @@
 #include "guidance/lanes/LaneInfoRenderer.h"
 #include "tests/guidance/LaneTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace lane_panel_test {
+
 namespace {
 
 using test::TLaneTestHost;
@@ -176,3 +179,5 @@ TEST(LanePanel, AsTheStatusBarsSprite) {
 }
 
 } // namespace
+
+}  // namespace lane_panel_test

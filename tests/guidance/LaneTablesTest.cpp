@@ -13,6 +13,9 @@
 #include "tests/guidance/GeneratorTestSupport.h"
 #include "tests/guidance/GuidanceTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace lane_tables_test {
+
 namespace {
 
 using test::TDrawnJunction;
@@ -259,3 +262,5 @@ TEST(LaneTables, LaneTagsTheCompilerCannotUse) {
 }
 
 } // namespace
+
+}  // namespace lane_tables_test

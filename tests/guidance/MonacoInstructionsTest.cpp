@@ -26,6 +26,9 @@
 #include "tests/guidance/OsmExtract.h"
 #include "tools/routeinfo/RouteInfo.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace monaco_instructions_test {
+
 namespace {
 
 using test::Bearing;
@@ -352,3 +355,5 @@ TEST(MonacoInstructions, EightyRoutesTurnTheWayTheirPathsTurn) {
 }
 
 }  // namespace
+
+}  // namespace monaco_instructions_test

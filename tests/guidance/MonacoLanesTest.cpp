@@ -30,6 +30,9 @@
 #include "tools/mapc/OsmCompiler.h"
 #include "tools/routeinfo/RouteInfo.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace monaco_lanes_test {
+
 namespace {
 
 using test::Bearing;
@@ -345,3 +348,5 @@ TEST(MonacoLanes, LaneCountsOfTheDemoMapAtTheEndsOfItsWays) {
 }
 
 } // namespace
+
+}  // namespace monaco_lanes_test

@@ -20,6 +20,9 @@
 #include "tests/guidance/GeneratorTestSupport.h"
 #include "tests/guidance/OsmExtract.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace monaco_texts_test {
+
 namespace {
 
 using test::DistanceToSegment;
@@ -238,3 +241,5 @@ TEST(MonacoTexts, RoadNamesExitTextsAndTitlesAgreeWithTheExtract) {
 }
 
 }  // namespace
+
+}  // namespace monaco_texts_test

@@ -14,6 +14,9 @@
 #include "tests/guidance/GuidanceTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_tail_test {
+
 namespace {
 
 using test::Manoeuvre;
@@ -230,3 +233,5 @@ TEST_F(RouteTail, FailuresKeepNothing) {
 }
 
 }  // namespace
+
+}  // namespace route_tail_test

@@ -2,6 +2,9 @@
 // through it, the switch to the source that really plays, suspension.
 #include "tests/music/MusicTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace server_test {
+
 namespace {
 
 using test::TMusicFixture;
@@ -171,3 +174,5 @@ TEST(MusicServer, SharesTheOutputWithTheVoiceByTheAudioSettings) {
 }
 
 } // namespace
+
+}  // namespace server_test

@@ -26,6 +26,9 @@
 #include "tests/support/OsmNodeLocations.h"
 #include "tests/support/OsmFileRead.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace monaco_poi_test {
+
 namespace {
 
 #if defined(NAV_DEMO_MAP_DIR) && defined(NAV_DEMO_OSM)
@@ -291,3 +294,5 @@ TEST_F(MonacoPoi, AlongARouteAgainstTheExtract) {
 }
 
 }  // namespace
+
+}  // namespace monaco_poi_test

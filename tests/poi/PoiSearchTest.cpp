@@ -11,6 +11,9 @@
 #include "poi/PoiDataSource.h"
 #include "tests/poi/PoiTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace poi_search_test {
+
 namespace {
 
 using poitest::TLoaded;
@@ -259,3 +262,5 @@ TEST(PoiSearch, FuelPricesAndTheirDates) {
 }
 
 }  // namespace
+
+}  // namespace poi_search_test

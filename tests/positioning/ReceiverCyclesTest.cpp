@@ -11,6 +11,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/positioning/PositioningTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace receiver_cycles_test {
+
 namespace {
 
 using postest::Sentence;
@@ -163,3 +166,5 @@ TEST(ReceiverCycles, ValidFixesAreKept) {
 }
 
 } // namespace
+
+}  // namespace receiver_cycles_test

@@ -10,6 +10,9 @@
 #include "search/NameKey.h"
 #include "search/RoadNumbers.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace exit_numbers_test {
+
 namespace {
 
 constexpr int32_t KEurope = 0, KUsa = 2, KAustralia = 6;
@@ -116,3 +119,5 @@ TEST(MatchScore, SimilarityOfTwoNames) {
 }
 
 }  // namespace
+
+}  // namespace exit_numbers_test

@@ -16,6 +16,9 @@
 #include "tools/mapwriter/PostcodeWriter.h"
 #include "tools/postcodes/Postcodes.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace search_files_test {
+
 namespace {
 
 std::string S(const Tdes& aText) { return namekey::Utf8Of(aText); }
@@ -320,3 +323,5 @@ TEST(LocationCodeConverter, CodesNameCellsOfIrelandAndTypedSlipsAreRepaired) {
 }
 
 }  // namespace
+
+}  // namespace search_files_test

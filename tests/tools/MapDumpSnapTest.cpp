@@ -7,6 +7,9 @@
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tools/mapdump/MapDump.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_dump_snap_test {
+
 namespace {
 
 // 20 m a column: High Street a-b with two houses north of it; Church Road b-c.
@@ -104,3 +107,5 @@ TEST(MapDumpSnap, PrintsTheResolvedLocation) {
 }
 
 } // namespace
+
+}  // namespace map_dump_snap_test

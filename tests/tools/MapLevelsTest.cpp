@@ -10,6 +10,9 @@
 #include "DataCore/Database/Data.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_levels_test {
+
 namespace {
 
 // a-b and c-d lead onto b-c; e and x are shape points.
@@ -77,3 +80,5 @@ TEST(MapLevels, WhereLevelsMeetThePointLiesFarthestFromTheGround) {
     EXPECT_EQ(Levels(map, 'b', 'c'), (std::vector<int>{2, 1, 1}));
     EXPECT_EQ(Levels(map, 'c', 'd'), (std::vector<int>{1, -1}));
 }
+
+}  // namespace map_levels_test

@@ -24,6 +24,9 @@
 #include "tests/support/OsmNodeLocations.h"
 #include "tests/support/OsmFileRead.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace monaco_area_shares_test {
+
 namespace {
 
 struct TXY {
@@ -163,3 +166,5 @@ TEST(MonacoAreaShares, RectanglesAgainstTheSourcePolygons) {
 }
 
 }  // namespace
+
+}  // namespace monaco_area_shares_test

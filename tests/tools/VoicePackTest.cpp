@@ -15,6 +15,9 @@
 #include "graphics/GameFrame/FRAMECOMMON/ResourceHandler.h"
 #include "tests/device/DeviceTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace voice_pack_test {
+
 namespace {
 
 std::unique_ptr<CResourceHandler> OpenPack(const char* aPath) {
@@ -157,3 +160,5 @@ TEST(VoiceGenerator, RefusesABadPhraseTable) {
 }
 
 } // namespace
+
+}  // namespace voice_pack_test

@@ -28,6 +28,9 @@
 #include "tools/demodrive/DemoDrive.h"
 #include "tracking/matcher/MapMatcher.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace demo_drive_test {
+
 namespace {
 
 using demodrive::CDemoDrive;
@@ -456,3 +459,5 @@ TEST(DemoDriveCommand, RefusesBadArgumentsWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace demo_drive_test

@@ -16,6 +16,9 @@
 #include "tracking/NextFinders.h"
 #include "tracking/matcher/RoadAheadPolylines.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace look_ahead_test {
+
 namespace {
 
 using demodrive::CDemoDrive;
@@ -247,3 +250,5 @@ TEST(MotorwayLookAhead, ARouteWithoutMotorwaysHasNoExitAndLeavingRejoiningSearch
 }
 
 }  // namespace
+
+}  // namespace look_ahead_test

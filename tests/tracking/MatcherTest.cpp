@@ -51,6 +51,9 @@ public:
 };
 using Access = CMapMatcherTestAccess;
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace matcher_test {
+
 namespace {
 
 TPoint PointOf(test::TFixtureMapData& aMap, char aLetter) {
@@ -986,3 +989,5 @@ b
 }
 
 }  // namespace
+
+}  // namespace matcher_test

@@ -18,6 +18,9 @@
 #include "tools/demodrive/DemoPois.h"
 #include "tracking/PoiWarner.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace poi_warner_test {
+
 namespace {
 
 using demodrive::CDemoDrive;
@@ -324,3 +327,5 @@ TEST(RouteWarnings, APointAlongTheRouteIsWarnedWhenItComesWithinItsDistance) {
 }
 
 }  // namespace
+
+}  // namespace poi_warner_test

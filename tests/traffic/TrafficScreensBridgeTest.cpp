@@ -12,6 +12,9 @@
 #include "traffic/store/TrafficInformationManager.h"
 #include "traffic/store/TrafficOnRoute.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace traffic_screens_bridge_test {
+
 namespace {
 
 const TPoint KFrom(741670, 4373110);
@@ -129,3 +132,5 @@ TEST_F(TrafficScreensBridge, TheDrivingViewTheRouteStatusScreenAndThePanels) {
 }
 
 }  // namespace
+
+}  // namespace traffic_screens_bridge_test

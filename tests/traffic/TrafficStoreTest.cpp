@@ -18,6 +18,9 @@
 #include "traffic/store/TrafficMemoryPage.h"
 #include "traffic/store/TrafficOnRoute.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace traffic_store_test {
+
 namespace {
 
 const TPoint KFrom(741670, 4373110);
@@ -298,3 +301,5 @@ TEST_F(TrafficStore, RouteTrafficMessagesOnTheVirtualClock) {
 }
 
 }  // namespace
+
+}  // namespace traffic_store_test

@@ -9,6 +9,9 @@
 #include "tests/DataCore/Database/WrittenMapFixture.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_statistics_test {
+
 namespace {
 
 constexpr char KGrid[] = R"(
@@ -96,3 +99,5 @@ TEST_F(DefaultPlaceFinder, CityNamesFollowTheDisplayLanguageWithoutSetup) {
 }
 
 } // namespace
+
+}  // namespace map_statistics_test

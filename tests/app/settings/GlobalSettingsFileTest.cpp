@@ -12,6 +12,9 @@
 #include "foundation/time/WallClock.h"
 #include "tests/app/settings/SettingsTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace global_settings_file_test {
+
 namespace {
 
 using test::TFakeSettingsHost;
@@ -430,3 +433,5 @@ TEST_F(GlobalSettingsTest, TheClientParameterFlagsAreReadByWhatTheFileHolds) {
         EXPECT_EQ(flagsOf(*b), c.iWriteWith ? kept : flagsOf(*New()));
     }
 }
+
+}  // namespace global_settings_file_test

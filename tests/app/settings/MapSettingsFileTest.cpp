@@ -10,6 +10,9 @@
 #include "app/settings/SettingsPersistence.h"
 #include "tests/app/settings/SettingsTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_settings_file_test {
+
 namespace {
 
 using test::TFakeLocations;
@@ -209,3 +212,5 @@ TEST_F(MapSettingsTest, AWrongSentinelStopsReading) {
 }
 
 }  // namespace
+
+}  // namespace map_settings_file_test

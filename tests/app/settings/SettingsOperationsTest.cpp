@@ -13,6 +13,9 @@
 #include "tests/app/settings/SettingsTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace settings_operations_test {
+
 namespace {
 
 using test::TFakeSettingsHost;
@@ -288,3 +291,5 @@ TEST_F(SettingsOperationsTest, CleanUpCountdown) {
 }
 
 }  // namespace
+
+}  // namespace settings_operations_test

@@ -8,6 +8,9 @@
 #include "platform/WallClock.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace alert_manager_test {
+
 namespace {
 
 // The wall clock of the operating system at a given UTC time, on a virtual tick.
@@ -164,3 +167,5 @@ TEST_F(AlertManagerTest, ASubscriberThatLeavesDoesNotStopLaterChecks) {
 }
 
 } // namespace
+
+}  // namespace alert_manager_test

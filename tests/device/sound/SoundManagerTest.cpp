@@ -9,6 +9,9 @@
 #include "tests/device/sound/SoundTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace sound_manager_test {
+
 namespace {
 
 using test::WavImage;
@@ -382,3 +385,5 @@ TEST(SoundManagerMemory, QueueEntryFailureDropsTheRequest) {
 }
 
 } // namespace
+
+}  // namespace sound_manager_test

@@ -8,6 +8,9 @@
 #include "foundation/files/FileScanner.h"
 #include "tests/foundation/files/FileTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace file_scanner_test {
+
 namespace {
 
 using test::TTempFolder;
@@ -181,3 +184,5 @@ TEST_F(FileScannerTest, FindInDirectories) {
 }
 
 } // namespace
+
+}  // namespace file_scanner_test

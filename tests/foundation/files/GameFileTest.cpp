@@ -9,6 +9,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace game_file_test {
+
 namespace {
 
 using test::TTempFolder;
@@ -319,3 +322,5 @@ TEST(OpenFileRegistry, SixtyFourEntriesAndSuspension) {
 }
 
 } // namespace
+
+}  // namespace game_file_test

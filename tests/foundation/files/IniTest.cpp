@@ -7,6 +7,9 @@
 #include "platform/FileSystem.h"
 #include "tests/foundation/files/FileTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace ini_test {
+
 namespace {
 
 using test::TTempFolder;
@@ -162,3 +165,5 @@ TEST_F(DebugSettingsTest, LongNamesAndValuesAreCut) {
 }
 
 } // namespace
+
+}  // namespace ini_test

@@ -13,6 +13,9 @@
 #include "foundation/time/DateTime.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace serial_stream_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -766,3 +769,5 @@ TEST(SerialStream, MarkerIsOptional) {
     EXPECT_EQ(s.Marker(0xCAFEF00D), 0);
     EXPECT_EQ(s.Close(), 9);
 }
+
+}  // namespace serial_stream_test

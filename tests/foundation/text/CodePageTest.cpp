@@ -8,6 +8,9 @@
 #include "foundation/text/CodePage.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace code_page_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -290,3 +293,5 @@ TEST(CodePage, MalformedTablesAreRefused) {
 }
 
 } // namespace
+
+}  // namespace code_page_test

@@ -6,6 +6,9 @@
 #include "foundation/text/Collation.h"
 #include "foundation/text/Tdes.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace collation_test {
+
 namespace {
 
 // Text from code points: 8-bit while every character is, else two-byte.
@@ -152,3 +155,5 @@ TEST(Collation, FoldedSearchInRawBuffers) {
 }
 
 } // namespace
+
+}  // namespace collation_test

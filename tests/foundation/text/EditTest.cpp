@@ -8,6 +8,9 @@
 #include "foundation/text/Tdes.h"
 #include "tests/foundation/text/TextTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace edit_test {
+
 using texttest::Bytes;
 using texttest::TExact;
 using texttest::Wide;
@@ -260,3 +263,5 @@ TEST(TextEditing, NeverBeyondCapacityNorHalfACharacter) {
         }
     }
 }
+
+}  // namespace edit_test

@@ -9,6 +9,9 @@
 #include "foundation/text/Tdes.h"
 #include "tests/foundation/text/TextTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace format_test {
+
 using texttest::Bytes;
 using texttest::Wide;
 
@@ -124,3 +127,5 @@ TEST(TextFormat, IntoADescriptor) {
     none.Format("abc");
     EXPECT_EQ(none.ByteLength(), 0);
 }
+
+}  // namespace format_test

@@ -7,6 +7,9 @@
 #include "foundation/text/HeapString.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace heap_string_blob_test {
+
 namespace {
 std::string Bytes(const CBlob& aBlob) { return std::string(aBlob.Ptr(0), size_t(aBlob.Length())); }
 } // namespace
@@ -99,3 +102,5 @@ TEST(Blob, FormatIntoRetriesWithTheReportedSize) {
     }
     EXPECT_STREQ(kept.Ptr(0), "old");
 }
+
+}  // namespace heap_string_blob_test

@@ -6,6 +6,9 @@
 #include "foundation/text/HeapString.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace heap_string_test {
+
 namespace {
 std::string Text(const CString& aString) { return std::string(aString.Ptr(0), size_t(aString.Length())); }
 // The terminator is always there behind the text once a buffer exists.
@@ -208,3 +211,5 @@ TEST(UnsignedToText, AnyBase) {
     EXPECT_STREQ(UnsignedToText(4294967295u, out, 2), "11111111111111111111111111111111");
     EXPECT_STREQ(UnsignedToText(35, out, 36), "Z");
 }
+
+}  // namespace heap_string_test

@@ -9,6 +9,9 @@
 #include "tests/foundation/text/TextTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace tdes_test {
+
 using texttest::Bytes;
 using texttest::TExact;
 using texttest::Wide;
@@ -434,3 +437,5 @@ TEST(TextDescriptor, AllocMakesATerminatedHeapCopy) {
     EXPECT_EQ(src.Alloc(), nullptr);
     EXPECT_EQ(NewHeapDes(4), nullptr);
 }
+
+}  // namespace tdes_test

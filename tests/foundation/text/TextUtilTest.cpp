@@ -8,6 +8,9 @@
 #include "foundation/text/Tdes.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace text_util_test {
+
 namespace {
 
 std::string Bytes(const Tdes& aText) { return std::string(reinterpret_cast<const char*>(aText.Ptr()), aText.ByteLength()); }
@@ -293,3 +296,5 @@ TEST(FillTextTest, ConversionsTakeTheValuesInOrderAndNothingMore) {
     FillText(same, {Tptr("b")}, same);
     EXPECT_STREQ(same.CStr(), "a b c");
 }
+
+}  // namespace text_util_test

@@ -6,6 +6,9 @@
 #include "foundation/text/Tdes.h"
 #include "foundation/text/Utf8String.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace utf8_string_test {
+
 namespace {
 
 std::string Text(const CString& aText) { return std::string(aText.Ptr(0), size_t(aText.ByteLength())); }
@@ -274,3 +277,5 @@ TEST(Utf8String, ComposingConversion) {
 }
 
 } // namespace
+
+}  // namespace utf8_string_test

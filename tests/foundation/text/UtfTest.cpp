@@ -10,6 +10,9 @@
 #include "tests/foundation/text/TextTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace utf_test {
+
 using texttest::Bytes;
 using texttest::TExact;
 using texttest::Wide;
@@ -434,3 +437,5 @@ TEST(TextEscapes, LongTextIsCutWithinTheBuffer) {
     EXPECT_EQ(out.ByteLength(), 254);  // whole characters and the NUL within 256 bytes
     EXPECT_EQ(out.CharAt(0), uint32_t(KCyr));
 }
+
+}  // namespace utf_test

@@ -9,6 +9,9 @@
 #include "platform/WallClock.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace date_text_test {
+
 namespace {
 
 // Language strings held by the test: English texts and, for language 3, a
@@ -262,3 +265,5 @@ TEST(DateText, AnyFormatStaysWithinTheOutput) {
         ASSERT_LE(out.Length(), out.MaxLength());
     }
 }
+
+}  // namespace date_text_test

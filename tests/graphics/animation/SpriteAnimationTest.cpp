@@ -10,6 +10,9 @@
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace sprite_animation_test {
+
 using canvastest::TSurface;
 
 namespace {
@@ -178,3 +181,5 @@ TEST_F(SpriteAnimationTest, FramesFromPixelsAndCopies) {
 }
 
 } // namespace
+
+}  // namespace sprite_animation_test

@@ -10,6 +10,9 @@
 #include "graphics/horizon/HorizonShader.h"
 #include "tests/graphics/CanvasTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace horizon_shader_test {
+
 using canvastest::TSurface;
 
 namespace {
@@ -200,3 +203,5 @@ TEST(HorizonShader, NothingHappensWithoutTablesOrLevels) {
 }
 
 } // namespace
+
+}  // namespace horizon_shader_test

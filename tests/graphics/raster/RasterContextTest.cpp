@@ -15,6 +15,9 @@
 #include "tests/support/Harness.h"
 #include "view/TiltedProjection.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace raster_context_test {
+
 namespace {
 
 using canvastest::TSurface;
@@ -355,3 +358,5 @@ TEST(RasterContext, EachBindingWritesTheCoverageBufferBoundWithIt) {
 }
 
 } // namespace
+
+}  // namespace raster_context_test

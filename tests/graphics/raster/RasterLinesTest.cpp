@@ -13,6 +13,9 @@
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace raster_lines_test {
+
 namespace {
 
 using canvastest::Rows;
@@ -363,3 +366,5 @@ TEST(RasterLines, OutlinesAndCircles) {
 }
 
 } // namespace
+
+}  // namespace raster_lines_test

@@ -15,6 +15,9 @@
 #include "tests/graphics/raster/RasterTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace raster_polygons_test {
+
 namespace {
 
 using canvastest::Rows;
@@ -458,3 +461,5 @@ TEST(RasterPolygons, ClipperCutsToTheRectangle) {
 }
 
 } // namespace
+
+}  // namespace raster_polygons_test

@@ -11,6 +11,9 @@
 #include "tests/graphics/raster/RasterTestSupport.h"
 #include "view/TiltedProjection.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace raster_tilted_test {
+
 namespace {
 
 using canvastest::TSurface;
@@ -154,3 +157,5 @@ TEST(RasterPerspective, SceneFlatAndInPerspective) {
 }
 
 } // namespace
+
+}  // namespace raster_tilted_test

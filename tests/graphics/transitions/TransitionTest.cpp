@@ -12,6 +12,9 @@
 #include "tests/graphics/CanvasTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace transition_test {
+
 using canvastest::TSurface;
 
 namespace {
@@ -273,3 +276,5 @@ TEST(TransitionManager, MadeOnlyWithTheFeature) {
 }
 
 } // namespace
+
+}  // namespace transition_test

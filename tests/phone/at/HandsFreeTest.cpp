@@ -12,6 +12,9 @@
 #include "tests/phone/at/CommandSetLink.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace hands_free_test {
+
 using bluetooth_interface::CHFDelegate;
 using bluetooth_interface::CHFHandler;
 using bluetooth_interface::CHSDelegate;
@@ -338,3 +341,5 @@ TEST(HandsFree, StatusAndCallListPolling) {
     EXPECT_EQ(link.SentFrom(from), (std::vector<std::string>{"AT+CLCC"}));
     EXPECT_EQ(delegate.iCallLists, (std::vector<std::string>{"0,0,,"}));
 }
+
+}  // namespace hands_free_test

@@ -11,6 +11,9 @@
 #include "tests/support/Harness.h"
 #include "tests/phone/PhoneTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace link_poller_test {
+
 using bluetooth_interface::CBTPhoneComms;
 using phonetest::CRecordingHandler;
 using phonetest::PassFor;
@@ -341,3 +344,5 @@ TEST(LinkPoller, AMisbehavingPhoneCrashesNothingAndTheLinkRecovers) {
     EXPECT_TRUE(roundTrip("AT+CGMM", "Model One"));
     EXPECT_EQ(first.iTimeouts, 1);
 }
+
+}  // namespace link_poller_test

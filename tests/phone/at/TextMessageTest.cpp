@@ -13,6 +13,9 @@
 #include "tests/phone/at/CommandSetLink.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace text_message_test {
+
 using bluetooth_interface::CGSM0705Delegate;
 using bluetooth_interface::CGSM0705Handler;
 using bluetooth_interface::DecodeSmsPdu;
@@ -386,3 +389,5 @@ TEST(TextMessages, MalformedPdusAreRefused) {
     EXPECT_EQ(Narrow(message.iText), "Hi [there]");
     EXPECT_EQ(Narrow(message.iNumber), "1555012");
 }
+
+}  // namespace text_message_test

@@ -11,6 +11,9 @@
 #include "phone/bluetooth/PairedPhones.h"
 #include "tests/phone/PhoneTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace device_records_test {
+
 using bluetooth_interface::CDeviceInfo;
 using bluetooth_interface::CPairedPhones;
 using bluetooth_interface::TPhoneProfileInfo;
@@ -451,3 +454,5 @@ TEST(PairedPhones, ThePhonesFolderAndNeverTheDataFolder) {
     EXPECT_EQ(list.DeleteDeviceFolder(2), 0);  // no folder any more
     EXPECT_EQ(list.DeleteDeviceFolder(7), 0);
 }
+
+}  // namespace device_records_test

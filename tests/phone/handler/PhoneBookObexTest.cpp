@@ -22,6 +22,9 @@
 #include "tests/phone/PhoneTestSupport.h"
 #include "tests/phone/handler/PhoneOnStandIn.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace phone_book_obex_test {
+
 namespace {
 
 using phonetest::ReadWhole;
@@ -245,3 +248,5 @@ TEST(PhoneBookObex, WithoutTheServiceTheFolderIsRead) {
         EXPECT_EQ(phone.ContactsFile(), KCached);
     }
 }
+
+}  // namespace phone_book_obex_test

@@ -20,6 +20,9 @@
 #include "positioning/fusion/PositionAlgorithm.h"
 #include "positioning/fusion/SpeedPitchAlgorithm.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace inertial_fusion_test {
+
 namespace {
 
 constexpr double KPi = 3.1415926535898;
@@ -366,3 +369,5 @@ TEST(InertialFusion, AStandingCarInTheTunnelAndTheCatchUp) {
 }
 
 } // namespace
+
+}  // namespace inertial_fusion_test

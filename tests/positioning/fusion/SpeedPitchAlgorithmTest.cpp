@@ -14,6 +14,9 @@
 #include "positioning/fusion/HeadingAlgorithm.h"
 #include "positioning/fusion/SpeedPitchAlgorithm.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace speed_pitch_algorithm_test {
+
 namespace {
 
 constexpr double KLatency = 1.0;
@@ -166,3 +169,5 @@ TEST(SpeedPitchAlgorithm, TheLateralVarianceFollowsTheYawRate) {
 }
 
 } // namespace
+
+}  // namespace speed_pitch_algorithm_test

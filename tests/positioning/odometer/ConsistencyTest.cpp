@@ -13,6 +13,9 @@
 #include "positioning/PositioningData.h"
 #include "positioning/odometer/ConsistencyAlgorithm.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace consistency_test {
+
 namespace {
 
 constexpr double KPi = 3.14159265358979;
@@ -151,3 +154,5 @@ TEST(Consistency, HintsAgainstEachOtherAndTheOdometer) {
 }
 
 } // namespace
+
+}  // namespace consistency_test

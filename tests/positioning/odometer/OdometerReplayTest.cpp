@@ -19,6 +19,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tools/sensorsim/SensorSim.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace odometer_replay_test {
+
 namespace {
 
 #if defined(NAV_DEMO_MAP_DIR)
@@ -148,3 +151,5 @@ TEST(OdometerReplay, DamagedOdometerRecordsBringNoNumberlessFix) {
 }
 
 } // namespace
+
+}  // namespace odometer_replay_test

@@ -20,6 +20,9 @@
 #include "positioning/SensorDrivers.h"
 #include "positioning/odometer/TicksDistanceAlgorithm.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace ticks_distance_test {
+
 namespace {
 
 template <class T> CSensorBuffer<T>* Make(int32_t aCapacity) {
@@ -197,3 +200,5 @@ TEST(TicksDistance, StoredCalibrationHoldsForItsVehicleOnly) {
 }
 
 } // namespace
+
+}  // namespace ticks_distance_test

@@ -22,6 +22,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tools/sensorsim/SensorSim.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace preprocessor_replay_test {
+
 namespace {
 
 #if defined(NAV_DEMO_MAP_DIR)
@@ -166,3 +169,5 @@ TEST(PreprocessorReplay, AShakeRestartsTheCalibration) {
 }
 
 } // namespace
+
+}  // namespace preprocessor_replay_test

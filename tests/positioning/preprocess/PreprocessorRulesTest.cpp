@@ -11,6 +11,9 @@
 #include "positioning/PositioningData.h"
 #include "positioning/preprocess/Lumbrix1Algorithm.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace preprocessor_rules_test {
+
 namespace {
 
 template <class T> CSensorBuffer<T>* Make(int32_t aCapacity) {
@@ -277,3 +280,5 @@ TEST(PreprocessorRules, WithoutPulsesGpsPassesMarkedDeadReckoned) {
 }
 
 } // namespace
+
+}  // namespace preprocessor_rules_test

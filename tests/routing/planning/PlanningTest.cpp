@@ -17,6 +17,9 @@
 #include "tests/routing/planning/PlanningTestSupport.h"
 #include "tools/planrun/PlanRun.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace planning_test {
+
 namespace {
 
 using planrun::CPlanRunEnvironment;
@@ -687,3 +690,5 @@ TEST(BetterRoute, ThresholdsAdvanceAndTheArrivalCheck) {
 }
 
 }  // namespace
+
+}  // namespace planning_test

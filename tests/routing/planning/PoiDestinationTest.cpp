@@ -11,6 +11,9 @@
 #include "tests/routing/planning/PlanningTestSupport.h"
 #include "tools/planrun/PlanRun.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace poi_destination_test {
+
 namespace {
 
 using planrun::CPlanRunEnvironment;
@@ -122,3 +125,5 @@ TEST_F(PoiDestination, NothingAheadFallsBackToTheClosestPoint) {
 }
 
 }  // namespace
+
+}  // namespace poi_destination_test

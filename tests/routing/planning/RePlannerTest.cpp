@@ -15,6 +15,9 @@
 #include "tests/routing/planning/PlanningTestSupport.h"
 #include "tools/planrun/PlanRun.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace re_planner_test {
+
 namespace {
 
 using planrun::CPlanRunEnvironment;
@@ -161,3 +164,5 @@ TEST(RePlanner, ANewRouteEndsAlikeOnlyWhenItTakesTheRemainingRoads) {
 }
 
 }  // namespace
+
+}  // namespace re_planner_test

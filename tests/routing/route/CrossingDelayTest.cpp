@@ -10,6 +10,9 @@
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/routing/route/RouteTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace crossing_delay_test {
+
 namespace {
 
 const char* const KGrid = R"(
@@ -84,3 +87,5 @@ TEST_F(CrossingDelay, TurnsCostMoreThanGoingStraight) {
 }
 
 } // namespace
+
+}  // namespace crossing_delay_test

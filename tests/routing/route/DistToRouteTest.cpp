@@ -14,6 +14,9 @@
 #include "tests/routing/planning/PlanningTestSupport.h"
 #include "tools/planrun/PlanRun.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace dist_to_route_test {
+
 namespace {
 
 // 100 m grid: the route a-e along Main Street, a side road from b to g.
@@ -247,3 +250,5 @@ w--------------------X
 }
 
 }  // namespace
+
+}  // namespace dist_to_route_test

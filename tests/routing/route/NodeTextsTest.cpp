@@ -13,6 +13,9 @@
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/routing/route/RouteTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace node_texts_test {
+
 namespace {
 
 const char* const KGrid = R"(
@@ -128,3 +131,5 @@ TEST_F(NodeTexts, TheLastEntryIsKeptAndTheDestinationsEntryMarked) {
 }
 
 } // namespace
+
+}  // namespace node_texts_test

@@ -14,6 +14,9 @@
 #include "routing/route/RouteSettings.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_ends_test {
+
 namespace {
 
 const char* const KGrid = R"(
@@ -130,3 +133,5 @@ TEST_F(RouteEnds, EnteredAwayFromTheRoad) {
 }
 
 } // namespace
+
+}  // namespace route_ends_test

@@ -12,6 +12,9 @@
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tools/routeinfo/RouteInfo.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_info_golden_test {
+
 namespace {
 
 const char* const KGrid = R"(
@@ -57,3 +60,5 @@ TEST(RouteInfoTable, NodesOfADrawnMap) {
 }
 
 } // namespace
+
+}  // namespace route_info_golden_test

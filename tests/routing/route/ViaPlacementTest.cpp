@@ -14,6 +14,9 @@
 #include "routing/route/RouteSettings.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace via_placement_test {
+
 namespace {
 
 const char* const KGrid = R"(
@@ -125,3 +128,5 @@ TEST_F(ViaPlacement, ACityBesideTheRouteIsReachedWithinItsRadius) {
 }
 
 } // namespace
+
+}  // namespace via_placement_test

@@ -18,6 +18,9 @@
 #include "tests/routing/search/FixturePoints.h"
 #include "tests/routing/search/ReferenceSearch.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_finder_goals_test {
+
 namespace {
 
 using test::AtNode;
@@ -365,3 +368,5 @@ TEST(BareStart, Monaco) {
 }
 
 }  // namespace
+
+}  // namespace route_finder_goals_test

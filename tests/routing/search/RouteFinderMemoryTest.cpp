@@ -13,6 +13,9 @@
 #include "tests/routing/search/FixturePoints.h"
 #include "tests/routing/search/ForwardingGraph.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_finder_memory_test {
+
 namespace {
 
 using test::AtNode;
@@ -135,3 +138,5 @@ TEST(SearchMemory, CachesGrowWithTheMemoryLeft) {
 }
 
 }  // namespace
+
+}  // namespace route_finder_memory_test

@@ -14,6 +14,9 @@
 #include "tests/routing/search/FixturePoints.h"
 #include "tests/routing/search/ReferenceSearch.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_finder_origin_test {
+
 namespace {
 
 using test::AtNode;
@@ -295,3 +298,5 @@ TEST(RouteFinderOrigin, BothPointsOnOneLine) {
         }
     }
 }
+
+}  // namespace route_finder_origin_test

@@ -45,6 +45,9 @@ private:
     CRouteFinder& iFinder;
 };
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_finder_phases_test {
+
 namespace {
 
 using test::AtNode;
@@ -818,3 +821,5 @@ TEST(RouteFind, AlternativeAndRejoin) {
 }
 
 }  // namespace
+
+}  // namespace route_finder_phases_test

@@ -28,6 +28,9 @@
 #include "tests/routing/search/ReferenceSearch.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_finder_test {
+
 namespace {
 
 using test::KNone;
@@ -305,3 +308,5 @@ TEST(MonacoRoutes, SearchTiersAgainstTheReference) {
 }
 
 }  // namespace
+
+}  // namespace route_finder_test

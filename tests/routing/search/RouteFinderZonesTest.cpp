@@ -38,6 +38,9 @@ private:
     CRouteFinder& iFinder;
 };
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_finder_zones_test {
+
 namespace {
 
 using test::AtNode;
@@ -325,5 +328,4 @@ TEST(RouteFinderZones, EscapePass) {
 
 }  // namespace
 
-
-
+}  // namespace route_finder_zones_test

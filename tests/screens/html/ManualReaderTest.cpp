@@ -20,6 +20,9 @@
 #include "screens/html/manual/ManualRecords.h"
 #include "tools/mnltool/ManualPacker.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace manual_reader_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -261,3 +264,5 @@ TEST(ManualTool, PacksListsAndSearchesTheDemosHelpPages) {
 }
 
 }  // namespace
+
+}  // namespace manual_reader_test

@@ -18,6 +18,9 @@
 #include "platform/Clock.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_dispatch_test {
+
 namespace {
 
 using menutest::TMenu;
@@ -474,3 +477,5 @@ TEST(MainMenuDispatchTest, RequireRoute) {
 }
 
 }  // namespace
+
+}  // namespace main_menu_dispatch_test

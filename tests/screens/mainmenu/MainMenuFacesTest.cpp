@@ -13,6 +13,9 @@
 #include "device/language/StringNames.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_faces_test {
+
 namespace {
 
 using menutest::TMenu;
@@ -435,3 +438,5 @@ TEST(MainMenuFacesTest, MenuFileIdentifiers) {
 }
 
 }  // namespace
+
+}  // namespace main_menu_faces_test

@@ -24,6 +24,9 @@
 
 const std::vector<std::string>& MainMenuFactoryResetTrace();
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_flows_test {
+
 namespace {
 
 using menutest::TMenu;
@@ -795,3 +798,5 @@ TEST(MainMenuFlowsTest, TheWeatherIsAskedForThePlaceChosenAndShown) {
     EXPECT_FALSE(menu.IsMenuOpen());
     m.SetWeather(nullptr);
 }
+
+}  // namespace main_menu_flows_test

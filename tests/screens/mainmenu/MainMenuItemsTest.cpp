@@ -23,6 +23,9 @@
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_items_test {
+
 namespace {
 
 using menutest::TMenu;
@@ -257,3 +260,5 @@ TEST(MainMenuItemsTest, ACommandWithoutAStepIsReported) {
 }
 
 }  // namespace
+
+}  // namespace main_menu_items_test

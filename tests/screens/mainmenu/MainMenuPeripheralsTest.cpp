@@ -14,6 +14,9 @@
 #include "screens/mainmenu/MainMenuPeripherals.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_peripherals_test {
+
 namespace {
 
 using menutest::TMenu;
@@ -449,3 +452,5 @@ TEST(MainMenuPhone, BusyOnACallAndThePhoneMenuCommandsWithoutTheirScreen) {
         EXPECT_TRUE(m.ItemState(command) & CGenericIconMenuGadget::KItemDisabled);
     }
 }
+
+}  // namespace main_menu_peripherals_test

@@ -21,6 +21,9 @@
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 #include "tests/support/ScreenClasses.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_phone_answers_test {
+
 namespace {
 
 using menutest::TMenu;
@@ -183,3 +186,5 @@ TEST(PhoneMenuMapPlace, TheCallItemTakesThePlaceChosenOnTheMap) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(Tbuf<64>(phone->RecipientNumber()).PtrZ())), c.iNumber);
     }
 }
+
+}  // namespace main_menu_phone_answers_test

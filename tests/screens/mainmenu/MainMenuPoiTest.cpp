@@ -7,6 +7,9 @@
 #include "device/language/StringNames.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_poi_test {
+
 using menutest::TMenu;
 using menutest::TMenuOptions;
 
@@ -32,3 +35,5 @@ TEST(MainMenuPoiTest, ManagePoiAndTheCategoriesOnTheMap) {
     EXPECT_EQ(m.iPoiCategories.iPrompt, StringNumberOfName("StrPromptPoiCategoryOnMap"));
     EXPECT_EQ(m.iPoiCategories.iBottomText, StringNumberOfName("StrFinished"));
 }
+
+}  // namespace main_menu_poi_test

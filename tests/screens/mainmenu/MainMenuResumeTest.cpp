@@ -14,6 +14,9 @@
 #include "platform/Clock.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_resume_test {
+
 namespace {
 
 using menutest::TMenu;
@@ -174,3 +177,5 @@ TEST(MainMenuResumeTest, PrivacyAnswerReturnsToTheServicesPage) {
 }
 
 }  // namespace
+
+}  // namespace main_menu_resume_test

@@ -19,6 +19,9 @@
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 #include "ui/factory/GadgetFactory.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_states_test {
+
 namespace {
 
 using menutest::TMenu;
@@ -385,3 +388,5 @@ TEST(MainMenuStatesTest, RouteItemsOnAPlannedRoute) {
 }
 
 }  // namespace
+
+}  // namespace main_menu_states_test

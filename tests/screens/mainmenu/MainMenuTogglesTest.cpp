@@ -19,6 +19,9 @@
 #include "platform/Clock.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_toggles_test {
+
 namespace {
 
 using menutest::TMenu;
@@ -432,3 +435,5 @@ TEST(MainMenuTogglesTest, ExitSavesAndEndsTheFramesOrAsksWhenTheSettingsCannotBe
 }
 
 }  // namespace
+
+}  // namespace main_menu_toggles_test

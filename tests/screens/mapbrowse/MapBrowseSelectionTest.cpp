@@ -7,6 +7,9 @@
 #include "render/renderer/MapRenderer.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_browse_selection_test {
+
 using browsetest::ScreenPointOf;
 using browsetest::TBrowseOptions;
 using browsetest::TMapBrowser;
@@ -104,3 +107,5 @@ TEST(MapBrowseSelection, TheMapMenuOpensOnThePlaceAtTheCursor) {
     browser.Key(27);
     EXPECT_EQ(browser.CurrentGadget(), CMapBrowseGadget::KGadgetNumber);
 }
+
+}  // namespace map_browse_selection_test

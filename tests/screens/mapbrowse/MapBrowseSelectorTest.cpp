@@ -12,6 +12,9 @@
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
 #include "ui/factory/GadgetFactory.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_browse_selector_test {
+
 using browsetest::ScreenPointOf;
 using browsetest::TMapBrowser;
 
@@ -185,3 +188,5 @@ TEST(MapBrowseSelector, TheDrivingViewOpensTheFriendsViewWithTheBrowsersRecord) 
     browser.Frames(3);
     EXPECT_EQ(browser.CurrentGadget(), CMovingMapGadget::KGadgetNumber);
 }
+
+}  // namespace map_browse_selector_test

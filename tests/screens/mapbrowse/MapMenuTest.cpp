@@ -8,6 +8,9 @@
 #include "device/language/StringNames.h"
 #include "tests/screens/mapbrowse/MapBrowseTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_menu_test {
+
 using browsetest::TBrowseOptions;
 using browsetest::TMapBrowser;
 
@@ -270,3 +273,5 @@ TEST(MapMenu, RoadWarningsOnTollFerryUnpavedAndCarPoolRoads) {
             browser.Key(27);
     }
 }
+
+}  // namespace map_menu_test

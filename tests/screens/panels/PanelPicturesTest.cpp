@@ -18,6 +18,9 @@
 #include "tests/screens/panels/PanelTestSupport.h"
 #include "ui/framework/Gadget.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace panel_pictures_test {
+
 namespace {
 
 using paneltest::TPanelUi;
@@ -352,3 +355,5 @@ TEST_F(PanelPictures, Steppers) {
 }
 
 }  // namespace
+
+}  // namespace panel_pictures_test

@@ -22,6 +22,9 @@
 #include "tests/support/Harness.h"
 #include "ui/framework/Gadget.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace panels_test {
+
 namespace {
 
 using paneltest::TPanelUi;
@@ -750,3 +753,5 @@ TEST_F(RouteSummary, ProgressBarFillsOnlyItsNewPart) {
 }
 
 }  // namespace
+
+}  // namespace panels_test

@@ -8,6 +8,9 @@
 
 #include "screens/preferences/Expression.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace expression_test {
+
 namespace {
 
 struct TCase {
@@ -114,3 +117,5 @@ TEST(Expression, DeepNestingAndLongNumbersGrowTheStacks) {
     ASSERT_TRUE(expression.Evaluate(digits.c_str(), value));
     EXPECT_DOUBLE_EQ(value, 10);
 }
+
+}  // namespace expression_test

@@ -21,6 +21,9 @@
 #include "traffic/store/TrafficManager.h"
 #include "view/MapViewport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace traffic_map_test {
+
 using traffictest::TmcEvent;
 
 namespace {
@@ -344,3 +347,5 @@ TEST_F(TrafficMap, RoadConditionAreasByTheDominantCondition) {
 }
 
 }  // namespace
+
+}  // namespace traffic_map_test

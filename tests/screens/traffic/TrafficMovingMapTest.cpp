@@ -29,6 +29,9 @@
 #include "traffic/store/TrafficManager.h"
 #include "view/MapViewport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace traffic_moving_map_test {
+
 using traffictest::TmcEvent;
 
 namespace {
@@ -314,3 +317,5 @@ TEST_F(TrafficOnScreenMaps, RouteSummaryShowsTheTrafficOnItsMap) {
 }
 
 }  // namespace
+
+}  // namespace traffic_moving_map_test

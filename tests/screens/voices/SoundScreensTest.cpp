@@ -17,6 +17,9 @@
 #include "screens/voices/SoundItems.h"
 #include "tests/screens/voices/VoiceScreensTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace sound_screens_test {
+
 namespace {
 
 using voicetest::TOptions;
@@ -257,3 +260,5 @@ TEST(SoundBrowser, AChoiceAtZeroVolumeIsHeardAndTheVolumeComesBack) {
 }
 
 } // namespace
+
+}  // namespace sound_screens_test

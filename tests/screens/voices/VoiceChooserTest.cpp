@@ -17,6 +17,9 @@
 #include "tests/screens/voices/VoiceScreensTestSupport.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace voice_chooser_test {
+
 namespace {
 
 using voicetest::TOptions;
@@ -255,3 +258,5 @@ TEST(VoiceChooser, TestSoundPlaysTheShownVoice) {
 }
 
 } // namespace
+
+}  // namespace voice_chooser_test

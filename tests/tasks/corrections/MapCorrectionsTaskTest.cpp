@@ -31,6 +31,9 @@
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_corrections_task_test {
+
 namespace {
 
 constexpr int32_t KQuery = 24, KSelector = 27, KInput = 35, KShowPoint = 214, KVehicles = 271, KBrowser = 26,
@@ -762,3 +765,5 @@ TEST(MapCorrectionRules, NamesSpeedsAndFlags) {
 }
 
 }  // namespace
+
+}  // namespace map_corrections_task_test

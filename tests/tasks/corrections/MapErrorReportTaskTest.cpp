@@ -25,6 +25,9 @@
 #include "ui/framework/GadgetController.h"
 #include "ui/framework/TitledGadget.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_error_report_task_test {
+
 namespace {
 
 constexpr int32_t KQuery = 24, KSelector = 27, KInput = 35, KMulti = 224, KSingle = 225, KLanguages = 3,
@@ -408,3 +411,5 @@ TEST(MapErrorReport, TheVehicleIsAskedOnlyWhereItMatters) {
 }
 
 }  // namespace
+
+}  // namespace map_error_report_task_test

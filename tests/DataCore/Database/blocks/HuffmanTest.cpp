@@ -12,6 +12,9 @@
 #include "tools/mapwriter/BitBuffer.h"
 #include "tools/mapwriter/HuffmanWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace huffman_test {
+
 namespace {
 
 using mapwriter::TBitBuffer;
@@ -259,3 +262,5 @@ TEST(Huffman, OutOfMemoryGivesNoTable) {
 }
 
 } // namespace
+
+}  // namespace huffman_test

@@ -9,6 +9,9 @@
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace huffman_text_test {
+
 namespace {
 
 using mapwriter::TBitBuffer;
@@ -216,3 +219,5 @@ TEST(PhraseTable, BadTablesAreRejectedAndCleared) {
 }
 
 } // namespace
+
+}  // namespace huffman_text_test

@@ -5,6 +5,9 @@
 #include "DataCore/Database/names/MapLanguages.h"
 #include "foundation/text/Tdes.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_languages_test {
+
 namespace {
 
 TLocale Locale(int32_t aIndex) {
@@ -107,3 +110,5 @@ TEST(MapLanguages, PreferenceRanks) {
 }
 
 } // namespace
+
+}  // namespace map_languages_test

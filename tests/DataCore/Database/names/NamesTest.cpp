@@ -9,6 +9,9 @@
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/MapAssembly.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace names_test {
+
 namespace {
 
 using mapwriter::TNameDesc;
@@ -232,3 +235,5 @@ TEST(Names, CorruptReferencesAreRefused) {
 }
 
 } // namespace
+
+}  // namespace names_test

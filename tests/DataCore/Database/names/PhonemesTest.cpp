@@ -8,6 +8,9 @@
 #include "tests/DataCore/MapTestSupport.h"
 #include "tools/mapwriter/MapAssembly.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace phonemes_test {
+
 namespace {
 
 using mapwriter::TPhonemeDesc;
@@ -148,3 +151,5 @@ TEST(Phonemes, BadFilesAreRefused) {
 }
 
 } // namespace
+
+}  // namespace phonemes_test

@@ -15,6 +15,9 @@
 #include "tests/DataCore/Database/NamedMapFixture.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace street_names_test {
+
 namespace {
 
 using mapwriter::TLineDesc;
@@ -669,3 +672,5 @@ TEST_F(StreetNames, PhonemeFileForLanguage) {
 }
 
 } // namespace
+
+}  // namespace street_names_test

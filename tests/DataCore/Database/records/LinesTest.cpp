@@ -3,6 +3,9 @@
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace lines_test {
+
 namespace {
 
 using mapwriter::TLineDesc;
@@ -250,3 +253,5 @@ TEST(Lines, TooManyLinesAtANodeAreRefused) {
 }
 
 } // namespace
+
+}  // namespace lines_test

@@ -2,6 +2,9 @@
 
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace nodes_test {
+
 namespace {
 
 using mapwriter::TLineDesc;
@@ -163,3 +166,5 @@ TEST(Nodes, CorruptValuesAreRefused) {
 }
 
 } // namespace
+
+}  // namespace nodes_test

@@ -8,6 +8,9 @@
 #include "tests/DataCore/Database/RoadNetworkFixture.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace shapes_test {
+
 namespace {
 
 using mapwriter::TLineDesc;
@@ -152,3 +155,5 @@ TEST(Shapes, AShapeThatCannotBeHeldIsNoShape) {
 }
 
 } // namespace
+
+}  // namespace shapes_test

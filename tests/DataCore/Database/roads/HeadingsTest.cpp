@@ -5,6 +5,9 @@
 #include "DataCore/Database/records/Lines.h"
 #include "tests/DataCore/Database/LineGeometryNetwork.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace headings_test {
+
 namespace {
 
 using test::TGeometryMap;
@@ -173,3 +176,5 @@ TEST_F(LineHeadings, LinesSideBySide) {
 }
 
 } // namespace
+
+}  // namespace headings_test

@@ -6,6 +6,9 @@
 #include "DataCore/Database/streets/Location.h"
 #include "tests/DataCore/Database/LineGeometryNetwork.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace line_projection_test {
+
 namespace {
 
 using test::TGeometryMap;
@@ -196,3 +199,5 @@ TEST_F(LineProjection, AppendedShapePointsStopAtIndex255) {
 }
 
 } // namespace
+
+}  // namespace line_projection_test

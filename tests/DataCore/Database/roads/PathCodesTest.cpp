@@ -6,6 +6,9 @@
 
 #include "tests/DataCore/Database/JunctionFixtures.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace path_codes_test {
+
 namespace {
 
 using test::TFixtureMapData;
@@ -125,3 +128,5 @@ TEST(PathCodes, RestrictionWordsAsStored) {
 }
 
 } // namespace
+
+}  // namespace path_codes_test

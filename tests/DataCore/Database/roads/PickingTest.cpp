@@ -13,6 +13,9 @@
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/Database/JunctionFixtures.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace picking_test {
+
 namespace {
 
 using test::TFixtureMapData;
@@ -215,3 +218,5 @@ TEST(Picking, OneWayRoadsAndLinksOfACrossing) {
 }
 
 } // namespace
+
+}  // namespace picking_test

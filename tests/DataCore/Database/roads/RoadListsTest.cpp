@@ -12,6 +12,9 @@
 #include "foundation/containers/Array.h"
 #include "tests/DataCore/Database/JunctionFixtures.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace road_lists_test {
+
 namespace {
 
 using test::TFixtureMapData;
@@ -149,3 +152,5 @@ TEST(RoadLists, ParallelLinkRoads) {
 }
 
 } // namespace
+
+}  // namespace road_lists_test

@@ -11,6 +11,9 @@
 #include "foundation/text/Tdes.h"
 #include "tests/DataCore/Database/JunctionFixtures.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace road_selection_test {
+
 namespace {
 
 using test::TFixtureMapData;
@@ -214,3 +217,5 @@ a-----b---------c
 }
 
 } // namespace
+
+}  // namespace road_selection_test

@@ -8,6 +8,9 @@
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/Database/JunctionFixtures.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace roundabouts_test {
+
 namespace {
 
 using test::TFixtureMapData;
@@ -178,3 +181,5 @@ a---tk---b
 }
 
 } // namespace
+
+}  // namespace roundabouts_test

@@ -10,6 +10,9 @@
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/Database/JunctionFixtures.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace places_ahead_test {
+
 namespace {
 
 using test::TFixtureMapData;
@@ -135,3 +138,5 @@ e---f   g---h
 }
 
 } // namespace
+
+}  // namespace places_ahead_test

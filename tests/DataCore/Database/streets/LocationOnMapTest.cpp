@@ -7,6 +7,9 @@
 #include "tests/DataCore/Database/WrittenMapFixture.h"
 #include "tests/DataCore/MapTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace location_on_map_test {
+
 namespace {
 
 // Nodes 0-3 in a row; 2-1 has the steps (3, 3) twice from node 2; node 3 has
@@ -125,3 +128,5 @@ TEST_F(LocationOnMap, TheLocationKeepsItsAnswer) {
 }
 
 } // namespace
+
+}  // namespace location_on_map_test

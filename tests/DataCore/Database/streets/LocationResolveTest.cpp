@@ -14,6 +14,9 @@
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace location_resolve_test {
+
 namespace {
 
 // 100 m a column: High Street a-b 400 m, b-c 800 m, Church Road b-d 200 m;
@@ -286,3 +289,5 @@ TEST_F(ResolvingLocations, StoredLocationsStillOnTheMap) {
 }
 
 } // namespace
+
+}  // namespace location_resolve_test

@@ -9,6 +9,9 @@
 #include "foundation/geometry/MapDistance.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace street_house_numbers_test {
+
 namespace {
 
 // 20 m a column and row: High Street a-b-c (Church Road leaves it at b) with
@@ -173,3 +176,5 @@ a----b----c
 }
 
 } // namespace
+
+}  // namespace street_house_numbers_test

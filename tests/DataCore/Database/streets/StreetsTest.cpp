@@ -15,6 +15,9 @@
 #include "DataCore/Database/streets/Streets.h"
 #include "tests/DataCore/FixtureMapSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace streets_test {
+
 namespace {
 
 // 100 m a column. High Street a-d with side streets at b, c and d (the one
@@ -385,3 +388,5 @@ TEST(StreetWalks, DamagedLineListsEndTheWalk) {
 }
 
 } // namespace
+
+}  // namespace streets_test
