@@ -215,21 +215,6 @@ void CWindowsPCMSoundPlayer::RestoreVolumeAndClose() {
 }
 
 void CWindowsPCMSoundPlayer::StartNext() {
-    // Sounds of the format that plays are queued behind it at once, so that
-    // one follows the other without a gap (and the worker's wake-up, late on
-    // a virtual clock that frames move on, adds none).
-    while (iPending && iPlaying && iDeviceOpen && iTimeout >= 0) {
-        CSoundData* sound = iPending->iSound;
-        const platform::TAudioFormat format{sound->iChannels, sound->iSampleRate, sound->iBitsPerSample};
-        if (!(format == iFormat)) break;
-        TPending* node = iPending;
-        iPending = node->iNext;
-        node->iNext = iChained;
-        iChained = node;
-        const int64_t perSecond = int64_t(format.iChannels) * format.iBits * format.iRate;
-        iTimeout += int32_t(int64_t(sound->iBytes) * 8000 / perSecond);
-        iOutput->PlayAskedAt(sound->iData, sound->iBytes, node->iAskedMs);
-    }
     if (iPending && !iPlaying) {
         TPending* node = iPending;
         iPending = node->iNext;
@@ -253,8 +238,24 @@ void CWindowsPCMSoundPlayer::StartNext() {
             iTimeout = int32_t(int64_t(sound->iBytes) * 8000 / perSecond + 100);
             iOutput->PlayAskedAt(sound->iData, sound->iBytes, asked);
         }
-    } else if (!iPending && !iPlaying) {
-        iTimeout = -1;
     }
+    // Sounds of the format that plays are queued behind it at once, so that
+    // one follows the other without a gap (and the worker's wake-up, late on
+    // a virtual clock that frames move on, adds none): those handed over with
+    // the first as well as those handed over while it plays, so that what
+    // plays does not depend on whether the worker woke between two of them.
+    while (iPending && iPlaying && iDeviceOpen && iTimeout >= 0) {
+        CSoundData* sound = iPending->iSound;
+        const platform::TAudioFormat format{sound->iChannels, sound->iSampleRate, sound->iBitsPerSample};
+        if (!(format == iFormat)) break;
+        TPending* node = iPending;
+        iPending = node->iNext;
+        node->iNext = iChained;
+        iChained = node;
+        const int64_t perSecond = int64_t(format.iChannels) * format.iBits * format.iRate;
+        iTimeout += int32_t(int64_t(sound->iBytes) * 8000 / perSecond);
+        iOutput->PlayAskedAt(sound->iData, sound->iBytes, node->iAskedMs);
+    }
+    if (!iPending && !iPlaying) iTimeout = -1;
     iData = false;
 }

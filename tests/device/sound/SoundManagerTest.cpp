@@ -80,15 +80,40 @@ TEST_F(SoundManagerTest, BusyManagerRefusesUnlessForcedAndPlaysInOrder) {
     EXPECT_EQ(m.QueueLength(), 2);
     test::Step(m);
     EXPECT_EQ(m.QueueLength(), 0);
-    // While the first plays, a new request is refused too.
-    ASSERT_TRUE(test::WaitFor([&] { return test::CapturedDataBytes(iCapture) == 4410; }));
+    // One format: the second is queued behind the first at once, before the
+    // clock moves, whether or not the player's worker woke between the two
+    // hand-overs (it did now and then under load, and the second then waited
+    // for the first's end).
+    ASSERT_TRUE(test::WaitFor([&] { return test::CapturedDataBytes(iCapture) == 4410 + 2205; }));
+    // While they play, a new request is refused too.
     EXPECT_EQ(m.PlayPrompts(1, 0, 0, 0), -1);
     iClock->Advance(100);
-    ASSERT_TRUE(test::WaitFor([&] { return test::CapturedDataBytes(iCapture) == 4410 + 2205; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(m.IsPlaying(), 1);
     iClock->Advance(50);
     ASSERT_TRUE(test::WaitFor([&] { return m.IsPlaying() == 0; }));
     const auto captured = test::ReadAll(iCapture);
+    ASSERT_EQ(captured.size(), 44u + 4410u + 2205u);
     EXPECT_EQ(captured[44], 0x11);
+    EXPECT_EQ(captured[44 + 4410], 0x22);
+}
+
+// A sound handed over while another of its format plays follows it at once,
+// as one handed over with it does: the worker wakes between the two here.
+TEST_F(SoundManagerTest, ASoundHandedOverWhileOnePlaysFollowsItAtOnce) {
+    iEnvironment.iVoice.Set(1, WavImage(1, 22050, 16, 4410, 0x11));  // 100 ms
+    iEnvironment.iVoice.Set(2, WavImage(1, 22050, 16, 2205, 0x22));  // 50 ms
+    CSoundManager& m = *Manager();
+    EXPECT_EQ(m.PlayPrompts(1, 0, 0, 0), 100);
+    test::Step(m);
+    ASSERT_TRUE(test::WaitFor([&] { return test::CapturedDataBytes(iCapture) == 4410; }));
+    EXPECT_EQ(m.PlayPrompts(2, 0, 1, 0), 50);
+    test::Step(m);
+    ASSERT_TRUE(test::WaitFor([&] { return test::CapturedDataBytes(iCapture) == 4410 + 2205; }));
+    iClock->Advance(150);
+    ASSERT_TRUE(test::WaitFor([&] { return m.IsPlaying() == 0; }));
+    const auto captured = test::ReadAll(iCapture);
+    ASSERT_EQ(captured.size(), 44u + 4410u + 2205u);
     EXPECT_EQ(captured[44 + 4410], 0x22);
 }
 
