@@ -1,6 +1,6 @@
 # The libraries, the tools and the test programs are built as unity
 # builds: their files are compiled in groups, one translation unit per
-# group (eight files at most for a library or tool, 24 for a test
+# group (16 files at most for a library or tool, 24 for a test
 # program), so that the headers a group shares are read and compiled once.
 # Measured on the sanitizer build, a library's files then take about half
 # the compile time they take one by one.
@@ -25,11 +25,13 @@ option(NAV_UNITY "Build the libraries, the tools and the test programs as unity 
 set(CMAKE_UNITY_BUILD ${NAV_UNITY})
 # The most files one translation unit takes. The optimiser's work is per
 # function, so a library's larger groups save little beyond the headers read
-# once; the test programs, compiled unoptimised, spend most of their time
+# and the inline functions compiled once (groups of 16 instead of 8: the
+# product's objects of a clean sanitizer build about a twentieth less); the
+# test programs, compiled unoptimised, spend most of their time
 # in the headers and in the inline and template functions every file of a
 # group instantiates again: two groups of eight of theirs compiled as one
 # took a third less than the two.
-set(NAV_UNITY_GROUP_SIZE 8)
+set(NAV_UNITY_GROUP_SIZE 16)
 set(NAV_UNITY_TEST_GROUP_SIZE 24)
 # Files the scanner cannot judge, kept apart by hand (paths from the source
 # root).
