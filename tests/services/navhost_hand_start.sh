@@ -48,6 +48,17 @@ start() {
       --input "$work/$name.input" --png "$work/$name.png" >"$work/$name.out" 2>"$work/$name.err" \
       || fail "$name: exit $? ($(tail -5 "$work/$name.err"))"
 }
+# start_until NAME FILE PATTERN: a start on virtual time that runs until a
+# line of FILE (the stand-in's log, the error report) matches PATTERN, and
+# 30 frames more: the stand-in answers on the machine's clock while the
+# frames run as fast as the build lets them (an optimised build runs a
+# fixed count of frames before the answer has come); 60,000 frames at most.
+start_until() {
+  local name=$1
+  rm -f "$work/$name.seen"
+  when_seen "$2" "$3" "$work/$name.seen"
+  start "$name" "1 wait $work/$name.seen\n31 end\n" 60000
+}
 # stand_in PORT LOG: the stand-in as the recipe starts it, on PORT.
 stand_in() {
   if [ -n "${stub:-}" ]; then
@@ -123,7 +134,7 @@ rm -f "$work/DebugSettings.ini"
 
 # The same port again: the kept directory holds, the logon goes out.
 stand_in "$port" "$work/again.log"
-start again
+start_until again "$work/again.log" '"/svc/logon/logon"'
 paths "$work/again.log" >"$work/again.paths"
 grep -qx '/svc/logon/logon record=ok' "$work/again.paths" || fail "no logon on the same port: $(cat "$work/again.paths")"
 
@@ -137,7 +148,7 @@ start pinned
 mv "$work/navdata/servicediscovery.txt" "$work/servicediscovery.txt"
 start forget '' 30
 mv "$work/servicediscovery.txt" "$work/navdata/servicediscovery.txt"
-start moved
+start_until moved "$work/moved.log" '"/svc/logon/logon"'
 paths "$work/moved.log" >"$work/moved.paths"
 grep -qx '/proxy/directory.php ' "$work/moved.paths" || fail "the directory was not fetched again: $(cat "$work/moved.paths")"
 grep -qx '/svc/logon/logon record=ok' "$work/moved.paths" || fail "no logon on the new port: $(cat "$work/moved.paths")"
@@ -148,8 +159,8 @@ rm -f "$work/navdata/ruzevuerror.txt"
 stand_in "$moved" "$work/refused.log"
 # The report is written when the refusal has come back over the socket,
 # which runs on the machine's clock while the frames run on the virtual
-# one: frames enough for a loaded machine.
-start refused '' 2000
+# one: the run goes on until the report holds it.
+start_until refused "$work/navdata/ruzevuerror.txt" '403'
 grep -q '"summary": "logon body does not decipher' "$work/refused.log" || fail "the wrong key was not refused: $(paths "$work/refused.log")"
 tr -d '\r' <"$work/navdata/ruzevuerror.txt" | grep -qx '403' || fail "the refused logon is not in the error report"
 echo "hand start: $(tr '\n' ' ' <"$work/first.paths" | cut -c1-200)"
