@@ -25,9 +25,12 @@ int32_t CRouteFinder::ExpandSlice() {
     if (iExpandLines.size() < size_t(KMaxNodeLines)) iExpandLines.resize(KMaxNodeLines);
     TLineRec* const lines = iExpandLines.data();
     // Set afresh at each node and each line (made once: under the address
-    // sanitizer each construction is a checked memset call).
+    // sanitizer each construction is a checked memset call, and each node
+    // record's zeroing six checked stores). The node records are read whole
+    // before any use.
     TJunctionInfo junction;
     TTurnCost turn;
+    TNodeRec rec, to;
     for (int32_t done = 0; done < iSliceExpansions; ++done) {
         if (PopLabel()) return 0;
         ++iStats.iExpansions;
@@ -36,7 +39,6 @@ int32_t CRouteFinder::ExpandSlice() {
         const int32_t node = static_cast<int32_t>(iPopped.NodeId());
         const int32_t cur = iTree->Add(TRouteNode{static_cast<uint32_t>(node), iPopped.TreeEntry()});
         if (cur < 0) return KErrNoMemory;
-        TNodeRec rec;
         const int32_t count = ReadLines(node, rec, lines);
         if (count < 0) return KErrMapRead;
         iStats.iLinesRead += count;
@@ -149,7 +151,6 @@ int32_t CRouteFinder::ExpandSlice() {
                     iAttach[iAttachCount++] = static_cast<int32_t>(codes[i]);
                 }
             }
-            TNodeRec to;
             if (!ReadNodeRecord(line.iTo, &to)) return KErrMapRead;
             const uint32_t distance = static_cast<uint32_t>(MapDistance(NodePoint(to), iTargetPoint));
             if (iSwitches.iPruning && iCutoff < distance && cls < 9 && iStats.iLinesRead > KFarAwayLines) continue;
