@@ -26,11 +26,6 @@ CRouteFinder::~CRouteFinder() {
 
 int32_t CRouteFinder::Init(MRoadGraph& aMap, TRouteSearchSettings& aSettings) {
     iDensity.Clear();
-    // The nodes and lines earlier runs read are kept for the runs after
-    // them until the finder is set to a map again (as the node raster is):
-    // a map's records do not change while it is open, and the runs of a
-    // plan (its legs, its alternatives, a replan near the last route) read
-    // the same roads again.
     iLineCache.clear();
     iNodeCache.clear();
     iMap = &aMap;

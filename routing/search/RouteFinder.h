@@ -496,12 +496,11 @@ private:
     // The map's road nodes by place and level, for the level radii; built
     // when the first leg of the map needs them.
     CNodeDensity iDensity;
-    // The nodes and lines the runs since Init have read, by node id modulo
-    // the cache's size: a node is settled again from each way it is reached
-    // by, its record read from each neighbour, and the next run reads much
-    // of the same again. Nodes of more lines than a slot holds, and lines
-    // that carry data beside the record (restriction words), are read from
-    // the map each time. Init empties the cache.
+    // The nodes and lines this run has read, by node id modulo the cache's
+    // size: a node is settled again from each way it is reached by, and its
+    // record read from each neighbour. Nodes of more lines than a slot holds,
+    // and lines that carry data beside the record (restriction words), are
+    // read from the map each time. A slot of an earlier run counts as empty.
     struct TLineSlot {
         static constexpr int32_t KLines = 4;
         uint32_t iRun = 0;

@@ -324,6 +324,12 @@ int32_t CRouteFinder::Begin(const TSearchPoint& aDeparture, const TSearchPoint& 
     if (!iInPhase) DropKeptRoutes();
     iSubSearch = false;
     ReleaseAll();
+    // Every run reads the map afresh.
+    if (++iLineCacheRun == 0) {
+        iLineCache.clear();
+        iNodeCache.clear();
+        iLineCacheRun = 1;
+    }
     iRoads.clear();
     iRouteCost = 0;
     iRouteTime = 0;
