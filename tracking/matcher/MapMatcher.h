@@ -281,9 +281,6 @@ private:
     MRoadMatcher* iMap;
     CRouteBase* iRoute = nullptr;
     std::vector<TMatchLine> iLines;
-    // RoadKey of each line, in iLines' order: the look-ups by road search
-    // these keys rather than the wide line records.
-    std::vector<uint64_t> iLineKeys;
     std::vector<TMatchSegment> iSegments;
     std::vector<TMatchSegment> iTrialSegments;  // a line's segments rescored
     std::vector<TLineRec> iLineBuffer;  // one node's lines

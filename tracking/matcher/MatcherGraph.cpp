@@ -37,7 +37,6 @@ CMapMatcher::~CMapMatcher() = default;
 int32_t CMapMatcher::Init(int32_t aLooseThresholds) {
     try {
         iLines.reserve(256);
-        iLineKeys.reserve(256);
         iSegments.reserve(512);
         iTrialSegments.reserve(64);
         iLineBuffer.resize(16);
@@ -77,7 +76,6 @@ int32_t CMapMatcher::Init(int32_t aLooseThresholds) {
 
 void CMapMatcher::EmptyTables() {
     iLines.clear();
-    iLineKeys.clear();
     iSegments.clear();
 }
 
@@ -149,18 +147,18 @@ int32_t CMapMatcher::HasRoad() const {
 
 int32_t CMapMatcher::FindLine(TRoadID aRoad) const {
     const uint64_t key = RoadKey(aRoad);
-    const auto it = std::lower_bound(iLineKeys.begin(), iLineKeys.end(), key);
-    if (it == iLineKeys.end() || *it != key) return -1;
-    return int32_t(it - iLineKeys.begin());
+    auto it = std::lower_bound(iLines.begin(), iLines.end(), key,
+                               [](const TMatchLine& l, uint64_t k) { return RoadKey(l.iRoad) < k; });
+    if (it == iLines.end() || it->iRoad != aRoad) return -1;
+    return int32_t(it - iLines.begin());
 }
 
 int32_t CMapMatcher::FindLineFromNode(int32_t aNode) const {
     const uint64_t key = uint64_t(uint32_t(aNode) & 0x0FFFFFFFu) << 4;
-    const auto it = std::lower_bound(iLineKeys.begin(), iLineKeys.end(), key);
-    if (it == iLineKeys.end()) return -1;
-    const int32_t pos = int32_t(it - iLineKeys.begin());
-    if (RoadNode(iLines[size_t(pos)].iRoad) != aNode) return -1;
-    return pos;
+    auto it = std::lower_bound(iLines.begin(), iLines.end(), key,
+                               [](const TMatchLine& l, uint64_t k) { return RoadKey(l.iRoad) < k; });
+    if (it == iLines.end() || RoadNode(it->iRoad) != aNode) return -1;
+    return int32_t(it - iLines.begin());
 }
 
 int32_t CMapMatcher::FindLineBetween(int32_t aFrom, int32_t aTo) const {
@@ -215,18 +213,13 @@ int32_t CMapMatcher::InsertSegment(const TMatchSegment& aSegment) {
 
 int32_t CMapMatcher::InsertLine(const TMatchLine& aLine) {
     const uint64_t key = RoadKey(aLine.iRoad);
-    const auto it = std::lower_bound(iLineKeys.begin(), iLineKeys.end(), key);
-    const int32_t pos = int32_t(it - iLineKeys.begin());
+    auto it = std::lower_bound(iLines.begin(), iLines.end(), key,
+                               [](const TMatchLine& l, uint64_t k) { return RoadKey(l.iRoad) < k; });
+    const int32_t pos = int32_t(it - iLines.begin());
     try {
-        if (iLines.size() == iLines.capacity()) {
-            iLines.reserve(iLines.size() + 256);
-            iLineKeys.reserve(iLines.capacity());
-        }
-        iLineKeys.insert(iLineKeys.begin() + pos, key);
+        if (iLines.size() == iLines.capacity()) iLines.reserve(iLines.size() + 256);
         iLines.insert(iLines.begin() + pos, aLine);
     } catch (const std::bad_alloc&) {
-        // Both tables as they were.
-        if (iLineKeys.size() > iLines.size()) iLineKeys.erase(iLineKeys.begin() + pos);
         return KErrNoMemory;
     }
     return pos;
@@ -252,7 +245,6 @@ void CMapMatcher::RemoveRoadSegments(TRoadID aRoad) {
 void CMapMatcher::EraseLine(int32_t aLine) {
     RemoveRoadSegments(iLines[aLine].iRoad);
     iLines.erase(iLines.begin() + aLine);
-    iLineKeys.erase(iLineKeys.begin() + aLine);
 }
 
 void CMapMatcher::Compact() {
