@@ -33,6 +33,7 @@ int32_t CGpsTracker::Init(MTrackerEnvironment* aEnvironment) {
     iReceiverType = aEnvironment ? aEnvironment->ReceiverType() : 0;
     MRoadMatcher* map = aEnvironment ? aEnvironment->Map() : nullptr;
     iMatcher.reset(new CMapMatcher(map));
+    iRouteLineShape.iPoints.clear();
     if (!iMatcher) return KErrNoMemory;
     if (iMatcher->Init(map && map->IsOpen() && map->MapKind() == 3 ? 1 : 0) != 0) return KErrNoMemory;
     iMatcher->SetFixFlags(0, 0, (iFix.iFixFlags & KFixDeadReckoned) ? 1 : 0, 1);
@@ -62,6 +63,7 @@ void CGpsTracker::MapChanged() {
     MRoadMatcher* map = iTrackerEnvironment ? iTrackerEnvironment->Map() : nullptr;
     iMatcher->SetMap(map);
     iMatcher->Init(map && map->IsOpen() && map->MapKind() == 3 ? 1 : 0);
+    iRouteLineShape.iPoints.clear();
     if (iLookup) iLookup->Abandon();
     iCachedLocation.Reset();
     iMatchedLocation = iCacheValid = 0;
@@ -83,6 +85,7 @@ void CGpsTracker::ResetFinders(int32_t aPending) {
 void CGpsTracker::DetachMap() {
     if (!iMatcher) return;
     iMatcher->SetMap(nullptr);
+    iRouteLineShape.iPoints.clear();
     if (iLookup) iLookup->Abandon();
     iCachedLocation.Reset();
     iMatchedLocation = iCacheValid = 0;

@@ -22,8 +22,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "DataCore/Database/streets/Location.h"
+#include "foundation/stream/MapRecords.h"
 #include "foundation/text/Tdes.h"
 #include "foundation/time/StopWatch.h"
 #include "guidance/Instruction.h"
@@ -323,6 +325,9 @@ private:
     void ArrivalSequence();
     int32_t RouteLineShapeDistance(CRouteBase& aRoute, int32_t aNode, const TPoint& aPoint, int32_t& aToEnd,
                                    TPoint* aProjection);
+    // The shape of the route line between two node records, read from the
+    // map or kept from the last read of the same two nodes.
+    const TPoint* RouteLineShape(MRoadMatcher& aMap, const TNodeRec& aFrom, const TNodeRec& aTo, int32_t& aCount);
     int32_t ViaOffset(CRouteBase& aRoute, int32_t aVia);
     void ResetTrackingState();
     CRouteBase* Route() const { return iTrackerEnvironment ? iTrackerEnvironment->FollowedRoute() : nullptr; }
@@ -334,6 +339,15 @@ private:
 
     MTrackerEnvironment* iTrackerEnvironment = nullptr;
     std::unique_ptr<CMapMatcher> iMatcher;
+    // The last route line's shape: every display update measures the
+    // vehicle along the same line several times (the figures, the route
+    // position, the via, the instruction), and the line changes only at a
+    // route node. Forgotten whenever the map changes.
+    struct TRouteLineShapeKept {
+        MRoadMatcher* iMap = nullptr;
+        TNodeRec iFrom, iTo;
+        std::vector<TPoint> iPoints;  // empty: nothing kept
+    } iRouteLineShape;
     std::unique_ptr<CPositionHistory> iHistory;
     std::unique_ptr<CLocationNameLookup> iLookup;
     int64_t iNextLookupTime = 0;

@@ -55,9 +55,9 @@ int32_t CGpsTracker::RouteLineShapeDistance(CRouteBase& aRoute, int32_t aNode, c
     if (!map || !map->IsOpen() || aNode < 0 || aNode + 1 >= aRoute.NodeCount()) return -1;
     TNodeRec a, b;
     if (!aRoute.ReadNodeRecord(a, aNode) || !aRoute.ReadNodeRecord(b, aNode + 1)) return -1;
-    TPoint shape[KShapePoints];
-    const int32_t count = map->MatchLineShape(a, b, shape, KShapePoints);
-    if (count < 2) return -1;
+    int32_t count = 0;
+    const TPoint* shape = RouteLineShape(*map, a, b, count);
+    if (!shape) return -1;
     int32_t before = 0, after = 0;
     TPoint projection;
     int32_t segment = 0;
@@ -65,6 +65,34 @@ int32_t CGpsTracker::RouteLineShapeDistance(CRouteBase& aRoute, int32_t aNode, c
     if (aProjection) *aProjection = projection;
     aToEnd = std::clamp(after, 0, 65535);
     return std::clamp(before, 0, 65535);
+}
+
+namespace {
+
+bool SameNode(const TNodeRec& aA, const TNodeRec& aB) {
+    return aA.iId == aB.iId && aA.iX == aB.iX && aA.iY == aB.iY && aA.iLineOffset == aB.iLineOffset &&
+           aA.iClass == aB.iClass && aA.iRegionMark == aB.iRegionMark;
+}
+
+}  // namespace
+
+const TPoint* CGpsTracker::RouteLineShape(MRoadMatcher& aMap, const TNodeRec& aFrom, const TNodeRec& aTo,
+                                          int32_t& aCount) {
+    TRouteLineShapeKept& kept = iRouteLineShape;
+    if (!kept.iPoints.empty() && kept.iMap == &aMap && SameNode(kept.iFrom, aFrom) && SameNode(kept.iTo, aTo)) {
+        aCount = int32_t(kept.iPoints.size());
+        return kept.iPoints.data();
+    }
+    kept.iPoints.clear();
+    TPoint shape[KShapePoints];
+    const int32_t count = aMap.MatchLineShape(aFrom, aTo, shape, KShapePoints);
+    if (count < 2) return nullptr;
+    kept.iMap = &aMap;
+    kept.iFrom = aFrom;
+    kept.iTo = aTo;
+    kept.iPoints.assign(shape, shape + count);
+    aCount = count;
+    return kept.iPoints.data();
 }
 
 // ---- FollowRoute

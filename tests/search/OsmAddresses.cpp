@@ -76,6 +76,9 @@ struct TTownReader : osmium::handler::Handler {
 struct TAddressReader : osmium::handler::Handler {
     std::vector<TOsmAddress>* iOut;
     std::vector<TTown>* iTowns;
+    // Every town's outline ways, sorted: one search a way, where asking
+    // each town's set in turn was a tenth of an address test's time.
+    std::vector<osmium::object_id_type> iOutlineWays;
 
     void node(const osmium::Node& aNode) {
         // Most nodes carry no tags at all.
@@ -86,14 +89,13 @@ struct TAddressReader : osmium::handler::Handler {
     void way(const osmium::Way& aWay) {
         // Most ways are neither a house nor a piece of a town's outline.
         const bool house = aWay.tags()["addr:housenumber"] != nullptr;
-        bool outline = false;
-        for (const TTown& town : *iTowns) outline = outline || town.iWays.count(aWay.positive_id()) != 0;
+        const bool outline = std::binary_search(iOutlineWays.begin(), iOutlineWays.end(), aWay.positive_id());
         if (!house && !outline) return;
         std::vector<TLatLon> points;
         for (const osmium::NodeRef& ref : aWay.nodes())
             if (ref.location().valid()) points.emplace_back(ref.location().lat(), ref.location().lon());
         for (TTown& town : *iTowns)
-            if (town.iWays.count(aWay.positive_id()))
+            if (outline && town.iWays.count(aWay.positive_id()))
                 for (size_t i = 0; i + 1 < points.size(); ++i) town.iEdges.emplace_back(points[i], points[i + 1]);
         if (!house || points.empty()) return;
         // The building's centre: the mean of its points.
@@ -152,6 +154,8 @@ bool ReadOsmAddresses(const std::string& aFile, std::vector<TOsmAddress>& aOut, 
         TAddressReader reader;
         reader.iOut = &aOut;
         reader.iTowns = &towns;
+        for (const TTown& town : towns) reader.iOutlineWays.insert(reader.iOutlineWays.end(), town.iWays.begin(), town.iWays.end());
+        std::sort(reader.iOutlineWays.begin(), reader.iOutlineWays.end());
         mapc::ReadOsmBuffers(aFile, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way,
                              [&](osmium::memory::Buffer& aBuffer) {
                                  osmium::apply(aBuffer, locations, reader);
