@@ -13,6 +13,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace bridge_test {
+
 using namespace apptest;
 
 namespace {
@@ -499,3 +502,5 @@ TEST(BridgeTest, OperationsStandInTheirTableSlots) {
 }
 
 } // namespace
+
+}  // namespace bridge_test

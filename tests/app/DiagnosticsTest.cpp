@@ -12,6 +12,9 @@
 #include "foundation/files/OsPath.h"
 #include "tests/app/AppTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace diagnostics_test {
+
 using namespace apptest;
 
 namespace {
@@ -290,3 +293,5 @@ TEST(EnvironmentShutdownTest, TheFileExistenceCacheIsEmptied) {
 }
 
 } // namespace
+
+}  // namespace diagnostics_test

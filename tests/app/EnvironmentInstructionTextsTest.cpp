@@ -19,6 +19,9 @@
 #include "routing/route/Route.h"
 #include "tests/app/AppTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_instruction_texts_test {
+
 using namespace apptest;
 
 namespace {
@@ -107,3 +110,5 @@ TEST_F(EnvironmentInstructionTexts, UnnamedRoadsByTheLanguagesText) {
 }
 
 }  // namespace
+
+}  // namespace environment_instruction_texts_test

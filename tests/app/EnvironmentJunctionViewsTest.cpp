@@ -23,6 +23,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/guidance/JunctionViewWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_junction_views_test {
+
 using namespace apptest;
 
 namespace {
@@ -156,3 +159,5 @@ TEST_F(EnvironmentJunctionViews, LaneGuidanceIsMadeOnceAndResetWithEachMap) {
 }
 
 } // namespace
+
+}  // namespace environment_junction_views_test

@@ -19,6 +19,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tools/packwriter/PackWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_language_test {
+
 using namespace apptest;
 
 namespace {
@@ -229,3 +232,5 @@ TEST_F(EnvironmentLanguage, TheIconPackIsLoadedForTheScreenOrByName) {
 }
 
 } // namespace
+
+}  // namespace environment_language_test

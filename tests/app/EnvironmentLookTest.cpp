@@ -16,6 +16,9 @@
 #include "platform/WallClock.h"
 #include "tests/app/AppTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_look_test {
+
 using namespace apptest;
 
 namespace {
@@ -127,3 +130,5 @@ TEST_F(EnvironmentThemeOnDemoDataTest, TheActiveThemeHasItsSpritesByDayAndNight)
 }
 
 } // namespace
+
+}  // namespace environment_look_test

@@ -18,6 +18,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tools/mapwriter/FixtureMap.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_map_wiring_test {
+
 using namespace apptest;
 
 namespace {
@@ -172,3 +175,5 @@ TEST_F(EnvironmentMapWiring, FilesTheSettingsNameAreFoundBelowTheSecondPathToo) 
 }
 
 } // namespace
+
+}  // namespace environment_map_wiring_test

@@ -29,6 +29,9 @@
 #include "tests/app/OnlineTestSupport.h"
 #include "tests/services/ServiceStub.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_online_test {
+
 using namespace apptest;
 
 using namespace onlinetest;
@@ -195,3 +198,5 @@ TEST(EnvironmentOnline, TheServiceDirectoryIsKeptWholeAcrossARestart) {
     again->Release();
     again.iBridge = nullptr;
 }
+
+}  // namespace environment_online_test

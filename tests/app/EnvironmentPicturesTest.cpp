@@ -11,6 +11,9 @@
 #include "graphics/images/ImageFiles.h"
 #include "tests/app/AppTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_pictures_test {
+
 using namespace apptest;
 
 namespace {
@@ -102,3 +105,5 @@ TEST_F(EnvironmentPictures, UserIconsOfTheRightSizeAreKept) {
 }
 
 } // namespace
+
+}  // namespace environment_pictures_test

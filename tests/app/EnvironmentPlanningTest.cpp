@@ -22,6 +22,9 @@
 #include "routing/route/Route.h"
 #include "tests/app/AppTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_planning_test {
+
 using namespace apptest;
 
 namespace {
@@ -169,3 +172,5 @@ TEST_F(EnvironmentPlanning, TheRouteIsSavedWithTheMapAndRebuiltWhenItOpensAgain)
 }
 
 }  // namespace
+
+}  // namespace environment_planning_test

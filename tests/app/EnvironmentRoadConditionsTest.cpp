@@ -28,6 +28,9 @@
 #include "traffic/sources/TrafficSource.h"
 #include "traffic/store/TrafficManager.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_road_conditions_test {
+
 using namespace apptest;
 using namespace onlinetest;
 
@@ -147,3 +150,5 @@ TEST(EnvironmentRoadConditions, TheBackEndsPushedGridsMarkTheRoute) {
     for (const auto& [type, count] : types) std::printf(" %d: %d", type, count);
     std::printf("\n");
 }
+
+}  // namespace environment_road_conditions_test

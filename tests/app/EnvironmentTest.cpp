@@ -9,6 +9,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tools/packwriter/PackWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_test {
+
 using namespace apptest;
 
 namespace {
@@ -463,3 +466,5 @@ TEST(EnvironmentTest, StartUpWithTheSettingsStoreLoadsTheLanguageAndSavesTheSett
 }
 
 } // namespace
+
+}  // namespace environment_test

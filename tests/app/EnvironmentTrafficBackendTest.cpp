@@ -24,6 +24,9 @@
 #include "traffic/store/TrafficIncident.h"
 #include "traffic/store/TrafficManager.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_traffic_backend_test {
+
 using namespace apptest;
 using namespace onlinetest;
 
@@ -168,3 +171,5 @@ TEST(EnvironmentTrafficBackend, ALanguageChangeAndAMapLoadMarkTheirClientParamet
     ASSERT_EQ(environment.LoadMap(Tbuf<512>((world.Folder().Sys("maps/Monaco") + "\\").c_str()), -1), 0);
     EXPECT_EQ(marked(), (std::vector<int32_t>{6, 7}));
 }
+
+}  // namespace environment_traffic_backend_test

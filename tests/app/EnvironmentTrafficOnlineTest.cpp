@@ -21,6 +21,9 @@
 #include "traffic/store/TrafficIncident.h"
 #include "traffic/store/TrafficManager.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_traffic_online_test {
+
 using namespace apptest;
 using namespace onlinetest;
 
@@ -96,3 +99,5 @@ TEST(EnvironmentTrafficOnline, TheServiceNamedByTheMapAnswersAndVersionsReplaceC
     bridge->Release();
     bridge.iBridge = nullptr;
 }
+
+}  // namespace environment_traffic_online_test

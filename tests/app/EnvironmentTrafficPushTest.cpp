@@ -13,6 +13,9 @@
 #include "traffic/sources/TrafficSource.h"
 #include "traffic/store/TrafficManager.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_traffic_push_test {
+
 using namespace apptest;
 using namespace onlinetest;
 
@@ -128,3 +131,5 @@ TEST(EnvironmentTrafficPush, PushedChangesDecideWhatIsAskedFor) {
     ASSERT_EQ(provider->UpdateArea(742600, 4374100, 1), 1);
     ASSERT_TRUE(world.RunUntil([&] { return Requests(world.Stub()).back().rfind("gtmo: ", 0) == 0; }));
 }
+
+}  // namespace environment_traffic_push_test

@@ -23,6 +23,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/device/sound/SoundTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_wiring_test {
+
 using namespace apptest;
 
 namespace {
@@ -285,3 +288,5 @@ TEST_F(EnvironmentWiringTest, SettingsFilesGoThroughTheBaseSettingsStream) {
 }
 
 } // namespace
+
+}  // namespace environment_wiring_test

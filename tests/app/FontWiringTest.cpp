@@ -10,6 +10,9 @@
 #include "graphics/fonts/TrueTypeFont.h"
 #include "tests/app/AppTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace font_wiring_test {
+
 using namespace apptest;
 
 namespace {
@@ -65,3 +68,5 @@ TEST_F(FontWiringTest, FlashMessagesAreMeasuredInTheirFont) {
 }
 
 } // namespace
+
+}  // namespace font_wiring_test

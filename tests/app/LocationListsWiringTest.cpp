@@ -14,6 +14,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tools/mapwriter/FixtureMap.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace location_lists_wiring_test {
+
 using namespace apptest;
 
 namespace {
@@ -153,3 +156,5 @@ TEST_F(LocationListsWiring, ADamagedFileLosesOnlyItsOwnList) {
 }
 
 }  // namespace
+
+}  // namespace location_lists_wiring_test

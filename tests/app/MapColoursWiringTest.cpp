@@ -9,6 +9,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tools/packwriter/PackWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_colours_wiring_test {
+
 using namespace apptest;
 
 namespace {
@@ -52,3 +55,5 @@ TEST(MapColoursWiring, TheUsersSchemeReachesTheMapColours) {
 }
 
 }  // namespace
+
+}  // namespace map_colours_wiring_test

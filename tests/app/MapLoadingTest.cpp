@@ -35,6 +35,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tools/mapwriter/FixtureMap.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_loading_test {
+
 using namespace apptest;
 
 namespace {
@@ -986,3 +989,5 @@ TEST_F(MapSettingsOfAMap, TheAvoidListWorksOnTheLoadedMap) {
 }
 
 }  // namespace
+
+}  // namespace map_loading_test

@@ -19,6 +19,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tools/mapwriter/FixtureMap.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_services_test {
+
 using namespace apptest;
 
 namespace {
@@ -327,3 +330,5 @@ TEST(MapServicesTest, ResetsAndRoadKindChecks) {
 }
 
 } // namespace
+
+}  // namespace map_services_test

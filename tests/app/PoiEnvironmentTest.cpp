@@ -16,6 +16,9 @@
 #include "tools/mapwriter/FixtureMap.h"
 #include "tools/mapwriter/PoiWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace poi_environment_test {
+
 using namespace apptest;
 
 namespace {
@@ -141,3 +144,5 @@ TEST_F(PoiEnvironment, TheScanReadsTheWatchedCategories) {
 }
 
 }  // namespace
+
+}  // namespace poi_environment_test

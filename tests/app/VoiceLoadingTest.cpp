@@ -19,6 +19,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/device/sound/SoundTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace voice_loading_test {
+
 using namespace apptest;
 
 namespace {
@@ -163,3 +166,5 @@ TEST(VoiceLoadingWithoutVoice, NoPackLeavesTheVoiceUnloadedAndPromptsRefused) {
 }
 
 } // namespace
+
+}  // namespace voice_loading_test

@@ -10,6 +10,9 @@
 #include "reflection/core/Communicator.h"
 #include "tests/reflection/ReflectionPeer.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace allocation_test {
+
 using namespace reflection;
 using namespace reflection_test;
 
@@ -70,3 +73,5 @@ TEST(ReflectionAllocation, EveryFailureInTurn) {
     // Every peer end reported was withdrawn again.
     EXPECT_EQ(recorder.Count(true), recorder.Count(false));
 }
+
+}  // namespace allocation_test

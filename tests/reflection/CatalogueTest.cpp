@@ -12,6 +12,9 @@
 #include "reflection/interfaces/MethodTable.h"
 #include "reflection/interfaces/Generated.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace catalogue_test {
+
 using namespace reflection;
 using namespace reflection_test;
 
@@ -521,3 +524,5 @@ TEST(ReflectionCatalogue, TypedMethodsCodeAndRefuse) {
     settings.UnregisterPeer(&held);
     settings.Detach();
 }
+
+}  // namespace catalogue_test

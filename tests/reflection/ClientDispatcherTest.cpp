@@ -8,6 +8,9 @@
 #include "reflection/core/Communicator.h"
 #include "tests/reflection/ReflectionPeer.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace client_dispatcher_test {
+
 using namespace reflection;
 using namespace reflection_test;
 
@@ -137,3 +140,5 @@ TEST(ReflectionClientDispatcher, DedicatedConnectionPairsAtOnce) {
     EXPECT_EQ(communicator.UnregisterInterface(68, EMale), 0);
     EXPECT_EQ(communicator.Dispatchers().Count(), 0);
 }
+
+}  // namespace client_dispatcher_test

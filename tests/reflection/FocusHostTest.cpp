@@ -6,6 +6,9 @@
 #include "reflection/focus/FocusHost.h"
 #include "tests/reflection/FocusTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace focus_host_test {
+
 using namespace reflection::focus;
 using namespace focus_test;
 
@@ -217,3 +220,5 @@ TEST(FocusClient, SendsScreensToItsHostsAndWrapsSessions) {
 }
 
 } // namespace
+
+}  // namespace focus_host_test

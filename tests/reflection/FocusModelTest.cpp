@@ -11,6 +11,9 @@
 #include "reflection/focus/FocusTemplate.h"
 #include "tests/reflection/FocusTemplateWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace focus_model_test {
+
 using namespace reflection::focus;
 using focus_test::Box;
 using focus_test::TCtl;
@@ -331,3 +334,5 @@ TEST(FocusProperties, RangedValueSnapsValidatesAndMovesTheValue) {
 }
 
 } // namespace
+
+}  // namespace focus_model_test

@@ -10,6 +10,9 @@
 #include "reflection/focus/FocusList.h"
 #include "tests/reflection/FocusTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace focus_screen_test {
+
 using namespace reflection::focus;
 using namespace focus_test;
 
@@ -475,3 +478,5 @@ TEST_F(FocusBuilderTest, SoftKeysOfTheBottomRow) {
 }
 
 } // namespace
+
+}  // namespace focus_screen_test

@@ -13,6 +13,9 @@
 #include "reflection/auth/Sha1.h"
 #include "reflection/auth/Tlv.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace identity_test {
+
 using namespace reflection;
 
 namespace {
@@ -369,3 +372,5 @@ TEST(ReflectionIdentityStore, LoadedStoreAndOwnAttributes) {
     ASSERT_TRUE(MakeChallenge(second));
     EXPECT_NE(std::memcmp(first, second, 8), 0);
 }
+
+}  // namespace identity_test

@@ -27,6 +27,9 @@
 #include "tests/reflection/ServicesMale.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace location_route_services_test {
+
 using namespace reflection;
 using servicestest::Call;
 using servicestest::TMale;
@@ -483,3 +486,5 @@ TEST(ReflectionComponent, StartTwiceAndStopWithAPeer) {
     testing::internal::GetCapturedStdout();
     delete static_cast<CBase*>(environment);
 }
+
+}  // namespace location_route_services_test

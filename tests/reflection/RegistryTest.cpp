@@ -12,6 +12,9 @@
 #include "reflection/core/Dispatcher.h"
 #include "reflection/registry/ProxyFactory.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace registry_test {
+
 using namespace reflection;
 using namespace reflection_test;
 
@@ -156,3 +159,5 @@ TEST_F(ReflectionRegistry, AuthenticationAndDiagnostics) {
     EXPECT_EQ(iRegistry->Unregister(&female), 0);
     EXPECT_EQ(iRegistry->Unregister(&male), 0);
 }
+
+}  // namespace registry_test

@@ -9,6 +9,9 @@
 #include "reflection/core/Scheduler.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace scheduler_test {
+
 using namespace reflection;
 
 namespace {
@@ -182,3 +185,5 @@ TEST(ReflectionScheduler, OwningLists) {
     EXPECT_NE(out.find("CListenersList::Delete  Unable to remove a listener that is not in the list"), std::string::npos);
     EXPECT_NE(out.find("CDispatchersList::Delete(TInt aIndex)  aIndex out of bound"), std::string::npos);
 }
+
+}  // namespace scheduler_test

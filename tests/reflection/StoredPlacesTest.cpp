@@ -23,6 +23,9 @@
 #include "tools/mapwriter/FixtureMap.h"
 #include "tools/mapwriter/PoiWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace stored_places_test {
+
 using namespace reflection;
 using servicestest::Call;
 using servicestest::TMale;
@@ -295,3 +298,5 @@ TEST(PoiPhone, TheMarkerInverted) {
         {"+33612345678", "Name>33612345678"}, {"0612345678", "Name>+0612345678"}, {"", "Name"}, {"+", "Name>"}};
     for (const auto& [number, stored] : cases) EXPECT_EQ(AppendPoiPhone("Name", number), stored) << number;
 }
+
+}  // namespace stored_places_test

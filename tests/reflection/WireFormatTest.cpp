@@ -8,6 +8,9 @@
 
 #include "reflection/core/WireFormat.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace wire_format_test {
+
 using namespace reflection;
 
 namespace {
@@ -309,3 +312,5 @@ TEST(ReflectionWireFormat, InterfacePublication) {
     TInterfaceNumberList males, females;
     EXPECT_EQ(ReadPublicationLists(reader, males, females), KBufferFailed);
 }
+
+}  // namespace wire_format_test

@@ -26,6 +26,9 @@
 #include "tests/sdk/SdkTestSupport.h"
 #include "tracking/GpsTracker.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace command_families_test {
+
 using namespace sdktest;
 
 namespace {
@@ -350,3 +353,5 @@ TEST_F(CommandFamilies, ArgumentsAtTheirLimitsAndBeyond) {
 }
 
 }  // namespace
+
+}  // namespace command_families_test

@@ -22,6 +22,9 @@
 #include "tests/sdk/SdkTestSupport.h"
 #include "tracking/GpsTracker.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace command_table_test {
+
 using namespace sdktest;
 
 namespace {
@@ -337,3 +340,5 @@ TEST(CommandTableWithoutMap, MapCommandsAnswerNoMap) {
 }
 
 }  // namespace
+
+}  // namespace command_table_test

@@ -26,6 +26,9 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "tests/sdk/SdkTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace file_channel_test {
+
 using namespace sdktest;
 
 namespace {
@@ -282,3 +285,5 @@ TEST(FileChannelBusy, NoRequestIsTakenWhileTheMapIsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace file_channel_test

@@ -9,6 +9,9 @@
 #include "sdk/testscripts/TextTestScript.h"
 #include "tests/sdk/SdkTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace script_engine_test {
+
 using namespace sdktest;
 
 namespace {
@@ -150,3 +153,5 @@ TEST(ScriptEngine, TheNameStoreKeepsNamesAtTheirOffsetsAsItGrows) {
 }
 
 }  // namespace
+
+}  // namespace script_engine_test

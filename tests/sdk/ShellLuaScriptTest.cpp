@@ -23,6 +23,9 @@
 #include "tests/sdk/SdkTestSupport.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace shell_lua_script_test {
+
 using namespace sdktest;
 
 namespace {
@@ -233,3 +236,5 @@ TEST(LuaScript, TheRunsEndDestroysTheLibraryObjectThenThePropertiesObject) {
 }
 
 }  // namespace
+
+}  // namespace shell_lua_script_test

@@ -13,6 +13,9 @@
 #include "foundation/active/Active.h"
 #include "tests/sdk/SdkTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace text_script_test {
+
 using namespace sdktest;
 
 namespace {
@@ -205,3 +208,5 @@ TEST(TextScript, AScriptFileWithoutTheLastLineEndAndUnknownWordsRuns) {
 }
 
 }  // namespace
+
+}  // namespace text_script_test

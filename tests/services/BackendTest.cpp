@@ -23,6 +23,9 @@
 #include "tests/services/OnlineFixture.h"
 #include "tests/services/ServicesTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace backend_test {
+
 using namespace services_test;
 
 namespace {
@@ -568,3 +571,5 @@ TEST_F(BackendTest, TheClientParametersFlagsGoThroughTheSettingsStreamAndABadCou
 }
 
 } // namespace
+
+}  // namespace backend_test

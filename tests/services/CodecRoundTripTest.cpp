@@ -11,6 +11,9 @@
 #include "tests/services/ServiceStub.h"
 #include "tests/services/ServicesTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace codec_round_trip_test {
+
 using namespace services_test;
 
 namespace {
@@ -177,3 +180,5 @@ TEST_F(CodecRoundTrips, FileWrapperHeadersBothWays) {
     EXPECT_EQ(parsed.Entry(0)->iCrc, Crc32Posix(reinterpret_cast<const uint8_t*>("\x01\x02"), 2));
     EXPECT_EQ(parsed.TotalSize(), uint32_t(two.size()));
 }
+
+}  // namespace codec_round_trip_test

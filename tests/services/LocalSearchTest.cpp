@@ -14,6 +14,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/services/ServiceStub.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace local_search_test {
+
 using namespace localsearch;
 
 namespace {
@@ -335,3 +338,5 @@ TEST(LocalSearch, ArgumentTablesOfDetailsAndOfEmptyTexts) {
     TByteBuffer bytes;
     EXPECT_EQ(table.Encode(bytes, false), 1);
 }
+
+}  // namespace local_search_test

@@ -8,6 +8,9 @@
 #include "tests/services/LoopbackFixture.h"
 #include "tests/support/GoldenText.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace loopback_answers_test {
+
 using namespace services_test;
 
 namespace {
@@ -225,3 +228,5 @@ TEST_F(LoopbackRequests, TheErrorReportFileAndItsCut) {
         else EXPECT_EQ(after, 51200u);
     }
 }
+
+}  // namespace loopback_answers_test

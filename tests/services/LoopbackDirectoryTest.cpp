@@ -10,6 +10,9 @@
 #include "tests/services/ServiceStub.h"
 #include "tests/services/ServicesTestHost.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace loopback_directory_test {
+
 using namespace services_test;
 
 namespace {
@@ -72,3 +75,5 @@ TEST(LoopbackDirectory, FetchedFromTheLocationFileNamingLoopback) {
     EXPECT_EQ(weather, (std::set<std::string>{base + "/svc/weather2/weather", base + "/svc/weather2/weather-b"}));
     EXPECT_EQ(Tbuf<256>(directory.ServiceUrl(25)).ByteLength(), 0);  // no such service
 }
+
+}  // namespace loopback_directory_test

@@ -8,6 +8,9 @@
 #include "services/xmsg/XMsgReply.h"
 #include "tests/services/LoopbackFixture.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace loopback_faults_test {
+
 using namespace services_test;
 
 namespace {
@@ -220,3 +223,5 @@ TEST_F(LoopbackRequests, LinksThatAreNotUsableAndBlockedConnections) {
     EXPECT_EQ(iWorld.iPool.LendTransfer(&iWorld.iConnection), nullptr);
     iWorld.iPool.OnConnectionOpened(&iWorld.iLink);
 }
+
+}  // namespace loopback_faults_test

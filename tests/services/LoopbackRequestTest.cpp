@@ -9,6 +9,9 @@
 #include "services/xmsg/XMsgReply.h"
 #include "tests/services/LoopbackFixture.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace loopback_request_test {
+
 using namespace services_test;
 
 namespace {
@@ -162,3 +165,5 @@ TEST_F(LoopbackRequests, TrafficQueriesCarryTheAlteredSignatureAndWrongKeysAreRe
     EXPECT_EQ(iHandler->Detail(), KDetailResolveFailed);
     EXPECT_TRUE(iStub->Log().empty());
 }
+
+}  // namespace loopback_request_test

@@ -11,6 +11,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace package_files_test {
+
 using namespace services_test;
 
 namespace {
@@ -378,3 +381,5 @@ TEST(CameraStateFiles, RoomDamageAndTooManyCameras) {
     EXPECT_FALSE(test::Exists(CameraFile(folder, "fixed.cam")));
     EXPECT_FALSE(test::Exists(CameraFile(folder, SpecialCamerasName())));
 }
+
+}  // namespace package_files_test

@@ -7,6 +7,9 @@
 
 #include "tests/services/OnlineFixture.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace prerequisites_test {
+
 using namespace services_test;
 
 namespace {
@@ -276,3 +279,5 @@ TEST(PrerequisitesLink, ALinkThatOpensInSetupBecomesActiveWithoutResettingTheSte
 }
 
 } // namespace
+
+}  // namespace prerequisites_test

@@ -12,6 +12,9 @@
 #include "tests/services/OnlineFixture.h"
 #include "tests/services/ServicesTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace push_channel_test {
+
 using namespace services_test;
 
 namespace {
@@ -186,3 +189,5 @@ TEST(PushChannelWire, ThePushIdReplyNeedsAnIntegerAndAnOptionalIntegerInterval) 
 }
 
 } // namespace
+
+}  // namespace push_channel_test

@@ -15,6 +15,9 @@
 #include "tests/services/ServicesTestHost.h"
 #include "tests/services/ServicesTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace request_core_test {
+
 using namespace services_test;
 
 namespace {
@@ -570,3 +573,5 @@ TEST(RequestHandlers, IdleHandlersAndTheirTypes) {
         EXPECT_EQ(detail, r.detail) << r.result;
     }
 }
+
+}  // namespace request_core_test

@@ -7,6 +7,9 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace tagged_test {
+
 using namespace services_test;
 
 namespace {
@@ -253,3 +256,5 @@ TEST(TaggedMessages, AllocationFailuresLeaveNothingBehind) {
         return !ok || !copied;
     });
 }
+
+}  // namespace tagged_test

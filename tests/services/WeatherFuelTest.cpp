@@ -12,6 +12,9 @@
 #include "tests/services/OnlineFixture.h"
 #include "tests/services/ServicesTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace weather_fuel_test {
+
 using namespace services_test;
 
 namespace {
@@ -361,3 +364,5 @@ TEST(FuelRules, TheRouteAreaFollowsTheRouteNearThePositionOrFallsBackToItsWholeC
 }
 
 } // namespace
+
+}  // namespace weather_fuel_test

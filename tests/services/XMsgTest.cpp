@@ -10,6 +10,9 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace x_msg_test {
+
 using namespace services_test;
 
 namespace {
@@ -440,3 +443,5 @@ TEST(XMsgRequestForm, LayoutKindsAndTheCameraReport) {
     const TBytes inner(coded.Data() + 1, coded.Data() + coded.Length() - 1);
     EXPECT_EQ(Decode(inner), FromText(expected));
 }
+
+}  // namespace x_msg_test

@@ -9,6 +9,9 @@
 #include "tasks/DepartureAdvisor.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace departure_advisor_test {
+
 using namespace tasktest;
 
 namespace {
@@ -200,3 +203,5 @@ TEST(DepartureAdvisor, AdviceAlarmsAndTheChangeMessage) {
 }
 
 }  // namespace
+
+}  // namespace departure_advisor_test

@@ -14,6 +14,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace display_errors_task_test {
+
 using namespace tasktest;
 
 namespace {
@@ -120,3 +123,5 @@ TEST(DisplayErrors, AnErrorRecordShownOnceOrFlashed) {
     EXPECT_EQ(ui.iUi.TakeFlash(), ui.iUi.Text("StrErrorCategory_FAQ1"));
     EXPECT_EQ(ui.iUi.Events(), "result 41");
 }
+
+}  // namespace display_errors_task_test

@@ -37,6 +37,9 @@
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace download_tasks_test {
+
 using namespace tasktest;
 
 namespace {
@@ -530,3 +533,5 @@ TEST(DownloadClient, RefusesNamesThatLeaveTheirFolderAndChecksWhatArrived) {
 }
 
 }  // namespace
+
+}  // namespace download_tasks_test

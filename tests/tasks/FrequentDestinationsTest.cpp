@@ -13,6 +13,9 @@
 #include "tests/DataCore/MapTestSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace frequent_destinations_test {
+
 using namespace tasktest;
 using namespace frequent;
 using test::Utf8;
@@ -193,3 +196,5 @@ TEST(FrequentDestinations, APickedSlotGivesItsFavourite) {
 }
 
 }  // namespace
+
+}  // namespace frequent_destinations_test

@@ -9,6 +9,9 @@
 #include "tasks/KeyboardTask.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace keyboard_task_test {
+
 using namespace tasktest;
 
 namespace {
@@ -105,3 +108,5 @@ TEST(KeyboardTaskTest, TheRealScreensStoreTheirChoices) {
 }
 
 }  // namespace
+
+}  // namespace keyboard_task_test

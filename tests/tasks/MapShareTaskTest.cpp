@@ -10,6 +10,9 @@
 #include "tasks/MapShareTask.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_share_task_test {
+
 using namespace tasktest;
 
 namespace {
@@ -191,3 +194,5 @@ TEST(MapShare, TheDirectInvitationsAnswers) {
 }
 
 }  // namespace
+
+}  // namespace map_share_task_test

@@ -17,6 +17,9 @@
 #include "tests/DataCore/FixtureMapSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace plan_route_task_test {
+
 using namespace tasktest;
 
 namespace {
@@ -332,3 +335,5 @@ TEST(PlanRouteTask, TheDepartureAdvisorAsksTheArrivalTimeBeforeThePlan) {
 }
 
 }  // namespace
+
+}  // namespace plan_route_task_test

@@ -16,6 +16,9 @@
 #include "tests/app/settings/SettingsTestSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace preview_route_task_test {
+
 using namespace tasktest;
 
 namespace {
@@ -147,3 +150,5 @@ TEST(PreviewRoute, NoPlaceLeavesTheWordAndTheSamePlaceIsAskedAgain) {
 }
 
 }  // namespace
+
+}  // namespace preview_route_task_test

@@ -17,6 +17,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace privacy_task_test {
+
 using namespace tasktest;
 
 namespace {
@@ -269,3 +272,5 @@ TEST(PrivacyTask, WhatALanguageOrVersionChangeShows) {
         EXPECT_EQ(ui.OpenedStep(), c.iStep) << c.iServices << c.iAllowed << c.iVersion;
     }
 }
+
+}  // namespace privacy_task_test

@@ -12,6 +12,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "ui/generic/MultiChoice.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace quick_menu_task_test {
+
 using namespace tasktest;
 
 namespace {
@@ -226,3 +229,5 @@ TEST(QuickMenuTaskTest, TheReplannerQuestionStoresItsChoice) {
 }
 
 }  // namespace
+
+}  // namespace quick_menu_task_test

@@ -19,6 +19,9 @@
 #include "tests/services/ServiceStub.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace request_task_loopback_test {
+
 using namespace tasktest;
 
 namespace {
@@ -102,3 +105,5 @@ TEST_F(RequestTaskLoopbackTest, AFailureIsShownOnTheServiceErrorBox) {
 }
 
 }  // namespace
+
+}  // namespace request_task_loopback_test

@@ -11,6 +11,9 @@
 #include "tasks/HandleRequestTask.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace request_task_test {
+
 using namespace tasktest;
 
 namespace {
@@ -246,3 +249,5 @@ TEST_F(RequestTaskTest, WithoutAHandlerTheRecordSaysNotAvailable) {
 }
 
 }  // namespace
+
+}  // namespace request_task_test

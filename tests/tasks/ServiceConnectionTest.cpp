@@ -10,6 +10,9 @@
 #include "tasks/ServiceConnectionTask.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace service_connection_test {
+
 using namespace tasktest;
 
 namespace {
@@ -222,3 +225,5 @@ TEST(ServiceConnectionScreens, TheConnectionQuestionStaysWhileTheLinkOpensAndThe
 }
 
 }  // namespace
+
+}  // namespace service_connection_test

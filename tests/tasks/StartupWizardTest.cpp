@@ -24,6 +24,9 @@
 #include "tools/mapwriter/FixtureMap.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace startup_wizard_test {
+
 using namespace tasktest;
 
 namespace {
@@ -229,3 +232,5 @@ TEST(StartupWizard, AMapOfTheUnitedStatesGetsItsDefaults) {
 }
 
 }  // namespace
+
+}  // namespace startup_wizard_test

@@ -10,6 +10,9 @@
 #include "tasks/ProceduralGadget.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace task_stack_test {
+
 using namespace tasktest;
 
 namespace {
@@ -199,3 +202,5 @@ TEST_F(TaskStackTest, ASecondRunStartsFromStart) {
 }
 
 }  // namespace
+
+}  // namespace task_stack_test

@@ -21,6 +21,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "traffic/store/TrafficManager.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace traffic_environment_test {
+
 using namespace tasktest;
 
 namespace {
@@ -106,3 +109,5 @@ TEST(TrafficEnvironment, TheEnvironmentOwnsTheManagerThatPlanningAndTheScreensRe
 }
 
 }  // namespace
+
+}  // namespace traffic_environment_test

@@ -24,6 +24,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace voice_tasks_test {
+
 using namespace tasktest;
 
 namespace {
@@ -490,3 +493,5 @@ TEST(VoiceTasks, OverTheRealDialogAndRecordingScreen) {
 }
 
 }  // namespace
+
+}  // namespace voice_tasks_test

@@ -8,6 +8,9 @@
 
 #include "tests/ui/UiTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace controller_test {
+
 using namespace uitest;
 
 namespace {
@@ -38,6 +41,14 @@ public:
 };
 CGadget* NewRefusing(CGameEnvironment& aEnvironment) { return new CRefusingScreen(&aEnvironment, 310); }
 
+} // namespace
+
+}  // namespace controller_test
+
+// The records at file scope, as a screen's own are: the controller's refusals name their types,
+// and the checks read those names.
+namespace {
+
 // A screen that reads a record of its own and writes its result into it
 // when it closes, as most screens do.
 struct TResultRecord {
@@ -56,6 +67,15 @@ struct TUndeclaredRecord : TResultRecord {
 struct TLargerRecord {
     int32_t iWords[274] = {};
 };
+
+} // namespace
+
+namespace controller_test {
+
+using namespace uitest;
+
+namespace {
+
 // The test screens take any record; these two check theirs as every
 // product screen does.
 class CStrictScreen : public CTestScreen {
@@ -371,3 +391,5 @@ TEST_F(ControllerTest, StatusScreenOpensItsPanelVariantWithFeature212) {
 }
 
 } // namespace
+
+}  // namespace controller_test

@@ -8,6 +8,9 @@
 #include "graphics/canvas/Canvas.h"
 #include "tests/ui/UiTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace drawing_test {
+
 using namespace uitest;
 
 namespace {
@@ -202,3 +205,5 @@ TEST_F(DrawingTest, EnlargedSpritesGetTheirDiagonalStepsSmoothed) {
 }
 
 } // namespace
+
+}  // namespace drawing_test

@@ -6,6 +6,9 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/framework/MouseGestures.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace gadget_test {
+
 using namespace uitest;
 
 namespace {
@@ -239,3 +242,5 @@ TEST(GestureTest, RightThenDownStopsTrackingAtTheSecondMotion) {
 }
 
 } // namespace
+
+}  // namespace gadget_test

@@ -8,6 +8,9 @@
 #include "device/PDDevice.h"
 #include "tests/ui/UiTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace input_test {
+
 using namespace uitest;
 
 namespace {
@@ -221,3 +224,5 @@ TEST_F(InputTest, PressesFollowTheFingerAcrossHotspots) {
 }
 
 } // namespace
+
+}  // namespace input_test

@@ -17,6 +17,9 @@
 #include "graphics/fonts/SpriteFont.h"
 #include "tests/ui/UiTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace phone_status_strip_test {
+
 using namespace uitest;
 
 namespace phonestrip {
@@ -289,3 +292,5 @@ TEST(PhoneStatusStrip, NarrowScreensShowNoIconAndSmallerText) {
         EXPECT_EQ(strip.iScreen->LastPhoneIcon(), size.iIcon ? 23 : -1);
     }
 }
+
+}  // namespace phone_status_strip_test

@@ -17,6 +17,9 @@
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace place_text_test {
+
 using namespace uitest;
 
 namespace {
@@ -190,3 +193,5 @@ TEST_F(PlaceTextTest, PictureOfPlaceTexts) {
 }
 
 } // namespace
+
+}  // namespace place_text_test

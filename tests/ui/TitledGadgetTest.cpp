@@ -14,6 +14,9 @@
 #include "tests/ui/UiTestSupport.h"
 #include "tools/pngwriter/PngWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace titled_gadget_test {
+
 using namespace uitest;
 
 namespace {
@@ -230,3 +233,5 @@ TEST(TitledPictureTest, TitledTestScreenAt480x272) {
 }
 
 } // namespace
+
+}  // namespace titled_gadget_test

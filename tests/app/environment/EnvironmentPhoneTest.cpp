@@ -10,6 +10,9 @@
 #include "app/settings/GameSettings.h"
 #include "tests/app/AppTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace environment_phone_test {
+
 using namespace apptest;
 
 namespace {
@@ -116,3 +119,5 @@ TEST_F(EnvironmentPhone, BluetoothOffDisconnectsThePhoneAndOnConnectsItAgain) {
     iEnvironment->SoundHooks().SetPhoneBluetooth(0, 1, 1);
     settings.iPhoneDevice.Clear();
 }
+
+}  // namespace environment_phone_test

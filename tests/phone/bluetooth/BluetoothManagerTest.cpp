@@ -18,6 +18,9 @@
 #include "tests/phone/PhoneTestSupport.h"
 #include "tools/phonecli/PhoneCliHost.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace bluetooth_manager_test {
+
 using namespace bluetooth_interface;
 using phonetest::TPrivateBluetoothBus;
 using phonetest::TScratchFolder;
@@ -382,3 +385,5 @@ TEST(BluetoothManager, ThroughTheBluetoothServiceOnAPrivateBus) {
     search.RemoveCallback(&recorder);
     SetConfiguredBusAddress(nullptr);
 }
+
+}  // namespace bluetooth_manager_test

@@ -19,6 +19,9 @@
 #include "tests/phone/PhoneTestSupport.h"
 #include "tests/support/Harness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace discovery_test {
+
 using namespace bluetooth_interface;
 using phonetest::TPrivateBluetoothBus;
 using phonetest::TScratchFolder;
@@ -326,3 +329,5 @@ TEST(Discovery, TheServicesMessagesReadFromTheWire) {
     const std::string whole = phonetest::ReadWhole(folder + "managed-objects.bin");
     EXPECT_EQ(other->ReadServiceMessages(reinterpret_cast<const uint8_t*>(whole.data()), int32_t(whole.size()) - 1), -1);
 }
+
+}  // namespace discovery_test

@@ -9,6 +9,9 @@
 #include "phone/bluetooth/BtPhoneManager.h"
 #include "tools/phonecli/PhoneCliHost.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace phone_manager_test {
+
 using namespace bluetooth_interface;
 
 namespace {
@@ -186,3 +189,5 @@ TEST(PhoneManager, DemonstrationBookPages) {
     EXPECT_EQ(missingFirst, 1);
     EXPECT_EQ(missingLast, 1);
 }
+
+}  // namespace phone_manager_test

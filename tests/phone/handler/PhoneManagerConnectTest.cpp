@@ -14,6 +14,9 @@
 #include "platform/Clock.h"
 #include "tests/phone/handler/PhoneOnStandIn.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace phone_manager_connect_test {
+
 using namespace bluetooth_interface;
 
 namespace {
@@ -162,3 +165,5 @@ TEST(PhoneManagerConnect, CancelWhilePairing) {
     for (int i = 0; i < 20; ++i) c.iManager.RunL();
     EXPECT_EQ(c.iResults.size(), 1u);
 }
+
+}  // namespace phone_manager_connect_test

@@ -11,6 +11,9 @@
 #include "platform/Clock.h"
 #include "tests/phone/headunit/HeadUnitSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace head_unit_test {
+
 using namespace bluetooth_interface;
 using namespace headunittest;
 
@@ -657,3 +660,5 @@ TEST_F(HeadUnitTest, FramedUnitThroughTheManager) {
 }
 
 }  // namespace
+
+}  // namespace head_unit_test

@@ -9,6 +9,9 @@
 #include "reflection/services/CallControl.h"
 #include "tests/phone/handler/PhoneOnStandIn.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace call_control_phone_test {
+
 using namespace reflection;
 using namespace reflection_test;
 
@@ -172,3 +175,5 @@ TEST_F(CallControlPhone, ThePhoneObjectsCallsGoToTheRegisteredTelephone) {
     iService.Call(Peer(), 6, "tel:1");  // recorded, told to no one
     EXPECT_EQ(Delivered(iPeer), std::vector<std::string>{});
 }
+
+}  // namespace call_control_phone_test

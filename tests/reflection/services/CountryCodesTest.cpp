@@ -12,6 +12,9 @@
 
 #include "reflection/services/CountryCodes.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace country_codes_test {
+
 using namespace reflection;
 
 namespace {
@@ -132,3 +135,5 @@ TEST(CountryCodes, LookUpRules) {
     uint16_t numeric = 5;
     EXPECT_EQ(CountryNumericFromAlpha3(two, numeric), 0);
 }
+
+}  // namespace country_codes_test

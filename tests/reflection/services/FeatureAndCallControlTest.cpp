@@ -8,6 +8,9 @@
 #include "reflection/services/CallControl.h"
 #include "reflection/services/FeatureFemale.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace feature_and_call_control_test {
+
 using namespace reflection;
 using namespace reflection_test;
 
@@ -198,3 +201,5 @@ TEST_F(CallControl, CallNumbersRunOut) {
     ASSERT_EQ(sent.size(), 128u);
     EXPECT_EQ(sent.back(), "Call 255 tel:1");
 }
+
+}  // namespace feature_and_call_control_test

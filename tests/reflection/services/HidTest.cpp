@@ -6,6 +6,9 @@
 #include "tests/support/Harness.h"
 #include "reflection/services/HidReportServer.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace hid_test {
+
 using namespace reflection;
 using namespace reflection_test;
 
@@ -215,3 +218,5 @@ TEST_F(HidReportService, TickerRepeatsHeldKeys) {
     iServer->UnregisterPeer(Male());
     EXPECT_EQ(iServer->DeviceCount(Male()), -1);
 }
+
+}  // namespace hid_test

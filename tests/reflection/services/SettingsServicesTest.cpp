@@ -8,6 +8,9 @@
 #include "ServicesFakes.h"
 #include "reflection/services/SettingsServices.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace settings_services_test {
+
 using namespace reflection;
 using namespace reflection_test;
 
@@ -208,3 +211,5 @@ TEST(SettingsServicesReset, OneNoticePerRegistration) {
     EXPECT_EQ(b.Answers().size(), 0u);
     EXPECT_EQ(a.Answers().size(), 2u);
 }
+
+}  // namespace settings_services_test

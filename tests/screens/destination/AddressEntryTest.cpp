@@ -25,6 +25,9 @@
 #include "ui/generic/InputScreen.h"
 #include "ui/keyboards/Keyboard.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace address_entry_test {
+
 using namespace desttest;
 using namespace destination;
 
@@ -318,3 +321,5 @@ TEST(AddressEntry, RecentAddressesAreSavedAndOfferedAfterARestart) {
 }
 
 }  // namespace
+
+}  // namespace address_entry_test

@@ -8,6 +8,9 @@
 #include "screens/destination/address/AddressPicker.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace address_picker_task_test {
+
 using namespace desttest;
 using namespace destination;
 
@@ -55,3 +58,5 @@ TEST(AddressPickerTask, HouseNumberNoughtLeadsToTheCrossings) {
 }
 
 }  // namespace
+
+}  // namespace address_picker_task_test

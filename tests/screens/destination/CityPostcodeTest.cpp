@@ -20,6 +20,9 @@
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "tools/mapwriter/PostcodeWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace city_postcode_test {
+
 using namespace desttest;
 using namespace destination;
 
@@ -129,3 +132,5 @@ TEST(CityListPostcodes, IrishCodesOneCharacterShort) {
 }
 
 }  // namespace
+
+}  // namespace city_postcode_test

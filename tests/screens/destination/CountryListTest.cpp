@@ -11,6 +11,9 @@
 #include "screens/destination/address/CountryList.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace country_list_test {
+
 using namespace desttest;
 using namespace destination;
 
@@ -109,3 +112,5 @@ TEST(CountryList, TheFilterAndTheChoice) {
 }
 
 }  // namespace
+
+}  // namespace country_list_test

@@ -23,6 +23,9 @@
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace favourite_flow_test {
+
 using namespace desttest;
 using destination::Text;
 
@@ -141,3 +144,5 @@ TEST(FavouriteFlow, AddedFromHereRenamedAndNavigatedTo) {
     m.iUi.Key(27);
     EXPECT_NE(m.iUi.Current(), CMainMenuGadget::KGadgetNumber);
 }
+
+}  // namespace favourite_flow_test

@@ -18,6 +18,9 @@
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace favourite_screens_test {
+
 using namespace desttest;
 using destination::Text;
 
@@ -254,3 +257,5 @@ TEST(MaintainFavourite, PhoneBuildsFirstButtonDeletes) {
     ASSERT_NE(f.Query(), nullptr);
     EXPECT_EQ(f.Query()->Params()->iMessageText, Text("StrQueryDelete"));
 }
+
+}  // namespace favourite_screens_test

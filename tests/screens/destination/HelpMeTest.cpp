@@ -23,6 +23,9 @@
 #include "screens/html/HtmlBrowserGadget.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace help_me_test {
+
 using namespace helpme;
 
 namespace {
@@ -259,3 +262,5 @@ TEST(HelpMe, HelpPagesOpenInTheHtmlBrowser) {
     FileDelete(path);
     CFileExistsCache::Instance().Clear();
 }
+
+}  // namespace help_me_test

@@ -13,6 +13,9 @@
 #include "screens/destination/address/StreetBrowsers.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace house_number_test {
+
 using namespace desttest;
 using namespace destination;
 
@@ -198,3 +201,5 @@ TEST(HouseNumberInput, AnEmptyEntryMeansNoNumberAndACrossingNext) {
 }
 
 }  // namespace
+
+}  // namespace house_number_test

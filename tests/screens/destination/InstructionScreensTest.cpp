@@ -22,6 +22,9 @@
 #include "screens/destination/places/RouteStepper.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace instruction_screens_test {
+
 using namespace desttest;
 using destination::Text;
 
@@ -249,3 +252,5 @@ TEST(RouteStepper, SignpostItems) {
     EXPECT_EQ(direction, "Nice/Menton");
     EXPECT_EQ(items, (std::vector<std::string>{"A8", "Centre"}));
 }
+
+}  // namespace instruction_screens_test

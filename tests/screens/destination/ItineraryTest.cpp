@@ -26,6 +26,9 @@
 #include "ui/generic/InputScreen.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace itinerary_test {
+
 using namespace desttest;
 using destination::Text;
 
@@ -487,3 +490,5 @@ TEST(Itinerary, TollWarningOfTheLeg) {
     EXPECT_EQ(list->WarnRoad(C::ERoadFerry), 0);
     EXPECT_EQ(t.Settings()[779], 2);
 }
+
+}  // namespace itinerary_test

@@ -15,6 +15,9 @@
 #include "ui/keyboards/LetterKeyboards.h"
 #include "ui/keyboards/PurposeKeyboards.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace keyboards_test {
+
 using namespace desttest;
 using namespace destination;
 
@@ -98,3 +101,5 @@ TEST(AddressKeyboards, OnAMapWithASmartNameIndex) {
 }
 
 }  // namespace
+
+}  // namespace keyboards_test

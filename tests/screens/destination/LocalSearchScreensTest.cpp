@@ -35,6 +35,9 @@
 #include "tests/services/ServiceStub.h"
 #include "tests/support/ScreenClasses.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace local_search_screens_test {
+
 using namespace localsearch;
 using namespace desttest;
 
@@ -640,3 +643,5 @@ TEST(LocalSearchScreens, StepperWithoutPanelsHasTheCallAreaOnAWideScreen) {
     ui.Frames(2);
     ui.Picture("localsearch-stepper-wide");
 }
+
+}  // namespace local_search_screens_test

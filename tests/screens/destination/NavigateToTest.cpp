@@ -15,6 +15,9 @@
 #include "search/LocationLists.h"
 #include "tests/screens/destination/DestinationTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace navigate_to_test {
+
 using namespace desttest;
 using namespace destination;
 
@@ -148,3 +151,5 @@ TEST(NavigateTo, HomeAndTheLastDestinationGoThroughTheRoutePlanningTask) {
 }
 
 }  // namespace
+
+}  // namespace navigate_to_test

@@ -18,6 +18,9 @@
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace place_lists_test {
+
 using namespace desttest;
 using destination::Text;
 
@@ -321,3 +324,5 @@ TEST(FrequentDestinations, SlotsMoveOnRemoveAndFollowRenames) {
     // An empty name finds no free slot.
     EXPECT_EQ(frequent.Find(Tbuf<4>("")), -1);
 }
+
+}  // namespace place_lists_test

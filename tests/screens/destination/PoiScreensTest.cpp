@@ -51,6 +51,9 @@
 #include "tests/support/OsmNodeLocations.h"
 #include "tests/support/OsmFileRead.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace poi_screens_test {
+
 using namespace desttest;
 using namespace destpoi;
 
@@ -1110,3 +1113,5 @@ TEST(PoiFuelPrices, ChangingTheFuelTypeAsksTheServiceForThePricesOfTheTypeChosen
     EXPECT_EQ(ui.Current(), CFuelPricePoiMenuGadget::KGadgetNumber);
     SetFuelPriceService(nullptr);
 }
+
+}  // namespace poi_screens_test

@@ -13,6 +13,9 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace poi_warner_switch_test {
+
 using namespace desttest;
 using namespace destpoi;
 
@@ -77,3 +80,5 @@ TEST(PoiWarnerSwitch, TheFlagLeftOnTheSwitchIsStoredWithTheWarning) {
 }
 
 }  // namespace
+
+}  // namespace poi_warner_switch_test

@@ -23,6 +23,9 @@
 #include "tests/screens/destination/DestinationTestSupport.h"
 #include "tools/postcodes/Postcodes.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace postcode_test {
+
 using namespace desttest;
 using namespace destination;
 
@@ -297,3 +300,5 @@ TEST(PostcodeBrowser, IrishCodesOnAnIrishMap) {
 }
 
 }  // namespace
+
+}  // namespace postcode_test

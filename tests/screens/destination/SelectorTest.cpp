@@ -20,6 +20,9 @@
 #include "ui/factory/GadgetFactory.h"
 #include "ui/generic/InputScreen.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace selector_test {
+
 using namespace desttest;
 using namespace destination;
 using C = CLocationSelectorGadget;
@@ -438,3 +441,5 @@ TEST(SelectorCoordinates, KeptWithinTheMapsLimitsAndAskedAgain) {
 }
 
 }  // namespace
+
+}  // namespace selector_test

@@ -21,6 +21,9 @@
 #include "ui/factory/GadgetFactory.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace stepper_test {
+
 using namespace desttest;
 using destination::Text;
 
@@ -399,3 +402,5 @@ TEST(Steppers, DegreesAndMinutes) {
     };
     for (const auto& c : cases) EXPECT_EQ(ConvertDegreesMinutes(c.iValue), c.iDegrees) << c.iValue;
 }
+
+}  // namespace stepper_test

@@ -16,6 +16,9 @@
 #include "screens/focus/WidgetBridge.h"
 #include "tools/packwriter/PackWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace widget_bridge_test {
+
 using namespace focus_screens;
 
 namespace {
@@ -370,3 +373,5 @@ TEST_F(FocusPack, TheLanguagesTextsAreCheckedBeforeTheyAreUsed) {
 }
 
 } // namespace
+
+}  // namespace widget_bridge_test

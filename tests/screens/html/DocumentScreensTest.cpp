@@ -22,6 +22,9 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace document_screens_test {
+
 using namespace drivetest;
 namespace fs = std::filesystem;
 
@@ -258,3 +261,5 @@ TEST(FileList, FirstSixtyFourSortedNarrowedByTypingWithTheFileInUseMarked) {
 }
 
 }  // namespace
+
+}  // namespace document_screens_test

@@ -21,6 +21,9 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace html_browser_safety_test {
+
 using namespace drivetest;
 
 namespace {
@@ -337,3 +340,5 @@ TEST(HtmlBrowserSafety, ATenMegabytePage) {
 }
 
 }  // namespace
+
+}  // namespace html_browser_safety_test

@@ -21,6 +21,9 @@
 #include "tools/pngwriter/PngWriter.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace html_browser_test {
+
 using namespace drivetest;
 
 namespace {
@@ -292,3 +295,5 @@ TEST(HtmlBrowser, PrivacyStatementAnsweredByTapping) {
     EXPECT_EQ(settings[CTask_PrivacyMenus::KWordAllowed], 1);
     EXPECT_EQ(settings[CTask_PrivacyMenus::KWordAnsweredLanguage], settings[CTask_PrivacyMenus::KWordLanguage]);
 }
+
+}  // namespace html_browser_test

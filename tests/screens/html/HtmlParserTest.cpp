@@ -12,6 +12,9 @@
 #include "graphics/canvas/Palette.h"
 #include "screens/html/engine/HtmlParser.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace html_parser_test {
+
 using namespace html;
 
 namespace {
@@ -352,3 +355,5 @@ TEST(HtmlParser, EntityTablesAndHtmlText) {
     AppendHtmlText(out, text);
     EXPECT_EQ(std::string(out.CStr()), "A&#08364;\xE9");
 }
+
+}  // namespace html_parser_test

@@ -29,6 +29,9 @@
 #include "tools/htmlcheck/TestPictures.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace image_browser_test {
+
 using namespace drivetest;
 namespace fs = std::filesystem;
 
@@ -440,3 +443,5 @@ TEST(ImageBrowser, PickModeAndDeleting) {
 }
 
 }  // namespace
+
+}  // namespace image_browser_test

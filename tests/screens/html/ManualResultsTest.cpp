@@ -15,6 +15,9 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace manual_results_test {
+
 using namespace drivetest;
 
 namespace {
@@ -140,3 +143,5 @@ TEST(ManualResults, TitleEntities) {
 }
 
 }  // namespace
+
+}  // namespace manual_results_test

@@ -23,6 +23,9 @@
 #include "ui/framework/GadgetController.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace notice_screens_test {
+
 using namespace drivetest;
 
 namespace {
@@ -253,3 +256,5 @@ TEST(AboutBox, TextsStatusLineCopyrightPageAndCornerTaps) {
 }
 
 }  // namespace
+
+}  // namespace notice_screens_test

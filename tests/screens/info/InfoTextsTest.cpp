@@ -6,6 +6,9 @@
 
 #include "screens/info/InfoTexts.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace info_texts_test {
+
 using namespace weathertext;
 
 TEST(WeatherTexts, UnitsBandsAndDirections) {
@@ -58,3 +61,5 @@ TEST(OwnerText, LinesJoinedWithBreaks) {
         EXPECT_EQ(std::string(text.CStr()), c.iText);
     }
 }
+
+}  // namespace info_texts_test

@@ -22,6 +22,9 @@
 #include "tools/pngwriter/PngWriter.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace notices_tips_tutorial_test {
+
 using namespace drivetest;
 
 namespace {
@@ -467,3 +470,5 @@ TEST(Tutorial, TablesStartPagesAndTheProductName) {
         EXPECT_EQ(Utf8(text), n.iOut) << n.iModel;
     }
 }
+
+}  // namespace notices_tips_tutorial_test

@@ -13,6 +13,9 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace phone_close_command_test {
+
 using namespace drivetest;
 
 TEST(PhoneCloseCommand, ClosesTheCurrentScreenThroughThePhoneHost) {
@@ -47,3 +50,5 @@ TEST(PhoneCloseCommand, ClosesTheCurrentScreenThroughThePhoneHost) {
     EXPECT_EQ(run.Current(), 0);
     settings.Text(CUserInfoGadget::KOwnerWords[0])->CopyZ("");
 }
+
+}  // namespace phone_close_command_test

@@ -18,6 +18,9 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace picture_screen_test {
+
 using namespace drivetest;
 
 namespace {
@@ -121,3 +124,5 @@ TEST(PictureScreen, ASlideDissolvesInAndACommandEndsIt) {
     EXPECT_EQ(slide.iResumed, 1);
     run.Environment().SetSlideInfo(nullptr);
 }
+
+}  // namespace picture_screen_test

@@ -16,6 +16,9 @@
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace weather_screens_test {
+
 using namespace drivetest;
 
 namespace {
@@ -170,3 +173,5 @@ TEST(WeatherScreens, DescriptionsAndTheirTwoLines) {
     EXPECT_EQ(arrow.iShaft[11].y, 100);
     EXPECT_NE(arrow.iShaft[0].x, arrow.iShaft[11].x);
 }
+
+}  // namespace weather_screens_test

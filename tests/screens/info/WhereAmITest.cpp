@@ -19,6 +19,9 @@
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace where_am_i_test {
+
 using namespace drivetest;
 
 namespace {
@@ -311,3 +314,5 @@ TEST(WhereAmI, TheDrivingViewOpensItWithItsOwnRecordAndAWrongOneIsRefused) {
     EXPECT_EQ(run.Current(), 0);
     EXPECT_EQ(controller.RefusedRecordCount(), refused + 1);
 }
+
+}  // namespace where_am_i_test

@@ -11,6 +11,9 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_corrections_test {
+
 using namespace menutest;
 
 namespace {
@@ -118,3 +121,5 @@ TEST(MainMenuCorrections, AReportSentForACorrectionUnderReviewTakesItOffTheList)
     menu.CloseCurrent(0);
     EXPECT_EQ(menu.TakeFlash(), Text(m, "StrMapErrorReportCancelled"));
 }
+
+}  // namespace main_menu_corrections_test

@@ -21,6 +21,9 @@
 #include "tools/pngwriter/PngWriter.h"
 #include "tracking/GpsTracker.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_country_list_test {
+
 using namespace menutest;
 
 namespace {
@@ -105,3 +108,4 @@ TEST(MainMenuCountryList, TheListStartsOnTheCountryOfThePositionAndShowsTheFlags
                    screen->Stride() / 2, screen->Width(), screen->Height(), 1);
 }
 
+}  // namespace main_menu_country_list_test

@@ -11,6 +11,9 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_exchange_test {
+
 using namespace menutest;
 
 namespace {
@@ -202,3 +205,5 @@ TEST(MainMenuExchange, AfterTheSendAnotherFileIsOffered) {
         EXPECT_EQ(menu.TakeFlash(), r.iFlash);
     }
 }
+
+}  // namespace main_menu_exchange_test

@@ -33,6 +33,9 @@
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 #include "tools/pngwriter/PngWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_online_test {
+
 using namespace menutest;
 
 namespace {
@@ -441,3 +444,5 @@ TEST(MainMenuOnline, TheCameraManagerKeepsRefusedReportsAndSendsThemAgain) {
               "sc/brc 2 report(s): 0 at 742270x4373490 50 km/h heading -1; 1 at 742270x4373490 50 km/h heading -1");
     EXPECT_NE(sent[1].find("\"title\": \"Quai Albert 1er\""), std::string::npos) << "tabs and line breaks kept out";
 }
+
+}  // namespace main_menu_online_test

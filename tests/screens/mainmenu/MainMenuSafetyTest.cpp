@@ -17,6 +17,9 @@
 #include "screens/voices/SoundBrowser.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_safety_test {
+
 using namespace menutest;
 
 namespace {
@@ -284,3 +287,5 @@ TEST(MainMenuSafety, TheCameraCategoriesShowWhileACamerasPlaceIsChosen) {
     menu.CloseCurrent(0);
     EXPECT_GT(AllCameraCategories(categories, [](const TPoiCategory& c) { return c.iEnabled ? 0 : 1; }), 0);
 }
+
+}  // namespace main_menu_safety_test

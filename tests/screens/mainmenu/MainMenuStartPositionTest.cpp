@@ -9,6 +9,9 @@
 #include "screens/mainmenu/MainMenuGadget.h"
 #include "tests/screens/mainmenu/MainMenuTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace main_menu_start_position_test {
+
 using namespace menutest;
 
 namespace {
@@ -91,3 +94,5 @@ TEST(MainMenuStartPosition, TheHostsStartPageAsksOnlyWhileThereIsNoStartPosition
     EXPECT_EQ(menu.LastOpened().iCode, 23205);
     menu.CloseCurrent(0);
 }
+
+}  // namespace main_menu_start_position_test

@@ -10,6 +10,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "tools/pngwriter/PngWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace calculator_test {
+
 using namespace tasktest;
 
 namespace {
@@ -164,3 +167,5 @@ TEST(CalculatorTest, AFullExpressionTakesNoMoreAndStartResets) {
     EXPECT_STREQ(calc.ExpressionText(), "");
     EXPECT_EQ(calc.Page(), 0);
 }
+
+}  // namespace calculator_test

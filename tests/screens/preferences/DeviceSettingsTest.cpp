@@ -11,6 +11,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace device_settings_test {
+
 using namespace tasktest;
 
 namespace {
@@ -257,3 +260,5 @@ TEST(DeviceSettingsTest, TheHeadsetTestFollowsTheHeadsetAndCountsItsTests) {
 }
 
 }  // namespace
+
+}  // namespace device_settings_test

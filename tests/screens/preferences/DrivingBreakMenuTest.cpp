@@ -8,6 +8,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "tracking/reminders/DrivingBreakWarning.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace driving_break_menu_test {
+
 using namespace tasktest;
 
 namespace {
@@ -51,3 +54,5 @@ TEST(DrivingBreakMenu, TitleStatesAndSnooze) {
 }
 
 }  // namespace
+
+}  // namespace driving_break_menu_test

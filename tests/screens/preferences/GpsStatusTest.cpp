@@ -17,6 +17,9 @@
 #include "tracking/GpsTracker.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace gps_status_test {
+
 using namespace drivetest;
 
 namespace {
@@ -118,3 +121,5 @@ TEST(GpsStatus, DrawnFromAReplayedReceiverLog) {
     run.Frames(2);
     EXPECT_NE(run.Current(), CGPSGadget::KGadgetNumber);
 }
+
+}  // namespace gps_status_test

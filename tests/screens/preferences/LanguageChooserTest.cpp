@@ -9,6 +9,9 @@
 #include "screens/preferences/LanguageChooser.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace language_chooser_test {
+
 using namespace tasktest;
 
 namespace {
@@ -165,3 +168,5 @@ TEST(LanguageChooser, TheDefaultsTable) {
         }
     }
 }
+
+}  // namespace language_chooser_test

@@ -13,6 +13,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace language_hotlist_test {
+
 using namespace tasktest;
 
 namespace {
@@ -147,3 +150,5 @@ TEST(LanguageHotlist, TwoListsInTwoMapFoldersGiveNone) {
     EXPECT_NE(std::string(reinterpret_cast<const char*>(path.Ptr()), size_t(path.ByteLength())).find("MapA"),
               std::string::npos);
 }
+
+}  // namespace language_hotlist_test

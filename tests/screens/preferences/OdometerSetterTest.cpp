@@ -15,6 +15,9 @@
 #include "screens/preferences/TripReportingScreens.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace odometer_setter_test {
+
 using namespace tasktest;
 
 namespace {
@@ -117,3 +120,5 @@ TEST(OdometerSetter, DigitsStartsAndCorrections) {
 }
 
 }  // namespace
+
+}  // namespace odometer_setter_test

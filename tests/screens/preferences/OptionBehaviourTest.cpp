@@ -16,6 +16,9 @@
 #include "screens/preferences/OptionScreen.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace option_behaviour_test {
+
 using namespace tasktest;
 
 namespace {
@@ -383,3 +386,5 @@ TEST_F(OptionBehaviourTest, SpeedProfileDaySetsTheDemoMapsSpeeds) {
 }
 
 }  // namespace
+
+}  // namespace option_behaviour_test

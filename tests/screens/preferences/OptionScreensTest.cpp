@@ -16,6 +16,9 @@
 #include "screens/preferences/OptionScreen.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace option_screens_test {
+
 using namespace tasktest;
 
 namespace {
@@ -250,3 +253,5 @@ TEST_F(OptionScreensTest, PromptsExplanationsAndButtons) {
 }
 
 }  // namespace
+
+}  // namespace option_screens_test

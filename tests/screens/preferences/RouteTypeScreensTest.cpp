@@ -8,6 +8,9 @@
 #include "screens/preferences/RouteTypeScreens.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace route_type_screens_test {
+
 using namespace tasktest;
 
 namespace {
@@ -277,3 +280,5 @@ TEST_F(RouteTypeScreensTest, HistoricalSpeedsSwitchOnOrOffAfterAQuestion) {
 }
 
 }  // namespace
+
+}  // namespace route_type_screens_test

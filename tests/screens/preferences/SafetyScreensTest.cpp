@@ -9,6 +9,9 @@
 #include "screens/preferences/SafetyScreens.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace safety_screens_test {
+
 using namespace tasktest;
 
 namespace {
@@ -143,3 +146,5 @@ TEST(ResponsibilityNotice, ThePageFollowsTheScreenAndTheTheme) {
 }
 
 }  // namespace
+
+}  // namespace safety_screens_test

@@ -11,6 +11,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "tools/pngwriter/PngWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace screen_pictures_test {
+
 using namespace tasktest;
 
 namespace {
@@ -76,3 +79,5 @@ TEST(ScreenPicturesTest, TheSettersTheRouteTypesAndTheDialogs) {
 }
 
 }  // namespace
+
+}  // namespace screen_pictures_test

@@ -7,6 +7,9 @@
 #include "screens/preferences/Setters.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace setters_test {
+
 using namespace tasktest;
 
 namespace {
@@ -262,3 +265,5 @@ TEST_F(SettersTest, TheSpinControl) {
 }
 
 }  // namespace
+
+}  // namespace setters_test

@@ -18,6 +18,9 @@
 #include "screens/preferences/SliderPages.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace slider_pages_test {
+
 using namespace tasktest;
 
 namespace {
@@ -560,3 +563,5 @@ TEST(MapDetailTest, TrafficShownRestsTheOtherRows) {
 }
 
 }  // namespace
+
+}  // namespace slider_pages_test

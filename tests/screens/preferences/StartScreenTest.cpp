@@ -19,6 +19,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "ui/factory/GadgetFactory.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace start_screen_test {
+
 using namespace tasktest;
 
 namespace {
@@ -322,3 +325,5 @@ TEST(ServiceErrorBoxTest, AsAnOverlayAndAsAScreen) {
 }
 
 }  // namespace
+
+}  // namespace start_screen_test

@@ -15,6 +15,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "ui/framework/GadgetController.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace status_screens_test {
+
 using namespace tasktest;
 
 namespace {
@@ -217,3 +220,5 @@ TEST(StatusBaseTest, ALevelOfSevenFillsFiveBars) {
 }
 
 }  // namespace
+
+}  // namespace status_screens_test

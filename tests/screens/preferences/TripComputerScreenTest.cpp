@@ -13,6 +13,9 @@
 #include "tracking/trips/TripStatistics.h"
 #include "tools/pngwriter/PngWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace trip_computer_screen_test {
+
 using namespace drivetest;
 
 namespace {
@@ -128,3 +131,5 @@ TEST(TripComputerScreen, AfterAMonacoDrive) {
 }
 
 }  // namespace
+
+}  // namespace trip_computer_screen_test

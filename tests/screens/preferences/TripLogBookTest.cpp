@@ -20,6 +20,9 @@
 #include "foundation/files/OsPath.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace trip_log_book_test {
+
 using namespace drivetest;
 
 namespace {
@@ -201,3 +204,5 @@ TEST(TripLogBook, TripsIntoTheLogFile) {
 }
 
 }  // namespace
+
+}  // namespace trip_log_book_test

@@ -19,6 +19,9 @@
 #include "tests/foundation/files/FileTestSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace trip_screens_test {
+
 using namespace tasktest;
 
 namespace {
@@ -315,3 +318,5 @@ TEST(TripScreens, TheVehicleSelector) {
 }
 
 }  // namespace
+
+}  // namespace trip_screens_test

@@ -12,6 +12,9 @@
 #include "tasks/corrections/TimeDependantTask.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace time_dependant_task_test {
+
 using namespace tasktest;
 
 namespace {
@@ -210,3 +213,5 @@ TEST(TemporaryCorrectionScreens, TheDaysOfAShortRangeAndTheSummary) {
 }
 
 }  // namespace
+
+}  // namespace time_dependant_task_test

@@ -23,6 +23,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "tools/packwriter/PackWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace micro_browser_test {
+
 using namespace tasktest;
 
 namespace {
@@ -421,3 +424,5 @@ TEST_F(MicroBrowserTest, AStatementThatCannotRunOffersToStartAgainAndSscriptAsks
 }
 
 }  // namespace
+
+}  // namespace micro_browser_test

@@ -21,6 +21,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "tools/packwriter/PackWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace script_run_test {
+
 using namespace tasktest;
 
 namespace {
@@ -365,3 +368,5 @@ TEST_F(ScriptRunTest, LoadingAPackDeletesTheOlderVersionsOfItsFamilyOnly) {
 }
 
 }  // namespace
+
+}  // namespace script_run_test

@@ -10,6 +10,9 @@
 #include "tests/tasks/TaskHarness.h"
 #include "ui/framework/TitledGadget.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace sdk_test {
+
 using namespace tasktest;
 
 namespace {
@@ -276,3 +279,5 @@ TEST_F(CustomScreenTest, TheNextScriptArrivingWithinTheTimeOutRuns) {
 }
 
 }  // namespace
+
+}  // namespace sdk_test

@@ -15,6 +15,9 @@
 #include "tasks/script/SdkScreen.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace statements_test {
+
 using namespace tasktest;
 
 namespace {
@@ -194,3 +197,5 @@ TEST_F(StatementsTest, ADownloadWhoseCachedFilesExistOpensNoDownloadScreen) {
 }
 
 }  // namespace
+
+}  // namespace statements_test

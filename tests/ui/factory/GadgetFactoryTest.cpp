@@ -13,6 +13,9 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/factory/GadgetFactory.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace gadget_factory_test {
+
 using namespace uitest;
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -270,3 +273,5 @@ TEST_F(GadgetFactoryTest, MapViewsAndBackgroundSearchesOnlyWhereTheScreensExist)
 }
 
 } // namespace
+
+}  // namespace gadget_factory_test

@@ -11,6 +11,9 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/factory/GadgetFactory.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace start_screens_test {
+
 using namespace uitest;
 
 namespace {
@@ -126,3 +129,5 @@ TEST_F(StartScreensTest, OwnerInformationShowsItsOverlay) {
 }
 
 } // namespace
+
+}  // namespace start_screens_test

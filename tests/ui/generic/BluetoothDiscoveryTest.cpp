@@ -12,6 +12,9 @@
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/BluetoothDiscovery.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace bluetooth_discovery_test {
+
 using namespace generictest;
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -172,3 +175,5 @@ TEST_F(BluetoothDiscoveryTest, NothingFoundAsksAndAChoiceGoesToPairing) {
 }
 
 } // namespace
+
+}  // namespace bluetooth_discovery_test

@@ -13,6 +13,9 @@
 #include <vector>
 #include "tests/ui/generic/GenericTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace icon_menu_test {
+
 using namespace generictest;
 
 namespace {
@@ -303,3 +306,5 @@ TEST_F(IconMenuTest, SwipesTurnPagesWithTheGesturesFeature) {
 }
 
 } // namespace
+
+}  // namespace icon_menu_test

@@ -8,6 +8,9 @@
 #include "app/GameEnvironment.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace image_screens_test {
+
 using namespace generictest;
 
 namespace {
@@ -116,3 +119,5 @@ TEST(ImageChooser, StepsSkipUnavailableItemsUndoAndChoose) {
 }
 
 } // namespace
+
+}  // namespace image_screens_test

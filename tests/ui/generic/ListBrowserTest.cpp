@@ -8,6 +8,9 @@
 #include "app/GameEnvironment.h"
 #include "tests/ui/generic/ListTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace list_browser_test {
+
 using namespace uitest;
 
 namespace {
@@ -311,3 +314,5 @@ TEST(ListFieldTest, TheInputFieldTakesTheTitleBandsPlaceOverAList) {
 }
 
 } // namespace
+
+}  // namespace list_browser_test

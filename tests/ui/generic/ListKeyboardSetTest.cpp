@@ -17,6 +17,9 @@
 #include "ui/keyboards/KeyboardSet.h"
 #include "tools/pngwriter/PngWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace list_keyboard_set_test {
+
 using namespace uitest;
 
 namespace {
@@ -128,3 +131,5 @@ TEST_F(ListKeyboardSetTest, HidingTheKeyboardGivesTheRowsBack) {
 }
 
 } // namespace
+
+}  // namespace list_keyboard_set_test

@@ -10,6 +10,9 @@
 #include "tests/ui/generic/ListTestSupport.h"
 #include "ui/generic/ListKeyboard.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace list_keyboard_test {
+
 using namespace uitest;
 
 namespace {
@@ -214,3 +217,5 @@ TEST(ListKeyboardTest, NarrowScreensWithoutTouchHaveNoKeyboard) {
 }
 
 } // namespace
+
+}  // namespace list_keyboard_test

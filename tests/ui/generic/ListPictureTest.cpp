@@ -14,6 +14,9 @@
 #include "tests/ui/generic/ListTestSupport.h"
 #include "tools/pngwriter/PngWriter.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace list_picture_test {
+
 using namespace uitest;
 
 namespace {
@@ -80,3 +83,5 @@ TEST(ListPictureTest, ListScreensAtThreeSizes) {
 }
 
 } // namespace
+
+}  // namespace list_picture_test

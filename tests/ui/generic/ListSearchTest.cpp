@@ -14,6 +14,9 @@
 #include "tests/ui/generic/ListTestSupport.h"
 #include "ui/generic/ListSearch.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace list_search_test {
+
 using namespace uitest;
 
 namespace {
@@ -312,3 +315,5 @@ TEST_F(ListSearchTest, ALongTextWrapsInATallFieldAndShrinksInALowOne) {
 }
 
 } // namespace
+
+}  // namespace list_search_test

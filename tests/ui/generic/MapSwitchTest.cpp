@@ -14,6 +14,9 @@
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace map_switch_test {
+
 using namespace generictest;
 
 namespace {
@@ -87,3 +90,5 @@ TEST_F(MapSwitchTest, SeveralCoveringMapsAreOfferedInTheSingleChoice) {
 }
 
 } // namespace
+
+}  // namespace map_switch_test

@@ -12,6 +12,9 @@
 #include "ui/framework/TestScreens.h"
 #include "ui/generic/MultiChoice.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace multi_choice_test {
+
 using namespace generictest;
 
 namespace {
@@ -173,3 +176,5 @@ TEST_F(MultiChoiceTest, ScriptsSeeCheckBoxRows) {
 }
 
 } // namespace
+
+}  // namespace multi_choice_test

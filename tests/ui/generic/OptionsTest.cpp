@@ -9,6 +9,9 @@
 #include "app/GameEnvironment.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace options_test {
+
 using namespace generictest;
 
 namespace {
@@ -245,3 +248,5 @@ TEST_F(OptionsTest, ConfirmationTextEndsTheRowAtItsBracket) {
 }
 
 } // namespace
+
+}  // namespace options_test

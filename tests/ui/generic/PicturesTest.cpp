@@ -15,6 +15,9 @@
 #include "ui/generic/ScriptScreens.h"
 #include "ui/generic/TextBrowser.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace pictures_test {
+
 using namespace generictest;
 
 namespace {
@@ -178,3 +181,5 @@ TEST_F(PicturesTest, BluetoothDiscoveryList) {
 }
 
 } // namespace
+
+}  // namespace pictures_test

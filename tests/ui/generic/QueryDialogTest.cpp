@@ -15,6 +15,9 @@
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace query_dialog_test {
+
 using namespace generictest;
 
 namespace {
@@ -470,3 +473,5 @@ TEST_F(QueryDialogTest, MapSwitchOfferWithoutACoveringMapJustEnds) {
 }
 
 } // namespace
+
+}  // namespace query_dialog_test

@@ -9,6 +9,9 @@
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/QueryDialog.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace script_description_test {
+
 using namespace generictest;
 
 namespace {
@@ -62,3 +65,5 @@ TEST_F(ScriptDescriptionTest, IconsWithCommandsAndPlaces) {
 }
 
 } // namespace
+
+}  // namespace script_description_test

@@ -11,6 +11,9 @@
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/ScriptScreens.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace script_screens_test {
+
 using namespace generictest;
 
 namespace {
@@ -197,3 +200,5 @@ TEST_F(ScriptScreensTest, IconMenuAndCameraTypes) {
 }
 
 } // namespace
+
+}  // namespace script_screens_test

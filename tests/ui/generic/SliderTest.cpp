@@ -8,6 +8,9 @@
 #include "app/GameEnvironment.h"
 #include "tests/ui/generic/GenericTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace slider_test {
+
 using namespace generictest;
 
 namespace {
@@ -222,3 +225,5 @@ TEST_F(SliderTest, LayoutAt480x272AndScriptDescription) {
 }
 
 } // namespace
+
+}  // namespace slider_test

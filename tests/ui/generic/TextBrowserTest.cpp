@@ -8,6 +8,9 @@
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "ui/generic/TextBrowser.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace text_browser_test {
+
 using namespace generictest;
 
 namespace {
@@ -77,3 +80,5 @@ TEST_F(TextBrowserTest, PlainTextAndEmptyPages) {
 }
 
 } // namespace
+
+}  // namespace text_browser_test

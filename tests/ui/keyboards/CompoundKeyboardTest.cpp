@@ -13,6 +13,9 @@
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
 #include "ui/keyboards/CompoundKeyboards.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace compound_keyboard_test {
+
 using namespace kbtest;
 
 namespace {
@@ -231,3 +234,5 @@ TEST(PinyinGeneratorTest, WritesWhatTheKeyboardReadsAndRefusesBadLists) {
 }
 
 } // namespace
+
+}  // namespace compound_keyboard_test

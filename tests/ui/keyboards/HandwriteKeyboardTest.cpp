@@ -11,6 +11,9 @@
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
 #include "ui/keyboards/HandwriteKeyboards.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace handwrite_keyboard_test {
+
 using namespace kbtest;
 
 namespace {
@@ -290,3 +293,5 @@ TEST_F(HandwritingTest, PredictiveKeyboardTypesOnlyKnownNames) {
 }
 
 } // namespace
+
+}  // namespace handwrite_keyboard_test

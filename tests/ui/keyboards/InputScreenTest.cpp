@@ -13,6 +13,9 @@
 #include "tests/ui/generic/GenericTestSupport.h"
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace input_screen_test {
+
 using namespace kbtest;
 
 namespace {
@@ -462,3 +465,5 @@ TEST(InputScreenTest, RandomKeysKeepTheTextWithinItsLimits) {
 }
 
 } // namespace
+
+}  // namespace input_screen_test

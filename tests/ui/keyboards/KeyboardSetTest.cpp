@@ -13,6 +13,9 @@
 #include "ui/generic/QueryDialog.h"
 #include "ui/keyboards/LetterKeyboards.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace keyboard_set_test {
+
 using namespace kbtest;
 
 namespace {
@@ -396,3 +399,5 @@ TEST(LetterKeyboardTest, EveryKeyboardAsAPicture) {
 }
 
 } // namespace
+
+}  // namespace keyboard_set_test

@@ -8,6 +8,9 @@
 #include "tests/ui/keyboards/KeyboardTestSupport.h"
 #include "ui/keyboards/PurposeKeyboards.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace purpose_keyboard_test {
+
 using namespace kbtest;
 
 namespace {
@@ -151,3 +154,5 @@ TEST(SpecialKeyboardTest, LayoutsFollowTheInputFlags) {
 }
 
 } // namespace
+
+}  // namespace purpose_keyboard_test

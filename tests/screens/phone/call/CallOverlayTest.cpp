@@ -11,6 +11,9 @@
 #include "screens/phone/call/CallDisplay.h"
 #include "ui/framework/Gadget.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace call_overlay_test {
+
 using namespace bluetooth_interface;
 
 namespace {
@@ -375,3 +378,5 @@ TEST(StatusBox, RegistersForTheFourEventsAndUnregistersWhenDeleted) {
 }
 
 }  // namespace
+
+}  // namespace call_overlay_test

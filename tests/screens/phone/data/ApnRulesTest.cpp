@@ -11,6 +11,9 @@
 #include "screens/phone/data/ApnDatabase.h"
 #include "screens/phone/data/ApnWizardRules.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace apn_rules_test {
+
 using namespace apn_rules;
 using bluetooth_interface::TApnTables;
 using bluetooth_interface::TDUNSettings;
@@ -325,3 +328,5 @@ TEST(ApnRules, ElapsedOrReset) {
     EXPECT_LE(stamp, TickCountMs());
     EXPECT_GE(stamp, now);
 }
+
+}  // namespace apn_rules_test

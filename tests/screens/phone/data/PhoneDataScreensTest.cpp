@@ -16,6 +16,9 @@
 #include "screens/phone/data/ModemScreens.h"
 #include "tests/tasks/TaskHarness.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace phone_data_screens_test {
+
 using namespace tasktest;
 
 namespace {
@@ -236,3 +239,5 @@ TEST(DataLinkTest, TheSettingSwitchesThePhonesDataLinkAndTheOnlineServicesFollow
     EXPECT_EQ(data->Link().State(), ELinkUnconnected);
     EXPECT_NE(online->Connection().GetType(), ELinkBluetoothPhone);
 }
+
+}  // namespace phone_data_screens_test

@@ -17,6 +17,9 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/factory/GadgetFactory.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace message_screens_test {
+
 using namespace phone_menu;
 
 namespace {
@@ -234,3 +237,5 @@ TEST(PreviewPhone, ThePlaceScreensReachTheRunsPhone) {
     // The run has ended: nothing is left for a screen to dial through.
     EXPECT_EQ(PreviewPhone(), nullptr);
 }
+
+}  // namespace message_screens_test

@@ -7,6 +7,9 @@
 #include "foundation/text/TextUtil.h"
 #include "screens/phone/menu/PhoneMessages.h"
 
+// The file's own names, kept apart from those of the files it is compiled with.
+namespace phone_messages_test {
+
 using namespace phone_menu;
 
 namespace {
@@ -214,3 +217,5 @@ TEST(MessageText, DrawableTextHasNoControlCharactersAndIsBounded) {
     EXPECT_EQ(Str(shown).substr(0, 12), "a  [31m  b c");
     for (int32_t i = 0; i < shown.Length(); ++i) EXPECT_GE(shown.CharAt(i), 0x20u);
 }
+
+}  // namespace phone_messages_test
