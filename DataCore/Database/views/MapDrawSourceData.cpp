@@ -125,9 +125,17 @@ public:
     }
 
 private:
+    // Only the fields a released record is read by are reset: a whole
+    // record's reset is a checked fill and copy under the address sanitizer
+    // at every area, and its ring starts count only up to its ring count.
     void ReleaseFace() {
         if (iFace.iPoints) iMap.ReleaseFace(iFace);
-        iFace = TFaceRec();
+        iFace.iKind = -1;
+        iFace.iExtra = -1;
+        iFace.iPointCount = 0;
+        iFace.iPoints = nullptr;
+        iFace.iRingCount = 0;
+        iFace.iLent = false;
     }
 
     CData& iMap;
