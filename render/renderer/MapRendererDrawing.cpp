@@ -10,6 +10,7 @@
 #include "device/files/FileManager.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
+#include "foundation/active/UncheckedCopy.h"
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/text/Tdes.h"
 #include "graphics/canvas/Canvas.h"
@@ -717,7 +718,9 @@ void CMapRenderer::DrawAreaPolygon(int32_t aKind, const TPoint* aPoints, int32_t
             const int32_t end = std::max(ringEnd(ring), first);
             int32_t n = end - first;
             TPoint* at = ring == 0 ? out : hole;
-            std::memcpy(at, points + first, sizeof(TPoint) * size_t(n));
+            // A checked memcpy under the address sanitizer, for every ring
+            // of every area: copied outside the checks, both ends checked.
+            CopyForward(at, points + first, n);
             first = end;
             v.ProjectPolyline(at, n);
             if (ring == 0) {

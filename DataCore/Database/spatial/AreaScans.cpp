@@ -391,6 +391,11 @@ int32_t ShapeTouchesWithoutSteps(CData& aData, const TLineRec& aLine, const TNod
 } // namespace
 
 TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int32_t aReadType) {
+    // The near node is read where the cell keeps it, the far one too when it
+    // lies in the cell: under the address sanitizer each copy or fresh
+    // record is a checked call, for every line of the scan. Only a far node
+    // outside the cell is read into the record made here, once a call.
+    TNodeRec farRead;
     for (;;) {
         TLineRec* line = NextLineOfCell(aReadType, aResolver);
         if (!line) return nullptr;
@@ -399,35 +404,35 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
             ReleaseLineBuffers(*line);
             continue;
         }
-        const TNodeRec from = *aResolver.CurrentLineNode();
+        const TNodeRec& from = *aResolver.CurrentLineNode();
         const int32_t to = line->iTo;
-        TNodeRec far;
+        const TNodeRec* farNode = &farRead;
         TPoint a(from.iX, from.iY), b;
         if (uint32_t(to - aResolver.iCellFirst) < uint32_t(aResolver.iCellEnd - aResolver.iCellFirst)) {
             if (from.iId < to) continue;  // returned from its higher-numbered end
-            far = aResolver.iCellNodes[to - aResolver.iCellFirst];
-            b = TPoint(far.iX, far.iY);
+            farNode = &aResolver.iCellNodes[to - aResolver.iCellFirst];
+            b = TPoint(farNode->iX, farNode->iY);
         } else if (aResolver.iVisited.IsSet(uint32_t(to))) {
             if (from.iId < to) continue;
-            if (!ReadNodeKept(to, &far, aResolver.KeepsLines())) {
+            if (!ReadNodeKept(to, &farRead, aResolver.KeepsLines())) {
                 ReleaseLineBuffers(*line);
                 continue;
             }
-            b = TPoint(far.iX, far.iY);
+            b = TPoint(farRead.iX, farRead.iY);
         } else {
             const bool accept = aResolver.iArea.Contains(a) ||
                                 (line->iLength >= aResolver.iEdgeMargin &&
                                  int64_t(line->iLength) >= int64_t(DistanceToRect(a, aResolver.iArea)) + aResolver.iEdgeMargin);
-            if (!accept || !ReadNodeKept(to, &far, aResolver.KeepsLines())) {
+            if (!accept || !ReadNodeKept(to, &farRead, aResolver.KeepsLines())) {
                 ReleaseLineBuffers(*line);
                 continue;
             }
-            b = TPoint(far.iX, far.iY);
+            b = TPoint(farRead.iX, farRead.iY);
             if (from.iId < to && (line->iFlags & KLineHasShape) && line->iLength > aResolver.iShapeMinLength &&
                 (aReadType & 0xF) != 0) {
                 // The shape is stored at the far end: read the line there.
                 TLineRec again;
-                const int32_t index = ReadLineToNodeWithShape(&again, far, from.iId, aReadType,
+                const int32_t index = ReadLineToNodeWithShape(&again, farRead, from.iId, aReadType,
                                                                     aResolver.KeepsLines());
                 ReleaseLineBuffers(*line);
                 if (index < 0) continue;
@@ -437,7 +442,7 @@ TLineRec* CData::NextLineInArea(int32_t* aSegment, CAreaResolver& aResolver, int
             }
         }
         int32_t touches = ShapeTouches(*line, a, b, aResolver.iArea) ? 1 : 0;
-        if (!touches) touches = ShapeTouchesWithoutSteps(*this, *line, from, far, aResolver.iArea, aReadType);
+        if (!touches) touches = ShapeTouchesWithoutSteps(*this, *line, from, *farNode, aResolver.iArea, aReadType);
         if (touches < 0) {
             ReleaseLineBuffers(*line);
             aResolver.EndWithError(touches);

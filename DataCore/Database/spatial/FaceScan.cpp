@@ -9,6 +9,7 @@
 // The walk over the leaves keeps its level in iMaxLevel and whether a level
 // is open in iFaceCount.
 #include <cstring>
+#include <optional>
 
 #include "DataCore/Database/Data.h"
 #include "DataCore/Database/records/FaceLayers.h"
@@ -16,6 +17,7 @@
 #include "DataCore/Database/spatial/RenderCache.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
+#include "foundation/active/UncheckedCopy.h"
 
 namespace {
 
@@ -129,17 +131,23 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
         }
         keptCell = static_cast<CRenderCache::TKeptCell*>(aResolver.iKeptFaceCell);
     }
-    // One record for the faces decoded here (ReadFaceHead resets it); a
-    // kept face is read in place and copied once, when it is handed out:
-    // under the address sanitizer every copy or reset of the record is a
-    // checked call, and most faces of a cell are passed over.
-    TFaceRec face;
+    // One record for the faces decoded here (ReadFaceHead resets it), made
+    // only when the first is: in a cell kept before, most calls never need
+    // it. A kept face is read in place and copied once, when it is handed
+    // out, by CopyForward: under the address sanitizer every copy or reset
+    // of the record is a checked call, and most faces of a cell are passed
+    // over.
+    std::optional<TFaceRec> decoded;
+    auto record = [&decoded]() -> TFaceRec& {
+        if (!decoded) decoded.emplace();
+        return *decoded;
+    };
     while (aResolver.iCellNodeNext < aResolver.iFaceCount) {
         const uint32_t at = reader.iBitPos;
         const int32_t index = aResolver.iCellNodeNext;
         const CRenderCache::TKeptFace* kept = CRenderCache::FaceAt(keptCell, index);
-        if (!kept && ReadFaceHead(reader, coding, face) != 0) break;
-        const int32_t faceKind = kept ? kept->iFace.iKind : face.iKind;
+        if (!kept && ReadFaceHead(reader, coding, record()) != 0) break;
+        const int32_t faceKind = kept ? kept->iFace.iKind : decoded->iKind;
         // Faces follow in ascending kind index: past the highest wanted, the
         // rest of the cell is not wanted either.
         if (::FaceKindIndex(kinds, faceKind) > aResolver.iTopLayer) break;
@@ -153,7 +161,7 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
             // The renderer only reads a face's points, and lets go of the
             // face before it asks for the next: the kept points are lent
             // rather than copied into a fresh buffer at every frame.
-            aOut = kept->iFace;
+            CopyForward(&aOut, &kept->iFace, 1);
             aOut.iPoints = const_cast<TPoint*>(kept->iPoints.data());
             aOut.iLent = true;
             aResolver.iLineWindowStart = reader.iBitPos;
@@ -162,8 +170,9 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
         if (kept) {
             // Kept without its points: decoded again from its head.
             reader.iBitPos = at;
-            if (ReadFaceHead(reader, coding, face) != 0) break;
+            if (ReadFaceHead(reader, coding, record()) != 0) break;
         }
+        TFaceRec& face = *decoded;
         if (!wanted) {
             if (ReadFaceBody(reader, coding, face, nullptr) != 0) break;
             if (keptCell) cache->KeepFace(*keptCell, index, face, reader.iBitPos - at);
@@ -177,7 +186,7 @@ int32_t CData::NextFace(CAreaResolver& aResolver, TFaceRec& aOut) {
         }
         if (keptCell) cache->KeepFace(*keptCell, index, face, reader.iBitPos - at);
         aResolver.iLineWindowStart = reader.iBitPos;
-        aOut = face;
+        CopyForward(&aOut, &face, 1);
         return face.iKind;
     }
     ReleaseCellWindow(aResolver);

@@ -269,7 +269,7 @@ int32_t CRenderCache::FetchPlainLines(int32_t aNode, TLineRec* aOut, int32_t aCa
     const auto found = iKeptPlain.find(aNode);
     if (found == iKeptPlain.end() || found->second.iLineCount > aCapacity) return -1;
     const TLineRec* first = iKeptPlainLines.data() + found->second.iFirstLine;
-    std::copy(first, first + found->second.iLineCount, aOut);
+    CopyForward(aOut, first, found->second.iLineCount);
     return found->second.iLineCount;
 }
 

@@ -125,9 +125,17 @@ public:
     }
 
 private:
+    // Only the fields a released record is read by are reset: a whole
+    // record's reset is a checked fill and copy under the address sanitizer
+    // at every area, and its ring starts count only up to its ring count.
     void ReleaseFace() {
         if (iFace.iPoints) iMap.ReleaseFace(iFace);
-        iFace = TFaceRec();
+        iFace.iKind = -1;
+        iFace.iExtra = -1;
+        iFace.iPointCount = 0;
+        iFace.iPoints = nullptr;
+        iFace.iRingCount = 0;
+        iFace.iLent = false;
     }
 
     CData& iMap;
@@ -329,6 +337,13 @@ int32_t MDataDrawSource::LinesAtNode(int32_t aNode, TLineRec* aOut, int32_t aCap
     // The route's and the ramps' walks ask for the same nodes frame after
     // frame: the lines are kept in the render cache.
     CRenderCache* cache = Map().IsOpen() ? Map().RenderCache() : nullptr;
+    // Kept lines that fit go straight to the caller: the fourteen fresh
+    // records and the second copy cost checked fills and copies under the
+    // address sanitizer at every node of every walk.
+    if (cache && aNode >= 0 && aOut) {
+        const int32_t kept = cache->FetchPlainLines(aNode, aOut, aCapacity);
+        if (kept >= 0) return kept;
+    }
     TLineRec lines[KMaxNodeLines];
     int32_t n = cache && aNode >= 0 ? cache->FetchPlainLines(aNode, lines, KMaxNodeLines) : -1;
     if (n < 0) {
