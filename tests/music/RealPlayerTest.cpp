@@ -67,10 +67,18 @@ TEST(Mp3RealPlayer, CaptureHoldsEachSongsToneAndThePauseWhereTheScriptSaysSo) {
         for (int64_t t = 250; t <= 9500; t += 250) {
             clock->Advance(250);
             // While a song plays the capture keeps up with the clock (the
-            // silence of a pause is written when the sound comes back).
+            // silence of a pause is written when the sound comes back),
+            // until the song has played to its end: the wait is for the
+            // worker, which a loaded machine may keep from running for
+            // seconds (a wait cut short let the clock run ahead of it, and
+            // the first song then ran into the silence between the two).
             CMp3Manager& player = *engine.Player();
             if (player.iPlaying && !player.iPaused)
-                test::WaitFor([&] { return test::CapturedDataBytes(capture) >= uint32_t(176400 * (t - 250) / 1000); }, 3000);
+                EXPECT_TRUE(test::WaitFor([&] {
+                    const int32_t length = player.Length();
+                    return test::CapturedDataBytes(capture) >= uint32_t(176400 * (t - 250) / 1000) ||
+                           (length > 0 && player.Position() >= length);
+                })) << "the player fell behind the clock at " << t << " ms";
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             engine.OnPlayerTick();
