@@ -26,6 +26,7 @@ constexpr int32_t KWordSourceToMp3 = 683;
 constexpr int32_t KBack = 27;
 constexpr int32_t KNowPlayingScreen = 149;
 constexpr int32_t KChapterPollMs = 1500;
+constexpr int32_t KPlayStatusCommand = 0x1C;
 constexpr int32_t KChapterRetries = 5;
 constexpr int32_t KMaxChapters = 256;
 // The splash pictures for the iPod's display: the narrow one for displays
@@ -225,9 +226,17 @@ void CIPODEngine::OnTick() {
         // The playing audio book's chapters, asked for while its screens show.
         const int32_t screen = iHost->CurrentScreenId();
         const int32_t musicScreen = screen >= KNowPlayingScreen && screen <= KLastMusicScreen;
-        if (IsAudioBookMode() && iChapterPollArmed && HasTimeElapsed(iChapterPollTime, KChapterPollMs) &&
+        // The poll is armed again by its play-position answer. A poll whose
+        // answer was lost (timed out, or silenced by a record out of step)
+        // is made again once its request has left the queue: left disarmed,
+        // the chapters would stay unknown, or as they were, for as long as
+        // the book plays.
+        const int32_t lost = iChapterPollPending && !iManager->IsQueued(IPODCommandKind(KPlayStatusCommand));
+        if (IsAudioBookMode() && (iChapterPollArmed || lost) && HasTimeElapsed(iChapterPollTime, KChapterPollMs) &&
             (musicScreen || iBackOut)) {
             iChapterPollArmed = 0;
+            iChapterPollPending = 1;
+            iChapterPollTime = TickCountMs();
             iManager->RequestPlayStatus();
             iChapterRetries = KChapterRetries;
             iManager->RequestChapterInfo();
@@ -433,6 +442,7 @@ void CIPODEngine::OnEvent(const TIPODEvent& aEvent) {
                 iLength = info[2];
                 if (iLength == 0) iManager->RequestPlayStatus();
             }
+            iChapterPollPending = 0;
             if (iAudioBookList && !iChapterPollArmed) {
                 iChapterPollArmed = 1;
                 iChapterPollTime = TickCountMs();

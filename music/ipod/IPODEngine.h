@@ -157,6 +157,7 @@ private:
     // Chapters of the playing audio book: the lengths asked for one by one.
     int32_t iChapterPollArmed = 0;
     int64_t iChapterPollTime = 0;
+    int32_t iChapterPollPending = 0;  // made, its play-status answer not come yet
     int32_t iChapterRetries = 5;
     int32_t iChapter = -1;
     int32_t iChapterCount = 0;

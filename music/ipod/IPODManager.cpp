@@ -481,6 +481,12 @@ void CIPODManager::SilenceQueue() {
     for (IpodRequest& request : iQueue) request.iSilent = 1;
 }
 
+int32_t CIPODManager::IsQueued(int32_t aKind) const {
+    for (const IpodRequest& request : iQueue)
+        if (request.iKind == aKind) return 1;
+    return 0;
+}
+
 // ---- the queue
 
 void CIPODManager::RemoveHead() {

@@ -192,6 +192,8 @@ public:
     // ---- what tests and the engine read
     int32_t QueueCount() const { return iQueue.Count(); }
     const IpodRequest* Head() const { return iQueue.Count() ? &iQueue[0] : nullptr; }
+    // 1 while a request that the reply kind aKind completes is queued.
+    int32_t IsQueued(int32_t aKind) const;
     int32_t ImageWidth() const { return iImageWidth; }
     int32_t ImageHeight() const { return iImageHeight; }
     int32_t ImageStride() const { return iImageStride; }

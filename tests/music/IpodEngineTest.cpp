@@ -273,6 +273,43 @@ TEST(IpodEngine, AnIpodThatGoesAwayBacksOutOfTheMusicScreens) {
     EXPECT_EQ(f.iHost.iCommands.size(), 2u);
 }
 
+// An audio book's chapters are polled while Now playing shows. A poll whose
+// answers were lost (here a late record out of step, which makes the link
+// drop every queued answer) is made again once its request has left the
+// queue, so the chapters come.
+TEST(IpodEngine, AChapterPollWhoseAnswersWereLostIsMadeAgain) {
+    TEngineFixture f;
+    ASSERT_TRUE(f.Loaded());
+    f.iHost.iScreen = 149;
+    auto received = [&](uint8_t aCommand) {
+        const std::string request = test::Hex(test::Extended(aCommand));
+        const std::vector<std::string> got = f.iPeer.Received();
+        return int32_t(std::count(got.begin(), got.end(), request));
+    };
+    f.iPeer.Command("outofstep 04001c");
+    ASSERT_TRUE(f.RunUntil([&] { return f.iPeer.Log().find("-- done outofstep") != std::string::npos; }, 5000));
+    f.iEngine.SetPageSize(5);
+    f.iEngine.ListAudioBooks();
+    f.iEngine.QueueList();
+    f.iEngine.SelectIndex(0, 0);
+    f.iEngine.Play(1);
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.IsAudioBookPlaying() && f.iEngine.QueueItem(0) &&
+                                        std::string(f.iEngine.QueueItem(0)->iTitle) == "Book of Tides"; }, 10000));
+    int32_t count = 0;
+    const int32_t* marks = nullptr;
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.ChapterMarks(&count, &marks, nullptr) == 1; }, 60000))
+        << "the chapters never came: play status asked " << received(0x1C) << " times, chapters " << received(0x02);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::vector<int32_t>(marks, marks + count), (std::vector<int32_t>{600000, 540000, 720000}));
+    EXPECT_EQ(f.iEngine.QueueItem(0)->iChapterCount, 3);
+    EXPECT_EQ(f.iEngine.IsConnected(), 1);
+    // The first poll's request and its second try, then the poll made again.
+    EXPECT_GE(received(0x1C), 3);
+    // Answered again, the poll goes on at its own pace.
+    const int32_t polls = received(0x02);
+    ASSERT_TRUE(f.RunUntil([&] { return received(0x02) > polls; }, 5000));
+}
+
 // Music paused for a prompt resumes once the prompt player is done, not
 // while the next instruction is about to be spoken.
 TEST(IpodEngine, AResumeAfterAPromptWaitsForThePromptAndTheInstruction) {

@@ -27,6 +27,9 @@ bytes HEX, such as "04 00 1a 05" for a page of songs.
     longname N         an unasked database record with a name of N bytes (long form)
     flood N            N track-change notifications at once
     trackchange        the playing track moves on by one (notified when asked for)
+    outofstep HEX      the next request whose body (lingo on) begins with HEX
+                       gets a database record nobody asked for in place of its
+                       answer, as a late answer of an earlier request would come
     raw HEX            bytes as they stand
     quit
 
@@ -99,6 +102,7 @@ class Peer:
         self.log = open(args.log, "a", buffering=1) if args.log else None
         self.silent = args.silent
         self.badsum = False
+        self.out_of_step = None  # body prefix of the request answered out of step
         self.master, slave = os.openpty()
         tty.setraw(slave)
         attrs = termios.tcgetattr(slave)
@@ -228,6 +232,10 @@ class Peer:
         if self.quit_on and payload.startswith(self.quit_on):
             self.note("-- hanging up")
             self.quitting = True
+            return
+        if self.out_of_step is not None and payload.startswith(self.out_of_step):
+            self.out_of_step = None
+            self.send(packet(EXTENDED, 0x1B, u32(0) + b"Late\0"))
             return
         lingo = payload[0]
         if lingo == GENERAL:
@@ -398,6 +406,11 @@ class Peer:
                 self.send(packet(EXTENDED, 0x27, bytes([1]) + u32(i)))
         elif verb == "trackchange":
             self.change_track(1)
+        elif verb == "outofstep":
+            try:
+                self.out_of_step = bytes.fromhex("".join(rest))
+            except ValueError:
+                self.note("-- not hex: " + " ".join(rest))
         elif verb == "raw":
             self.send(bytes.fromhex("".join(rest)))
         self.note("-- done " + verb)
