@@ -208,7 +208,12 @@ void TManualReader::BlankSections() {
             at = open + 1;
             continue;
         }
-        uint8_t* close = const_cast<uint8_t*>(FindBytes(open + 5, end, "</supp>"));
+        // A section lies inside one text: its closing tag comes before the
+        // text's zero byte. Looked for further, a damaged file's section
+        // would reach over the next record's head, whose lengths its blanks
+        // would overwrite.
+        const auto* nul = static_cast<const uint8_t*>(std::memchr(open + 5, 0, size_t(end - (open + 5))));
+        uint8_t* close = const_cast<uint8_t*>(FindBytes(open + 5, nul ? nul : end, "</supp>"));
         if (!close) {
             at = open + 1;
             continue;

@@ -151,6 +151,39 @@ TEST(ManualReader, ConditionalSectionsByFeatureAndInNorthAmerica) {
     EXPECT_STREQ(reader.EntryAt(0).Body(), "kept ");
 }
 
+// A section ends inside the text it opens in: an opening tag whose closing
+// tag comes only after the text's zero byte (in a later text or record, as
+// in a damaged file) is no section, and nothing after its text is blanked.
+TEST(ManualReader, ASectionDoesNotReachOverItsTextsEnd) {
+    CPNDFeatures features;
+    for (int32_t f = 0; f < 265; ++f) features.SetFeature(f, 0);
+    struct TCase {
+        const char* iWhere;
+        std::vector<TPage> iPages;
+    };
+    const TCase cases[] = {
+        {"into the next record", {{"One", "", "open <supp hf>hidden", "a"}, {"Two", "", "shown</supp> two", "b"}}},
+        {"from the keywords into the body", {{"One", "key <supp hf>words", "body</supp> one", "a"}}},
+        {"from the title into the name", {{"One <supp hf>title", "", "body", "</supp>"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iWhere);
+        const std::vector<uint8_t> bytes = Manual(c.iPages);
+        TManualReader reader;
+        reader.SetConditions(&features, 0);
+        ASSERT_EQ(ParseBytes(reader, bytes), 0);
+        ASSERT_EQ(reader.EntryCount(), int32_t(c.iPages.size()));
+        // Every record as written: the blanking changed nothing.
+        EXPECT_EQ(std::vector<uint8_t>(reader.Text(), reader.Text() + reader.TextLength()), bytes);
+        for (int32_t k = 0; k < reader.EntryCount(); ++k) {
+            EXPECT_EQ(reader.EntryAt(k).Title(), c.iPages[size_t(k)].iTitle);
+            EXPECT_EQ(reader.EntryAt(k).Body(), c.iPages[size_t(k)].iBody);
+            EXPECT_EQ(reader.EntryAt(k).Name(), c.iPages[size_t(k)].iName);
+        }
+        EXPECT_EQ(Search(reader, "hidden words title").size(), 1u);
+    }
+}
+
 TEST(ManualReader, ScoresOfTitlesKeywordsAndBodies) {
     TManualReader reader;
     ASSERT_EQ(ParseBytes(reader, Manual({
