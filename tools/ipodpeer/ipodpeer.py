@@ -406,13 +406,16 @@ class Peer:
                 self.send(packet(EXTENDED, 0x27, bytes([1]) + u32(i)))
         elif verb == "trackchange":
             self.change_track(1)
-        elif verb == "outofstep":
+        elif verb in ("outofstep", "raw"):
             try:
-                self.out_of_step = bytes.fromhex("".join(rest))
+                data = bytes.fromhex("".join(rest))
             except ValueError:
                 self.note("-- not hex: " + " ".join(rest))
-        elif verb == "raw":
-            self.send(bytes.fromhex("".join(rest)))
+                return True
+            if verb == "raw":
+                self.send(data)
+            else:
+                self.out_of_step = data
         self.note("-- done " + verb)
         return True
 
