@@ -1,13 +1,16 @@
 // The driving view following a drive on the demo map (Monaco): a navigator
 // started on the demo data at 480x272 or 800x480, flat and in 3D, with the
 // view moved along a tracegen drive (each frame the next second of the
-// drive: its position and heading). One iteration is one whole frame: the
-// map pass through the renderer into the view's picture, the blit of the
-// picture into the screen's map area, and the overlays (the vehicle, the
-// status bar fed and drawn, the title bar). The counters give the time of
-// each part per frame in milliseconds.
+// drive: its position and heading). One iteration is the whole drive, one
+// frame at each of its points, so that every run, flat or in 3D, at either
+// size, draws the same positions: a frame is the map pass through the
+// renderer into the view's picture, the blit of the picture into the
+// screen's map area, and the overlays (the vehicle, the status bar fed and
+// drawn, the title bar). The counters give the time of a frame ("frame_ms")
+// and of each of its parts in milliseconds, and the frames of a drive.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -108,40 +111,49 @@ void Frames(benchmark::State& aState, int32_t aWidth, int32_t aHeight, int32_t a
     (*environment.GetSettings())[663] = 0;
     view->Layout();
     CMapRenderer& renderer = *environment.MapRenderer();
-    size_t next = 0;
+    // NAV_DRIVE_FRAMES=N draws only the drive's first N points (the test
+    // command's quick run of every benchmark).
+    size_t frames = drive.size();
+    if (const char* limit = std::getenv("NAV_DRIVE_FRAMES"); limit && std::atoi(limit) > 0)
+        frames = std::min(frames, size_t(std::atoi(limit)));
     double map = 0, blit = 0, overlays = 0;
     for (auto _ : aState) {
-        const TDrivePoint& point = drive[next++ % drive.size()];
-        const auto t0 = std::chrono::steady_clock::now();
-        // The map pass as Update runs it, at the drive's position and heading.
-        view->SetUpPass();
-        view->Viewport().SetRotation(point.iHeading);
-        view->Viewport().SetScale(*view->GetActiveScale(), &point.iPosition);
-        view->ViewOptions().iPosition = point.iPosition;
-        view->PlaceVehicle();
-        view->CopyDisplaySettings();
-        if (renderer.BeginDraw(view->ViewOptions(), view->Viewport(), *view->MapCanvas(), nullptr, nullptr, 0) != 0) {
-            aState.SkipWithError("the pass did not start");
-            return;
+        for (size_t f = 0; f < frames; ++f) {
+            const TDrivePoint& point = drive[f];
+            const auto t0 = std::chrono::steady_clock::now();
+            // The map pass as Update runs it, at the drive's position and heading.
+            view->SetUpPass();
+            view->Viewport().SetRotation(point.iHeading);
+            view->Viewport().SetScale(*view->GetActiveScale(), &point.iPosition);
+            view->ViewOptions().iPosition = point.iPosition;
+            view->PlaceVehicle();
+            view->CopyDisplaySettings();
+            if (renderer.BeginDraw(view->ViewOptions(), view->Viewport(), *view->MapCanvas(), nullptr, nullptr, 0) !=
+                0) {
+                aState.SkipWithError("the pass did not start");
+                return;
+            }
+            int32_t phase = 0, progress = 0;
+            while (renderer.Draw(&phase, &progress, 0)) {
+            }
+            const auto t1 = std::chrono::steady_clock::now();
+            view->DrawMapPicture();
+            const auto t2 = std::chrono::steady_clock::now();
+            view->DrawVehicleMarker();
+            view->DrawOverlays();
+            const auto t3 = std::chrono::steady_clock::now();
+            map += Ms(t1 - t0);
+            blit += Ms(t2 - t1);
+            overlays += Ms(t3 - t2);
         }
-        int32_t phase = 0, progress = 0;
-        while (renderer.Draw(&phase, &progress, 0)) {
-        }
-        const auto t1 = std::chrono::steady_clock::now();
-        view->DrawMapPicture();
-        const auto t2 = std::chrono::steady_clock::now();
-        view->DrawVehicleMarker();
-        view->DrawOverlays();
-        const auto t3 = std::chrono::steady_clock::now();
-        map += Ms(t1 - t0);
-        blit += Ms(t2 - t1);
-        overlays += Ms(t3 - t2);
     }
-    const double n = double(aState.iterations());
+    const double n = double(aState.iterations()) * double(frames);
+    aState.counters["frames"] = double(frames);
+    aState.counters["frame_ms"] = (map + blit + overlays) / n;
     aState.counters["map_ms"] = map / n;
     aState.counters["blit_ms"] = blit / n;
     aState.counters["overlays_ms"] = overlays / n;
-    aState.counters["fps"] = benchmark::Counter(double(aState.iterations()), benchmark::Counter::kIsRate);
+    aState.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
 }
 
 void BM_Drive480x272_3D(benchmark::State& aState) { Frames(aState, 480, 272, 0); }
