@@ -114,8 +114,8 @@ void Frames(benchmark::State& aState, int32_t aWidth, int32_t aHeight, int32_t a
     // NAV_DRIVE_FRAMES=N draws only the drive's first N points (the test
     // command's quick run of every benchmark).
     size_t frames = drive.size();
-    if (const char* limit = std::getenv("NAV_DRIVE_FRAMES"); limit && std::atoi(limit) > 0)
-        frames = std::min(frames, size_t(std::atoi(limit)));
+    const char* limitText = std::getenv("NAV_DRIVE_FRAMES");
+    if (const int limit = limitText ? std::atoi(limitText) : 0; limit > 0) frames = std::min(frames, size_t(limit));
     double map = 0, blit = 0, overlays = 0;
     for (auto _ : aState) {
         for (size_t f = 0; f < frames; ++f) {
