@@ -674,11 +674,17 @@ void CHtmlLayout::ImageRecord(const uint8_t* aAt, bool aDraw, int32_t aYOffset) 
     if (name.ByteLength() >= 8 && !std::memcmp(name.Ptr(), "data.chk", 8)) {
         const uint8_t* p = name.Ptr() + 8;
         const uint8_t* e = name.Ptr() + name.ByteLength();
+        // A number too long for any image group or index names none.
         auto number = [&]() {
             while (p < e && (*p == '\\' || *p == '/')) ++p;
             int32_t v = -1;
-            while (p < e && *p >= '0' && *p <= '9') v = (v < 0 ? 0 : v * 10) + (*p++ - '0');
-            return v;
+            bool tooLong = false;
+            for (; p < e && *p >= '0' && *p <= '9'; ++p) {
+                if (tooLong) continue;
+                v = (v < 0 ? 0 : v * 10) + (*p - '0');
+                tooLong = v > 99999999;
+            }
+            return tooLong ? -1 : v;
         };
         group = number();
         index = number();

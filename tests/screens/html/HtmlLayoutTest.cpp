@@ -27,7 +27,10 @@ public:
         for (auto& font : iFonts) font.InitMetrics(KChar, KFont);
     }
     const CSpriteFont* LayoutFont(int32_t aNumber) override { return &iFonts[aNumber < 0 || aNumber > 9 ? 0 : aNumber]; }
-    const CSprite* BuiltInImage(int32_t, int32_t) override { return nullptr; }
+    const CSprite* BuiltInImage(int32_t aGroup, int32_t aIndex) override {
+        iBuiltIn.emplace_back(aGroup, aIndex);
+        return nullptr;
+    }
     int32_t LayoutThemeColour(int32_t aNumber) override { return aNumber; }
     CSprite* LoadPicture(const Tdes& aPath, TPoint* aSize) override {
         Tbuf<520> path(aPath);
@@ -44,6 +47,7 @@ public:
     CSpriteFont iFonts[10];
     std::map<std::string, TPoint> iPictures;
     int32_t iLoads = 0;
+    std::vector<std::pair<int32_t, int32_t>> iBuiltIn;  // the images of the main pack asked for
 };
 
 struct TPage {
@@ -215,6 +219,29 @@ TEST(HtmlLayout, PictureSizesAndFloats) {
             EXPECT_GE(t.iX, 44);
         }
     EXPECT_TRUE(back);
+}
+
+// "data.chk/GROUP/INDEX" names an image of the main pack; a number longer
+// than any group or index names none (it once overflowed while read).
+TEST(HtmlLayout, ImagesOfTheMainPack) {
+    struct TCase {
+        const char* iSource;
+        std::vector<std::pair<int32_t, int32_t>> iAsked;
+    };
+    const TCase cases[] = {
+        {"data.chk/496/99", {{496, 99}}},
+        {"data.chk\\12\\3", {{12, 3}}},
+        {"data.chk/99999999/7", {{99999999, 7}}},
+        {"data.chk/888888888888888888888/7", {}},
+        {"data.chk/5/888888888888888888888", {{5, -1}}},
+    };
+    for (const TCase& c : cases) {
+        TPage page(std::string("<img src=\"") + c.iSource + "\">x", 200, 100);
+        const auto items = page.Items();
+        ASSERT_FALSE(items.empty()) << c.iSource;
+        EXPECT_EQ(page.iHost.iBuiltIn, c.iAsked) << c.iSource;
+        EXPECT_EQ(page.iHost.iLoads, 0) << c.iSource << ": no file of the page's folder is read";
+    }
 }
 
 TEST(HtmlLayout, TableCells) {
