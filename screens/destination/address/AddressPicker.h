@@ -27,9 +27,10 @@ enum EAddressKind : int32_t {
     EAddressStreetOnly = 6,
 };
 
-// The house numbers of a chosen street: none, one number value (a single
-// house, or "4" and "4bis"), or a range whose ends differ (the house-number
-// input is then used).
+// The house numbers of a chosen street: none; one number (a single house,
+// or houses all written alike), asked for as a number; or several (a range
+// whose ends differ, or one value written apart as "4" and "4bis"), for
+// which the house-number input with its list is used.
 constexpr int32_t KHouseNumbersNone = 0;
 constexpr int32_t KHouseNumbersOne = 1;
 constexpr int32_t KHouseNumbersRange = 2;

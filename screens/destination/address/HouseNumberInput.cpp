@@ -58,8 +58,18 @@ void ParseHouseNumberText(const Tdes& aText, int32_t& aNumber, int32_t& aSecond)
 
 void FormatHouseEntry(const THouseEntry& aEntry, Tdes& aOut) {
     aOut.SetLength(0);
-    if (aEntry.iSecond != 0) aOut.Format("%d-%d", int(aEntry.iNumber), int(aEntry.iSecond));
+    if (aEntry.iText.Length() > 0) aOut.Copy(aEntry.iText);
+    else if (aEntry.iSecond != 0) aOut.Format("%d-%d", int(aEntry.iNumber), int(aEntry.iSecond));
     else aOut.Format("%d", int(aEntry.iNumber));
+}
+
+int32_t FindHouseEntry(const std::vector<THouseEntry>& aEntries, const Tdes& aText) {
+    for (size_t i = 0; i < aEntries.size(); ++i) {
+        Tbuf<32> text;
+        FormatHouseEntry(aEntries[i], text);
+        if (EqualsFolded(text, aText)) return int32_t(i);
+    }
+    return -1;
 }
 
 int32_t WalkHouseEntries(const std::vector<THouseEntry>& aEntries, int32_t aNumber, int32_t aSecond, bool& aExact) {
@@ -144,13 +154,18 @@ void CAddressHouseNumberInput::ReadAddressPoint() {
         if (entry.iNumber <= 0) continue;
         entry.iPoint = iHouses->ResultPoint(i);
         entry.iResult = i;
-        const bool known = std::any_of(iEntries.begin(), iEntries.end(), [&](const THouseEntry& e) {
-            return e.iNumber == entry.iNumber && e.iSecond == entry.iSecond;
-        });
-        if (!known) iEntries.push_back(entry);
+        entry.iText = text;
+        // Several houses of one number as written (the shops of a block):
+        // the first stands for them.
+        if (FindHouseEntry(iEntries, text) < 0) iEntries.push_back(entry);
     }
+    // Among houses of one number the plain one first, then the shorter
+    // texts ("4a" before "4bis").
     std::stable_sort(iEntries.begin(), iEntries.end(), [](const THouseEntry& a, const THouseEntry& b) {
-        return a.iNumber != b.iNumber ? a.iNumber < b.iNumber : a.iSecond < b.iSecond;
+        if (a.iNumber != b.iNumber) return a.iNumber < b.iNumber;
+        if (a.iSecond != b.iSecond) return a.iSecond < b.iSecond;
+        if (a.iText.Length() != b.iText.Length()) return a.iText.Length() < b.iText.Length();
+        return CompareFolded(a.iText, b.iText) < 0;
     });
 }
 
@@ -291,24 +306,34 @@ void CAddressHouseNumberInput::Confirm() {
         if (iChosenRow >= 0) {
             const THouseNumber row = iMatches[iChosenRow];
             iChosenRow = -1;
-            int32_t n = 0, m = 0;
-            ParseHouseNumberText(row.iText, n, m);
-            bool exact = false;
-            AcceptAddressPointHouse(WalkHouseEntries(iEntries, n, m, exact), row.iText);
+            AcceptAddressPointHouse(FindHouseEntry(iEntries, row.iText));
+            return;
+        }
+        // A house written as typed; else the nearest by number, offered.
+        Tbuf<64> typed(iInputText);
+        const int32_t same = FindHouseEntry(iEntries, typed);
+        if (same >= 0) {
+            AcceptAddressPointHouse(same);
             return;
         }
         int32_t n = 0, m = 0;
-        ParseHouseNumberText(iInputText, n, m);
+        ParseHouseNumberText(typed, n, m);
         bool exact = false;
-        const int32_t taken = WalkHouseEntries(iEntries, n, m, exact);
+        int32_t taken = WalkHouseEntries(iEntries, n, m, exact);
         if (taken < 0) {
             OfferProposal(Tptr(""));
             return;
         }
-        Tbuf<64> text(iInputText);
-        if (exact) {
-            AcceptAddressPointHouse(taken, text);
-            return;
+        // The number is right but not its letters ("4b" where the street
+        // has "4" and "4bis"): the house of that number that begins so.
+        for (size_t i = 0; exact && i < iEntries.size(); ++i) {
+            const THouseEntry& entry = iEntries[i];
+            Tbuf<32> text;
+            FormatHouseEntry(entry, text);
+            if (entry.iNumber == n && entry.iSecond == m && StartsWithFolded(text, typed)) {
+                taken = int32_t(i);
+                break;
+            }
         }
         Tbuf<64> proposal;
         FormatHouseEntry(iEntries[size_t(taken)], proposal);
@@ -333,16 +358,19 @@ void CAddressHouseNumberInput::Confirm() {
     OfferProposal(found.Count() > 0 ? static_cast<const Tdes&>(found[0].iText) : static_cast<const Tdes&>(Tptr("")));
 }
 
-void CAddressHouseNumberInput::AcceptAddressPointHouse(int32_t aEntry, const Tdes& aText) {
+void CAddressHouseNumberInput::AcceptAddressPointHouse(int32_t aEntry) {
     if (aEntry < 0 || aEntry >= int32_t(iEntries.size())) return;
     TLocation& location = iRecord->iLocation;
     const THouseEntry& entry = iEntries[size_t(aEntry)];
+    // The number as the map writes it, whatever case it was typed in.
+    Tbuf<32> text;
+    FormatHouseEntry(entry, text);
     const TLocation point = location;
     const CPointAddress* address = point.AddressPoint();
     Tbuf<256> street(address ? static_cast<const Tdes&>(address->iText1) : static_cast<const Tdes&>(point.iName));
     Tbuf<512> title(street);
     title.AppendChar(' ');
-    title.Append(aText);
+    title.Append(text);
     if (point.iCity.Length() > 0) {
         title.Append(Tptr(", "));
         title.Append(point.iCity);
@@ -361,7 +389,7 @@ void CAddressHouseNumberInput::AcceptAddressPointHouse(int32_t aEntry, const Tde
     if (house.iCity.Length() == 0) house.iCity = point.iCity;
     if (house.iCityId < 0) house.iCityId = point.iCityId;
     THouseNumber number = house.GetHouseNumber();
-    number.iText = aText;
+    number.iText = text;
     house.SetHouseNumber(number);
     location = house;
     if (CGameSettings* settings = GetSettings()) settings->iRecentAddresses.Add(location);

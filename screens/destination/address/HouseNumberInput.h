@@ -21,19 +21,23 @@ class CNameFinder;
 
 // One house of an address point: its number, the upper end of a range
 // written n-m (0 for a single number) and its point, as the address
-// point's sorted house list holds them.
+// point's sorted house list holds them, with the number as the map writes
+// it: "4" and "4bis" are both number 4, told apart by their texts alone.
 struct THouseEntry {
     int32_t iNumber = 0;
     int32_t iSecond = 0;
     TPoint iPoint;
     int32_t iResult = -1;  // the name search's house of it, -1 none
+    Tbuf<32> iText;        // empty: the numbers say it all
 };
 
 // The typed text as n or n-m (each part read as a decimal number, m 0
 // without "-").
 void ParseHouseNumberText(const Tdes& aText, int32_t& aNumber, int32_t& aSecond);
-// "%d" or "%d-%d".
+// The entry's own text, else "%d" or "%d-%d".
 void FormatHouseEntry(const THouseEntry& aEntry, Tdes& aOut);
+// The house whose text is aText (ignoring case and accents), -1 none.
+int32_t FindHouseEntry(const std::vector<THouseEntry>& aEntries, const Tdes& aText);
 // The walk of an address point's sorted houses for n-m: the index of the
 // exact match (aExact set), else of the house proposed in its place (the
 // nearer by number of the first house above n and the one before it, the
@@ -82,7 +86,7 @@ private:
     void ToggleView(int32_t aKey);
     // The typed number (or the chosen row) accepted, or the nearest offered.
     void Confirm();
-    void AcceptAddressPointHouse(int32_t aEntry, const Tdes& aText);
+    void AcceptAddressPointHouse(int32_t aEntry);
     void AcceptStreetNumber(const THouseNumber& aNumber);
     void OfferProposal(const Tdes& aProposal);
     void Finish();

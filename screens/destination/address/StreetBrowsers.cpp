@@ -2,6 +2,7 @@
 
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
+#include "foundation/text/Collation.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Sprite.h"
 #include "screens/destination/DestinationCommon.h"
@@ -40,6 +41,30 @@ constexpr int32_t KIconPlace = Icon(186, 7);
 bool AsksForHouseNumbers(const TLocation& aLocation) {
     if (aLocation.iKind == ELocationNode) return false;
     return !aLocation.IsOnLine() || (aLocation.iLine.iClass & 0xF) < 9;
+}
+
+// Whether the houses of a street are written differently though their
+// numbers read as one value ("4" and "4bis"): the driver then chooses among
+// them as among a range, since a number alone cannot tell them apart.
+bool HousesWrittenApart(CData* aMap, const TLocation& aStreet) {
+    if (!aMap) return false;
+    CNameFinder finder(aMap);
+    if (finder.StartHouseNumberSearch(aStreet, Tptr("")) != 0) return false;
+    finder.Finish();
+    Tbuf<64> first, text;
+    for (int32_t i = 0; i < finder.ResultCount(); ++i) {
+        finder.ResultName(i, i == 0 ? first : text);
+        if (i > 0 && !EqualsFolded(first, text)) return true;
+    }
+    return false;
+}
+
+// The house-number count of a street whose numbers run from aLowest to
+// aHighest.
+int32_t HouseNumberCount(CGameEnvironment* aEnvironment, const TLocation& aStreet, int32_t aLowest, int32_t aHighest) {
+    if (aLowest != aHighest) return KHouseNumbersRange;
+    CData* map = aEnvironment ? aEnvironment->GetMapData() : nullptr;
+    return HousesWrittenApart(map, aStreet) ? KHouseNumbersRange : KHouseNumbersOne;
 }
 
 }  // namespace
@@ -165,8 +190,7 @@ void CAddressStreetBrowser::SelectItem(int32_t aIndex) {
     TLocation location;
     int32_t lowest = 0, highest = 0;
     if (source.AddressPointRange(aIndex, iInputText, location, lowest, highest) == 1) {
-        // Houses that all carry one number value still have that number.
-        iRecord->iHouseNumberCount = lowest == highest ? KHouseNumbersOne : KHouseNumbersRange;
+        iRecord->iHouseNumberCount = HouseNumberCount(iEnvironment, location, lowest, highest);
         // The street itself is remembered, so that its list offers it again
         // before anything is typed.
         TLocation street;
@@ -177,7 +201,7 @@ void CAddressStreetBrowser::SelectItem(int32_t aIndex) {
         lowest = highest = 0;
         CNameFinder* finder = iEnvironment ? iEnvironment->GetNameFinder() : nullptr;
         if (finder && AsksForHouseNumbers(location) && finder->HouseNumberRange(location, lowest, highest) == 1)
-            iRecord->iHouseNumberCount = lowest == highest ? KHouseNumbersOne : KHouseNumbersRange;
+            iRecord->iHouseNumberCount = HouseNumberCount(iEnvironment, location, lowest, highest);
         else
             lowest = highest = 0;
     }

@@ -18,11 +18,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -289,6 +291,77 @@ TEST(AddressEntryHost, EveryAddressOfTheExtractIsReachedByTypingTownStreetAndNum
     EXPECT_EQ(named, chosen) << "summaries naming another place:" << summaries;
     EXPECT_EQ(written, chosen) << "titles that write the street otherwise:" << rewritten;
     if (!failures.empty() && reached * 100 >= total * 98) std::printf("not reached:%s\n", failures.c_str());
+}
+
+// The number a house number reads as: its leading digits ("4bis" and "4"
+// are both 4), -1 without any.
+int32_t NumberValue(const std::string& aNumber) {
+    size_t n = 0;
+    while (n < aNumber.size() && std::isdigit(static_cast<unsigned char>(aNumber[n]))) ++n;
+    return n == 0 ? -1 : std::stoi(aNumber.substr(0, n));
+}
+
+// Every house of a street whose houses share a number value, "4" and
+// "4bis" of Rue de la Colle as much as the five shops of 25 Avenue Albert
+// II, typed as written: the selector chooses that very house (its title
+// carries the number as typed, and it was entered nearer to an object of
+// the extract with that number than to any other house of the street),
+// not the first house of the value.
+TEST(AddressEntryHost, EveryHouseOfAStreetWhoseHousesShareANumberIsReached) {
+    std::vector<test::TOsmAddress> addresses;
+    std::string error;
+    ASSERT_TRUE(test::ReadOsmAddresses(NAV_DEMO_OSM, addresses, error)) << error;
+    // The streets (as their names fold) whose houses share a value, and
+    // whether two of those houses are written apart.
+    std::map<std::string, std::vector<const test::TOsmAddress*>> streets;
+    for (const test::TOsmAddress& a : addresses) streets[namekey::FromUtf8(a.iStreet)].push_back(&a);
+    std::vector<const test::TOsmAddress*> typed;
+    bool writtenApart = false;
+    for (const auto& group : streets) {
+        const std::string& street = group.first;
+        const std::vector<const test::TOsmAddress*>& houses = group.second;
+        bool shared = false;
+        for (size_t i = 0; i < houses.size(); ++i)
+            for (size_t j = i + 1; j < houses.size(); ++j)
+                if (NumberValue(houses[i]->iNumber) >= 0 &&
+                    NumberValue(houses[i]->iNumber) == NumberValue(houses[j]->iNumber)) {
+                    shared = true;
+                    if (houses[i]->iNumber != houses[j]->iNumber) writtenApart = true;
+                }
+        if (!shared) continue;
+        // Each number as written once.
+        for (const test::TOsmAddress* house : houses)
+            if (std::none_of(typed.begin(), typed.end(), [&](const test::TOsmAddress* t) {
+                    return namekey::FromUtf8(t->iStreet) == street && t->iNumber == house->iNumber;
+                }))
+                typed.push_back(house);
+    }
+    ASSERT_TRUE(writtenApart) << "the extract has no houses of one number written apart";
+    ASSERT_GE(typed.size(), 4u);
+
+    test::TTempFolder root;
+    const std::vector<TOutcome> outcomes = TypeAddresses(root.Os("shared"), typed, error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(outcomes.size(), typed.size());
+    std::string reached;
+    for (size_t k = 0; k < typed.size(); ++k) {
+        const test::TOsmAddress& address = *typed[k];
+        const TOutcome& outcome = outcomes[k];
+        const std::string what = address.iNumber + " " + address.iStreet;
+        reached += "\n  " + what + ": \"" + outcome.iTitle + "\"";
+        ASSERT_TRUE(outcome.iChosen) << what << ": nothing chosen; last seen: " << outcome.iWhy;
+        EXPECT_EQ(StreetOfTitle(outcome.iTitle), outcome.iStreetRow + " " + address.iNumber) << what;
+        const double lat = outcome.iEnteredY / 100000.0, lon = outcome.iEnteredX / 100000.0;
+        double same = 1e9, other = 1e9;
+        for (const test::TOsmAddress* house : streets[namekey::FromUtf8(address.iStreet)]) {
+            double& nearest = house->iNumber == address.iNumber ? same : other;
+            nearest = std::min(nearest, house->MetresTo(lat, lon));
+        }
+        EXPECT_LE(same, 30) << what << ": entered " << int(same) << " m from it";
+        EXPECT_LT(same, other) << what << ": entered " << int(same) << " m from it, " << int(other)
+                               << " m from another house of the street";
+    }
+    std::printf("houses of streets whose houses share a number:%s\n", reached.c_str());
 }
 
 }  // namespace

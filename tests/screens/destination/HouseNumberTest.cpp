@@ -4,9 +4,11 @@
 // range, an empty entry.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "foundation/text/Collation.h"
 #include "screens/destination/DestinationCommon.h"
 #include "screens/destination/address/AddressPicker.h"
 #include "screens/destination/address/HouseNumberInput.h"
@@ -198,6 +200,130 @@ TEST(HouseNumberInput, AnEmptyEntryMeansNoNumberAndACrossingNext) {
     h.iUi.Key(13);
     EXPECT_EQ(h.iRecord.iResult, 1);
     EXPECT_EQ(h.iRecord.iLocation.iHouseNumber.iText.Length(), 0);
+}
+
+// A drawn town whose Colle Street has the houses 4 and 4bis, one number
+// value written two ways, and whose Bell Lane has the one house 5b.
+TOptions DrawnLetteredHouses() {
+    TOptions options;
+    options.iDrawnGrid = R"(
+        a   h   i   b   x
+        |
+        |
+        |
+        c   k       d
+)";
+    options.iDrawnWays =
+        "ab residential name=Colle Street\n"
+        "ac residential name=Mill Lane\n"
+        "cd residential name=Bell Lane\n"
+        "h housenumber=4 street=Colle Street\n"
+        "i housenumber=4bis street=Colle Street\n"
+        "k housenumber=5b street=Bell Lane\n"
+        "x place=town name=Northtown\n";
+    options.iDrawnOptions.iGridMetres = 20;
+    return options;
+}
+
+// The address picker on the drawn town, up to what follows the street.
+struct TLetteredHousesUi {
+    TLetteredHousesUi() : iUi(DrawnLetteredHouses()) {}
+    bool ChooseStreet(const char* aStreet) {
+        if (!iUi.Started()) return false;
+        iRecord.Reset(0);
+        iRecord.ClearOutcome();
+        iUi.Open(KGadgetAddressPicker, &iRecord, 778);
+        if (iUi.Current() == KGadgetCities) iUi.Key(13);
+        if (iUi.Current() != KGadgetStreets) return false;
+        iUi.Type(aStreet);
+        iUi.Key(13);
+        return true;
+    }
+    TDestinationUi iUi;
+    TParamsAddressPicker iRecord;
+};
+
+// Houses that read as one number but are written apart are all reached
+// through the house-number input and its list: each by its own text, in
+// any case, the list offering both, a number with the wrong letters
+// answered with the house that begins so.
+TEST(HouseNumberInput, HousesOfOneNumberWrittenApartAreEachReached) {
+    struct TCase {
+        const char* iTyped;
+        const char* iProposed;  // offered first (nullptr: taken at once)
+        const char* iHouse;
+    } cases[] = {
+        {"4", nullptr, "4"},
+        {"4bis", nullptr, "4bis"},
+        {"4BIS", nullptr, "4bis"},
+        {"4b", "4bis", "4bis"},
+        {"4c", "4", "4"},
+        {"3", "4", "4"},
+    };
+    // Where each house was entered: one point per house, 4 west of 4bis as
+    // drawn.
+    std::map<std::string, std::vector<TPoint>> entered;
+    for (const TCase& c : cases) {
+        TLetteredHousesUi h;
+        ASSERT_TRUE(h.ChooseStreet("Colle")) << h.iUi.Error();
+        // Not the plain number entry, which reads both as 4.
+        ASSERT_EQ(h.iUi.Current(), KGadgetHouseNumber) << c.iTyped;
+        auto* input = h.iUi.Screen<CAddressHouseNumberInput>(KGadgetHouseNumber);
+        ASSERT_EQ(input->Entries().size(), 2u);
+        h.iUi.Type(c.iTyped);
+        h.iUi.Key(13);
+        if (c.iProposed) {
+            ASSERT_EQ(h.iUi.Current(), KGadgetHouseNumber) << c.iTyped;
+            // The entry writes in capitals.
+            EXPECT_EQ(EqualsFolded(input->InputText(), Tbuf<16>(c.iProposed)), 1)
+                << c.iTyped << ": " << Utf8(input->InputText());
+            h.iUi.Key(13);
+        }
+        ASSERT_EQ(h.iUi.Current(), CTestScreen::KRoot) << c.iTyped;
+        EXPECT_EQ(h.iRecord.iResult, 1) << c.iTyped;
+        EXPECT_EQ(Utf8(h.iRecord.iLocation.iHouseNumber.iText), c.iHouse) << c.iTyped;
+        EXPECT_EQ(Utf8(h.iRecord.iLocation.iTitle), std::string("Colle Street ") + c.iHouse + ", Northtown");
+        entered[c.iHouse].push_back(h.iRecord.iLocation.iEntered);
+    }
+
+    // The list view offers both for "4", plain first; each row is its house.
+    for (const auto& [row, house] : {std::pair{0, "4"}, {1, "4bis"}}) {
+        TLetteredHousesUi h;
+        ASSERT_TRUE(h.ChooseStreet("Colle")) << h.iUi.Error();
+        auto* input = h.iUi.Screen<CAddressHouseNumberInput>(KGadgetHouseNumber);
+        ASSERT_NE(input, nullptr);
+        h.iUi.Type("4");
+        input->HandleCommand(CAddressHouseNumberInput::KKeyListView);
+        h.iUi.Frames(1);
+        ASSERT_EQ(input->ItemCount(), 2);
+        EXPECT_EQ(std::string(input->GetItemText(0)), "4");
+        EXPECT_EQ(std::string(input->GetItemText(1)), "4bis");
+        input->SelectItem(row);
+        h.iUi.Settle();
+        EXPECT_EQ(Utf8(h.iRecord.iLocation.iHouseNumber.iText), house);
+        entered[house].push_back(h.iRecord.iLocation.iEntered);
+    }
+    ASSERT_EQ(entered.size(), 2u);
+    for (const auto& [house, points] : entered)
+        for (const TPoint& p : points) EXPECT_EQ(p, points[0]) << house;
+    // Four grid steps of 20 m apart, east and west.
+    const TPoint four = entered["4"][0], bis = entered["4bis"][0];
+    EXPECT_LT(four.x, bis.x);
+    EXPECT_NEAR(double(bis.x - four.x), 100.0, 20.0) << "80 m in 1/100,000 degree at 43.7 N";
+}
+
+// A street of one house is asked for its number on the number entry, and
+// its number alone reaches the house as the map writes it.
+TEST(HouseNumberInput, AStreetOfOneHouseIsReachedByItsNumber) {
+    TLetteredHousesUi h;
+    ASSERT_TRUE(h.ChooseStreet("Bell")) << h.iUi.Error();
+    ASSERT_EQ(h.iUi.Current(), KGadgetInput);
+    h.iUi.Type("5");
+    h.iUi.Key(13);
+    EXPECT_EQ(h.iUi.Current(), CTestScreen::KRoot);
+    EXPECT_EQ(h.iRecord.iResult, 1);
+    EXPECT_EQ(Utf8(h.iRecord.iLocation.iHouseNumber.iText), "5b");
+    EXPECT_EQ(Utf8(h.iRecord.iLocation.iTitle), "Bell Lane 5b, Northtown");
 }
 
 }  // namespace
