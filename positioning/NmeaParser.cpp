@@ -641,9 +641,10 @@ int32_t CNmeaParser::ParseAltitude(const char* aField) {
 
 // ---- sentence handlers ----------------------------------------------------------
 
-// A sentence without a time whose status says there is no fix (a
-// receiver that has not yet found one leaves every other field empty): it
-// cannot be merged, having no time, and is no damage either. Returns 0.
+// A sentence whose status says there is no fix and that a receiver which
+// has not yet found one sends with every other field empty (or with its
+// time alone, where the time cannot be placed): it cannot be merged, and is
+// no damage either. Returns 0.
 int32_t CNmeaParser::EmptyNoFix(const char* aStatus) {
     if (aStatus && !aStatus[1] && (Upper(aStatus[0]) == 'V' || aStatus[0] == '0')) iSentenceEmptyNoFix = true;
     return 0;
@@ -681,6 +682,12 @@ int32_t CNmeaParser::HandleGll() {
 int32_t CNmeaParser::HandleRmc() {
     if (iFieldCount <= 9) return 0;
     if (!Field(1)) return EmptyNoFix(Field(2));
+    // A receiver without a fix that keeps its clock sends the time and the
+    // status alone: without a date the time cannot be placed, and nothing
+    // of it is damaged either.
+    bool empty = true;
+    for (int32_t f = 3; f <= 9 && empty; ++f) empty = !Field(f);
+    if (empty) return EmptyNoFix(Field(2));
     if (!ParseTime(Field(1)) || !ParseDate(Field(9))) return 0;
     const char* status = Field(2);
     if (!status || status[1] != 0) return 0;

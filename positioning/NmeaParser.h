@@ -80,8 +80,9 @@ public:
 
     // Sentences refused so far (bad checksum, too short, a required field
     // that does not parse, ...). A receiver without a fix that sends its
-    // sentences with every field empty but the status ("$GPRMC,,V,,..."):
-    // those are taken for nothing, not counted as refused.
+    // sentences with every field empty but the status ("$GPRMC,,V,,...",
+    // or with the time alone, "$GPRMC,205150.00,V,,..."): those are taken
+    // for nothing, not counted as refused.
     int32_t RefusedCount() const { return iRefused; }
     int32_t EmptyNoFixCount() const { return iEmptyNoFix; }
     void SetForceInvalid(int32_t aValue) { iForceInvalid = aValue; }

@@ -454,9 +454,7 @@ void GpsStandardDriver::Read() {
         if (iReceiverLost) return;
         // The receiver went away: its last epoch can get nothing more, and
         // then one fix says that there is no receiver (fix state 0).
-        RecordSentence(iRecordTime);
-        iParser.FinishInput();
-        if (iParser.TakeClosedEpoch(closed)) {
+        if (FinishInput(closed)) {
             Deliver(closed, iRecordTime);
             return;
         }
@@ -498,11 +496,7 @@ void GpsStandardDriver::Read() {
             std::memcpy(iRecord, bytes + taken, size_t(count - taken));
             iRecordLength = count - taken;
         }
-        if (iParser.RefusedCount() != refused && iRecordLine != iLastRefusedLine) {
-            if (iRefusedLineCount < KRefusedLinesKept) iRefusedLines[iRefusedLineCount] = iRecordLine;
-            ++iRefusedLineCount;
-            iLastRefusedLine = iRecordLine;
-        }
+        NoteRefused(refused);
         if (iParser.TakeClosedEpoch(closed)) {
             // One epoch a pass: the fix handed on is this epoch's.
             Deliver(closed, iRecordTime);
@@ -515,9 +509,11 @@ void GpsStandardDriver::Read() {
     // The source has run out: its last epoch can get nothing more.
     if (!iInputFinished && iData->iLog->ReplayEnded()) {
         iInputFinished = true;
-        RecordSentence(iRecordTime);
-        iParser.FinishInput();
-        if (iParser.TakeClosedEpoch(closed)) {
+        const int32_t refused = iParser.RefusedCount();
+        const bool closedOne = FinishInput(closed);
+        // What the parser still held had no line end: refused now, it was cut.
+        if (iParser.RefusedCount() != refused) iCutShortLine = iRecordLine;
+        if (closedOne) {
             Deliver(closed, iRecordTime);
             iLastEpochMs = TickCountMs();
             iLastEpochValid = closed.iPositionValid != 0;
@@ -525,6 +521,22 @@ void GpsStandardDriver::Read() {
         }
     }
     WatchSilence();
+}
+
+void GpsStandardDriver::NoteRefused(int32_t aRefusedBefore) {
+    if (iParser.RefusedCount() == aRefusedBefore || iRecordLine == iLastRefusedLine) return;
+    if (iRefusedLineCount < KRefusedLinesKept) iRefusedLines[iRefusedLineCount] = iRecordLine;
+    ++iRefusedLineCount;
+    iLastRefusedLine = iRecordLine;
+}
+
+bool GpsStandardDriver::FinishInput(TGpsFix& aClosed) {
+    RecordSentence(iRecordTime);
+    const int32_t refused = iParser.RefusedCount();
+    iParser.FinishInput();
+    // The sentence the parser held to the end was the last record's.
+    NoteRefused(refused);
+    return iParser.TakeClosedEpoch(aClosed);
 }
 
 void GpsStandardDriver::WatchSilence() {

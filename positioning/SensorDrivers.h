@@ -96,6 +96,10 @@ public:
     int32_t RefusedSentences() const { return iParser.RefusedCount(); }
     int32_t RefusedLineCount() const { return iRefusedLineCount; }
     int32_t RefusedLine(int32_t aIndex) const { return iRefusedLines[aIndex]; }
+    // The line of the source's last sentence when the end of the input cut
+    // it short (the parser refused it once nothing more could come); 0 when
+    // the input ended whole.
+    int32_t CutShortLine() const { return iCutShortLine; }
 
 private:
     void Record(double aTime, const char* aText);
@@ -103,6 +107,11 @@ private:
     void Deliver(const TGpsFix& aFix, double aTime);
     // The watchdog's step at the end of a pass that delivered nothing.
     void WatchSilence();
+    // Keeps the line of the record being parsed when the parser refused a
+    // sentence since it had aRefusedBefore.
+    void NoteRefused(int32_t aRefusedBefore);
+    // The parser told that the input ended; true when that closed an epoch.
+    bool FinishInput(TGpsFix& aClosed);
 
     // The parser publishes the epoch being filled here; the engine's input
     // fix takes each epoch once it is closed, whole.
@@ -132,6 +141,7 @@ private:
     int32_t iRefusedLineCount = 0;  // lines with a refused sentence
     int32_t iLastRefusedLine = -1;
     int32_t iRefusedLines[KRefusedLinesKept] = {};
+    int32_t iCutShortLine = 0;
 };
 
 class TarvishLocationReader;

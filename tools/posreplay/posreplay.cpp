@@ -6,16 +6,23 @@
 //   posreplay FILE [--record DIR]
 //
 // With --record the replay is also recorded as a positioning log
-// ("PosData-1.log") in DIR. The engine runs on a virtual clock, so the output
-// does not depend on the machine; a serial receiver or a GPS daemon is
-// waited for (a receiver that goes away is reported and opened again when
-// it is back). Sentences the parser refused are reported on the standard
-// error stream with the lines that held them. Exit codes: 0 done; 1 bad
+// ("PosData-1.log") in DIR. The engine runs on a virtual clock that follows
+// the input's own time (a positioning log's record times, an NMEA file's
+// epochs as the receiver's times space them), jumping from one record time
+// to the next and ticking on through a silence: every rule of the engine
+// that counts time (a receiver that fell silent, an odometer that stopped)
+// acts as it did when the input was recorded, and the output does not
+// depend on the machine. A serial receiver or a GPS daemon is waited for
+// (a receiver that goes away is reported and opened again when it is
+// back). Sentences the parser refused are reported on the standard error
+// stream with the lines that held them. Exit codes: 0 done; 1 bad
 // arguments or a file that cannot be read; 2 the input was damaged (a
-// positioning log's line damaged or cut short; the fixes before the damage
-// are printed); 3 no valid fix was read (not NMEA, or nothing usable).
+// positioning log's line damaged or cut short, an NMEA file's last sentence
+// cut short; the fixes before the damage are printed); 3 no valid fix was
+// read (not NMEA, or nothing usable).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "foundation/active/Base.h"
@@ -23,12 +30,135 @@
 #include "platform/FileSystem.h"
 #include "positioning/PositioningEngine.h"
 #include "positioning/PositioningLog.h"
+#include "positioning/RecordSources.h"
 #include "positioning/SensorDrivers.h"
 
 namespace {
 
-struct TReplayCount {
+// The engine ticks on through a silence in the input this often, as it
+// ticks on in the car while nothing arrives.
+constexpr int64_t KSilenceTickMs = 100;
+// The records a replay pass takes at most (the replay's due list).
+constexpr int32_t KRecordsPerPass = CLogReplay::KDueCapacity;
+
+// The input's own time line, read ahead of the engine from a second reading
+// of the same file, and the virtual clock set from it. The engine replays
+// at the recorded pace (1 ms of its clock to 1 ms of record time, counted
+// from the first record), so setting the clock to a record's time makes
+// that record's group due, and the next one not yet.
+class TReplayPace {
+public:
+    // False when the input cannot be read twice (a receiver, a daemon, a
+    // pipe): the clock then just moves on 10 ms a tick.
+    bool Open(const std::string& aInput, platform::TVirtualClock& aClock) {
+        iClock = &aClock;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(aInput, error)) return false;
+        TReplayHeader header;
+        iSource = OpenRecordSource(aInput.c_str(), 4800, header);
+        if (!iSource) return false;
+        if (Peek()) {
+            iStartTime = iNext.iTime;
+            // The clock reads the input's time where it can (a log's times
+            // are seconds of the device's clock), never below its usual start.
+            const double ms = iStartTime * 1000.0;
+            iStartClock = ms >= 1000.0 && ms < 1e15 ? int64_t(ms) : 1000;
+        }
+        iClock->Set(iStartClock);
+        // The first pass takes over the source's sensor mask and builds its
+        // drivers before any record is taken.
+        iMaskChanged = true;
+        TakeDue();
+        return true;
+    }
+    ~TReplayPace() { delete iSource; }
+
+    // Sets the clock for the next tick: unchanged while records due now are
+    // left (a driver that stopped early, more than a pass holds, a pass
+    // spent on a new sensor mask), a silence tick on through a long gap,
+    // else the time of the next records.
+    void AfterTick(CPositioningEngine& aEngine) {
+        if (!iSource) {
+            iClock->Advance(10);
+            return;
+        }
+        for (int32_t type = 0; type < KDriverTypeCount; ++type) {
+            const SensorDriver* driver = aEngine.Driver(type);
+            if (driver && driver->HasPendingInput()) return;
+        }
+        if (iPassesLeft > 0) {
+            --iPassesLeft;
+            return;
+        }
+        if (!iHasNext) return;
+        const int64_t due = ClockFor(iNext.iTime);
+        if (due - iClock->NowMs() > KSilenceTickMs) {
+            iClock->Advance(KSilenceTickMs);
+            return;
+        }
+        iClock->Set(due);
+        TakeDue();
+    }
+
+private:
+    // The next record for a driver; the log's own lines on the way are
+    // looked at for sensor masks.
+    bool Peek() {
+        while (!iHasNext && !iEnded) {
+            const int32_t r = iSource->Next(iNext);
+            if (r != MRecordSource::ERecord) {
+                iEnded = true;
+                break;
+            }
+            if (iNext.iType >= 0) {
+                iHasNext = true;
+                break;
+            }
+            TReplayHeader added;
+            uint32_t mask = 0;
+            if (ParseMaskText(iNext.iText, added, mask)) iMaskChanged = true;
+        }
+        return iHasNext;
+    }
+    // The time the replay has reached at a clock reading, as the replay
+    // reckons it.
+    double ReachedAt(int64_t aClock) const { return iStartTime + double(aClock - iStartClock) / 1000.0; }
+    // The first clock reading at which a record of aTime is due.
+    int64_t ClockFor(double aTime) const {
+        const double ms = (aTime - iStartTime) * 1000.0;
+        int64_t clock = iStartClock + (ms > 1 ? int64_t(ms) - 1 : 0);
+        while (ReachedAt(clock) < aTime) ++clock;
+        return clock;
+    }
+    // Counts the records due at the clock's reading and the passes they need.
+    void TakeDue() {
+        const double reached = ReachedAt(iClock->NowMs());
+        int32_t count = 0;
+        const bool maskBefore = iMaskChanged;
+        iMaskChanged = false;
+        while (Peek() && iNext.iTime <= reached) {
+            ++count;
+            iHasNext = false;
+        }
+        // A mask line among these records is taken by the pass that reads
+        // them; the pass after it rebuilds the drivers and takes nothing.
+        iPassesLeft = (count > 0 ? (count - 1) / KRecordsPerPass : 0) + (maskBefore ? 1 : 0);
+    }
+
     platform::TVirtualClock* iClock = nullptr;
+    MRecordSource* iSource = nullptr;
+    TRawRecord iNext;
+    bool iHasNext = false;
+    bool iEnded = false;
+    bool iMaskChanged = false;
+    double iStartTime = 0;
+    int64_t iStartClock = 1000;
+    int32_t iPassesLeft = 0;
+};
+
+struct TReplayCount {
+    TReplayPace* iPace = nullptr;
+    CPositioningEngine* iEngine = nullptr;
     int32_t iFixes = 0;
     int32_t iValid = 0;
     bool iLive = false;  // a receiver or daemon: each line goes out as it comes
@@ -44,9 +174,9 @@ void ReportRefused(CPositioningEngine& aEngine, const std::string& aInput) {
                              : GpsStandardDriver::KRefusedLinesKept;
     for (int32_t i = 0; i < kept; ++i) lines += (i ? ", " : "") + std::to_string(gps->RefusedLine(i));
     if (gps->RefusedLineCount() > kept) lines += " and " + std::to_string(gps->RefusedLineCount() - kept) + " more";
-    std::fprintf(stderr, "posreplay: %s: %d sentence%s refused, on line%s %s\n", aInput.c_str(),
-                 int(gps->RefusedSentences()), gps->RefusedSentences() == 1 ? "" : "s",
-                 gps->RefusedLineCount() == 1 ? "" : "s", lines.c_str());
+    if (!lines.empty()) lines = std::string(", on line") + (gps->RefusedLineCount() == 1 ? " " : "s ") + lines;
+    std::fprintf(stderr, "posreplay: %s: %d sentence%s refused%s\n", aInput.c_str(), int(gps->RefusedSentences()),
+                 gps->RefusedSentences() == 1 ? "" : "s", lines.c_str());
 }
 
 } // namespace
@@ -103,8 +233,13 @@ int main(int aArgc, char** aArgv) {
         }
     }
     TReplayCount count;
-    count.iClock = &clock;
+    TReplayPace pace;
+    count.iPace = &pace;
+    count.iEngine = engine;
     count.iLive = log.ReplayIsLive() != 0;
+    // A file replays at its recorded pace on a clock that jumps from one
+    // record time to the next; what cannot be read twice, as fast as it goes.
+    if (!count.iLive && pace.Open(input, clock)) engine->SetReplaySpeed(1000);
     RunReplay(
         *engine,
         [](const TGpsFix& aFix, void* aCount) {
@@ -117,9 +252,14 @@ int main(int aArgc, char** aArgv) {
             ++c->iFixes;
             if (aFix.iPositionValid) ++c->iValid;
         },
-        &count, [](void* aCount) { static_cast<TReplayCount*>(aCount)->iClock->Advance(10); });
+        &count, [](void* aCount) {
+            auto* c = static_cast<TReplayCount*>(aCount);
+            c->iPace->AfterTick(*c->iEngine);
+        });
     const std::string problem = log.ReplayProblem();
     ReportRefused(*engine, input);
+    const auto* gps = dynamic_cast<GpsStandardDriver*>(engine->Driver(EDriverGps));
+    const int32_t cutLine = gps ? gps->CutShortLine() : 0;
     if (!record.empty()) {
         std::fprintf(stderr, "posreplay: %d fixes; recorded in %s/%s\n", int(count.iFixes), record.c_str(), log.FileName());
         engine->SetLogging(0);
@@ -130,6 +270,14 @@ int main(int aArgc, char** aArgv) {
     if (count.iValid == 0) {
         std::fprintf(stderr, "posreplay: %s: no valid fix was read\n", input.c_str());
         return 3;
+    }
+    // An NMEA file whose end cut its last sentence short (a copy stopped
+    // early, a recording that was not closed) is damaged like a positioning
+    // log cut mid-line; a sentence damaged on its way inside the file is not
+    // (a receiver's stream has them now and then), only reported.
+    if (cutLine > 0) {
+        std::fprintf(stderr, "posreplay: %s: line %d is cut short\n", input.c_str(), int(cutLine));
+        return 2;
     }
     return 0;
 }
