@@ -7,6 +7,10 @@
 //            [--out FILE]
 //   trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet] [--candidates]
 //
+// trackmatch replays the trace and, with --truth, scores the match against
+// the truth file, which must hold a line for every fix of the trace (a
+// truth of another drive, or one cut short, is refused: exit code 2).
+//
 // tracegen drives the route (a node list, or the route finder's route
 // between two points) at the given speed, writes one NMEA epoch ($GPRMC,
 // $GPGGA, $GPGSA) per fix with seeded Gaussian noise on the position, no fix
@@ -87,6 +91,11 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
 // What a replay of a drive gives.
 struct TMatchFigures {
     int32_t iPositions = 0;            // fixes with a valid position read from the trace
+    // With a truth: the fixes of the trace (valid or not) without a line of
+    // it, and the trace's time of the first of them (seconds of the day).
+    int32_t iWithoutTruth = 0;
+    double iFirstWithoutTruth = -1;
+    int32_t iTraceFixes = 0;           // all fixes read from the trace
     int32_t iBeforeFirstAccepted = 0;  // fixes before the tracker's first match (not counted below)
     int32_t iFixes = 0;         // fixes handed to the tracker with a truth line
     int32_t iValidFixes = 0;    // of those, fixes with a position
