@@ -219,9 +219,20 @@ int32_t CDemoDrive::Prepare(const TDemoOptions& aOptions, std::string& aError) {
         const size_t tab = line.find('\t');
         if (tab != std::string::npos && line[0] != '#') iTexts.emplace_back(line.substr(0, tab), line.substr(tab + 1));
     }
-    // The points of interest: the map's own (a map without them has none),
-    // then the drawn ones.
-    iPois.OpenMap(aOptions.iMap);
+    // The points of interest: the map's own (a map without a database has
+    // none, which only --warn needs), then the drawn ones. A database that
+    // is there and cannot be read is an error either way.
+    std::string why;
+    const int32_t pois = iPois.OpenMap(aOptions.iMap, why);
+    if (pois == KErrNotFound && !aOptions.iWarnOf.empty()) {
+        aError = "the map in " + aOptions.iMap + " has no point-of-interest database (poi.dat) for --warn";
+        return 2;
+    }
+    if (pois != KErrNone && pois != KErrNotFound) {
+        aError = "cannot read the map's points of interest in " + aOptions.iMap + " (" +
+                 (why.empty() ? "error " + std::to_string(pois) : why) + ")";
+        return 2;
+    }
     for (const std::string& category : aOptions.iWarnOf) {
         if (!iPois.WarnOfMapCategory(category)) {
             aError = "the map has no point-of-interest category \"" + category + "\"";

@@ -9,11 +9,15 @@
 // it writes what the prompt player played: the voice pack's samples (and the
 // alerts) at the times they were played, silence between.
 //
-//   demodrive MAP --from X,Y --to X,Y [--via X,Y]... [--poi X,Y[,CAT[,CAMERA]]]...
+//   demodrive MAP --from X,Y --to X,Y [--via X,Y]... [--poi X,Y[,CAT[,CAMERA]]]... [--warn CATEGORY]...
 //             [--voice PACK] [--wav FILE] [--speed KMH] [--every S] [--units MODE] [--track]
 //
+// --warn switches on the warning of one of the map's point-of-interest
+// categories (its name in any case, or its number).
+//
 // Exit codes: 0 the route was driven to its arrival, 1 no route or no
-// arrival, 2 bad arguments or a map that does not open.
+// arrival, 2 bad arguments, a map that does not open, a point-of-interest
+// database that cannot be read, or a --warn category the map lacks.
 #pragma once
 #include <cstdint>
 #include <iosfwd>
@@ -124,7 +128,8 @@ public:
     CDemoDrive& operator=(const CDemoDrive&) = delete;
 
     // Opens the map, plans the route and starts the tracker: 0, 1 no route
-    // (aError says why), 2 bad map.
+    // (aError says why), 2 bad map, unreadable points of interest or a
+    // --warn category the map lacks.
     int32_t Prepare(const TDemoOptions& aOptions, std::string& aError);
     // Starts the demonstration (the tracker's command 3): 0 started.
     int32_t Start();

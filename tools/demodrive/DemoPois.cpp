@@ -19,16 +19,27 @@ CDrawnPoiSet::~CDrawnPoiSet() {
     iSets.reset();
 }
 
-int32_t CDrawnPoiSet::OpenMap(const std::string& aMapFolder) {
+int32_t CDrawnPoiSet::OpenMap(const std::string& aMapFolder, std::string& aWhy) {
+    aWhy.clear();
     iCategories.clear();
     iMapCategories.reset();
     iSets.reset();
+    // The sets and the categories join file names to the folder as it is.
+    const std::string path = aMapFolder.empty() || aMapFolder.back() == '/' ? aMapFolder : aMapFolder + "/";
     Tbuf<512> folder, user;
     Tptr view;
-    folder.CopyFromUtf8(view, aMapFolder.c_str());
+    folder.CopyFromUtf8(view, path.c_str());
     iSets.reset(new CPoiSets(folder, user));  // null when memory runs out
     iMapCategories.reset(new CPoiCategories());
     int32_t result = iSets && iMapCategories ? iSets->Load() : KErrNoMemory;
+    if (result == KErrNone && !iSets->Database().IsOpen()) {
+        result = iSets->MapDatabaseError() == KErrCorrupt ? KErrCorrupt : KErrNotFound;
+        aWhy = "no poi.dat";
+        // The loader's line on the database, not those on any user file.
+        const std::string& report = iSets->Report();
+        const size_t at = report.find("poi.dat: ");
+        if (result == KErrCorrupt && at != std::string::npos) aWhy = report.substr(at, report.find('\n', at) - at);
+    }
     if (result == KErrNone) result = iMapCategories->LoadForArea(*iSets, folder);
     if (result != KErrNone) {
         iMapCategories.reset();

@@ -41,9 +41,11 @@ class CDrawnPoiSet : public MPoiWarningSource, public MPoiWarnerEnvironment {
 public:
     CDrawnPoiSet();
     ~CDrawnPoiSet() override;
-    // Opens the map's point-of-interest database in aMapFolder: 0, or the
-    // loader's error (the drawn points stay usable).
-    int32_t OpenMap(const std::string& aMapFolder);
+    // Opens the map's point-of-interest database in aMapFolder (with or
+    // without a trailing separator): 0; KErrNotFound when the map has no
+    // database; KErrCorrupt when it is refused (aWhy says why); KErrNoMemory.
+    // On an error the set holds no map categories; the drawn points stay usable.
+    int32_t OpenMap(const std::string& aMapFolder, std::string& aWhy);
     // Switches the warning of the map's category aName (its name, any case,
     // or its number) on: false when the map has no such category.
     bool WarnOfMapCategory(const std::string& aName);

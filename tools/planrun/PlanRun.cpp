@@ -159,9 +159,41 @@ void CPlanRunEnvironment::PutVehicleAt(const TPoint& aPoint) {
 namespace {
 
 const char* const KUsage =
-    "usage: planrun MAP --from X,Y --to X,Y [--via X,Y]... [--kind N] [--at X,Y]\n"
+    "usage: planrun MAP --from X,Y --to X,Y [--via X,Y]... [--kind N] [--at X,Y] [--type N]\n"
     "               [--avoid ahead=M | --avoid area=X,Y,R | --avoid instruction=I] [--poi X,Y[,NAME]]...\n"
-    "  X,Y in degrees with a decimal point or in 1/100,000 degree; kinds 0..13\n";
+    "  X,Y in degrees with a decimal point or in 1/100,000 degree; kinds 0..13, route types 0..6;\n"
+    "  --avoid (kind 7 only, which needs it): M metres ahead (1 to 1000000), a circle of R metres\n"
+    "  (1 to 100000) or the instruction with index I (-1 the one ahead)\n";
+
+// What kind 7 avoids.
+struct TAvoidance {
+    enum EKind { ENone, EAhead, EArea, EInstruction };
+    EKind iKind = ENone;
+    TPoint iPoint;       // EArea: the circle's centre
+    int32_t iValue = 0;  // metres ahead, the circle's radius in metres, or the instruction's index
+};
+
+// "ahead=M", "area=X,Y,R" or "instruction=I": false for anything else.
+bool ParseAvoidance(const std::string& aText, TAvoidance& aOut) {
+    const size_t equals = aText.find('=');
+    if (equals == std::string::npos) return false;
+    const std::string key = aText.substr(0, equals), value = aText.substr(equals + 1);
+    if (key == "ahead") {
+        aOut.iKind = TAvoidance::EAhead;
+        return ParseInt(value, 1, 1000000, aOut.iValue);
+    }
+    if (key == "instruction") {
+        aOut.iKind = TAvoidance::EInstruction;
+        return ParseInt(value, -1, 1000000, aOut.iValue);
+    }
+    if (key == "area") {
+        aOut.iKind = TAvoidance::EArea;
+        const size_t last = value.rfind(',');
+        return last != std::string::npos && ParsePoint(value.substr(0, last), aOut.iPoint) &&
+               ParseInt(value.substr(last + 1), 1, 100000, aOut.iValue);
+    }
+    return false;
+}
 
 const char* const KStepNames[20] = {"idle",         "start",         "plain start", "rejoin start",
                                     "alternative",  "better start",  "poi on route", "closest poi",
@@ -177,7 +209,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     bool haveFrom = false, haveTo = false, haveAt = false;
     std::vector<TPoint> vias;
     int32_t kind = 1, type = 0;
-    std::string avoid;
+    TAvoidance avoid;
     struct TPoi {
         TPoint iPoint;
         std::string iName;
@@ -222,7 +254,15 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
                 return 2;
             }
         } else if (a == "--avoid" && value) {
-            avoid = aArgs[++i];
+            if (avoid.iKind != TAvoidance::ENone) {
+                aErr << "planrun: one --avoid only\n" << KUsage;
+                return 2;
+            }
+            if (!ParseAvoidance(aArgs[++i], avoid)) {
+                aErr << "planrun: bad avoidance \"" << aArgs[i]
+                     << "\" (ahead=M, area=X,Y,R or instruction=I; M 1 to 1000000, R 1 to 100000)\n";
+                return 2;
+            }
         } else if (!a.empty() && a[0] != '-' && map.empty()) {
             map = a;
         } else {
@@ -232,6 +272,15 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     }
     if (map.empty() || !haveFrom || !haveTo) {
         aErr << KUsage;
+        return 2;
+    }
+    // Only the avoidance reads --avoid, and it cannot run without one.
+    if (kind == 7 && avoid.iKind == TAvoidance::ENone) {
+        aErr << "planrun: kind 7 needs --avoid ahead=M, area=X,Y,R or instruction=I\n";
+        return 2;
+    }
+    if (kind != 7 && avoid.iKind != TAvoidance::ENone) {
+        aErr << "planrun: --avoid is read by kind 7 (the avoidance) only, not kind " << kind << "\n";
         return 2;
     }
     CPlanRunEnvironment env;
@@ -307,23 +356,12 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
             car.iOnRoute = 1;
             car.iEndIndex = route.NodeCount() - 1;
             int32_t r = 0;
-            if (avoid.rfind("ahead=", 0) == 0) {
-                r = handler.AvoidPartOfRoute(std::atoi(avoid.c_str() + 6), 0);
-            } else if (avoid.rfind("area=", 0) == 0) {
-                TPoint p;
-                const std::string rest = avoid.substr(5);
-                const size_t last = rest.rfind(',');
-                if (last == std::string::npos || !ParsePoint(rest.substr(0, last), p)) {
-                    aErr << "planrun: bad area \"" << avoid << "\"\n";
-                    return 2;
-                }
-                r = handler.AvoidRoad(p.x, p.y, std::atoi(rest.c_str() + last + 1), 0);
-            } else if (avoid.rfind("instruction=", 0) == 0) {
-                r = handler.AvoidFromInstruction(std::atoi(avoid.c_str() + 12), 0);
-            } else {
-                aErr << "planrun: kind 7 needs --avoid ahead=M, area=X,Y,R or instruction=I\n";
-                return 2;
-            }
+            if (avoid.iKind == TAvoidance::EAhead)
+                r = handler.AvoidPartOfRoute(avoid.iValue, 0);
+            else if (avoid.iKind == TAvoidance::EArea)
+                r = handler.AvoidRoad(avoid.iPoint.x, avoid.iPoint.y, avoid.iValue, 0);
+            else
+                r = handler.AvoidFromInstruction(avoid.iValue, 0);
             if (!r) aOut << "the avoidance was refused\n";
             started = r != 0;
         } else if (kind == 8) {

@@ -1,13 +1,14 @@
 // planrun: runs a plan request through the planning coordinator on the
 // scheduler, the way the device plans, and prints what happened.
 //
-//   planrun MAP --from X,Y --to X,Y [--via X,Y]... [--kind N] [--at X,Y]
+//   planrun MAP --from X,Y --to X,Y [--via X,Y]... [--kind N] [--at X,Y] [--type N]
 //           [--avoid ahead=M | --avoid area=X,Y,R | --avoid instruction=I] [--poi X,Y[,NAME]]...
-//           [--traffic-closure X,Y] [--type N]
 //
 // Kinds 0 and 1 plan from --from to --to; every other kind first plans
 // kind 1 (the current route) and then runs its own request with the car at
-// --at (default: the departure). The output lists each run with its kind,
+// --at (default: the departure). Kind 7, the avoidance, needs the one
+// --avoid, which no other kind takes: metres ahead (1 to 1000000), a circle
+// (radius 1 to 100000 m) or an instruction's index (-1 the one ahead). The output lists each run with its kind,
 // the builder events with their arguments (a, b, c) and times, the route's
 // summary, and the time spent in each builder step. Exit codes: 0 the last
 // run finished with a route, 1 it did not, 2 bad arguments or a map that

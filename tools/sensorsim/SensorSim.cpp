@@ -271,7 +271,9 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
         "  X,Y in degrees with a decimal point or in 1/100,000 degree\n"
         "writes a positioning log to the standard output: gyroscope, barometer and accelerometer (sensor\n"
         "mask 0xCB); with --odometer the vehicle's odometer instead (0x203); with --kxp74 the other\n"
-        "accelerometer and the integer gyroscope (0x27), which learns its rest levels in a stand-still\n";
+        "accelerometer and the integer gyroscope (0x27), which learns its rest levels in a stand-still;\n"
+        "--odometer and --kxp74 are two devices (one of them at most), --forward-level and\n"
+        "--odometer-silence need --odometer\n";
     if (aArgs.empty()) {
         aErr = KUsage;
         return 1;
@@ -279,7 +281,7 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
     TSimOptions options;
     options.iDrive.iUseFinder = true;
     options.iDrive.iNoiseMetres = 2;
-    bool from = false, to = false;
+    bool from = false, to = false, odometer = false, kxp74 = false, forwardLevel = false;
     auto number = [](const std::string& aText, double& aOut) {
         char* end = nullptr;
         aOut = std::strtod(aText.c_str(), &end);
@@ -299,12 +301,15 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
         else if (a == "--odometer" && more && number(aArgs[i + 1], v) && v > 0.01 && v < 10) {
             options.iKind = ESensorKind::EOdometer;
             options.iMetresPerTick = v;
+            odometer = true;
             ++i;
         } else if (a == "--forward-level" && more && (aArgs[i + 1] == "0" || aArgs[i + 1] == "1")) {
             options.iForwardLevel = aArgs[i + 1] == "1" ? 1 : 0;
+            forwardLevel = true;
             ++i;
         } else if (a == "--kxp74") {
             options.iKind = ESensorKind::EPreprocessor;
+            kxp74 = true;
         } else if (a == "--stand" && more) {
             double at = 0, seconds = 0;
             char rest = 0;
@@ -330,6 +335,15 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
     }
     if (!from || !to) {
         aErr = KUsage;
+        return 1;
+    }
+    if (odometer && kxp74) {
+        aErr = "sensorsim: --odometer and --kxp74 are two different devices: give one of them\n";
+        return 1;
+    }
+    if (!odometer && (forwardLevel || !options.iOdometerSilences.empty())) {
+        aErr = std::string("sensorsim: ") + (forwardLevel ? "--forward-level" : "--odometer-silence") +
+               " is the odometer's: it needs --odometer\n";
         return 1;
     }
     TSimulation simulation;

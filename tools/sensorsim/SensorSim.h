@@ -7,7 +7,11 @@
 // pulse-per-second at 1 Hz, the drive's NMEA GPS (with its outages), and
 // the sensors at 10 Hz with seeded noise, a gyroscope zero rate off the
 // nominal one and vibration. The log replays through the positioning
-// engine as a recorded device's would.
+// engine as a recorded device's would. The device has one of the three
+// sensor sets: --odometer and --kxp74 together are refused, as are the
+// odometer's options (--forward-level, --odometer-silence) without it.
+// Exit codes: 0 the log was written, 1 bad arguments, 2 a map that does not
+// open, 3 no route.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -13,8 +13,10 @@
 #include "foundation/geometry/FixedMath.h"
 #include "foundation/geometry/MapDistance.h"
 #include "routing/route/RouteSettings.h"
+#include "routing/search/LineFlags.h"
 #include "routing/search/RouteFinder.h"
 #include "routing/search/SnapPoint.h"
+#include "routing/search/TravelTime.h"
 #include "tools/mapdump/MapDump.h"
 
 namespace tracegen {
@@ -64,6 +66,7 @@ struct TPath {
     std::vector<int32_t> iTo;
     std::vector<double> iAlong;
     std::vector<uint8_t> iUnderground;  // the line each point begins runs under ground
+    std::vector<int32_t> iLine;         // that line's place in the node list (its first node)
 };
 
 // Whether the line between two nodes runs under ground (its levels are read
@@ -95,18 +98,21 @@ int32_t BuildPath(CData& aData, const std::vector<int32_t>& aNodes, TPath& aOut,
                 aOut.iFrom.back() = aNodes[i];
                 aOut.iTo.back() = aNodes[i + 1];
                 aOut.iUnderground.back() = under;
+                aOut.iLine.back() = int32_t(i);
                 continue;
             }
             aOut.iPoints.push_back(pts[k]);
             aOut.iFrom.push_back(aNodes[i]);
             aOut.iTo.push_back(aNodes[i + 1]);
             aOut.iUnderground.push_back(under);
+            aOut.iLine.push_back(int32_t(i));
         }
         if (i + 2 == aNodes.size()) {
             aOut.iPoints.push_back(pts[n - 1]);
             aOut.iFrom.push_back(aNodes[i]);
             aOut.iTo.push_back(aNodes[i + 1]);
             aOut.iUnderground.push_back(under);
+            aOut.iLine.push_back(int32_t(i));
         }
     }
     if (aOut.iPoints.size() < 2) {
@@ -145,6 +151,186 @@ void PointAt(const TPath& aPath, double aDistance, TPoint& aPoint, size_t& aSegm
     const TPoint& b = aPath.iPoints[k + 1];
     aPoint = TPoint(int32_t(std::lround(a.x + (b.x - a.x) * f)), int32_t(std::lround(a.y + (b.y - a.y) * f)));
     aHeading = ExactBearing(a, b);
+}
+
+// Drives the path (of the node list aNodes) with the options' noise,
+// outages, stand-stills and U-turn: 0, or 1 with a message.
+int32_t Drive(CData& aData, CMemBlockPool& aPool, const std::vector<int32_t>& aNodes, const TPath& aDrivePath,
+              const TDriveOptions& aOptions, TDrive& aOut, std::string& aError);
+
+// The part of aPath from aOffset metres on, reached from aPoint by a
+// straight piece (the crossing to another carriageway; none when aPoint
+// is on the path there), its distances from 0.
+TPath PathFrom(const TPoint& aPoint, const TPath& aPath, double aOffset) {
+    TPath out;
+    TPoint start;
+    size_t segment = 0;
+    double heading = 0;
+    PointAt(aPath, aOffset, start, segment, heading);
+    auto add = [&](const TPoint& aAt, size_t aLabel) {
+        out.iPoints.push_back(aAt);
+        out.iFrom.push_back(aPath.iFrom[aLabel]);
+        out.iTo.push_back(aPath.iTo[aLabel]);
+        out.iUnderground.push_back(aPath.iUnderground[aLabel]);
+        out.iLine.push_back(aPath.iLine[aLabel]);
+    };
+    if (aPoint != start) add(aPoint, segment);
+    add(start, segment);
+    for (size_t k = segment + 1; k < aPath.iPoints.size(); ++k)
+        if (aPath.iPoints[k] != out.iPoints.back()) add(aPath.iPoints[k], k);
+    if (out.iPoints.size() < 2) add(start, segment);
+    out.iAlong.assign(out.iPoints.size(), 0);
+    for (size_t k = 1; k < out.iPoints.size(); ++k)
+        out.iAlong[k] = out.iAlong[k - 1] + MapDistanceF(out.iPoints[k - 1], out.iPoints[k]);
+    return out;
+}
+
+// Whether a car may drive the line from node aFrom to node aTo, as the
+// route search reads it (one way, closed, the map's corrections applied).
+bool MayDrive(CData& aData, int32_t aFrom, int32_t aTo) {
+    TNodeRec node;
+    if (!aData.ReadNode(aFrom, &node)) return false;
+    TLineRec line;
+    if (aData.ReadLineToNode(&line, node, aTo, 0) < 0) return false;
+    return (SearchLineFlags(aData, line) & KSearchLineNoForward) == 0;
+}
+
+// The route the device would plan between two search points (its route
+// settings price the map's roads and give the search its penalties): the
+// nodes driven, empty when there is none.
+std::vector<int32_t> FindRoute(CData& aData, CMemBlockPool& aPool, const TSearchPoint& aFrom,
+                               const TSearchPoint& aTo) {
+    CRouteSettings routeSettings(&aData);
+    TRouteSearchSettings settings;
+    routeSettings.FillSearchSettings(settings);
+    CRouteFinder finder(&aPool);
+    int32_t result = finder.Init(aData, settings);
+    if (result == 0) result = finder.Begin(aFrom, aTo, nullptr, 0);
+    int32_t work = 0, remaining = 0, percent = 0;
+    if (result == 0)
+        while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
+        }
+    std::vector<int32_t> nodes;
+    if (result != CRouteFinder::KFound || finder.Roads().size() < 2) return nodes;
+    for (TRoadID r : finder.Roads()) nodes.push_back(int32_t(r & 0x0FFFFFFFu));
+    return nodes;
+}
+
+// The route from a point on the line aBehind-aAhead, setting off towards
+// aAhead, to node aGoal: its nodes from aBehind on, empty when there is
+// none or it sets off the other way.
+std::vector<int32_t> RouteOnFrom(CData& aData, CMemBlockPool& aPool, TSearchPoint aDeparture, int32_t aBehind,
+                                 int32_t aAhead, int32_t aGoal) {
+    TSearchPoint goal;
+    goal.iKind = TSearchPoint::KNode;
+    goal.iNode = aGoal;
+    TNodeRec rec;
+    if (!aData.ReadNode(aGoal, &rec)) return {};
+    goal.iPoint = TPoint(rec.iX, rec.iY);
+    // Set off with the heading given first; the search does not always find
+    // a route so (near a node it may find none), and then free to set off
+    // either way, its route taken when it sets off the way asked.
+    for (const int32_t direction : {aDeparture.iFirst == aBehind ? 1 : -1, 0}) {
+        aDeparture.iDirection = direction;
+        std::vector<int32_t> nodes = FindRoute(aData, aPool, aDeparture, goal);
+        if (nodes.size() >= 2 && nodes[0] == aBehind && nodes[1] == aAhead) return nodes;
+        if (!nodes.empty() && nodes[0] == aAhead && (nodes.size() < 2 || nodes[1] != aBehind)) {
+            nodes.insert(nodes.begin(), aBehind);
+            return nodes;
+        }
+    }
+    return {};
+}
+
+// The way back of a U-turn made aAt metres along the drive (on its piece
+// aSegment, at aPoint, heading aHeading): the nodes driven back and the
+// metres along their first line where the car is once turned.
+// On a line the car may drive back it turns where it is and goes back the
+// way it came for as long as that may be driven backwards, then takes the
+// device's route to the drive's first node. A one-way line it may not turn
+// on: it crosses to a carriageway beside it (within 40 m) that runs back
+// and takes the route from there. 0, or 1 with a message when no U-turn
+// may be driven there.
+int32_t PlanWayBack(CData& aData, CMemBlockPool& aPool, const std::vector<int32_t>& aNodes, const TPath& aPath,
+                    double aAt, size_t aSegment, double aHeading, const TPoint& aPoint, std::vector<int32_t>& aBack,
+                    double& aOffset, std::string& aError) {
+    const size_t line = size_t(aPath.iLine[aSegment]);
+    const int32_t a = aNodes[line], b = aNodes[line + 1];
+    aBack.clear();
+    if (MayDrive(aData, b, a)) {
+        // Back over the line the car is on to its first node, and on back
+        // along the drive while that is allowed.
+        aBack = {b, a};
+        size_t m = line;
+        while (m > 0 && MayDrive(aData, aNodes[m], aNodes[m - 1])) aBack.push_back(aNodes[--m]);
+        size_t end = aSegment + 1;
+        while (end + 1 < aPath.iPoints.size() && aPath.iLine[end] == int32_t(line)) ++end;
+        aOffset = std::max(0.0, aPath.iAlong[end] - aAt);
+        if (m == 0) return 0;
+        // Where the way it came is one way against it: the route from there.
+        TSearchPoint departure;
+        TPoint nearest;
+        int32_t piece = 0, fromA = 0, toB = 0;
+        TNodeRec rec;
+        if (!aData.ReadNode(aNodes[m], &rec)) {
+            aError = "node " + std::to_string(aNodes[m]) + " cannot be read";
+            return 1;
+        }
+        departure.iKind = TSearchPoint::KOnLine;
+        departure.iFirst = aNodes[m + 1];
+        departure.iSecond = aNodes[m];
+        if (aData.ProjectOnLine(TPoint(rec.iX, rec.iY), departure.iFirst, departure.iSecond, &nearest, &piece, &fromA,
+                                &toB) >= 0) {
+            departure.iPoint = nearest;
+            departure.iPart[0] = fromA;
+            departure.iPart[1] = toB;
+            const std::vector<int32_t> on =
+                RouteOnFrom(aData, aPool, departure, aNodes[m + 1], aNodes[m], aNodes.front());
+            if (!on.empty()) {
+                aBack.insert(aBack.end(), on.begin() + 2, on.end());
+                return 0;
+            }
+        }
+        aError = "no route back to the start from node " + std::to_string(aNodes[m]) +
+                 " after the U-turn (the way the car came is one way from there)";
+        aBack.clear();
+        return 1;
+    }
+    // The carriageways beside: a line allowed in a direction within 45
+    // degrees of the way back.
+    TLineChoice choice;
+    choice.iSkipClosed = true;
+    TSearchPoint near[4];
+    const int32_t count = NearestLines(aData, aPoint, 40, choice, near, 4);
+    const double back = std::fmod(aHeading + 180.0, 360.0);
+    for (int32_t c = 0; c < count; ++c) {
+        const TSearchPoint& p = near[c];
+        if ((p.iFirst == a && p.iSecond == b) || (p.iFirst == b && p.iSecond == a)) continue;
+        for (const bool towardsSecond : {true, false}) {
+            const int32_t from = towardsSecond ? p.iFirst : p.iSecond, to = towardsSecond ? p.iSecond : p.iFirst;
+            if (!MayDrive(aData, from, to)) continue;
+            TNodeRec fromRec, toRec;
+            TPoint pts[300];
+            if (!aData.ReadNode(from, &fromRec) || !aData.ReadNode(to, &toRec)) continue;
+            const int32_t n = aData.ReadShape(fromRec, toRec, pts, 300);
+            // The direction of the piece of the line nearest the point.
+            double best = 1e18, bearing = 0;
+            for (int32_t k = 0; k + 1 < n; ++k) {
+                const double d = MapDistanceF(pts[k], p.iPoint) + MapDistanceF(p.iPoint, pts[k + 1]) -
+                                 MapDistanceF(pts[k], pts[k + 1]);
+                if (d < best) best = d, bearing = ExactBearing(pts[k], pts[k + 1]);
+            }
+            const double off = std::fabs(std::fmod(bearing - back + 540.0, 360.0) - 180.0);
+            if (n < 2 || off > 45.0) continue;
+            aBack = RouteOnFrom(aData, aPool, p, from, to, aNodes.front());
+            if (aBack.empty()) continue;
+            aOffset = towardsSecond ? p.iPart[0] : p.iPart[1];
+            return 0;
+        }
+    }
+    aError = "the line " + std::to_string(a) + "-" + std::to_string(b) +
+             " is one way and no carriageway within 40 m runs back";
+    return 1;
 }
 
 }  // namespace
@@ -215,38 +401,39 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
             data.CloseMap();
             return 1;
         }
-        // The route the device would plan: its route settings price the
-        // map's roads and give the search its penalties.
-        CRouteSettings routeSettings(&data);
-        TRouteSearchSettings settings;
-        routeSettings.FillSearchSettings(settings);
-        CRouteFinder finder(&pool);
-        int32_t result = finder.Init(data, settings);
-        if (result == 0) result = finder.Begin(from, to, nullptr, 0);
-        int32_t work = 0, remaining = 0, percent = 0;
-        if (result == 0)
-            while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
-            }
-        if (result != CRouteFinder::KFound || finder.Roads().size() < 2) {
+        nodes = FindRoute(data, pool, from, to);
+        if (nodes.empty()) {
             aError = "no route between the points";
             data.CloseMap();
             return 1;
         }
-        nodes.clear();
-        for (TRoadID r : finder.Roads()) nodes.push_back(int32_t(r & 0x0FFFFFFFu));
     }
     TPath drivePath;
-    const int32_t built = BuildPath(data, nodes, drivePath, aError);
+    if (const int32_t built = BuildPath(data, nodes, drivePath, aError); built != 0) {
+        data.CloseMap();
+        return built;
+    }
+    // The map stays open for the way back of a U-turn.
+    const int32_t made = Drive(data, pool, nodes, drivePath, aOptions, aOut, aError);
     data.CloseMap();
-    if (built != 0) return built;
+    return made;
+}
 
+namespace {
+
+int32_t Drive(CData& aData, CMemBlockPool& aPool, const std::vector<int32_t>& aNodes, const TPath& aDrivePath,
+              const TDriveOptions& aOptions, TDrive& aOut, std::string& aError) {
     std::mt19937 random(aOptions.iSeed);
     std::normal_distribution<double> gauss(0.0, 1.0);
     const double speed = aOptions.iSpeedKmh / 3.6;
     const double rate = aOptions.iRateHz > 0 ? aOptions.iRateHz : 1.0;
     const double step = 1.0 / rate;
-    const double total = drivePath.iAlong.back();
-    aOut.iLengthMetres = int32_t(total);
+    // The path driven: the drive's, after a U-turn the way back. s is the
+    // distance along it, driven the metres before it.
+    const TPath* path = &aDrivePath;
+    TPath backPath;
+    double total = aDrivePath.iAlong.back();
+    double driven = 0;
     aOut.iTruth.clear();
     aOut.iNmea.clear();
     double s = 0, previousT = 0;
@@ -280,32 +467,51 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
             if (b > a) moving -= b - a;
         }
         if (aOptions.iUTurnAt >= 0 && !reversed && t >= aOptions.iUTurnAt) {
+            // The car turns where it was at the last fix.
+            TPoint here;
+            size_t at = 0;
+            double heading = 0, offset = 0;
+            PointAt(aDrivePath, s, here, at, heading);
+            std::vector<int32_t> back;
+            TPath nodesBack;
+            if (PlanWayBack(aData, aPool, aNodes, aDrivePath, s, at, heading, here, back, offset, aError) != 0 ||
+                BuildPath(aData, back, nodesBack, aError) != 0) {
+                char when[32];
+                std::snprintf(when, sizeof when, "%g", aOptions.iUTurnAt);
+                aError = "no U-turn at " + std::string(when) + " s: " + aError;
+                return 1;
+            }
+            // Driven at the same speed: over to the carriageway back, if
+            // that is where the way back begins, and on along it.
+            backPath = PathFrom(here, nodesBack, std::min(offset, nodesBack.iAlong.back()));
             reversed = true;
+            driven = s;
+            path = &backPath;
+            total = backPath.iAlong.back();
+            s = 0;
         }
-        const double ds = std::max(moving, 0.0) * speed;
-        s += reversed ? -ds : ds;
+        s += std::max(moving, 0.0) * speed;
         previousT = t;
-        if (s >= total || s <= 0) {
+        if (s >= total) {
             if (k > 0) break;
-            s = std::clamp(s, 0.0, total);
+            s = total;
         }
         bool standing = moving <= 1e-9 && k > 0;
         TPoint truePoint;
         size_t segment = 0;
         double heading = 0;
-        PointAt(drivePath, s, truePoint, segment, heading);
-        if (reversed) heading = std::fmod(heading + 180.0, 360.0);
+        PointAt(*path, s, truePoint, segment, heading);
         if (standing) heading = lastHeading;
         lastHeading = heading;
         bool valid = true;
         for (const TDriveOptions::TSpan& outage : aOptions.iOutages)
             if (t >= outage.iFrom && t < outage.iTo) valid = false;
         // Under ground the receiver sees no satellite.
-        if (aOptions.iTunnelOutages && drivePath.iUnderground[segment]) valid = false;
+        if (aOptions.iTunnelOutages && path->iUnderground[segment]) valid = false;
         TTruthFix truth;
         truth.iTime = t;
-        truth.iFrom = reversed ? drivePath.iTo[segment] : drivePath.iFrom[segment];
-        truth.iTo = reversed ? drivePath.iFrom[segment] : drivePath.iTo[segment];
+        truth.iFrom = path->iFrom[segment];
+        truth.iTo = path->iTo[segment];
         truth.iPoint = truePoint;
         truth.iValid = valid ? 1 : 0;
         aOut.iTruth.push_back(truth);
@@ -359,8 +565,18 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
             aOut.iNmea += Checksummed("GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9");
         }
     }
+    if (aOptions.iUTurnAt >= 0 && !reversed) {
+        char text[96];
+        std::snprintf(text, sizeof text, "no U-turn at %g s: the drive is over after %g s", aOptions.iUTurnAt,
+                      aOut.iTruth.empty() ? 0.0 : aOut.iTruth.back().iTime);
+        aError = text;
+        return 1;
+    }
+    aOut.iLengthMetres = int32_t(driven + std::min(s, total));
     return 0;
 }
+
+}  // namespace
 
 int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
     static const char* const KUsage =
@@ -369,7 +585,8 @@ int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
         "                [--stand AT+SECONDS]... [--uturn AT] [--rate HZ] [--seed N] [--out FILE]\n"
         "  writes FILE (NMEA, default trace.nmea) and FILE.truth (the line driven at each fix)\n"
         "  the noise drifts (correlation time S, 20 s) or is white (a fresh error at every fix);\n"
-        "  --tunnels: no fix while the car is under ground\n";
+        "  --tunnels: no fix while the car is under ground; --uturn: at AT seconds the car turns and\n"
+        "  drives back to the start on roads it may drive (on a one-way road over to the other carriageway)\n";
     if (aArgs.empty()) {
         aErr << KUsage;
         return 2;

@@ -7,11 +7,20 @@
 //            [--out FILE]
 //   trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet] [--candidates]
 //
+// trackmatch replays the trace and, with --truth, scores the match against
+// the truth file, which must hold a line for every fix of the trace (a
+// truth of another drive, or one cut short, is refused: exit code 2).
+//
 // tracegen drives the route (a node list, or the route finder's route
 // between two points) at the given speed, writes one NMEA epoch ($GPRMC,
 // $GPGGA, $GPGSA) per fix with seeded Gaussian noise on the position, no fix
 // during outages (seconds from the start), stand-stills and a U-turn, and
-// beside the NMEA file (FILE.truth) the line driven at each fix.
+// beside the NMEA file (FILE.truth) the line driven at each fix. The U-turn
+// (at AT seconds) drives back to the drive's first node on roads a car may
+// drive: back the way it came while that may be driven backwards, then on
+// the route the device would plan; on a one-way road the car turns over to
+// a carriageway beside it (within 40 m) that runs back. Where none does, or
+// the drive is over before AT, the drive is refused (exit code 1).
 //
 // The truth file is text: a first line "tracegen-truth 1", then one line per
 // fix: "T FROM TO X Y V" with the time in seconds from the start, the line's
@@ -65,13 +74,14 @@ struct TDriveOptions {
 struct TDrive {
     std::vector<TTruthFix> iTruth;
     std::string iNmea;
-    int32_t iLengthMetres = 0;
+    int32_t iLengthMetres = 0;  // the metres driven (there and back with a U-turn)
 };
 
 class MDriveMap;
 
-// Builds a drive on the map folder: 0, 1 no route between the points or a
-// node list that is no connected path, 2 a map that does not open.
+// Builds a drive on the map folder: 0, 1 no route between the points, a
+// node list that is no connected path or a U-turn that cannot be driven, 2
+// a map that does not open.
 int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, TDrive& aOut, std::string& aError);
 
 // The command lines (returns the exit code).
@@ -81,6 +91,11 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
 // What a replay of a drive gives.
 struct TMatchFigures {
     int32_t iPositions = 0;            // fixes with a valid position read from the trace
+    // With a truth: the fixes of the trace (valid or not) without a line of
+    // it, and the trace's time of the first of them (seconds of the day).
+    int32_t iWithoutTruth = 0;
+    double iFirstWithoutTruth = -1;
+    int32_t iTraceFixes = 0;           // all fixes read from the trace
     int32_t iBeforeFirstAccepted = 0;  // fixes before the tracker's first match (not counted below)
     int32_t iFixes = 0;         // fixes handed to the tracker with a truth line
     int32_t iValidFixes = 0;    // of those, fixes with a position

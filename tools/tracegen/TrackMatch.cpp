@@ -236,8 +236,13 @@ void OnFix(const TGpsFix& aFix, void* aContext) {
     TReplayContext& c = *static_cast<TReplayContext*>(aContext);
     CGpsTracker& tracker = *c.iTracker;
     if (aFix.iPositionValid) ++c.iFigures->iPositions;
+    ++c.iFigures->iTraceFixes;
     tracker.OnFix(aFix);
     const TTruthFix* truth = TruthAt(c, aFix);
+    if (c.iTruth && !truth && c.iFigures->iWithoutTruth++ == 0) {
+        const TDateTime& d = aFix.iDateTime;
+        c.iFigures->iFirstWithoutTruth = d.iHour * 3600.0 + d.iMinute * 60.0 + d.iSecond + d.iMicroSecond / 1e6;
+    }
     const bool accepted = tracker.HasValidFix() != 0;
     TPoint raw;
     aFix.PositionE5(raw);
@@ -497,7 +502,9 @@ int32_t ReplayDrive(const std::string& aMapFolder, const std::string& aTracePath
 }
 
 int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
-    static const char* const KUsage = "usage: trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet] [--candidates]\n";
+    static const char* const KUsage =
+        "usage: trackmatch MAP TRACE [--truth FILE] [--baseline] [--quiet] [--candidates]\n"
+        "  --truth: tracegen's truth of the drive, a line for every fix of TRACE\n";
     std::string map, trace, truthPath;
     TReplayOptions options;
     for (size_t i = 0; i < aArgs.size(); ++i) {
@@ -542,6 +549,16 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
     if (figures.iPositions == 0) {
         aErr << "trackmatch: " << trace << ": no valid fix was read (not NMEA, or nothing usable)\n";
         return 3;
+    }
+    if (!truthPath.empty() && figures.iWithoutTruth > 0) {
+        // A score over part of the trace would look like one over all of it.
+        const int32_t at = int32_t(figures.iFirstWithoutTruth);
+        char when[16];
+        std::snprintf(when, sizeof when, "%02d:%02d:%02d", at / 3600 % 24, at / 60 % 60, at % 60);
+        aErr << "trackmatch: " << truthPath << " has no line for " << figures.iWithoutTruth << " of the "
+             << figures.iTraceFixes << " fixes of " << trace << " (the first at " << when
+             << "): the truth of another drive, or cut short; no score\n";
+        return 2;
     }
     if (!truthPath.empty()) {
         char line[256];
