@@ -44,7 +44,7 @@ std::string Rest(std::istringstream& aIn) {
 TPhoneCliSession::TPhoneCliSession(const std::string& aDataFolder, const std::string& aEndpoint,
                                    const std::string& aPeerScript, const std::string& aScenario,
                                    const std::string& aPeerLog, const std::string& aUnixSocket)
-    : iData(aDataFolder), iPeerLog(aPeerLog) {
+    : iData(aDataFolder), iPeerLog(aPeerLog.empty() && !aPeerScript.empty() ? aDataFolder + "/" + KDefaultPeerLog : aPeerLog) {
     gFolder = std::make_unique<TSessionFolder>(aDataFolder);
     SetHostValues(gFolder.get());
     const std::string marker = aDataFolder + "/bluetooth_enabled";
@@ -65,7 +65,9 @@ TPhoneCliSession::TPhoneCliSession(const std::string& aDataFolder, const std::st
                 std::vector<std::string> words = {"python3", aPeerScript};
                 if (aUnixSocket.empty()) words.push_back("--pty");
                 else words.insert(words.end(), {"--unix", aUnixSocket});
-                if (!aPeerLog.empty()) words.insert(words.end(), {"--log", aPeerLog});
+                // The pipe carries only the device path: it is closed once that
+                // is read, so the stand-in's log always goes to a file.
+                words.insert(words.end(), {"--log", iPeerLog});
                 if (!aScenario.empty()) words.insert(words.end(), {"--scenario", aScenario});
                 std::vector<char*> argv;
                 for (std::string& w : words) argv.push_back(w.data());

@@ -27,7 +27,8 @@ public:
     // aDataFolder: the unit's data folder (phone folders, the capability
     // file, the ring tone). aEndpoint: "pty:/dev/pts/N" of a stand-in
     // started by the user; empty when aPeerScript starts one (its log to
-    // aPeerLog, its scenario aScenario; on the UNIX socket aUnixSocket
+    // aPeerLog, or KDefaultPeerLog in aDataFolder when none is given; its
+    // scenario aScenario; on the UNIX socket aUnixSocket
     // instead of a pseudo-terminal when given: a socket's connection can be
     // dropped, which makes a lost link).
     TPhoneCliSession(const std::string& aDataFolder, const std::string& aEndpoint, const std::string& aPeerScript = "",
@@ -37,7 +38,10 @@ public:
     TPhoneCliSession(const TPhoneCliSession&) = delete;
     TPhoneCliSession& operator=(const TPhoneCliSession&) = delete;
 
+    static constexpr const char* KDefaultPeerLog = "phonepeer.log";
+
     bool IsReady() const { return iReady; }
+    const std::string& PeerLogPath() const { return iPeerLog; }
     // 0 done; 1 a wait timed out or the command was not understood.
     int32_t Execute(const std::string& aLine);
     // One pass of the link poller.

@@ -4,8 +4,10 @@
 //
 //   phonecli --data DIR --pty /dev/pts/N          a stand-in started by hand
 //   phonecli --data DIR --stand-in tools/phonepeer/phonepeer.py [--scenario F] [--peer-log F] [--unix S]
+//                                      (the stand-in's log: F, or DIR/phonepeer.log)
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -40,6 +42,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "phonecli: --data and --pty or --stand-in are needed\n");
         return 2;
     }
+    // The unit's folder takes the Bluetooth marker and the stand-in's log:
+    // a new one is made, as a fresh unit starts with none.
+    std::error_code made;
+    std::filesystem::create_directories(data, made);
+    if (made || !std::filesystem::is_directory(data)) {
+        std::fprintf(stderr, "phonecli: %s is not a folder that can be used: %s\n", data.c_str(),
+                     made ? made.message().c_str() : "not a folder");
+        return 2;
+    }
     phonecli::TPhoneCliSession session(data, pty, standIn, scenario, peerLog, unixSocket);
     session.iHost.iPrint = [](const std::string& aLine) { std::printf("%s\n", aLine.c_str()); std::fflush(stdout); };
     for (int32_t f : features) session.iHost.iFeatures.insert(f);
@@ -48,6 +59,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "phonecli: the stand-in phone did not start\n");
         return 1;
     }
+    if (!standIn.empty() && peerLog.empty())
+        std::fprintf(stderr, "phonecli: the stand-in phone logs to %s\n", session.PeerLogPath().c_str());
     int failures = 0;
     for (std::string line; std::getline(std::cin, line);) {
         if (line == "quit") break;

@@ -354,6 +354,9 @@ class HandsFree(Family):
     @command(r"ATD([0-9+*#]+);$")
     def dial(self, m):
         self.phone.calls.append({"dir": 0, "state": 2, "number": m.group(1)})
+        # Dialling (2), then the far end alerting (3): "AT+CIND?" and the
+        # end of the call follow the set-up value.
+        self.phone.callsetup = 3
         self.phone.later(0.0, ["+CIEV: 3,2"])
         self.phone.later(0.0, ["+CIEV: 3,3"])
         return ["OK"]
@@ -369,11 +372,8 @@ class HandsFree(Family):
 
     @command(r"AT\+CHUP$")
     def hang_up(self, m):
-        had = bool(self.phone.calls)
-        self.phone.calls = []
-        self.phone.callsetup = 0
-        if had:
-            self.phone.later(0.0, ["+CIEV: 2,0"])
+        # A call still ringing or being dialled is refused: its set-up ends.
+        self.phone.later(0.0, self.phone.end_calls())
         return ["OK"]
 
     @command(r"AT\+BLDN$")
@@ -680,6 +680,18 @@ class Phone:
     def active_calls(self):
         return [c for c in self.calls if c["state"] == 0]
 
+    def end_calls(self):
+        """Ends every call and gives the indicator events that say so. A
+        call still being set up (ringing here, or dialled and not yet
+        answered) ends with the call set-up indicator going to 0: the call
+        indicator never went to 1 for it. A call in progress (active or
+        held) ends with the call indicator going to 0."""
+        setting_up = self.callsetup != 0
+        in_call = any(c["state"] in (0, 1) for c in self.calls)
+        self.calls = []
+        self.callsetup = 0
+        return (["+CIEV: 3,0"] if setting_up else []) + (["+CIEV: 2,0"] if in_call else [])
+
     def encode_text(self, text):
         if self.charset == "UCS2":
             return text.encode("utf-16-be").hex().upper()
@@ -822,16 +834,9 @@ class Phone:
                 self.data_mode = False
                 self.send_line("NO CARRIER")
             else:
-                # A caller who gives up ends the ringing (call set-up 0);
-                # a call in progress ends with the call indicator.
-                ringing = self.callsetup != 0
-                talking = any(c["state"] == 0 for c in self.calls)
-                self.calls = []
-                self.callsetup = 0
-                if ringing:
-                    self.send_line("+CIEV: 3,0")
-                if talking or not ringing:
-                    self.send_line("+CIEV: 2,0")
+                # The caller gives up, or the far end hangs up.
+                for line in self.end_calls() or ["+CIEV: 2,0"]:
+                    self.send_line(line)
         elif verb == "pickup":
             dialled = [c for c in self.calls if c["dir"] == 0 and c["state"] in (2, 3)]
             for c in dialled:

@@ -103,6 +103,11 @@ TEST(PhoneObject, RejectedAndMissedCallsGoToCallers) {
     ASSERT_TRUE(phone.Run("reject"));
     EXPECT_TRUE(phone.WaitSent("AT+CHUP"));
     EXPECT_TRUE(phone.Printed("ring tone off"));
+    // The phone ends the refused call's set-up, and with it the call and the
+    // incoming-call overlay.
+    EXPECT_TRUE(phone.Run("wait overlay 8 ended"));
+    EXPECT_TRUE(phone.Run("wait call state: no call"));
+    EXPECT_TRUE(phone.Run("wait call state: set-up ended"));
     bluetooth_interface::CPhoneBook& callers = phone.Host().PhoneBook(1);
     ASSERT_EQ(callers.Count(), 1);
     EXPECT_EQ(callers.StoredAt(0).iListKind, bluetooth_interface::CPhoneBook::KMissed);
@@ -128,6 +133,8 @@ TEST(PhoneObject, DialCleansTheNumberAndRefusesASecondWhileUnanswered) {
     ASSERT_TRUE(phone.Run("hangup"));
     EXPECT_TRUE(phone.WaitSent("AT+CHUP"));
     EXPECT_EQ(phone.Phone().CallCount(), 0);
+    // The phone ends the unanswered call's set-up: no call is left.
+    EXPECT_TRUE(phone.Run("wait call state: no call"));
 }
 
 TEST(PhoneObject, ALongNumberIsDialledWholeOrRefusedNeverCut) {
