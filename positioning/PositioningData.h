@@ -12,6 +12,10 @@
 
 class CPositioningLog;
 class MRoadMatcher;
+
+// A driver's or an algorithm's next time rule when it has none: it acts
+// only on what arrives.
+constexpr int64_t KNoTimeRule = INT64_MAX;
 class MGpsTrackerLink;
 class CRoute;
 

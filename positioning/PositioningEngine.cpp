@@ -1,5 +1,6 @@
 #include "positioning/PositioningEngine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -282,6 +283,14 @@ void CPositioningEngine::LogSensorMask() {
     if (n >= int(sizeof text)) n = int(sizeof text) - 1;
     std::snprintf(text + n, sizeof text - size_t(n), ",%s=%d", "Setting", int(iData.iSensorMask));
     iData.iLog->WriteTimeRecord(NowSeconds(), text);
+}
+
+int64_t CPositioningEngine::NextTimeRuleMs() const {
+    if (iChecker) return TickCountMs();
+    int64_t next = KNoTimeRule;
+    for (int32_t i = 0; i < iActiveCount; ++i) next = std::min(next, iActive[i]->NextTimeRuleMs());
+    for (int32_t i = 0; i < iRunCount; ++i) next = std::min(next, iRunList[i]->NextTimeRuleMs());
+    return next;
 }
 
 void CPositioningEngine::Tick() {

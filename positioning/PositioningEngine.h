@@ -35,6 +35,11 @@ public:
     void SetReplaySource(const char* aAddress);
 
     void Tick();
+    // The first clock reading at which a tick may act on time alone, with
+    // nothing new from any source (a receiver or an odometer fallen silent
+    // too long); the reading now while a checker watches the channels,
+    // which acts on every tick; KNoTimeRule when nothing would.
+    int64_t NextTimeRuleMs() const;
     int32_t HasNewFix(int32_t aConsume);
     int32_t HasNewInput(int32_t aConsume);
     const TGpsFix& GetFix() const { return iData.iOutputFix; }

@@ -332,6 +332,10 @@ const char* CPositioningLog::ReplayProblem() const { return iReplay ? iReplay->P
 int32_t CPositioningLog::ReplayIsLive() const { return iReplay && iReplay->IsLive() ? 1 : 0; }
 int32_t CPositioningLog::ReplaySourceLost() const { return iReplay && iReplay->SourceLost() ? 1 : 0; }
 
+bool CPositioningLog::ReplayNextDueMs(int64_t& aMs) { return iReplay && iReplay->NextDueClock(iReplaySpeed, aMs); }
+
+bool CPositioningLog::ReplayFirstRecordTime(double& aTime) { return iReplay && iReplay->FirstRecordTime(*this, aTime); }
+
 void CPositioningLog::WaitReplay(int32_t aMs) {
     if (iReplay && iReplay->IsLive()) iReplay->Wait(aMs);
 }

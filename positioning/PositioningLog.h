@@ -103,8 +103,16 @@ public:
     // Blocks up to aMs until a live source may bring records; at once when
     // there is no live source.
     void WaitReplay(int32_t aMs);
+    // A file replayed at its recorded pace: the clock reading at which its
+    // next record becomes due (the reading now when one is due already);
+    // false for a live source, at the end, or without a replay.
+    bool ReplayNextDueMs(int64_t& aMs);
+    // Before the replay's first pass: the time (s) of its first record.
+    bool ReplayFirstRecordTime(double& aTime);
     void TakePendingForceInvalid(int32_t& aOut);
     void TakePendingMask(uint32_t& aOut);
+    // A sensor mask read from the source and not yet taken by the engine.
+    bool HasPendingMask() const { return iPendingMask != -1; }
     void SetPendingMask(uint32_t aMask) { iPendingMask = int32_t(aMask); }
     void SetPendingForceInvalid(int32_t aValue) { iPendingForceInvalid = aValue; }
     void SetReplaySpeed(int32_t aSpeed) { iReplaySpeed = aSpeed; }

@@ -639,6 +639,46 @@ bool CLogReplay::Fetch() {
     return false;
 }
 
+void CLogReplay::TakeLogLine(CPositioningLog& aLog) {
+    // A sensor mask line brings its drivers' rows and the mask to switch to.
+    TReplayHeader added;
+    uint32_t mask = 0;
+    if (ParseMaskText(iPending.iText, added, mask)) {
+        for (int32_t t = 0; t < KDriverTypeCount; ++t) {
+            const TReplayRow& row = added.iRows[t];
+            if (row.iPresent) aLog.SetDriverRow(t, row.iName, row.iDataId, row.iDataPeriod);
+        }
+        aLog.SetPendingMask(mask);  // a newer mask replaces one not yet taken
+    }
+    iHasPending = false;
+}
+
+bool CLogReplay::NextDueClock(int32_t aSpeed, int64_t& aClockMs) {
+    if (iSource->IsLive() || !Fetch()) return false;
+    const int64_t now = TickCountMs();
+    aClockMs = now;
+    if (!iStarted || iPending.iType < 0 || aSpeed <= 1) return true;
+    // Advance takes the records up to iStartTime + (clock - iStartClock) /
+    // aSpeed: the first whole millisecond that reaches this one's time.
+    const double ms = (iPending.iTime - iStartTime) * double(aSpeed);
+    int64_t clock = iStartClock + (ms > 1 ? int64_t(ms) - 1 : 0);
+    while (iStartTime + double(clock - iStartClock) / double(aSpeed) < iPending.iTime) ++clock;
+    if (clock > now) aClockMs = clock;
+    return true;
+}
+
+bool CLogReplay::FirstRecordTime(CPositioningLog& aLog, double& aTime) {
+    if (iStarted || iSource->IsLive()) return false;
+    while (Fetch()) {
+        if (iPending.iType >= 0) {
+            aTime = iPending.iTime;
+            return true;
+        }
+        TakeLogLine(aLog);
+    }
+    return false;
+}
+
 int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKeepTypes) {
     int32_t kept = 0;
     for (int32_t i = 0; i < iDueCount; ++i) {
@@ -656,18 +696,7 @@ int32_t CLogReplay::Advance(int32_t aSpeed, CPositioningLog& aLog, uint32_t aKee
     bool first = true;
     while (iDueCount < KDueCapacity && Fetch()) {
         if (iPending.iType < 0) {
-            // The log's own lines act where they stand: a sensor mask line
-            // brings its drivers' rows and the mask to switch to.
-            TReplayHeader added;
-            uint32_t mask = 0;
-            if (ParseMaskText(iPending.iText, added, mask)) {
-                for (int32_t t = 0; t < KDriverTypeCount; ++t) {
-                    const TReplayRow& row = added.iRows[t];
-                    if (row.iPresent) aLog.SetDriverRow(t, row.iName, row.iDataId, row.iDataPeriod);
-                }
-                aLog.SetPendingMask(mask);  // a newer mask replaces one not yet taken
-            }
-            iHasPending = false;
+            TakeLogLine(aLog);
             continue;
         }
         if (!live) {

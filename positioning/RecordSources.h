@@ -105,6 +105,16 @@ public:
     // The next due record of a driver type (its line in the source too when
     // aLine is given): 0 when none is left.
     int32_t Take(int32_t aType, double& aTime, const char*& aText, int32_t* aLine = nullptr);
+    // For a file replayed at its recorded pace (aSpeed above 1): the clock
+    // reading at which the next record not yet due becomes due, or the
+    // reading now when one is due already (the replay not yet started, a
+    // log line next, more due than a pass holds). False for a live source
+    // and at the source's end.
+    bool NextDueClock(int32_t aSpeed, int64_t& aClockMs);
+    // Before the replay starts: the time of the first record, the log's own
+    // lines before it taken on the way (as the first pass would take them).
+    // False when the replay has started, the source is live or has none.
+    bool FirstRecordTime(CPositioningLog& aLog, double& aTime);
     bool Finished() const { return iEnded && !iHasPending && iUntaken == 0; }
     int32_t RecordCount() const { return iRecords; }
     const char* Problem() const { return iEnded ? iSource->Problem() : ""; }
@@ -115,6 +125,8 @@ public:
 
 private:
     bool Fetch();  // fills iPending when it can
+    // The log's own line in iPending acts where it stands, and is gone.
+    void TakeLogLine(CPositioningLog& aLog);
 
     MRecordSource* iSource;
     char iName[KLogPathSize];

@@ -1,5 +1,6 @@
 #include "positioning/SensorDrivers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -537,6 +538,13 @@ bool GpsStandardDriver::FinishInput(TGpsFix& aClosed) {
     // The sentence the parser held to the end was the last record's.
     NoteRefused(refused);
     return iParser.TakeClosedEpoch(aClosed);
+}
+
+int64_t GpsStandardDriver::NextTimeRuleMs() const {
+    if (iLastEpochMs < 0 || !iLastEpochValid) return KNoTimeRule;
+    const int64_t lost = iLastEpochMs + KStreamSilenceMs;
+    if (iLastSilentFixMs > iLastEpochMs) return std::max(lost, iLastSilentFixMs + KSilentFixIntervalMs);
+    return lost;
 }
 
 void GpsStandardDriver::WatchSilence() {

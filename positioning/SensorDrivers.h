@@ -43,6 +43,10 @@ public:
     // True when the driver stopped reading before the records due this pass
     // ran out (it hands on one GPS epoch a pass): they stay due.
     virtual bool HasPendingInput() const { return false; }
+    // The first clock reading at which the driver acts on time alone, with
+    // nothing new from its source; KNoTimeRule when it acts only on what
+    // arrives.
+    virtual int64_t NextTimeRuleMs() const { return KNoTimeRule; }
 
 protected:
     bool Replaying() const;  // mode 1 with a log
@@ -83,6 +87,8 @@ public:
     void Read() override;
     void SetCoordinateOffset(int32_t aOn) override;
     bool HasPendingInput() const override { return iStoppedEarly; }
+    // The silence watch's next fix (see KStreamSilenceMs).
+    int64_t NextTimeRuleMs() const override;
     CNmeaParser& Parser() { return iParser; }
     // Sentences the parser refused, and the first lines of the source that
     // held them (KRefusedLinesKept at most).

@@ -14,6 +14,10 @@ public:
     virtual void Reset() = 0;
     // Consumes what the channels hold; nonzero asks for another pass in this tick.
     virtual int32_t Process() = 0;
+    // The first clock reading at which the algorithm acts on time alone,
+    // with nothing new in its channels (an input that fell silent too long);
+    // KNoTimeRule when it acts only on what arrives.
+    virtual int64_t NextTimeRuleMs() const { return KNoTimeRule; }
 
 protected:
     TPositioningData* iData;

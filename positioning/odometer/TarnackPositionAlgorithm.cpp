@@ -74,6 +74,8 @@ void TarnackPositionAlgo::Reset() {
     iReversed = 0;
 }
 
+int64_t TarnackPositionAlgo::NextTimeRuleMs() const { return iLastDistanceArrival + KDistanceTimeoutMs + 1; }
+
 bool TarnackPositionAlgo::TimedOut() {
     const int64_t now = TickCountMs();
     if (CSensorBuffer<TDistanceOutput>* distances = iData->iDistanceOutputBuffer) {

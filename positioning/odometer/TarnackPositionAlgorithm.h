@@ -18,6 +18,8 @@ public:
     ~TarnackPositionAlgo() override;
     void Reset() override;
     int32_t Process() override;
+    // When a silent odometer leaves the sensor mask.
+    int64_t NextTimeRuleMs() const override;
 
     enum EMode : int32_t { EStart = 0, ERunning = 1, EIdle = 2 };
     enum EPlacement : int32_t { EOnRoute = 0, EOnMatchedRoad = 1, ENone = 2 };
@@ -48,7 +50,7 @@ private:
     int32_t iPlacement = ENone;
     int32_t iRouteIndex = 0;
     int32_t iRouteOffset = 0;
-    int64_t iLastDistanceArrival = 0;
+    int64_t iLastDistanceArrival = 0;  // the clock when the odometer last delivered
     double iTimeoutCursor = 0;
     double iReversed = 0;
     int32_t iKeptLongitude = 0, iKeptLatitude = 0, iKeptHeading = 0;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "positioning/NmeaParser.h"
@@ -300,6 +301,55 @@ TEST(Posreplay, ClockFollowsTheInputsOwnTime) {
     const TToolRun again = RunPosreplay(folder, recordDir + "/PosData-1.log");
     EXPECT_EQ(again.iExit, 0) << again.iErr;
     EXPECT_EQ(again.iOut, run.iOut);
+}
+
+// Without a recording the clock goes through a silence straight to the next
+// record or to the first tick at which the engine acts on time alone; with
+// one it ticks on every 100 ms, each tick a line of the log. The fixes are
+// the same either way: on every receiver log, on logs with holes of many
+// seconds cut into them (silent fixes a second apart, then the fix back),
+// and on an odometer log whose odometer falls silent (the mask without it,
+// 5 s after its last tick, and the fixes that follow).
+TEST(Posreplay, ASilenceJumpedGivesTheFixesOfOneTickedThrough) {
+    test::TTempFolder folder;
+    std::vector<std::pair<std::string, std::string>> inputs;  // name, text
+    for (const auto& entry : std::filesystem::directory_iterator(postest::NmeaDir())) {
+        if (entry.path().extension() == ".log")
+            inputs.emplace_back(entry.path().filename().string(), postest::ReadFile(entry.path().string()));
+    }
+    // Holes: lines cut out of the middle of the longer logs.
+    for (const auto& [name, from, to] : {std::tuple<std::string, size_t, size_t>{"quectel-l76k-nmea.log", 300, 1200},
+                                         {"nmea-rtk.log", 60, 200},
+                                         {"haicom-305N.log", 100, 200}}) {
+        const std::vector<std::string> lines = Lines(postest::ReadFile(postest::NmeaDir() + name));
+        ASSERT_GT(lines.size(), to) << name;
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (i < from || i >= to) text += lines[i] + "\n";
+        inputs.emplace_back("holed-" + name, text);
+    }
+    if (!KDemoMap.empty() && std::filesystem::exists(KDemoMap + "mapinfo.dat")) {
+        std::string log, error;
+        ASSERT_EQ(sensorsim::RunSensorsim({KDemoMap, "--from", "7.4128,43.7312", "--to", "7.4390,43.7490",
+                                           "--odometer", "0.31", "--odometer-silence", "50-70"},
+                                          log, error),
+                  0)
+            << error;
+        inputs.emplace_back("odometer.log", log);
+    }
+    int32_t silentFixes = 0;
+    for (const auto& [name, text] : inputs) {
+        const std::string input = folder.Os(name);
+        postest::WriteFile(input, text);
+        const TToolRun jumped = RunPosreplay(folder, input);
+        const std::string recordDir = folder.Os("rec-" + name);
+        const TToolRun ticked = RunPosreplay(folder, input, "--record '" + recordDir + "'");
+        EXPECT_EQ(jumped.iExit, ticked.iExit) << name;
+        EXPECT_EQ(jumped.iOut, ticked.iOut) << name;
+        for (const std::string& line : Lines(jumped.iOut)) silentFixes += IsSilentFix(line) ? 1 : 0;
+    }
+    // The comparison saw the engine act on time alone.
+    EXPECT_GT(silentFixes, 20);
 }
 
 } // namespace

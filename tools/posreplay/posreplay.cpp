@@ -9,10 +9,11 @@
 // ("PosData-1.log") in DIR. The engine runs on a virtual clock that follows
 // the input's own time (a positioning log's record times, an NMEA file's
 // epochs as the receiver's times space them), jumping from one record time
-// to the next and ticking on through a silence: every rule of the engine
-// that counts time (a receiver that fell silent, an odometer that stopped)
-// acts as it did when the input was recorded, and the output does not
-// depend on the machine. A serial receiver or a GPS daemon is waited for
+// to the next and ticking on through a silence every 100 ms (without a
+// recording, straight to the ticks at which a rule acts): every rule of the
+// engine that counts time (a receiver that fell silent, an odometer that
+// stopped) acts as it did when the input was recorded, and the output does
+// not depend on the machine. A serial receiver or a GPS daemon is waited for
 // (a receiver that goes away is reported and opened again when it is
 // back). Sentences the parser refused are reported on the standard error
 // stream with the lines that held them. Exit codes: 0 done; 1 bad
@@ -22,7 +23,6 @@
 // read (not NMEA, or nothing usable).
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "foundation/active/Base.h"
@@ -30,7 +30,6 @@
 #include "platform/FileSystem.h"
 #include "positioning/PositioningEngine.h"
 #include "positioning/PositioningLog.h"
-#include "positioning/RecordSources.h"
 #include "positioning/SensorDrivers.h"
 
 namespace {
@@ -38,47 +37,37 @@ namespace {
 // The engine ticks on through a silence in the input this often, as it
 // ticks on in the car while nothing arrives.
 constexpr int64_t KSilenceTickMs = 100;
-// The records a replay pass takes at most (the replay's due list).
-constexpr int32_t KRecordsPerPass = CLogReplay::KDueCapacity;
 
-// The input's own time line, read ahead of the engine from a second reading
-// of the same file, and the virtual clock set from it. The engine replays
+// The virtual clock set from the input's own time line. The engine replays
 // at the recorded pace (1 ms of its clock to 1 ms of record time, counted
 // from the first record), so setting the clock to a record's time makes
 // that record's group due, and the next one not yet.
 class TReplayPace {
 public:
-    // False when the input cannot be read twice (a receiver, a daemon, a
-    // pipe): the clock then just moves on 10 ms a tick.
-    bool Open(const std::string& aInput, platform::TVirtualClock& aClock) {
+    // False when the input is not replayed from a file (a receiver, a
+    // daemon): the clock then just moves on 10 ms a tick.
+    bool Open(CPositioningLog& aLog, platform::TVirtualClock& aClock, bool aRecording) {
+        iLog = &aLog;
         iClock = &aClock;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(aInput, error)) return false;
-        TReplayHeader header;
-        iSource = OpenRecordSource(aInput.c_str(), 4800, header);
-        if (!iSource) return false;
-        if (Peek()) {
-            iStartTime = iNext.iTime;
+        iRecording = aRecording;
+        if (aLog.ReplayIsLive()) return false;
+        iFile = true;
+        double first = 0;
+        if (aLog.ReplayFirstRecordTime(first)) {
             // The clock reads the input's time where it can (a log's times
             // are seconds of the device's clock), never below its usual start.
-            const double ms = iStartTime * 1000.0;
-            iStartClock = ms >= 1000.0 && ms < 1e15 ? int64_t(ms) : 1000;
+            const double ms = first * 1000.0;
+            iClock->Set(ms >= 1000.0 && ms < 1e15 ? int64_t(ms) : 1000);
         }
-        iClock->Set(iStartClock);
-        // The first pass takes over the source's sensor mask and builds its
-        // drivers before any record is taken.
-        iMaskChanged = true;
-        TakeDue();
         return true;
     }
-    ~TReplayPace() { delete iSource; }
 
     // Sets the clock for the next tick: unchanged while records due now are
-    // left (a driver that stopped early, more than a pass holds, a pass
-    // spent on a new sensor mask), a silence tick on through a long gap,
-    // else the time of the next records.
+    // left (a driver that stopped early, more than a pass holds, a sensor
+    // mask the engine has still to take), a silence tick on through a long
+    // gap, else the time of the next records; at the input's end it stays.
     void AfterTick(CPositioningEngine& aEngine) {
-        if (!iSource) {
+        if (!iFile) {
             iClock->Advance(10);
             return;
         }
@@ -86,74 +75,35 @@ public:
             const SensorDriver* driver = aEngine.Driver(type);
             if (driver && driver->HasPendingInput()) return;
         }
-        if (iPassesLeft > 0) {
-            --iPassesLeft;
+        if (iLog->HasPendingMask()) return;
+        int64_t due = 0;
+        if (!iLog->ReplayNextDueMs(due)) return;
+        const int64_t now = iClock->NowMs();
+        if (due - now <= KSilenceTickMs) {
+            if (due > now) iClock->Set(due);
             return;
         }
-        if (!iHasNext) return;
-        const int64_t due = ClockFor(iNext.iTime);
-        if (due - iClock->NowMs() > KSilenceTickMs) {
-            iClock->Advance(KSilenceTickMs);
-            return;
+        // Through a silence the clock ticks on every KSilenceTickMs from the
+        // last record. A tick before the engine's next time rule, with no
+        // record due, changes nothing; so unless each tick is a line of the
+        // log being recorded, the clock goes straight to the first tick of
+        // those steps that reaches the rule, or to the next record.
+        int64_t steps = 1;
+        if (!iRecording) {
+            const int64_t rule = aEngine.NextTimeRuleMs();
+            if (rule >= due) steps = (due - now + KSilenceTickMs - 1) / KSilenceTickMs;
+            else if (rule > now) steps = (rule - now + KSilenceTickMs - 1) / KSilenceTickMs;
         }
-        iClock->Set(due);
-        TakeDue();
+        // The ticks of the steps come before the record's time.
+        if (now + steps * KSilenceTickMs < due) iClock->Set(now + steps * KSilenceTickMs);
+        else iClock->Set(due);
     }
 
 private:
-    // The next record for a driver; the log's own lines on the way are
-    // looked at for sensor masks.
-    bool Peek() {
-        while (!iHasNext && !iEnded) {
-            const int32_t r = iSource->Next(iNext);
-            if (r != MRecordSource::ERecord) {
-                iEnded = true;
-                break;
-            }
-            if (iNext.iType >= 0) {
-                iHasNext = true;
-                break;
-            }
-            TReplayHeader added;
-            uint32_t mask = 0;
-            if (ParseMaskText(iNext.iText, added, mask)) iMaskChanged = true;
-        }
-        return iHasNext;
-    }
-    // The time the replay has reached at a clock reading, as the replay
-    // reckons it.
-    double ReachedAt(int64_t aClock) const { return iStartTime + double(aClock - iStartClock) / 1000.0; }
-    // The first clock reading at which a record of aTime is due.
-    int64_t ClockFor(double aTime) const {
-        const double ms = (aTime - iStartTime) * 1000.0;
-        int64_t clock = iStartClock + (ms > 1 ? int64_t(ms) - 1 : 0);
-        while (ReachedAt(clock) < aTime) ++clock;
-        return clock;
-    }
-    // Counts the records due at the clock's reading and the passes they need.
-    void TakeDue() {
-        const double reached = ReachedAt(iClock->NowMs());
-        int32_t count = 0;
-        const bool maskBefore = iMaskChanged;
-        iMaskChanged = false;
-        while (Peek() && iNext.iTime <= reached) {
-            ++count;
-            iHasNext = false;
-        }
-        // A mask line among these records is taken by the pass that reads
-        // them; the pass after it rebuilds the drivers and takes nothing.
-        iPassesLeft = (count > 0 ? (count - 1) / KRecordsPerPass : 0) + (maskBefore ? 1 : 0);
-    }
-
+    CPositioningLog* iLog = nullptr;
     platform::TVirtualClock* iClock = nullptr;
-    MRecordSource* iSource = nullptr;
-    TRawRecord iNext;
-    bool iHasNext = false;
-    bool iEnded = false;
-    bool iMaskChanged = false;
-    double iStartTime = 0;
-    int64_t iStartClock = 1000;
-    int32_t iPassesLeft = 0;
+    bool iFile = false;
+    bool iRecording = false;
 };
 
 struct TReplayCount {
@@ -238,8 +188,8 @@ int main(int aArgc, char** aArgv) {
     count.iEngine = engine;
     count.iLive = log.ReplayIsLive() != 0;
     // A file replays at its recorded pace on a clock that jumps from one
-    // record time to the next; what cannot be read twice, as fast as it goes.
-    if (!count.iLive && pace.Open(input, clock)) engine->SetReplaySpeed(1000);
+    // record time to the next; a receiver or a daemon, as fast as it comes.
+    if (!count.iLive && pace.Open(log, clock, !record.empty())) engine->SetReplaySpeed(1000);
     RunReplay(
         *engine,
         [](const TGpsFix& aFix, void* aCount) {
