@@ -240,6 +240,49 @@ try:
     check(expect(e, 4, "after the largest lengths") == ipc.result(2), "served after the largest length fields")
     check(host.poll() is None, "navhost runs on")
 
+    # Connections that never authenticate fill the places for waiting
+    # peers, but not for ever: once the longest-waiting one has had its 5 s
+    # on the navigator's clock, a newcomer takes its place and it sees its
+    # connection end. The peers still waiting from above go first.
+    for client in (b, c, e):
+        client.close()
+    time.sleep(1.0)
+    idle = []
+    deadline = time.monotonic() + 180
+    while len(idle) < 64 and time.monotonic() < deadline:
+        peer = connected(port, host)
+        if peer.read_message(30) == FIRST:
+            idle.append(peer)
+        else:
+            peer.close()
+            time.sleep(0.2)
+    check(len(idle) == 64, "64 idle peers connected: %d" % len(idle))
+    newcomer = None
+    deadline = time.monotonic() + 120
+    while newcomer is None and time.monotonic() < deadline:
+        peer = connected(port, host)
+        if peer.read_message(30) == FIRST:
+            newcomer = peer
+        else:
+            peer.close()
+            time.sleep(0.5)
+    check(newcomer is not None, "a newcomer is served while 64 idle peers wait")
+    if newcomer:
+        check(idle[0].read_message(30) is None and idle[0].closed, "the longest-waiting idle peer lost its place")
+        check(not any(p.closed for p in idle[1:]), "the other idle peers keep theirs")
+        check("Packet Server: a peer not authenticated within 5000 ms, connection closed!" in output(),
+              "the navigator says why it closed the idle peer")
+        newcomer.publications = []
+        auth, ok, _ = authenticated(newcomer)
+        check(ok and full_publication(newcomer) is not None, "the newcomer authenticates and is served")
+        newcomer.close()
+    for client in (a, g):
+        while client.read_message(0.2) is not None:
+            pass
+    check(not a.closed and not g.closed, "the peers that authenticated keep their connections")
+    for peer in idle:
+        peer.close()
+
     # ipcclient as a user runs it, with the description file.
     identity = os.path.join(work, "client.txt")
     with open(identity, "w") as f:
