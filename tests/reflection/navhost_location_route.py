@@ -15,6 +15,7 @@ a favourite stored from a peer and seen in the favourites screen after a
 restart; a stop with peers connected.
 """
 
+import ast
 import math
 import os
 import shutil
@@ -298,6 +299,33 @@ try:
     if last:
         a.send(ns.clear_route(last["route"]))
         a.wait("RouteCleared", lambda f: f["route"] == last["route"], 30)
+
+    # ---- navservices.py route as a user runs it, while a construction of
+    # another peer is pending: the tool hears of that one first (request 0,
+    # its route built) and must take the answers to its own requests.
+    pending = a.ask(ns.construct_route(20, house), "RouteConstructed", lambda f: f["request"] == 20)
+    pending_built = pending and a.wait("RouteBuilt", lambda f: f["route"] == pending["route"], 120)
+    check(pending_built and pending_built["route_number"] is not None, "another construction pending: %s" % pending_built)
+    tool = subprocess.run([sys.executable, services_path, "--port", str(port), "route", "%.6f" % (point[0] / 1e6),
+                           "%.6f" % (point[1] / 1e6), "2"], capture_output=True, text=True, timeout=300)
+    shown = {}
+    for line in tool.stdout.splitlines():
+        name, _, fields = line.partition(" ")
+        shown.setdefault(name, ast.literal_eval(fields))
+    mine, mine_built = shown.get("RouteConstructed"), shown.get("RouteBuilt")
+    check(tool.returncode == 0 and tool.stderr == "", "navservices.py route: %d %r" % (tool.returncode, tool.stderr))
+    check(mine and mine["request"] == 7 and pending and mine["route"] == pending["route"] + 1,
+          "the tool's own construction: %s" % mine)
+    check(mine and mine_built and mine_built["route"] == mine["route"] and mine_built["route_number"] is not None and
+          mine_built["route_number"] != pending_built["route_number"], "the tool's own route built: %s" % mine_built)
+    check(mine_built and shown.get("ActiveRoute") == {"request": 8, "route": mine_built["route_number"]},
+          "the tool follows its own route: %s" % shown.get("ActiveRoute"))
+    check(shown.get("RouteInfo", {}).get("summary") and len([l for l in tool.stdout.splitlines()
+                                                              if l.startswith("Instruction ")]) == 2,
+          "its summary and two instructions: %s" % tool.stdout)
+    if mine:
+        a.send(ns.clear_route(mine["route"]))
+        a.wait("RouteCleared", lambda f: f["route"] == mine["route"], 30)
 
     # ---- the handle pool's limit: peers that go take their handles along
     a.close()
