@@ -21,7 +21,7 @@ for path in (client_path, writer_path):
 import ipcclient as ipc  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navhost_support import check, connected, data_copy, failures, free_port, navigator_identity  # noqa: E402
+from navhost_support import check, connected, data_copy, failures, free_port  # noqa: E402
 
 FIRST = bytes.fromhex("01 00 01 01 43 00 02 43 00 01 00")
 KEY = b"a key of the test, \x00 and bytes \xff\xfe"
@@ -33,7 +33,22 @@ host = None
 try:
     data = os.path.join(work, "data")
     data_copy(demo, data)
-    navigator_identity(data, NAVIGATOR, [(KEY, CLIENT), (b"another peer's key", [("root", "other")])])
+    # The navigator's identities written as the README has them written:
+    # pxnconfig.py run as a program on a text description.
+    description = os.path.join(work, "identities.txt")
+    with open(description, "w") as f:
+        f.write("[own]\n" + "".join("%s = %s\n" % p for p in NAVIGATOR))
+        f.write("[peer tester]\nkey-hex = %s\n" % KEY.hex() + "".join("%s = %s\n" % p for p in CLIENT))
+        f.write("[peer other]  # a second program\nkey = another peer's key\nroot = other\n")
+    config = os.path.join(data, "reflection", "pxn_config.tlv")
+    os.makedirs(os.path.dirname(config), exist_ok=True)
+    written = subprocess.run([writer_path, description, config], capture_output=True, text=True, timeout=60)
+    check(written.returncode == 0 and written.stderr == "", "pxnconfig.py: %d %r" % (written.returncode, written.stderr))
+    import pxnconfig  # noqa: E402
+    check(open(config, "rb").read() == pxnconfig.encode(NAVIGATOR, [(KEY, CLIENT), (b"another peer's key",
+                                                                                    [("root", "other")])]),
+          "the file from the description is the identities encoded")
+    check(os.stat(config).st_mode & 0o777 == 0o600, "readable by its owner only")
     port = free_port()
     with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
         f.write("[Features]\nReflection=1\n[Reflection]\nPort=%d\n" % port)

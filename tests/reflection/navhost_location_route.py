@@ -306,7 +306,7 @@ try:
     pending = a.ask(ns.construct_route(20, house), "RouteConstructed", lambda f: f["request"] == 20)
     pending_built = pending and a.wait("RouteBuilt", lambda f: f["route"] == pending["route"], 120)
     check(pending_built and pending_built["route_number"] is not None, "another construction pending: %s" % pending_built)
-    tool = subprocess.run([sys.executable, services_path, "--port", str(port), "route", "%.6f" % (point[0] / 1e6),
+    tool = subprocess.run([services_path, "--port", str(port), "route", "%.6f" % (point[0] / 1e6),
                            "%.6f" % (point[1] / 1e6), "2"], capture_output=True, text=True, timeout=300)
     shown = {}
     for line in tool.stdout.splitlines():
