@@ -9,6 +9,7 @@
 #include "foundation/text/CharClass.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/GameFile.h"
+#include "foundation/files/OsPath.h"
 
 namespace {
 
@@ -605,7 +606,7 @@ int32_t CFileManager::TrimFileToTail(const Tdes& aPath, int32_t aMaxBytes) {
     }
     const bool removed = DeleteFileUncached(trimmed) == 0 && DeleteFileUncached(backup) == 0;
     if (!removed) return 0;
-    std::printf("Removed temp files %s and %s successfully.\n", trimmed.PtrZ(), backup.PtrZ());
+    std::printf("Removed temp files %s and %s successfully.\n", TOsPath(trimmed).Get(), TOsPath(backup).Get());
     const int32_t newSize = FileSize(aPath);
     return newSize < 0 ? 0 : newSize;
 }

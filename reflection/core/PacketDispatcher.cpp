@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "foundation/active/Active.h"
 #include "reflection/core/Diagnostics.h"
 
 namespace reflection {
@@ -46,8 +47,9 @@ int32_t CPacketListener::Run() {
     SocketChannel* channel = iChannel ? iChannel->Accept() : nullptr;
     if (!channel) return 1;
     int32_t waiting = 0;
-    for (int32_t i = 0; i < iDispatchers->Count(); ++i) waiting += iDispatchers->At(i)->IsAuthenticated() ? 0 : 1;
-    if (waiting >= KMaxWaitingPeers) {
+    for (int32_t i = 0; i < iDispatchers->Count(); ++i)
+        waiting += static_cast<CPacketServerDispatcher*>(iDispatchers->At(i))->IsWaiting() ? 1 : 0;
+    if (waiting >= KMaxWaitingPeers && !DropOneOutOfTime(TickCountMs())) {
         Report("Packet Server: %d peers wait to authenticate, connection refused!", int(waiting));
         delete channel;
         return 1;
@@ -65,6 +67,23 @@ int32_t CPacketListener::Run() {
     iDispatchers->Append(dispatcher);
     if (iScheduler) iScheduler->Add(dispatcher);
     return 1;
+}
+
+bool CPacketListener::DropOneOutOfTime(int64_t aNow) {
+    // The list is in the order of the accepts: the first waiting peer has
+    // waited longest.
+    for (int32_t i = 0; i < iDispatchers->Count(); ++i) {
+        // Every dispatcher of a packet listener is a server dispatcher.
+        auto* peer = static_cast<CPacketServerDispatcher*>(iDispatchers->At(i));
+        if (!peer->IsWaiting()) continue;
+        if (aNow - peer->AcceptedAtMs() < KAuthenticationTimeMs) return false;
+        Report("Packet Server: a peer not authenticated within %d ms, connection closed!", int(KAuthenticationTimeMs));
+        // Removed by its own next run: the scheduler is in the middle of
+        // its round and must not lose its place.
+        peer->Drop();
+        return true;
+    }
+    return false;
 }
 
 // ---- packet dispatchers ---------------------------------------------------------------------
@@ -134,7 +153,9 @@ void CPacketDispatcher::ConnectEndsDirect(bool aAuthenticationOnly) {
 
 int32_t CPacketDispatcher::Run() {
     bool failed = false;
-    if (CheckChannel() != 0) {
+    if (iDropped) {
+        failed = true;
+    } else if (CheckChannel() != 0) {
         Report("Error: dead channel\n");
         failed = true;
     } else {
@@ -231,7 +252,8 @@ CPacketServerDispatcher::CPacketServerDispatcher(CDispatchersList* aDispatchers,
                                                  const TReflectionConnectionEntry* aEntry,
                                                  IReflectionCallback* aCallback, IReflectionConfig* aConfig,
                                                  IReflectionPacketConfig* aPacketConfig, SocketChannel* aChannel)
-    : CPacketDispatcher(aDispatchers, aInterfaces, aEntry, aCallback, aConfig, aPacketConfig, aChannel) {
+    : CPacketDispatcher(aDispatchers, aInterfaces, aEntry, aCallback, aConfig, aPacketConfig, aChannel),
+      iAcceptedAtMs(TickCountMs()) {
     iConnected = iChannel != nullptr;
     if (iEntry->iPublication) {
         if (iEntry->iShared) PublishInterfaces();
@@ -244,6 +266,16 @@ CPacketServerDispatcher::CPacketServerDispatcher(CDispatchersList* aDispatchers,
 
 int32_t CPacketServerDispatcher::CheckChannel() {
     return (iChannel && iConnected) ? KReflectionOk : KReflectionRefused;
+}
+
+void CPacketServerDispatcher::SetAuthenticated(int32_t aState) {
+    if (aState == 1) iHasAuthenticated = true;
+    CPacketDispatcher::SetAuthenticated(aState);
+}
+
+void CPacketServerDispatcher::Drop() {
+    ReleaseChannel();
+    iDropped = true;
 }
 
 CPacketClientDispatcher::CPacketClientDispatcher(CDispatchersList* aDispatchers, const TReflectionConnectionEntry* aEntry,

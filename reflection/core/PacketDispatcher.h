@@ -21,10 +21,21 @@ public:
                     CReflectionScheduler* aScheduler, IReflectionConfig* aConfig, IReflectionPacketConfig* aPacketConfig);
     ~CPacketListener() override;  // every peer's dispatcher first, then the socket
 
-    // Peers connected but not yet authenticated: a further one has its
-    // connection closed at once. Any local process may connect; none may
-    // hold the navigator's memory with connections it never authenticates.
+    // Peers connected but not yet authenticated. Any local process may
+    // connect; none may hold the navigator's memory with connections it
+    // never authenticates. When a further peer comes while this many wait,
+    // the one that has waited longest is dropped if it has had its time to
+    // authenticate (KAuthenticationTimeMs); otherwise the newcomer has its
+    // connection closed at once.
     static constexpr int32_t KMaxWaitingPeers = 64;
+    // On the navigator's clock, from the accept. The exchange takes a peer
+    // two turns of its own, each answered within a pass or two; five
+    // seconds leave a peer process that the device is slow to schedule
+    // room, and bound how long idle connections can keep others out.
+    // Places are taken back only when a newcomer needs one, so a clock that
+    // runs ahead of the peers (the host's virtual time) drops no peer that
+    // is merely slow while fewer than the bound wait.
+    static constexpr int64_t KAuthenticationTimeMs = 5000;
 
     // Accepts at most one peer a run; always 1.
     int32_t Run() override;
@@ -33,6 +44,10 @@ public:
     int32_t ListeningPort() const { return iChannel ? iChannel->LocalPort() : -1; }
 
 private:
+    // Drops the longest-waiting peer that is past its time; false when
+    // every waiting peer is still within it.
+    bool DropOneOutOfTime(int64_t aNow);
+
     char iAddress[IReflectionPacketConfig::KAddressSize] = {};
     SocketChannel* iChannel = nullptr;
     IReflectionPacketConfig* iPacketConfig;
@@ -72,6 +87,8 @@ protected:
     void ConnectEndsDirect(bool aAuthenticationOnly);
     // True once when a client has just connected.
     virtual bool TakeNewlyConnected() { return false; }
+    // Set when the listener took this peer's place: the next run removes it.
+    bool iDropped = false;
 
     IReflectionPacketConfig* iPacketConfig;
     SocketChannel* iChannel;
@@ -92,6 +109,19 @@ public:
                             IReflectionConfig* aConfig, IReflectionPacketConfig* aPacketConfig, SocketChannel* aChannel);
     // 5 without a connected channel.
     int32_t CheckChannel() override;
+    void SetAuthenticated(int32_t aState) override;
+
+    // Still waiting for its first authentication (an authenticated peer
+    // that later loses the state has no time limit).
+    bool IsWaiting() const { return !iDropped && !iHasAuthenticated; }
+    int64_t AcceptedAtMs() const { return iAcceptedAtMs; }
+    // Closes the connection now (the peer sees it end); the next run
+    // withdraws the peer's ends and removes the dispatcher.
+    void Drop();
+
+private:
+    int64_t iAcceptedAtMs;
+    bool iHasAuthenticated = false;
 };
 
 class CPacketClientDispatcher : public CPacketDispatcher {

@@ -109,7 +109,7 @@ void CRouteFemale::ActivateRoute(uint16_t aRoute) {
     AnnounceRoute(nullptr, 0, aRoute);
 }
 
-void CRouteFemale::ReportProgress(IInterfaceSide* aPeer) {
+void CRouteFemale::ReportProgress(IInterfaceSide* aPeer, bool aOnlyNew) {
     CRoute* route = iEnvironment.GetRoute();
     if (!iEnvironment.HasRoute() || !route || route->NodeCount() <= 1) return;
     if (!iFollowing || iCurrentRoute != iSelectedRoute) return;
@@ -128,7 +128,14 @@ void CRouteFemale::ReportProgress(IInterfaceSide* aPeer) {
     std::string street(reinterpret_cast<const char*>(vehicle.iName.Ptr()), size_t(vehicle.iName.ByteLength()));
     if (street.size() > KLastStreetBytes) street.resize(KLastStreetBytes);
     const bool changed = street != iLastStreet;
+    if (aOnlyNew && !changed && iReported && iReportedRoute == iCurrentRoute && iReportedDistance == distance &&
+        iReportedTime == time)
+        return;
     if (changed) iLastStreet = street;
+    iReported = true;
+    iReportedRoute = iCurrentRoute;
+    iReportedDistance = distance;
+    iReportedTime = time;
     const std::vector<IInterfaceSide*> peers = iPeers;
     for (IInterfaceSide* peer : peers)
         Send(peer, "RouteProgress",

@@ -82,15 +82,23 @@ public:
     // peer hears of it (aPeer with its request, the others with 0).
     void AnnounceRoute(IInterfaceSide* aPeer, uint16_t aRequest, uint16_t aRoute);
     void ActivateRoute(uint16_t aRoute);
-    void ResetProgress() { iLastStreet.clear(); }
-    // Progress along the followed route, to one peer (a new one) or to all.
-    void ReportProgress(IInterfaceSide* aPeer);
+    void ResetProgress() {
+        iLastStreet.clear();
+        iReported = false;
+    }
+    // Progress along the followed route, to one peer (a new one) or to all;
+    // with aOnlyNew, to all only when the route, the distance, the time or
+    // the street differ from the last report to all.
+    void ReportProgress(IInterfaceSide* aPeer, bool aOnlyNew = false);
     const std::vector<TRouteOptionValue>& Options() const { return iOptions; }
     // After a map has loaded: progress to every peer.
     void OnMapLoaded() override { ReportProgress(nullptr); }
-    // After every fix the tracker took: progress to every peer, so that a
-    // peer follows the drive and not only its start.
-    void OnPositionFix() override { ReportProgress(nullptr); }
+    // After every fix the tracker took, so that a peer follows the drive and
+    // not only its start: progress to every peer when it moved on. A
+    // vehicle that stands still sends nothing new (and fixes come as fast
+    // as the clock runs, which under a host's virtual time is thousands a
+    // second).
+    void OnPositionFix() override { ReportProgress(nullptr, true); }
 
 protected:
     void Handle(IInterfaceSide* aCaller, const char* aMethod, const TArguments& aArguments) override;
@@ -104,6 +112,12 @@ private:
     uint16_t iSelectedRoute = 0;
     bool iFollowing = false;
     std::string iLastStreet;
+    // The last report to all: route, distance and time (the street is the
+    // last street); none since the start or the last reset.
+    bool iReported = false;
+    uint16_t iReportedRoute = 0;
+    uint32_t iReportedDistance = 0;
+    uint32_t iReportedTime = 0;
     std::vector<TRouteOptionValue> iOptions;
 };
 

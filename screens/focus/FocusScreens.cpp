@@ -10,6 +10,7 @@
 #include "app/settings/GameSettings.h"
 #include "device/language/LanguageHandler.h"
 #include "device/files/FileManager.h"
+#include "foundation/files/OsPath.h"
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/text/Tdes.h"
@@ -281,7 +282,7 @@ void CFocusResource::Open(CGameEnvironment& aEnvironment) {
             iFound = true;
             std::string why;
             if (CheckFocusPack(*pack, why) != 0) {
-                std::fprintf(stderr, "focus: the resource pack %s is refused: %s\n", path.PtrZ(), why.c_str());
+                std::fprintf(stderr, "focus: the resource pack %s is refused: %s\n", TOsPath(path).Get(), why.c_str());
                 delete pack;  // leaves the resource manager's list
                 return;
             }
@@ -302,7 +303,7 @@ void CFocusResource::LoadTexts(Tdes& aPath) {
     std::string why;
     const uint8_t* image = FocusTexts(*iPack, chosen, size, why);
     if (!why.empty())
-        std::fprintf(stderr, "focus: the resource pack %s: %s; they are not used\n", aPath.PtrZ(), why.c_str());
+        std::fprintf(stderr, "focus: the resource pack %s: %s; they are not used\n", TOsPath(aPath).Get(), why.c_str());
     if (image) language->LoadExtra2(iPack, image, size);
     // The table holds a copy of the texts.
     if (chosen >= 0 && chosen + KFocusFirstTextItem < iPack->GroupCount()) iPack->ReleaseGroup(chosen + KFocusFirstTextItem);

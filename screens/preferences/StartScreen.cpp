@@ -13,6 +13,7 @@
 #include "foundation/active/Errors.h"
 #include "foundation/active/Memory.h"
 #include "foundation/files/FileHelpers.h"
+#include "foundation/files/OsPath.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
@@ -48,8 +49,7 @@ int32_t StartTestScript(CGameEnvironment& aEnvironment, const Tdes& aPath) {
     if (!CFileExistsCache::Instance().FileExists(aPath)) return KErrNotFound;
     MTestScriptEngine* engine = gScriptFactory ? gScriptFactory(aEnvironment, aPath) : nullptr;
     if (!engine) {
-        Tbuf<512> path(aPath);
-        std::fprintf(stderr, "COffGadget: no test-script engine for %s\n", path.PtrZ());
+        std::fprintf(stderr, "COffGadget: no test-script engine for %s\n", TOsPath(aPath).Get());
         return KErrNotSupported;
     }
     aEnvironment.AttachTestScript(engine);

@@ -7,6 +7,7 @@
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/GameFile.h"
+#include "foundation/files/OsPath.h"
 #include "foundation/text/CharClass.h"
 #include "foundation/text/Tdes.h"
 #include "platform/Clock.h"
@@ -76,38 +77,44 @@ void CPelmarFileLayer::BeginReply(MPelmarSession* aTicket) {
 }
 
 MPelmarSession* CPelmarFileLayer::Send() {
+    const bool written = WriteMessage();
+    if (iReplying) {
+        iReplyState = written ? EReplyWritten : EReplyLost;
+        return nullptr;
+    }
+    return written ? new (std::nothrow) CSession(iSequence) : nullptr;
+}
+
+bool CPelmarFileLayer::WriteMessage() {
     ++iSequence;
     Tbuf<512> folder;
     Folder(folder);
-    if (!DirectoryExists(folder) && MakeDirectory(folder) != 0) return nullptr;
+    if (!DirectoryExists(folder) && MakeDirectory(folder) != 0) return false;
     Tbuf<1024> path;
     MessagePath(path, iOwnName, iPeerName, iSequence, 0);
     {
         RGameFile message;
-        if (message.OpenWrite(path) != 0) return nullptr;
+        if (message.OpenWrite(path) != 0) return false;
         const char* text = iArguments.Text();
         const int32_t length = int32_t(std::strlen(text));
         const int32_t written = message.Write(text, length + 1);
         message.Close();
-        if (written != 0) return nullptr;
+        if (written != 0) return false;
     }
     // The marker is written under a name no peer looks for and then given
     // its own, so that a peer that sees it also reads its whole text.
     MessagePath(path, iOwnName, iPeerName, iSequence, 1);
     Tbuf<1024> part(path);
     part.AppendChar('~');
-    {
-        RGameFile marker;
-        if (marker.OpenWrite(part) != 0) return nullptr;
-        const int32_t written = marker.Write(KMarkerText, sizeof KMarkerText);
-        marker.Close();
-        if (written != 0 || ReplaceFileUncached(part, path) != 0) {
-            DeleteFileUncached(part);
-            return nullptr;
-        }
+    RGameFile marker;
+    if (marker.OpenWrite(part) != 0) return false;
+    const int32_t written = marker.Write(KMarkerText, sizeof KMarkerText);
+    marker.Close();
+    if (written != 0 || ReplaceFileUncached(part, path) != 0) {
+        DeleteFileUncached(part);
+        return false;
     }
-    if (iReplying) return nullptr;
-    return new (std::nothrow) CSession(iSequence);
+    return true;
 }
 
 bool CPelmarFileLayer::IsFinished(MPelmarSession* aTicket) {
@@ -123,6 +130,7 @@ bool CPelmarFileLayer::IsFinished(MPelmarSession* aTicket) {
 
 void CPelmarFileLayer::Receive(MPelmarSession* aTicket) {
     iArguments.Clear();
+    iReplyState = ENoReply;
     auto* session = static_cast<CSession*>(aTicket);
     if (!session) return;
     // The marker normally stands already (a reader calls this for a marker
@@ -135,8 +143,7 @@ void CPelmarFileLayer::Receive(MPelmarSession* aTicket) {
     if (file.Open(message) == 0) {
         const int32_t size = file.Size() + 1;
         if (size > KMaxRequestBytes + 1 || size <= 0) {
-            Tbuf<1024> shown(message);
-            std::fprintf(stderr, "CSDKIdler: %s holds %d bytes, more than %d: not read\n", shown.PtrZ(),
+            std::fprintf(stderr, "CSDKIdler: %s holds %d bytes, more than %d: not read\n", TOsPath(message).Get(),
                          int(size - 1), int(KMaxRequestBytes));
         } else {
             int32_t room = CCsvArguments::KInlineText;

@@ -53,6 +53,11 @@ public:
     // The path of the message (aMarker 0) or marker (1) from aFrom to aTo.
     void MessagePath(Tdes& aOut, const char* aFrom, const char* aTo, uint32_t aSequence, int32_t aMarker) const;
 
+    // What became of the reply of the request being answered (Send after
+    // BeginReply): none sent yet, written whole, or lost.
+    enum TReplyState { ENoReply, EReplyWritten, EReplyLost };
+    TReplyState ReplyState() const { return iReplyState; }
+
     const char* OwnName() const { return iOwnName; }
     const char* PeerName() const { return iPeerName; }
     uint32_t Process() const { return iProcess; }
@@ -61,6 +66,9 @@ public:
 
 private:
     CPelmarFileLayer(const char* aOwnName, const char* aPeerName, uint32_t aProcess);
+    // The message under the next sequence number and then its marker;
+    // false when either could not be written.
+    bool WriteMessage();
 
     CCsvArguments iArguments;
     char iOwnName[KNameBytes] = {};
@@ -68,4 +76,5 @@ private:
     uint32_t iProcess;
     uint32_t iSequence = 0;
     int32_t iReplying = 0;
+    TReplyState iReplyState = ENoReply;
 };

@@ -7,7 +7,7 @@
 
 #include "app/GameEnvironment.h"
 #include "foundation/files/FileScanner.h"
-#include "foundation/files/GameFile.h"
+#include "foundation/files/OsPath.h"
 #include "foundation/text/CharClass.h"
 #include "render/renderer/MapRenderer.h"
 #include "routing/RouteBuilder.h"
@@ -125,14 +125,12 @@ void CSDKIdler::Answer(const TMarker& aMarker) {
     iDispatcher.HandleCommand(*layer, &ticket);
     iDispatcher.ForgetChannel(layer.get());
     // The request is gone; a reply that could not be written is lost, and
-    // the log says so.
-    Tbuf<1024> reply;
-    layer->MessagePath(reply, layer->OwnName(), layer->PeerName(), aMarker.iSequence, 1);
-    RGameFile marker;
-    if (marker.Open(reply) == 0) {
-        marker.Close();
-    } else {
-        std::fprintf(stderr, "CSDKIdler: the reply %s could not be written\n", reply.PtrZ());
+    // the log says so. A command that answers later (the confirmation
+    // dialog, when the driver answers) has sent none now, which is no loss.
+    if (layer->ReplyState() == CPelmarFileLayer::EReplyLost) {
+        Tbuf<1024> reply;
+        layer->MessagePath(reply, layer->OwnName(), layer->PeerName(), aMarker.iSequence, 0);
+        std::fprintf(stderr, "CSDKIdler: the reply %s could not be written\n", TOsPath(reply).Get());
     }
 }
 

@@ -202,7 +202,9 @@ TEST_F(FileManagerTest, TrimmingKeepsTheTailBehindAMarker) {
     const std::string log = Base() + "log.txt";
     testing::internal::CaptureStdout();
     const int32_t size = CFileManager::TrimFileToTail(Tptr(log.c_str()), 40);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Removed temp files "), std::string::npos);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("Removed temp files /"), std::string::npos) << said;  // paths of this system
+    EXPECT_EQ(said.find('\\'), std::string::npos) << said;
     const std::string expected = std::string("<FILETRIMMED>\n\n>\r\n") + content.substr(60);
     EXPECT_EQ(ReadBytes(iTmp.Os("base/log.txt")), expected);
     EXPECT_EQ(size, int32_t(expected.size()));

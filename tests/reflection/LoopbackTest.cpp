@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "reflection/core/Communicator.h"
 #include "reflection/core/Diagnostics.h"
 #include "foundation/active/Errors.h"
@@ -432,6 +433,106 @@ TEST_F(ReflectionLoopback, WaitingPeersAreBounded) {
     ASSERT_TRUE(served.Connect(iPort));
     EXPECT_TRUE(Pump(all, [&] { return !served.iFrames.empty(); }));
     EXPECT_FALSE(served.iClosed);
+}
+
+// Idle connections cannot keep peers out for ever. On the navigator's clock
+// (a virtual one here, moved by the test): while the 64 waiting peers are
+// within their time a newcomer is refused; past it, each newcomer takes the
+// place of the peer that has waited longest, whose connection is closed,
+// and is served. Authenticated peers, older than all of them, are kept and
+// served throughout, and a newcomer that authenticates in time is kept too.
+TEST_F(ReflectionLoopback, WaitingPeersPastTheirTimeMakeRoom) {
+    platform::TVirtualClock clock(1000);
+    platform::SetClock(&clock);
+    struct TRealClockBack {
+        ~TRealClockBack() { platform::SetClock(nullptr); }
+    } back;
+    RegisterAll();
+    constexpr int32_t KLimit = CPacketListener::KMaxWaitingPeers;
+    TPeer kept;
+    ASSERT_TRUE(Join(kept));
+    Peer(0).SetAuthenticated(1);
+    std::vector<TPeer> idle(KLimit);
+    std::vector<TPeer*> all = {&kept};
+    for (TPeer& p : idle) {
+        ASSERT_TRUE(p.Connect(iPort));
+        all.push_back(&p);
+    }
+    ASSERT_TRUE(Pump(all, [&] {
+        for (TPeer& p : idle)
+            if (p.iFrames.empty()) return false;
+        return Peers().Count() == 1 + KLimit;
+    }));
+    const auto closedIdle = [&] {
+        int32_t n = 0;
+        for (TPeer& p : idle) n += p.iClosed ? 1 : 0;
+        return n;
+    };
+
+    // One millisecond short of the time: refused.
+    clock.Advance(CPacketListener::KAuthenticationTimeMs - 1);
+    testing::internal::CaptureStdout();
+    TPeer early;
+    ASSERT_TRUE(early.Connect(iPort));
+    all.push_back(&early);
+    EXPECT_TRUE(Pump(all, [&] { return early.iClosed; }));
+    EXPECT_TRUE(early.iFrames.empty());
+    EXPECT_EQ(closedIdle(), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("] Packet Server: 64 peers wait to authenticate, connection refused!\n"), std::string::npos);
+
+    // At the time: the longest-waiting idle peer goes, the newcomer is served.
+    clock.Advance(1);
+    testing::internal::CaptureStdout();
+    TPeer served;
+    ASSERT_TRUE(served.Connect(iPort));
+    all.push_back(&served);
+    EXPECT_TRUE(Pump(all, [&] { return !served.iFrames.empty() && idle[0].iClosed; }));
+    Passes(all, 5);
+    EXPECT_FALSE(served.iClosed);
+    EXPECT_EQ(closedIdle(), 1);
+    EXPECT_EQ(Peers().Count(), 1 + KLimit);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("] Packet Server: a peer not authenticated within 5000 ms, connection closed!\n"),
+              std::string::npos);
+    EXPECT_EQ(out.find("connection refused"), std::string::npos);
+    EXPECT_EQ(out.find("dead channel"), std::string::npos);
+
+    // The newcomer authenticates in time, which frees a place; hours later
+    // a third newcomer takes that place and a fourth the place of the next
+    // idle peer, never the authenticated newcomer's.
+    Peers().At(Peers().Count() - 1)->SetAuthenticated(1);
+    clock.Advance(3 * 3600 * 1000);
+    TPeer third, fourth;
+    for (TPeer* p : {&third, &fourth}) {
+        ASSERT_TRUE(p->Connect(iPort));
+        all.push_back(p);
+        EXPECT_TRUE(Pump(all, [&] { return !p->iFrames.empty(); }));
+    }
+    EXPECT_TRUE(Pump(all, [&] { return idle[1].iClosed; }));
+    Passes(all, 5);
+    EXPECT_EQ(closedIdle(), 2);
+    EXPECT_FALSE(idle[2].iClosed);
+    EXPECT_FALSE(kept.iClosed);
+    EXPECT_FALSE(served.iClosed);
+    EXPECT_FALSE(third.iClosed);
+    EXPECT_FALSE(fourth.iClosed);
+    EXPECT_EQ(Peers().Count(), 2 + KLimit);
+
+    // The authenticated peers are still served: a publication from each
+    // pairs its interface 70 both ways.
+    const size_t before = iRecorder.iEvents.size();
+    kept.SendFrame(Publication({67, 70}, {67, 70}));
+    served.SendFrame(Publication({67, 70}, {67, 70}));
+    EXPECT_TRUE(Pump(all, [&] { return iRecorder.iEvents.size() == before + 4; }));
+    // The dropped ones' ends were withdrawn (two each), and nothing else.
+    EXPECT_EQ(iRecorder.Count(false), 2 * 2);
+    for (TPeer& p : idle) p.Close();
+    kept.Close();
+    served.Close();
+    third.Close();
+    fourth.Close();
+    ASSERT_TRUE(Pump({}, [&] { return Peers().Count() == 0; }));
 }
 
 // What the socket does not take at once goes out later, in order and whole,

@@ -21,7 +21,7 @@ for path in (client_path, writer_path):
 import ipcclient as ipc  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from navhost_support import check, connected, data_copy, failures, free_port, navigator_identity  # noqa: E402
+from navhost_support import check, connected, data_copy, failures, free_port  # noqa: E402
 
 FIRST = bytes.fromhex("01 00 01 01 43 00 02 43 00 01 00")
 KEY = b"a key of the test, \x00 and bytes \xff\xfe"
@@ -33,7 +33,22 @@ host = None
 try:
     data = os.path.join(work, "data")
     data_copy(demo, data)
-    navigator_identity(data, NAVIGATOR, [(KEY, CLIENT), (b"another peer's key", [("root", "other")])])
+    # The navigator's identities written as the README has them written:
+    # pxnconfig.py run as a program on a text description.
+    description = os.path.join(work, "identities.txt")
+    with open(description, "w") as f:
+        f.write("[own]\n" + "".join("%s = %s\n" % p for p in NAVIGATOR))
+        f.write("[peer tester]\nkey-hex = %s\n" % KEY.hex() + "".join("%s = %s\n" % p for p in CLIENT))
+        f.write("[peer other]  # a second program\nkey = another peer's key\nroot = other\n")
+    config = os.path.join(data, "reflection", "pxn_config.tlv")
+    os.makedirs(os.path.dirname(config), exist_ok=True)
+    written = subprocess.run([writer_path, description, config], capture_output=True, text=True, timeout=60)
+    check(written.returncode == 0 and written.stderr == "", "pxnconfig.py: %d %r" % (written.returncode, written.stderr))
+    import pxnconfig  # noqa: E402
+    check(open(config, "rb").read() == pxnconfig.encode(NAVIGATOR, [(KEY, CLIENT), (b"another peer's key",
+                                                                                    [("root", "other")])]),
+          "the file from the description is the identities encoded")
+    check(os.stat(config).st_mode & 0o777 == 0o600, "readable by its owner only")
     port = free_port()
     with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
         f.write("[Features]\nReflection=1\n[Reflection]\nPort=%d\n" % port)
@@ -239,6 +254,49 @@ try:
     e.send_message(ipc.request_authentication([]))
     check(expect(e, 4, "after the largest lengths") == ipc.result(2), "served after the largest length fields")
     check(host.poll() is None, "navhost runs on")
+
+    # Connections that never authenticate fill the places for waiting
+    # peers, but not for ever: once the longest-waiting one has had its 5 s
+    # on the navigator's clock, a newcomer takes its place and it sees its
+    # connection end. The peers still waiting from above go first.
+    for client in (b, c, e):
+        client.close()
+    time.sleep(1.0)
+    idle = []
+    deadline = time.monotonic() + 180
+    while len(idle) < 64 and time.monotonic() < deadline:
+        peer = connected(port, host)
+        if peer.read_message(30) == FIRST:
+            idle.append(peer)
+        else:
+            peer.close()
+            time.sleep(0.2)
+    check(len(idle) == 64, "64 idle peers connected: %d" % len(idle))
+    newcomer = None
+    deadline = time.monotonic() + 120
+    while newcomer is None and time.monotonic() < deadline:
+        peer = connected(port, host)
+        if peer.read_message(30) == FIRST:
+            newcomer = peer
+        else:
+            peer.close()
+            time.sleep(0.5)
+    check(newcomer is not None, "a newcomer is served while 64 idle peers wait")
+    if newcomer:
+        check(idle[0].read_message(30) is None and idle[0].closed, "the longest-waiting idle peer lost its place")
+        check(not any(p.closed for p in idle[1:]), "the other idle peers keep theirs")
+        check("Packet Server: a peer not authenticated within 5000 ms, connection closed!" in output(),
+              "the navigator says why it closed the idle peer")
+        newcomer.publications = []
+        auth, ok, _ = authenticated(newcomer)
+        check(ok and full_publication(newcomer) is not None, "the newcomer authenticates and is served")
+        newcomer.close()
+    for client in (a, g):
+        while client.read_message(0.2) is not None:
+            pass
+    check(not a.closed and not g.closed, "the peers that authenticated keep their connections")
+    for peer in idle:
+        peer.close()
 
     # ipcclient as a user runs it, with the description file.
     identity = os.path.join(work, "client.txt")

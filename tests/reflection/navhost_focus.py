@@ -295,7 +295,8 @@ try:
         check(False, "the script pictured the screen with the damaged texts")
     err = open(err_path, errors="replace").read()
     reason = ("its texts of language 3 (item 7) hold 2 whole texts of the 3 they count; they are not used")
-    check(reason in err and "focus_resources" in err, "the damaged table is named with its reason: %s" %
+    check("focus: the resource pack %s: %s" % (os.path.join(own, "data_focus.chk"), reason) in err,
+          "the damaged pack is named by its path with its reason: %s" %
           [line for line in err.splitlines() if line.startswith("focus:")])
     os.remove(os.path.join(own, "data_focus.chk"))
     check(set_language(31, 0) is not None, "the language back to English")

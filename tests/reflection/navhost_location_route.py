@@ -12,9 +12,11 @@ the OSM extract, the reverse address, copies and releases, bad handles and
 texts at their limits; a route built, selected, summarised, its instructions
 read and cleared; 1,000 constructions in a burst; the handle pool's limit;
 a favourite stored from a peer and seen in the favourites screen after a
-restart; a stop with peers connected.
+restart; a stop with peers connected; progress reports while the car stands
+(few, though fixes come by the hundred) and while it drives (one a fix).
 """
 
+import ast
 import math
 import os
 import shutil
@@ -74,7 +76,9 @@ try:
         if os.path.exists(os.path.join(data, "Monaco", name)):
             os.remove(os.path.join(data, "Monaco", name))
     port = free_port()
-    settings = "[Features]\nReflection=1\nSDK=true\n[Reflection]\nPort=%d\n" % port
+    # The fixes handed to the tracker are logged: the progress reports are
+    # counted against them.
+    settings = "[Features]\nReflection=1\nSDK=true\n[Reflection]\nPort=%d\n[Positioning]\nTraceFixes=1\n" % port
     with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
         f.write(settings)
     accept = os.path.join(work, "accept.input")
@@ -224,19 +228,32 @@ try:
     check(active == {"request": 9, "route": route}, "SelectRoute: %s" % active)
     check(b.wait("ActiveRoute", lambda f: f["route"] == route) == {"request": 0, "route": route},
           "the other peer learns the active route with 0")
-    # Progress along the followed route on every fix, not only at the
-    # selection: the receiver stands at the departure, each report to every
-    # peer names the same street, so only the first says it changed.
-    progress = []
-    while len(progress) < 4:
-        f = b.wait("RouteProgress", lambda f: f["route"] == route, 15)
-        if f is None:
-            break
-        progress.append(f)
-    check(len(progress) >= 4, "four progress reports while the route is followed: %s" % progress)
+    # Progress at the selection, and then after a fix only when it moved
+    # on: the receiver stands at the departure, so hundreds of fixes bring
+    # at most the few reports its noise gives (each differing from the one
+    # before), all naming the same street, which only the first says
+    # changed.
+    def fixes():
+        return open(os.path.join(work, "err"), errors="replace").read().count("CGameEnvironment: fix ")
+
+    first = b.wait("RouteProgress", lambda f: f["route"] == route, 15)
+    progress = [first] if first else []
+    seen = fixes()
+    deadline = time.monotonic() + 60
+    while fixes() < seen + 300 and time.monotonic() < deadline:
+        f = b.wait("RouteProgress", lambda f: f["route"] == route, 0.5)
+        if f:
+            progress.append(f)
+    b.pump(0.5)
+    progress += [f for n, f in b.answers if n == "RouteProgress"]
+    b.answers[:] = [(n, f) for n, f in b.answers if n != "RouteProgress"]
+    taken = fixes() - seen
+    check(first is not None and taken >= 300, "progress at the selection, then %d fixes: %s" % (taken, first))
+    check(len(progress) <= 10, "%d progress reports for %d fixes while standing still" % (len(progress), taken))
+    check(all(p != q for p, q in zip(progress, progress[1:])), "each report moved on: %s" % progress)
     check(progress and progress[0]["changed"] == 1 and all(p["changed"] == 0 for p in progress[1:]),
           "the street changed in the first report only: %s" % [p["changed"] for p in progress])
-    print("progress: %s" % ["%d m, %d s" % (p["distance"], p["time"]) for p in progress])
+    print("progress over %d fixes: %s" % (taken, ["%d m, %d s" % (p["distance"], p["time"]) for p in progress]))
     info = a.ask(ns.get_route_info(10, route, 2), "RouteInfo", lambda f: f["request"] == 10)
     summary = info and info["summary"]
     check(all(p["distance"] <= (summary or {}).get("length", 0) and 0 < p["time"] for p in progress),
@@ -298,6 +315,33 @@ try:
     if last:
         a.send(ns.clear_route(last["route"]))
         a.wait("RouteCleared", lambda f: f["route"] == last["route"], 30)
+
+    # ---- navservices.py route as a user runs it, while a construction of
+    # another peer is pending: the tool hears of that one first (request 0,
+    # its route built) and must take the answers to its own requests.
+    pending = a.ask(ns.construct_route(20, house), "RouteConstructed", lambda f: f["request"] == 20)
+    pending_built = pending and a.wait("RouteBuilt", lambda f: f["route"] == pending["route"], 120)
+    check(pending_built and pending_built["route_number"] is not None, "another construction pending: %s" % pending_built)
+    tool = subprocess.run([services_path, "--port", str(port), "route", "%.6f" % (point[0] / 1e6),
+                           "%.6f" % (point[1] / 1e6), "2"], capture_output=True, text=True, timeout=300)
+    shown = {}
+    for line in tool.stdout.splitlines():
+        name, _, fields = line.partition(" ")
+        shown.setdefault(name, ast.literal_eval(fields))
+    mine, mine_built = shown.get("RouteConstructed"), shown.get("RouteBuilt")
+    check(tool.returncode == 0 and tool.stderr == "", "navservices.py route: %d %r" % (tool.returncode, tool.stderr))
+    check(mine and mine["request"] == 7 and pending and mine["route"] == pending["route"] + 1,
+          "the tool's own construction: %s" % mine)
+    check(mine and mine_built and mine_built["route"] == mine["route"] and mine_built["route_number"] is not None and
+          mine_built["route_number"] != pending_built["route_number"], "the tool's own route built: %s" % mine_built)
+    check(mine_built and shown.get("ActiveRoute") == {"request": 8, "route": mine_built["route_number"]},
+          "the tool follows its own route: %s" % shown.get("ActiveRoute"))
+    check(shown.get("RouteInfo", {}).get("summary") and len([l for l in tool.stdout.splitlines()
+                                                              if l.startswith("Instruction ")]) == 2,
+          "its summary and two instructions: %s" % tool.stdout)
+    if mine:
+        a.send(ns.clear_route(mine["route"]))
+        a.wait("RouteCleared", lambda f: f["route"] == mine["route"], 30)
 
     # ---- the handle pool's limit: peers that go take their handles along
     a.close()
@@ -510,6 +554,49 @@ try:
         check(reply is not None and reply.startswith(b"0|"), "ClearRoute through the command interface: %r" % reply)
         ended = d.wait("RouteCleared", lambda f: f["route"] == started["route"], 30)
         check(ended is not None, "the peer hears the driver's construction end")
+    code = stop()
+    check(code == 0, "navhost stopped with %r" % code)
+    host = None
+
+    # ---- progress along a drive, on the real clock (a fix a second): the
+    # car stands at the harbour for 15 s and then drives off along the
+    # route; each fix while it moves brings a report a little further on.
+    moving = os.path.join(work, "moving.nmea")
+    subprocess.run([tracegen, os.path.join(data, "Monaco"), "--from", "7.4335,43.7445", "--to", "7.4375,43.7475",
+                    "--speed", "30", "--seed", "3", "--stand", "0+15", "--out", moving], check=True,
+                   stdout=subprocess.DEVNULL)
+    host = subprocess.Popen([navhost, "--headless", "--data", data, "--workdir", work, "--gps", moving,
+                             "--frames", "100000000", "--input", accept, "--png", os.path.join(work, "moving.png")],
+                            stdout=open(os.path.join(work, "out"), "w"), stderr=open(os.path.join(work, "err"), "w"),
+                            env=env)
+    m = session()
+    deadline = time.monotonic() + 60
+    while True:
+        current = m.ask(ns.query_current_location(96), "Locations", lambda f: f["request"] == 96)
+        if (current and current["locations"]) or time.monotonic() > deadline:
+            break
+        time.sleep(0.5)
+    end = m.ask(ns.query_position(97, 43747500, 7437500), "Locations", lambda f: f["request"] == 97)
+    ours = end and end["locations"] and m.ask(ns.construct_route(98, end["locations"][0][0]), "RouteConstructed",
+                                              lambda f: f["request"] == 98)
+    drive_built = ours and m.wait("RouteBuilt", lambda f: f["route"] == ours["route"], 120)
+    driven = drive_built and drive_built["route_number"]
+    check(driven is not None and m.ask(ns.select_route(99, driven), "ActiveRoute",
+                                       lambda f: f["request"] == 99) == {"request": 99, "route": driven},
+          "a route along the drive, followed: %s" % drive_built)
+    along = []
+    started = time.monotonic()
+    while time.monotonic() - started < 60 and not (along and along[-1]["distance"] >= 150):
+        f = m.wait("RouteProgress", None, 5)
+        if f:
+            along.append(f)
+    seconds = time.monotonic() - started
+    distances = [p["distance"] for p in along]
+    check(distances and distances[-1] >= 150 and len(set(distances)) >= 8,
+          "reports follow the drive: %s" % distances)
+    check(all(p != q for p, q in zip(along, along[1:])) and len(along) <= seconds + 3,
+          "at most one a fix, each moved on (%d in %.0f s)" % (len(along), seconds))
+    print("progress along the drive: %s" % distances)
     code = stop()
     check(code == 0, "navhost stopped with %r" % code)
     host = None

@@ -178,7 +178,11 @@ TEST_F(FileChannel, AReplyThatCannotBeWrittenIsReportedAndTheRequestStillGoes) {
     EXPECT_FALSE(iExchange->Exists("App." + KServer + ".77.9.finished"));
     EXPECT_FALSE(iExchange->Exists("App." + KServer + ".77.9.message"));
     EXPECT_FALSE(iExchange->Exists(KServer + ".App.77.9.finished"));
-    EXPECT_NE(err.find("CSDKIdler: the reply"), std::string::npos) << err;
+    // Named by its path on this system.
+    EXPECT_NE(err.find("CSDKIdler: the reply " + iExchange->Folder() + "/" + KServer +
+                       ".App.77.9.message could not be written\n"),
+              std::string::npos)
+        << err;
     // The next request is answered as ever.
     iExchange->Remove(KServer + ".App.77.9.message");
     EXPECT_EQ(Exchange("GetSdkVersionInfo|", 10), "0|7.0|208|");

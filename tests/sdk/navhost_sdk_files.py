@@ -176,6 +176,18 @@ try:
         check(os.path.exists(os.path.join(folder, name)), "the marker %s stays" % name)
     check(open(os.path.join(folder, "other-application.txt")).read() == "kept", "another application's file stays")
 
+    # A confirmation asked for by message file: the request is taken and
+    # the dialog opens, but its answer goes back through the host alone, so
+    # no reply comes, and no reply is reported lost.
+    sdk.write_request(folder, "Tester", 4711, 950, b"ShowConfirmDialog|Keep the route?|")
+    asked = os.path.join(folder, "Tester.%s.4711.950.finished" % SERVER)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline and os.path.exists(asked):
+        time.sleep(0.01)
+    check(not os.path.exists(asked), "the confirmation by file is taken")
+    check(send("GetSdkVersionInfo|") == "0|7.0|208|", "the next request after the confirmation")
+    check(sdk.find_reply(folder, "Tester", 4711, 950) is None, "no reply to a confirmation by file")
+
     # StopApplication: answered, then the run ends in order.
     check(send("StopApplication|") == "0|", "StopApplication")
     try:
@@ -187,7 +199,11 @@ try:
     err.close()
     check(code == 0, "navhost ended with %r after StopApplication" % code)
     text = open(os.path.join(work, "err")).read()
-    check("CSDKIdler: the reply" in text, "the lost reply is reported")
+    lost = [line for line in text.splitlines() if "could not be written" in line]
+    check(lost == ["CSDKIdler: the reply %s could not be written" % blocker],
+          "the lost reply alone is reported, by its path: %s" % lost)
+    check("CSDKIdler: %s" % folder in text and "\\" not in text, "the log names files by their paths: %s" %
+          [line for line in text.splitlines() if "\\" in line or "SDKFileCalls" in line])
     check("frames run" in open(os.path.join(work, "out")).read(), "navhost's run ended in order")
 finally:
     if host and host.poll() is None:

@@ -25,7 +25,13 @@ Commands:
     favourite NAME LAT LON            store the place as a favourite
     favourites                        list the favourites' details
 Every answer is printed as one line "Name {fields}" (the storage
-service's list of handles as StoredLocations).
+service's list of handles as StoredLocations). Only the answer to the
+command's own request counts (its request number, its handle, its
+construction). The exit status is 0 when every answer came, 1 when one did
+not come in time or says the request failed (a line "navservices: ..." on
+the standard error stream says which), 1 as well when the navigator cannot
+be reached, 2 for wrong arguments or an unreadable identity file and 3
+when authentication fails.
 """
 
 import argparse
@@ -324,6 +330,14 @@ def decode(message):
 
 # ---- a session
 
+class AuthenticationFailed(RuntimeError):
+    pass
+
+
+class Failure(Exception):
+    """A command's request went unanswered or was refused."""
+
+
 class Session:
     """A connected, authenticated peer with Males of the six interfaces."""
 
@@ -334,7 +348,8 @@ class Session:
         self.answers = []       # decoded answers not yet taken
         self.others = []        # other messages
         if not self.auth.run(seconds, on_other=self._other):
-            raise RuntimeError("authentication failed: %s" % self.auth.failed)
+            self.client.close()
+            raise AuthenticationFailed("authentication failed: %s" % (self.auth.failed or "no answer in time"))
         self.client.send_message(ipc.publication([ipc.AUTHENTICATION] + SERVICES, [ipc.AUTHENTICATION]))
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline and not self.paired():
@@ -367,11 +382,17 @@ class Session:
 
     def wait(self, name, where=None, seconds=30.0):
         """The first answer called name (with fields matching where) received."""
+        found = self.wait_any({name: where}, seconds)
+        return found[1] if found else None
+
+    def wait_any(self, wanted, seconds=30.0):
+        """(name, fields) of the first answer received whose name is a key
+        of wanted and whose fields match its value (None: any), or None."""
         deadline = time.monotonic() + seconds
         while True:
             for i, (n, fields) in enumerate(self.answers):
-                if n == name and (where is None or where(fields)):
-                    return self.answers.pop(i)[1]
+                if n in wanted and (wanted[n] is None or wanted[n](fields)):
+                    return self.answers.pop(i)
             left = deadline - time.monotonic()
             if left <= 0 or self.client.closed:
                 return None
@@ -398,64 +419,133 @@ def main(argv):
     parser.add_argument("command")
     parser.add_argument("args", nargs="*")
     options = parser.parse_args(argv)
-    s = Session(options.port, options.identity, options.host)
-    a = options.args
+    counts = {"current": (0, 0), "position": (2, 2), "reverse": (2, 2), "copy": (2, 2), "address": (2, 5),
+              "route": (2, 3), "favourite": (3, 3), "favourites": (0, 0)}
+    if options.command not in counts:
+        parser.error("unknown command %s" % options.command)
+    least, most = counts[options.command]
+    if not least <= len(options.args) <= most:
+        parser.error("%s takes %s arguments" % (options.command, least if least == most else "%d to %d" % (least, most)))
+    numbers = {"position": (float, float), "reverse": (float, float), "copy": (float, float),
+               "route": (float, float, int), "favourite": (str, float, float), "address": (int,)}
+    for kind, text in zip(numbers.get(options.command, ()), options.args):
+        try:
+            kind(text)
+        except ValueError:
+            parser.error("%s: %r is not a number" % (options.command, text))
+    try:
+        ipc.read_identity(options.identity)
+    except (OSError, ValueError) as error:
+        print("navservices: %s" % error, file=sys.stderr)
+        return 2
+    try:
+        s = Session(options.port, options.identity, options.host)
+    except AuthenticationFailed as error:
+        print("navservices: %s" % error, file=sys.stderr)
+        return 3
+    except (OSError, RuntimeError) as error:
+        print("navservices: cannot reach the navigator at %s:%d: %s" % (options.host, options.port, error),
+              file=sys.stderr)
+        return 1
+    try:
+        run(s, options.command, options.args)
+    except Failure as error:
+        print("navservices: %s" % error, file=sys.stderr)
+        return 1
+    finally:
+        s.close()
+    return 0
+
+
+def run(s, command, a):
+    """Runs one command on the session; Failure when an answer to one of
+    its requests does not come or says the request failed."""
 
     def show(name, fields):
         print(name, fields)
+        sys.stdout.flush()
         return fields
 
-    if options.command == "current":
-        show("Locations", s.ask(query_current_location(1), "Locations"))
-    elif options.command in ("position", "reverse", "copy"):
+    def answer(message, name, request=None, where=None, seconds=30.0):
+        """The answer called name to message (with the request number, or
+        matching where), shown; Failure when none comes in time."""
+        if request is not None:
+            where = lambda f: f["request"] == request  # noqa: E731
+        fields = s.ask(message, name, where, seconds)
+        if fields is None:
+            to = " to request %d" % request if request is not None else ""
+            why = "the navigator closed the connection" if s.client.closed else "none within %g s" % seconds
+            raise Failure("no %s answer%s: %s" % (name, to, why))
+        return show(name, fields)
+
+    def first_location(found, what):
+        if not found["locations"]:
+            raise Failure("no map location %s" % what)
+        return found["locations"][0][0]
+
+    if command == "current":
+        answer(query_current_location(1), "Locations", 1)
+    elif command in ("position", "reverse", "copy"):
         lat, lon = position(float(a[0]), float(a[1]))
-        found = show("Locations", s.ask(query_position(1, lat, lon), "Locations"))
-        if found and found["locations"]:
-            handle = found["locations"][0][0]
-            if options.command == "reverse":
-                show("Address", s.ask(get_address(handle), "Address", seconds=60))
-            elif options.command == "copy":
-                copied = show("LocationCopied", s.ask(copy_location(2, handle), "LocationCopied"))
-                for h in (handle, copied["location"]):
-                    for kind in (1, 2):
-                        show("Position", s.ask(get_position(h, kind), "Position", lambda f: f["location"] == h))
-    elif options.command == "address":
+        found = answer(query_position(1, lat, lon), "Locations", 1)
+        if command != "position":
+            handle = first_location(found, "at %s %s" % (a[0], a[1]))
+        if command == "reverse":
+            answer(get_address(handle), "Address", where=lambda f: f["location"] == handle, seconds=60)
+        elif command == "copy":
+            copied = answer(copy_location(2, handle), "LocationCopied", 2)
+            if copied["location"] is None:
+                raise Failure("location %d was not copied" % handle)
+            for h in (handle, copied["location"]):
+                for kind in (1, 2):
+                    answer(get_position(h, kind), "Position", where=lambda f: f["location"] == h)
+    elif command == "address":
         level = int(a[0])
         texts = a[1:] + [""] * 4
         kind, detail = (2, texts[3]) if level == 5 and texts[3] else (0, "")
-        found = show("Locations", s.ask(query_address(1, level, texts[0], texts[1], "", texts[2], kind, detail,
-                                                      max_count=20), "Locations", seconds=120))
-        for handle, _ in (found or {"locations": []})["locations"]:
-            show("Position", s.ask(get_position(handle, 1), "Position", lambda f: f["location"] == handle))
-    elif options.command == "route":
+        found = answer(query_address(1, level, texts[0], texts[1], "", texts[2], kind, detail, max_count=20),
+                       "Locations", 1, seconds=120)
+        for handle, _ in found["locations"]:
+            answer(get_position(handle, 1), "Position", where=lambda f: f["location"] == handle)
+    elif command == "route":
         lat, lon = position(float(a[0]), float(a[1]))
         count = int(a[2]) if len(a) > 2 else 5
-        found = show("Locations", s.ask(query_position(1, lat, lon), "Locations"))
-        destination = found["locations"][0][0]
-        constructed = show("RouteConstructed", s.ask(construct_route(7, destination), "RouteConstructed"))
-        built = show("RouteBuilt", s.wait("RouteBuilt", lambda f: f["route"] == constructed["route"], 120))
-        route = built["route_number"]
-        show("ActiveRoute", s.ask(select_route(8, route), "ActiveRoute", lambda f: f["request"] == 8))
-        show("RouteInfo", s.ask(get_route_info(9, route, 2), "RouteInfo"))
-        answer = s.ask(get_instructions(10, route, 0, count), "Instructions")
-        for instruction in answer["instructions"]:
+        found = answer(query_position(1, lat, lon), "Locations", 1)
+        destination = first_location(found, "at %s %s" % (a[0], a[1]))
+        # A construction already pending is announced to a new peer with
+        # request 0: only the one answering request 7 is ours.
+        constructed = answer(construct_route(7, destination), "RouteConstructed", 7)
+        number = constructed["route"]
+        ended = s.wait_any({"RouteBuilt": lambda f: f["route"] == number,
+                            "RouteCleared": lambda f: f["route"] == number}, 120)
+        if ended is None:
+            raise Failure("construction %d: no RouteBuilt within 120 s" % number)
+        show(*ended)
+        if ended[0] == "RouteCleared":
+            raise Failure("construction %d ended before a route was built" % number)
+        route = ended[1]["route_number"]
+        if route is None:
+            raise Failure("construction %d: the route could not be built" % number)
+        active = answer(select_route(8, route), "ActiveRoute", 8)
+        if active["route"] != route:
+            raise Failure("route %d was not selected (a newer route replaced it)" % route)
+        info = answer(get_route_info(9, route, 2), "RouteInfo", 9)
+        if info["summary"] is None:
+            raise Failure("route %d has no summary (it is no longer the navigator's route)" % route)
+        instructions = answer(get_instructions(10, route, 0, count), "Instructions", 10)
+        for instruction in instructions["instructions"]:
             show("Instruction", instruction)
-    elif options.command == "favourite":
+    elif command == "favourite":
         lat, lon = position(float(a[1]), float(a[2]))
-        found = show("Locations", s.ask(query_position(1, lat, lon), "Locations"))
-        handle = found["locations"][0][0]
-        show("StoredLocations", s.ask(store_location(3, handle, STORE_FAVOURITES, None, a[0]), "StoredLocations",
-                                lambda f: f["request"] == 3))
-    elif options.command == "favourites":
-        found = show("StoredLocations", s.ask(query_locations(4, STORE_FAVOURITES, max_count=48), "StoredLocations",
-                                        lambda f: f["request"] == 4))
+        found = answer(query_position(1, lat, lon), "Locations", 1)
+        handle = first_location(found, "at %s %s" % (a[1], a[2]))
+        stored = answer(store_location(3, handle, STORE_FAVOURITES, None, a[0]), "StoredLocations", 3)
+        if not stored["locations"]:
+            raise Failure("the favourite %r was not stored" % a[0])
+    elif command == "favourites":
+        found = answer(query_locations(4, STORE_FAVOURITES, max_count=48), "StoredLocations", 4)
         for handle in found["locations"]:
-            show("LocationDetails", s.ask(get_location_details(handle), "LocationDetails",
-                                          lambda f: f["location"] == handle))
-    else:
-        parser.error("unknown command %s" % options.command)
-    s.close()
-    return 0
+            answer(get_location_details(handle), "LocationDetails", where=lambda f: f["location"] == handle)
 
 
 if __name__ == "__main__":

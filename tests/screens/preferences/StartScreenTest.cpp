@@ -213,7 +213,10 @@ TEST_F(StartScreenTest, StartingATestScript) {
     const Tdes& path = CFileManager::GetFilePath(COffGadget::KFileMasterScript);
     testing::internal::CaptureStderr();
     EXPECT_EQ(StartTestScript(iUi->Environment(), path), KErrNotSupported);  // no engine installed
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("no test-script engine"), std::string::npos);
+    // The script named by its path on this system.
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("no test-script engine for ") +
+                                                          TOsPath(path).Get() + "\n"),
+              std::string::npos);
     SetTestScriptFactory(&NewScript);
     EXPECT_EQ(StartTestScript(iUi->Environment(), path), KErrNone);
     EXPECT_TRUE(iUi->Environment().IsScriptRunning());
