@@ -103,8 +103,12 @@ void CMovingMapGadget::FeedStatusBar() {
     // 7.
     v.iHeading = ((heading + 50) / 100 + 360) % 360;
     // 8. While a re-plan waits for a position, the planned route's totals;
-    // else the remaining figures of the route followed.
-    if (v.iRouteActive && route) {
+    // else the remaining figures of the route followed. Once the tracker
+    // has taken the arrival (its route state 0) the route stays on the map
+    // but nothing is left to go: the bar keeps no figures of a trip that
+    // has ended (the route bar draws none either once no route is followed).
+    const bool guidanceEnded = tracker && tracker->GetRouteState() == 0;
+    if (v.iRouteActive && route && !guidanceEnded) {
         if (IsWaitingWithoutLocation()) {
             const CRouteBase* planned = route;
             const int32_t t = planned->BuildTime();

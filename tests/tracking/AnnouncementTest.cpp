@@ -216,6 +216,87 @@ TEST(Arrival, TheTimeSavedIsShownAtTheArrival) {
     EXPECT_TRUE(ArrivalMessages(map, 65, true).empty());
 }
 
+// Drives given to the tracker as plain GPS fixes, each to its end: the
+// arrival is taken once, by the destination's own final announcement, as
+// the vehicle comes within that announcement's distance (and a second's
+// travel) of the destination; it ends the guidance (route state 0) and
+// nothing is said after it. A via on the way is passed without it.
+TEST(Arrival, TheDriveToTheEndArrivesBesideTheRoadAtADeadEndAndAfterAVia) {
+    // a-b-c a road of 2 km east; b-d a dead end 300 m south.
+    test::TFixtureMapData map(R"(
+a         b         c
+          |
+          |
+          d
+)",
+                              "abc primary\nbd residential name=Dead End\n");
+    ASSERT_TRUE(map.IsOpen()) << map.Error();
+    const TPoint a = tracktest::LetterPoint(map, 'a'), b = tracktest::LetterPoint(map, 'b'),
+                 c = tracktest::LetterPoint(map, 'c'), d = tracktest::LetterPoint(map, 'd');
+    struct TCase {
+        const char* iWhat;
+        TPoint iTo;
+        std::vector<TPoint> iVias;
+    };
+    // 40 m north of the road, halfway along b-c: put on that line, the
+    // destination on the driver's left.
+    const TPoint beside((b.x + c.x) / 2, b.y + 36);
+    const TCase KCases[] = {
+        {"beside the road", beside, {}},
+        {"at a dead end", d, {}},
+        {"after a via", c, {TPoint((a.x + b.x) / 2, a.y)}},
+    };
+    for (const TCase& k : KCases) {
+        SCOPED_TRACE(k.iWhat);
+        CDemoDrive drive;
+        TDemoOptions o = tracktest::DrawnDrive(map, 'a', 'a', false);
+        o.iTo = k.iTo;
+        o.iVias = k.iVias;
+        o.iAsGps = true;
+        std::string error;
+        ASSERT_EQ(drive.Prepare(o, error), 0) << error;
+        ASSERT_EQ(drive.RouteObject().ViaCount(), int32_t(k.iVias.size()));
+        const int32_t last = drive.List().Count() - 1;
+        const TInstruction arrival = drive.List().GetInstruction(last);
+        ASSERT_TRUE(arrival.iType == KPhraseArrive || arrival.iType == KPhraseArriveLeft ||
+                    arrival.iType == KPhraseArriveRight);
+        ASSERT_EQ(drive.Start(), 0);
+        drive.Drive();
+        ASSERT_TRUE(drive.Arrived());
+        EXPECT_EQ(drive.Tracker().GetRouteState(), 0);
+        EXPECT_FALSE(drive.Tracker().IsFollowingRoute());
+        int32_t arrivals = 0, vias = 0, saidAfter = 0;
+        size_t at = 0;
+        const std::vector<TTimelineEvent>& timeline = drive.Timeline();
+        for (size_t i = 0; i < timeline.size(); ++i) {
+            const TTimelineEvent& e = timeline[i];
+            if (e.iKind == TTimelineEvent::EVia) {
+                EXPECT_EQ(arrivals, 0) << "the via comes before the arrival";
+                ++vias;
+            }
+            if (e.iKind == TTimelineEvent::EArrival) {
+                ++arrivals;
+                at = i;
+            }
+            if (arrivals && e.iKind == TTimelineEvent::EAnnounce && i > at) ++saidAfter;
+        }
+        EXPECT_EQ(arrivals, 1);
+        EXPECT_EQ(vias, int32_t(k.iVias.size()));
+        EXPECT_EQ(saidAfter, 0);
+        // The fix that took it: the arrival's final announcement, made
+        // within its final distance (and a second at the speed) of the end.
+        ASSERT_GT(at, 0u);
+        const TTimelineEvent& taken = timeline[at];
+        const TTimelineEvent* final = nullptr;
+        for (size_t i = at; i-- > 0 && timeline[i].iKind != TTimelineEvent::EFix;)
+            if (timeline[i].iKind == TTimelineEvent::EAnnounce) final = &timeline[i];
+        ASSERT_NE(final, nullptr) << "announced in the fix that arrived";
+        EXPECT_EQ(final->iInstruction, last);
+        EXPECT_EQ(final->iStages & KStageFinal, KStageFinal);
+        EXPECT_LE(taken.iToGo, arrival.iFinalDistance + taken.iSpeed * 1000 / 3600 + 5);
+    }
+}
+
 TEST_F(TurnAhead, TheDemonstrationCommands) {
     CGpsTracker& tracker = iDrive.Tracker();
     // Modes and commands outside the table.

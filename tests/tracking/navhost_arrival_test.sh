@@ -6,11 +6,16 @@
 # and the sound the host plays (the sink's WAV capture) ends with "You have
 # reached your destination": the last spoken announcement ends with that
 # sample, its samples (decoded here by sox from the voice's own sample files)
-# are in the capture, and nothing is said after them.
-#   navhost_arrival_test.sh <navhost> <tracegen> <demo data folder> <voice work folder>
+# are in the capture, and nothing is said after them. Then one of the drives
+# again with the driving view on the screen and the car standing at the
+# destination: the arrival ends the guidance there (no instruction guided
+# to, no turn drawn) and the status bar keeps no distance or time to go,
+# while the route itself stays; the screen after the arrival is written to
+# the pictures folder (navhost-arrival.png) when one is given.
+#   navhost_arrival_test.sh <navhost> <tracegen> <demo data folder> <voice work folder> [pictures folder]
 set -u
 . "$(dirname "$0")/../host/navhost_lib.sh"
-navhost=$1 tracegen=$2 data=$3 voicework=$4
+navhost=$1 tracegen=$2 data=$3 voicework=$4 pictures=${5:-}
 work_folder
 demo_data_copy "$data" "$work/data"
 voice=$voicework/metric   # the English voice of the demo data
@@ -69,3 +74,73 @@ drive quai 742559,4374045 742354,4373270
 # on the node of the last turn.
 drive gabian 741375,4372853 741330,4372742
 echo "both drives end with the arrival and its prompt"
+
+# The Quai Antoine 1er drive on the driving view, 30 fixes standing at its
+# end after it.
+to=742354,4373270
+"$tracegen" "$work/data/Monaco" --from 742559,4374045 --to "$to" --speed 40 --noise 3 --seed 5 \
+    --out "$work/view.nmea" >/dev/null || fail "view: tracegen failed"
+python3 - "$work/view.nmea" <<'PY' || fail "view: the standing fixes could not be added"
+import sys
+path = sys.argv[1]
+lines = [l for l in open(path).read().split('\n') if l]
+def body(l): return l[1:l.index('*')].split(',')
+def sentence(f):
+    b = ','.join(f)
+    c = 0
+    for ch in b: c ^= ord(ch)
+    return '$%s*%02X' % (b, c)
+last = {}
+for l in lines: last[body(l)[0]] = body(l)
+t = last['GPRMC'][1]
+at = int(t[0:2]) * 3600 + int(t[2:4]) * 60 + float(t[4:])
+for k in range(1, 31):
+    s = at + k
+    when = '%02d%02d%05.2f' % (s // 3600, s % 3600 // 60, s % 60)
+    rmc, gga = list(last['GPRMC']), list(last['GPGGA'])
+    rmc[1] = gga[1] = when
+    rmc[7] = '0.0'
+    lines += [sentence(rmc), sentence(gga), sentence(last['GPGSA'])]
+open(path, 'w').write('\n'.join(lines) + '\n')
+PY
+printf '[Positioning]\nTraceAnnouncements=true\nDestination="%s"\n[DrivingView]\nTraceRouteBar=true\n' "$to" \
+    >"$work/data/DebugSettings.ini"
+# The legal warning accepted; the screen 200 frames after the arrival.
+printf '0 down 460 260\n0 up 460 260\n1 wait %s\n201 picture %s\n240 end\n' "$work/arrived" "$work/arrived.png" \
+    >"$work/view.input"
+: >"$work/view.err"
+when_seen "$work/view.err" ' final at [0-9]* m, the destination,' "$work/arrived"
+NAV_AUDIO=sink "$navhost" --headless --virtual-time --data "$work/data" --workdir "$work/data" --frames 20000 \
+    --gps "$work/view.nmea" --input "$work/view.input" --png "$work/view.png" >"$work/view.out" 2>"$work/view.err" ||
+  fail "view: navhost exit $? ($(tail -3 "$work/view.err"))"
+[ -f "$work/arrived.png" ] || fail "view: no arrival ($(grep 'announce' "$work/view.err" | tail -1))"
+[ -n "$pictures" ] && mkdir -p "$pictures" && cp "$work/arrived.png" "$pictures/navhost-arrival.png"
+python3 - "$work/view.err" <<'PY' || exit 1
+import re, sys
+lines = open(sys.argv[1], errors='replace').read().split('\n')
+arrival = next((i for i, l in enumerate(lines) if re.search(r' final at \d+ m, the destination,', l)), None)
+if arrival is None:
+    sys.exit('FAIL: view: no arrival')
+bar = re.compile(r'route bar: route (\d+), to go (\d+) m (\d+) s, .*instruction (-?\d+)$')
+before = [bar.search(l) for l in lines[:arrival]]
+before = [m for m in before if m]
+after = [bar.search(l) for l in lines[arrival + 1:]]
+after = [m for m in after if m]
+guided = [m for m in before if int(m.group(4)) >= 0 and int(m.group(2)) > 0]
+if len(guided) < 20:
+    sys.exit('FAIL: view: the drive was guided at %d figures only' % len(guided))
+if not after:
+    sys.exit('FAIL: view: nothing on the route bar after the arrival')
+for m in after:
+    if m.group(1) != '1':
+        sys.exit('FAIL: view: the route went at the arrival: %s' % m.group(0))
+    if int(m.group(4)) != -1:
+        sys.exit('FAIL: view: still guided to instruction %s after the arrival' % m.group(4))
+    if int(m.group(2)) or int(m.group(3)):
+        sys.exit('FAIL: view: still %s m and %s s to go after the arrival' % (m.group(2), m.group(3)))
+turns = [l for l in lines[arrival + 1:] if l.startswith('CStatusBar: turn ') and l != 'CStatusBar: turn none']
+if turns:
+    sys.exit('FAIL: view: a turn drawn after the arrival: %s' % turns[0])
+print('view: guided at %d figures, then %d after the arrival with the route kept, nothing to go, no turn'
+      % (len(guided), len(after)))
+PY
