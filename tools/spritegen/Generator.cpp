@@ -268,4 +268,53 @@ void TGenerator::WriteContactSheet(const std::string& aPngPath) const {
     }
 }
 
+void TGenerator::WriteFlagSheet(const std::string& aPngPath, int32_t aScale) const {
+    // The sizes the screens stretch a flag to: the country list (30 x 18,
+    // 40 x 24 on wide screens), a voice list row of 26 pixels (36 x 24) and
+    // the voice chooser's picture (80 x 48).
+    static constexpr int32_t KSizes[][2] = {{30, 18}, {40, 24}, {36, 24}, {80, 48}};
+    constexpr int32_t KColumns = 4, KGap = 8, KLabelHeight = 10;
+    std::vector<const TGeneratedPack::TItem*> flags;
+    for (const TGeneratedPack& pack : iPacks) {
+        if (pack.iName != "data.chk") continue;
+        for (const TGeneratedPack::TItem& item : pack.iItems) {
+            if (!item.iRaw && item.iEntry->iMotif == "flag") flags.push_back(&item);
+        }
+    }
+    int32_t cellWidth = KGap, cellHeight = 0;
+    for (const auto& size : KSizes) cellHeight = std::max(cellHeight, size[1]);
+    cellWidth += 48 + KGap;
+    for (const auto& size : KSizes) cellWidth += size[0] + KGap;
+    cellHeight = std::max(cellHeight, 32) + KLabelHeight + KGap;
+    const int32_t rows = (int32_t(flags.size()) + KColumns - 1) / KColumns;
+    const int32_t width = KColumns * cellWidth + KGap, height = rows * cellHeight + KGap;
+
+    CPalette palette;
+    CCanvas canvas(&palette);
+    std::vector<uint16_t> sheet(size_t(width) * size_t(height));
+    if (!canvas.CreateWithBuffer(TPoint(width, height), sheet.data(), 16)) {
+        throw std::runtime_error("no canvas for the flag sheet");
+    }
+    // a mid grey, so that white flags and their frames show
+    canvas.FillRectRgb(TRect(0, 0, width, height), 0xC8C8C8, 0);
+    for (size_t i = 0; i < flags.size(); ++i) {
+        const TGeneratedPack::TItem& item = *flags[i];
+        int32_t x = KGap + int32_t(i % KColumns) * cellWidth;
+        const int32_t y = KGap + int32_t(i / KColumns) * cellHeight;
+        const std::vector<uint8_t> bytes = SpriteBytes(item.iSprite);
+        const CSprite* sprite = CSprite::FromBytes(bytes.data());
+        canvas.DrawSprite(TPoint(x, y), sprite, 0);
+        x += 48 + KGap;
+        for (const auto& size : KSizes) {
+            canvas.DrawSpriteInRect(TRect(x, y, x + size[0], y + size[1]), sprite, -1, 1);
+            x += size[0] + KGap;
+        }
+        const std::string label = std::to_string(item.iGroup) + "/" + std::to_string(item.iItem) + " " + item.iEntry->iArgument;
+        DrawPixelText(canvas, KGap + int32_t(i % KColumns) * cellWidth, y + 50, label, 0x000000, 1);
+    }
+    if (!WriteRgb565Png(aPngPath, sheet.data(), width, width, height, aScale)) {
+        throw std::runtime_error("cannot write " + aPngPath);
+    }
+}
+
 } // namespace spritegen

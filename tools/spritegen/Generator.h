@@ -6,7 +6,9 @@
 //  - the icon packs "data_i<s|m|l><1|2>.chk" and the junction-picture packs
 //    "data_li<s|m|l>.chk", whole, each with its information item;
 //  - a contact sheet: every generated sprite, labelled with pack, group and
-//    item, on one PNG.
+//    item, on one PNG;
+//  - a flag sheet: every country flag at its own size and at the sizes the
+//    screens stretch it to, labelled with group, item and code.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -47,6 +49,8 @@ public:
     void WriteMainLayouts(const std::string& aFolder) const;
     void WritePacks(const std::string& aFolder) const;
     void WriteContactSheet(const std::string& aPngPath) const;
+    // aScale: each pixel drawn aScale x aScale times.
+    void WriteFlagSheet(const std::string& aPngPath, int32_t aScale) const;
 
 private:
     TGeneratedPack MakeMainImages() const;

@@ -1,7 +1,6 @@
 #include "tools/spritegen/SpriteArt.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstring>
 #include <cmath>
@@ -1257,43 +1256,761 @@ void DrawShield(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aSh
     aCanvas.FillRectRgb(TRect(2, 2, aW - 2, aH - 2), fill, 2);
 }
 
-// Three stripes by a small table of codes; others from the code's letters.
-void DrawFlag(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aCode) {
-    static const std::map<std::string, std::array<uint32_t, 4>> flags = {
-        // colours, and 1 for vertical stripes
-        {"FRA", {0x0033CC, 0xFFFFFF, 0xCC0000, 1}}, {"ITA", {0x009933, 0xFFFFFF, 0xCC0000, 1}},
-        {"DEU", {0x000000, 0xCC0000, 0xFFCC00, 0}}, {"MCO", {0xCC0000, 0xCC0000, 0xFFFFFF, 0}},
-        {"AUT", {0xCC0000, 0xFFFFFF, 0xCC0000, 0}}, {"NLD", {0xCC0000, 0xFFFFFF, 0x003399, 0}},
-        {"BEL", {0x000000, 0xFFCC00, 0xCC0000, 1}}, {"IRL", {0x009933, 0xFFFFFF, 0xFF6600, 1}},
-        {"ESP", {0xCC0000, 0xFFCC00, 0xCC0000, 0}}, {"HUN", {0xCC0000, 0xFFFFFF, 0x009933, 0}},
-        {"LUX", {0xCC0000, 0xFFFFFF, 0x0099CC, 0}}, {"ROU", {0x003399, 0xFFCC00, 0xCC0000, 1}},
-        {"BGR", {0xFFFFFF, 0x009933, 0xCC0000, 0}}, {"EST", {0x0066CC, 0x000000, 0xFFFFFF, 0}},
-        {"LTU", {0xFFCC00, 0x009933, 0xCC0000, 0}}, {"RUS", {0xFFFFFF, 0x0033CC, 0xCC0000, 0}},
-    };
-    std::array<uint32_t, 4> colours{};
-    auto it = flags.find(aCode);
-    if (it != flags.end()) {
-        colours = it->second;
-    } else {
-        uint32_t h = 2166136261u;
-        for (char c : aCode) h = (h ^ uint8_t(c)) * 16777619u;
-        static const uint32_t KChoices[] = {0xCC0000, 0xFFFFFF, 0x003399, 0x009933, 0xFFCC00, 0x000000, 0x0099CC};
-        colours = {KChoices[h % 7], KChoices[(h / 7) % 7], KChoices[(h / 49) % 7], (h / 343) % 2};
-        if (colours[1] == colours[0]) colours[1] = colours[0] == 0xFFFFFF ? 0x003399 : 0xFFFFFF;
-        if (colours[2] == colours[1]) colours[2] = colours[1] == 0xCC0000 ? 0x009933 : 0xCC0000;
+// A flag drawn in percent of its width (u) and of its height (v), so that
+// one drawing serves every size the screens stretch it to. Discs, stars,
+// slanted bands and the union are worked out in a square measure (v's
+// percent on both axes) and so keep their shape on any flag.
+class TFlagPainter {
+public:
+    using TPoints = std::vector<std::pair<double, double>>;
+
+    TFlagPainter(CCanvas& aCanvas, int32_t aW, int32_t aH)
+        : iP(TPainter::Stretched(aCanvas, aW, aH)), iAspect(double(aH) / aW), iPixel(100.0 / aH) {}
+
+    // The flag's width in the square measure (150 on a 3:2 flag).
+    double Wide() const { return 100 / iAspect; }
+
+    void Fill(uint32_t aRgb) { iP.Fill(aRgb); }
+    void Rect(double aU0, double aV0, double aU1, double aV1, uint32_t aRgb) { iP.Rect(aU0, aV0, aU1, aV1, aRgb); }
+    // Bands top to bottom (or hoist to fly), in proportion to their weights.
+    void HBands(const std::vector<uint32_t>& aColours, const std::vector<double>& aWeights = {}) { Bands(aColours, aWeights, false); }
+    void VBands(const std::vector<uint32_t>& aColours, const std::vector<double>& aWeights = {}) { Bands(aColours, aWeights, true); }
+    // A cross of the Nordic kind: a vertical bar from u0 to u1 and a
+    // horizontal one from v0 to v1, across the whole flag.
+    void Cross(double aU0, double aU1, double aV0, double aV1, uint32_t aRgb) {
+        Rect(aU0, 0, aU1, 100, aRgb);
+        Rect(0, aV0, 100, aV1, aRgb);
     }
-    for (int32_t i = 0; i < 3; ++i) {
-        if (colours[3]) aCanvas.FillRectRgb(TRect(aW * i / 3, 0, aW * (i + 1) / 3, aH), colours[i], 0);
-        else aCanvas.FillRectRgb(TRect(0, aH * i / 3, aW, aH * (i + 1) / 3), colours[i], 0);
+    // A polygon in the square measure, cut to the box (x0, y0)-(x1, y1) of
+    // that measure.
+    void SquarePoly(const TPoints& aPoints, uint32_t aRgb, double aX0 = -1e9, double aY0 = -1e9, double aX1 = 1e9,
+                    double aY1 = 1e9) {
+        TPoints clipped = ClipToBox(aPoints, aX0, aY0, aX1, aY1);
+        for (auto& point : clipped) point.first *= iAspect;
+        if (clipped.size() >= 3) iP.Poly(clipped, aRgb);
     }
-    // the code, small, in the corner, on its own plate, so that every flag names its country
-    if (aH >= 12 && !aCode.empty()) {
-        const int32_t scale = aH >= 40 ? 2 : 1;
-        const int32_t tw = PixelTextWidth(aCode, scale);
-        if (tw + 2 <= aW) {
-            aCanvas.FillRectRgb(TRect(0, aH - 7 * scale - 2, tw + 2, aH), 0x000000, 0);
-            DrawPixelText(aCanvas, 1, aH - 7 * scale - 1, aCode, 0xFFFFFF, scale);
+    // A band of thickness aThick (percent of the height) from one point to
+    // another, both in the square measure, with square ends.
+    void Band(double aX0, double aY0, double aX1, double aY1, double aThick, uint32_t aRgb, double aBoxX0 = -1e9,
+              double aBoxY0 = -1e9, double aBoxX1 = 1e9, double aBoxY1 = 1e9) {
+        const double dx = aX1 - aX0, dy = aY1 - aY0, length = std::hypot(dx, dy);
+        if (length <= 0) return;
+        const double nx = -dy / length * aThick / 2, ny = dx / length * aThick / 2;
+        SquarePoly({{aX0 + nx, aY0 + ny}, {aX1 + nx, aY1 + ny}, {aX1 - nx, aY1 - ny}, {aX0 - nx, aY0 - ny}}, aRgb, aBoxX0,
+                   aBoxY0, aBoxX1, aBoxY1);
+    }
+    // A disc at (x, y) of the square measure, its radius in percent of the height.
+    void Disc(double aX, double aY, double aR, uint32_t aRgb) {
+        TPoints points;
+        for (int32_t i = 0; i < 64; ++i) {
+            const double a = 2 * KPi * i / 64;
+            points.emplace_back(aX + aR * std::cos(a), aY + aR * std::sin(a));
         }
+        SquarePoly(points, aRgb);
+        Dot(aX, aY, aR, aRgb);
+    }
+    // A star of aPoints points, the first pointing up turned by aTurn radians;
+    // too small to show its points, it is still a dot.
+    void Star(double aX, double aY, double aR, uint32_t aRgb, int32_t aPoints = 5, double aTurn = 0, double aInner = 0.4) {
+        TPoints points;
+        for (int32_t i = 0; i < 2 * aPoints; ++i) {
+            const double r = i % 2 ? aR * aInner : aR, a = -KPi / 2 + aTurn + i * KPi / aPoints;
+            points.emplace_back(aX + r * std::cos(a), aY + r * std::sin(a));
+        }
+        SquarePoly(points, aRgb);
+        Dot(aX, aY, aR * 0.6, aRgb);
+    }
+    // The Union flag in the box (u0, v0)-(u1, v1) in percent: the blue
+    // field, the white saltire with the red one counterchanged (the broad
+    // white above the red at the hoist), the red cross bordered in white.
+    void Union(double aU0, double aV0, double aU1, double aV1) {
+        const double x0 = aU0 / iAspect, x1 = aU1 / iAspect, y0 = aV0, y1 = aV1;
+        const double unit = (y1 - y0) / 30, cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        Rect(aU0, aV0, aU1, aV1, KUnionBlue);
+        Band(x0, y0, x1, y1, 6 * unit, KWhite, x0, y0, x1, y1);
+        Band(x0, y1, x1, y0, 6 * unit, KWhite, x0, y0, x1, y1);
+        // Each red arm lies on the side of its diagonal that turns
+        // anticlockwise about the centre, touching the diagonal's middle line.
+        const std::pair<double, double> corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (const auto& corner : corners) {
+            const double dx = corner.first - cx, dy = corner.second - cy, length = std::hypot(dx, dy);
+            // anticlockwise on the screen, whose y grows downwards
+            const double nx = dy / length * 2 * unit, ny = -dx / length * 2 * unit;
+            const double fx = corner.first + dx / length * 4 * unit, fy = corner.second + dy / length * 4 * unit;
+            SquarePoly({{cx, cy}, {fx, fy}, {fx + nx, fy + ny}, {cx + nx, cy + ny}}, KUnionRed, x0, y0, x1, y1);
+        }
+        SquarePoly({{cx - 5 * unit, y0}, {cx + 5 * unit, y0}, {cx + 5 * unit, y1}, {cx - 5 * unit, y1}}, KWhite, x0, y0, x1, y1);
+        SquarePoly({{x0, cy - 5 * unit}, {x1, cy - 5 * unit}, {x1, cy + 5 * unit}, {x0, cy + 5 * unit}}, KWhite, x0, y0, x1, y1);
+        SquarePoly({{cx - 3 * unit, y0}, {cx + 3 * unit, y0}, {cx + 3 * unit, y1}, {cx - 3 * unit, y1}}, KUnionRed, x0, y0, x1, y1);
+        SquarePoly({{x0, cy - 3 * unit}, {x1, cy - 3 * unit}, {x1, cy + 3 * unit}, {x0, cy + 3 * unit}}, KUnionRed, x0, y0, x1, y1);
+    }
+    // A shape given in a unit box (x and y from -1 to 1, y down), laid at
+    // (x, y) of the square measure with half-width aSx and half-height aSy;
+    // aMirror adds its mirror image about x = 0 (the drawings give one half).
+    void Shape(const TPoints& aUnit, double aX, double aY, double aSx, double aSy, uint32_t aRgb, bool aMirror = false) {
+        TPoints points;
+        for (const auto& point : aUnit) points.emplace_back(aX + point.first * aSx, aY + point.second * aSy);
+        if (aMirror) {
+            for (auto it = aUnit.rbegin(); it != aUnit.rend(); ++it) points.emplace_back(aX - it->first * aSx, aY + it->second * aSy);
+        }
+        SquarePoly(points, aRgb);
+    }
+
+private:
+    void Bands(const std::vector<uint32_t>& aColours, const std::vector<double>& aWeights, bool aVertical) {
+        double total = 0;
+        for (size_t i = 0; i < aColours.size(); ++i) total += i < aWeights.size() ? aWeights[i] : 1;
+        double at = 0;
+        for (size_t i = 0; i < aColours.size(); ++i) {
+            const double next = at + (i < aWeights.size() ? aWeights[i] : 1);
+            if (aVertical) Rect(100 * at / total, 0, 100 * next / total, 100, aColours[i]);
+            else Rect(0, 100 * at / total, 100, 100 * next / total, aColours[i]);
+            at = next;
+        }
+    }
+    // A pixel at least where a small shape's centre falls, so that stars of
+    // a pixel or two do not vanish between the pixel centres.
+    void Dot(double aX, double aY, double aR, uint32_t aRgb) {
+        if (aR > 1.2 * iPixel) return;
+        const double u = aX * iAspect, v = aY;
+        const double pu = iPixel * iAspect;
+        const double left = std::floor(u / pu) * pu, top = std::floor(v / iPixel) * iPixel;
+        Rect(left, top, left + pu, top + iPixel, aRgb);
+    }
+    static TPoints ClipToBox(const TPoints& aPoints, double aX0, double aY0, double aX1, double aY1) {
+        TPoints out = aPoints;
+        // Each edge of the box in turn: keep what lies inside, cut the rest.
+        for (int32_t edge = 0; edge < 4 && !out.empty(); ++edge) {
+            auto inside = [&](const std::pair<double, double>& p) {
+                return edge == 0 ? p.first >= aX0 : edge == 1 ? p.first <= aX1 : edge == 2 ? p.second >= aY0 : p.second <= aY1;
+            };
+            auto cut = [&](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+                const double t = edge == 0   ? (aX0 - a.first) / (b.first - a.first)
+                                 : edge == 1 ? (aX1 - a.first) / (b.first - a.first)
+                                 : edge == 2 ? (aY0 - a.second) / (b.second - a.second)
+                                             : (aY1 - a.second) / (b.second - a.second);
+                return std::pair<double, double>(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
+            };
+            TPoints in;
+            in.swap(out);
+            for (size_t i = 0; i < in.size(); ++i) {
+                const auto& a = in[i];
+                const auto& b = in[(i + 1) % in.size()];
+                if (inside(a)) out.push_back(a);
+                if (inside(a) != inside(b)) out.push_back(cut(a, b));
+            }
+        }
+        return out;
+    }
+
+public:
+    // The colours of the union, shared by the flags that carry it.
+    static constexpr uint32_t KUnionBlue = 0x012169, KUnionRed = 0xC8102E;
+
+private:
+    TPainter iP;
+    double iAspect;  // height over width
+    double iPixel;   // one pixel of the height, in percent
+};
+
+using F = TFlagPainter;
+using TFlagDrawing = void (*)(TFlagPainter&);
+
+// Flag colours (none of them the transparent key).
+constexpr uint32_t KFlagRed = 0xD52B1E, KFlagNavy = 0x002F6C, KFlagSky = 0x74ACDF, KFlagGold = 0xFFCE00,
+                   KFlagOrange = 0xFF883E, KFlagBrown = 0x8C5A2B, KFlagSpareGrey = 0xB4B4B4;
+
+// The halves of shapes that several flags draw (x 0 to 1, y -1 to 1, y down).
+// A double-headed eagle, spread.
+const TFlagPainter::TPoints& EagleHalf() {
+    static const TFlagPainter::TPoints half = {
+        {0.00, -0.40}, {0.10, -0.58}, {0.16, -0.86}, {0.30, -0.92}, {0.40, -0.82}, {0.28, -0.78}, {0.24, -0.56},
+        {0.30, -0.50}, {0.52, -0.92}, {0.68, -0.80}, {0.92, -0.84}, {0.84, -0.62}, {1.00, -0.56}, {0.86, -0.40},
+        {0.96, -0.26}, {0.74, -0.18}, {0.80, -0.04}, {0.46, -0.04}, {0.26, 0.10}, {0.30, 0.40}, {0.50, 0.56},
+        {0.26, 0.56}, {0.34, 0.94}, {0.00, 0.76}};
+    return half;
+}
+// A small escutcheon, rounded at the foot.
+const TFlagPainter::TPoints& ShieldHalf() {
+    static const TFlagPainter::TPoints half = {{0.00, -1.00}, {1.00, -1.00}, {1.00, 0.30}, {0.80, 0.70}, {0.40, 0.94}, {0.00, 1.00}};
+    return half;
+}
+
+// A shield at (x, y) of the square measure, its half-width aS: the
+// field in aField with a border in aBorder.
+void FlagShield(F& aF, double aX, double aY, double aS, uint32_t aBorder, uint32_t aField) {
+    aF.Shape(ShieldHalf(), aX, aY, aS, aS * 1.2, aBorder, true);
+    aF.Shape(ShieldHalf(), aX, aY, aS * 0.78, aS * 1.2 * 0.8, aField, true);
+}
+
+// The countries' flags, by code, simplified to what reads at 48 x 32.
+const std::map<std::string, TFlagDrawing>& FlagDrawings() {
+    static const std::map<std::string, TFlagDrawing> drawings = {
+        // western and northern Europe
+        {"AUT", [](F& f) { f.HBands({0xC8102E, KWhite, 0xC8102E}); }},
+        {"BEL", [](F& f) { f.VBands({KBlack, 0xFDDA24, 0xEF3340}); }},
+        {"DNK", [](F& f) {
+             f.Fill(0xC8102E);
+             f.Cross(100.0 * 12 / 37, 100.0 * 16 / 37, 100.0 * 12 / 28, 100.0 * 16 / 28, KWhite);
+         }},
+        {"GBR", [](F& f) { f.Union(0, 0, 100, 100); }},
+        {"FIN", [](F& f) {
+             f.Fill(KWhite);
+             f.Cross(100.0 * 5 / 18, 100.0 * 8 / 18, 100.0 * 4 / 11, 100.0 * 7 / 11, KFlagNavy);
+         }},
+        {"DEU", [](F& f) { f.HBands({KBlack, 0xDD0000, KFlagGold}); }},
+        {"LIE", [](F& f) {
+             f.HBands({0x002B7F, 0xCE1126});
+             // the crown, in the upper hoist
+             const double x = f.Wide() * 0.25;
+             f.Shape({{0.00, -1.00}, {0.25, -0.30}, {0.60, -0.80}, {0.80, -0.20}, {1.00, -0.70}, {0.90, 0.60}, {0.00, 0.60}},
+                     x, 25, 9, 11, 0xFFD83D, true);
+         }},
+        {"LUX", [](F& f) { f.HBands({0xEF3340, KWhite, 0x00A3E0}); }},
+        {"NLD", [](F& f) { f.HBands({0xAE1C28, KWhite, 0x21468B}); }},
+        {"NOR", [](F& f) {
+             f.Fill(0xBA0C2F);
+             f.Cross(100.0 * 6 / 22, 100.0 * 10 / 22, 100.0 * 6 / 16, 100.0 * 10 / 16, KWhite);
+             f.Cross(100.0 * 7 / 22, 100.0 * 9 / 22, 100.0 * 7 / 16, 100.0 * 9 / 16, 0x00205B);
+         }},
+        {"SWE", [](F& f) {
+             f.Fill(0x006AA7);
+             f.Cross(100.0 * 5 / 16, 100.0 * 7 / 16, 100.0 * 4 / 10, 100.0 * 6 / 10, 0xFECC00);
+         }},
+        {"CHE", [](F& f) {
+             f.Fill(0xDA291C);
+             // the square flag's cross, its arms a sixth longer than broad
+             const double x = f.Wide() / 2, arm = 100.0 * 10 / 32, half = 100.0 * 3 / 32;
+             f.SquarePoly({{x - half, 50 - arm}, {x + half, 50 - arm}, {x + half, 50 + arm}, {x - half, 50 + arm}}, KWhite);
+             f.SquarePoly({{x - arm, 50 - half}, {x + arm, 50 - half}, {x + arm, 50 + half}, {x - arm, 50 + half}}, KWhite);
+         }},
+        {"IRL", [](F& f) { f.VBands({0x169B62, KWhite, KFlagOrange}); }},
+        // eastern Europe
+        {"ALB", [](F& f) {
+             f.Fill(0xE41E20);
+             f.Shape(EagleHalf(), f.Wide() / 2, 50, 30, 38, KBlack, true);
+         }},
+        {"BLR", [](F& f) {
+             f.HBands({0xC8313E, 0x4AA657}, {2, 1});
+             // the ornament at the hoist: red lozenges on white
+             f.Rect(0, 0, 11, 100, KWhite);
+             const double x = f.Wide() * 0.055;
+             for (int32_t i = 0; i < 4; ++i) {
+                 const double y = 12.5 + 25 * i;
+                 f.SquarePoly({{x, y - 10}, {x + 5.5, y}, {x, y + 10}, {x - 5.5, y}}, 0xC8313E);
+             }
+         }},
+        {"BIH", [](F& f) {
+             f.Fill(0x002395);
+             const double a = f.Wide() * 0.22, b = a + 100;
+             f.SquarePoly({{a, 0}, {b, 0}, {b, 100}}, 0xFECB00);
+             for (int32_t i = 0; i < 6; ++i) {
+                 const double t = (i + 0.5) / 6;
+                 f.Star(a + t * 100 - 9, t * 100 + 2, 6, KWhite);
+             }
+         }},
+        {"HRV", [](F& f) {
+             f.HBands({0xE0161F, KWhite, 0x171796});
+             // the chequered shield over the middle, crowned in blue
+             const double x = f.Wide() / 2, s = 14;
+             f.Rect((x - s) / f.Wide() * 100, 22, (x + s) / f.Wide() * 100, 30, 0x3C7DC4);
+             f.Shape(ShieldHalf(), x, 55, s, 25, KWhite, true);
+             for (int32_t row = 0; row < 5; ++row) {
+                 for (int32_t col = 0; col < 5; ++col) {
+                     if ((row + col) % 2) continue;
+                     const double cx = x - s + 2 * s * (col + 0.5) / 5, cy = 30 + 50 * (row + 0.5) / 5;
+                     const double h = s / 5, v = 5;
+                     if (row == 4 && (col == 0 || col == 4)) continue;
+                     f.SquarePoly({{cx - h, cy - v}, {cx + h, cy - v}, {cx + h, cy + v}, {cx - h, cy + v}}, 0xE0161F);
+                 }
+             }
+         }},
+        {"CZE", [](F& f) {
+             f.HBands({KWhite, 0xD7141A});
+             f.SquarePoly({{0, 0}, {f.Wide() / 2, 50}, {0, 100}}, 0x11457E);
+         }},
+        {"MKD", [](F& f) {
+             f.Fill(0xD20000);
+             const double x = f.Wide() / 2, w = f.Wide();
+             // eight rays from the sun, broadening to the edges and corners
+             const std::pair<double, double> tips[] = {{0, 0}, {x, 0}, {w, 0}, {w, 50}, {w, 100}, {x, 100}, {0, 100}, {0, 50}};
+             for (const auto& tip : tips) {
+                 const double dx = tip.first - x, dy = tip.second - 50, length = std::hypot(dx, dy);
+                 const double nx = -dy / length * 9, ny = dx / length * 9;
+                 f.SquarePoly({{x, 50}, {tip.first + nx, tip.second + ny}, {tip.first - nx, tip.second - ny}}, 0xFFE600);
+             }
+             f.Disc(x, 50, 20, 0xD20000);
+             f.Disc(x, 50, 16, 0xFFE600);
+         }},
+        {"MDA", [](F& f) {
+             f.VBands({0x0046AE, 0xFFD200, 0xCC092F});
+             // the brown eagle holding the red and blue shield
+             const double x = f.Wide() / 2;
+             f.Shape(EagleHalf(), x, 50, 18, 28, 0xB07E35, true);
+             FlagShield(f, x, 56, 7, 0xB07E35, 0xCC092F);
+             f.Rect(x / f.Wide() * 100 - 4.5, 58, x / f.Wide() * 100 + 4.5, 66, 0x0046AE);
+         }},
+        {"MNE", [](F& f) {
+             f.Fill(0xD3AE3B);
+             f.Rect(4, 6, 96, 94, 0xC40308);
+             f.Shape(EagleHalf(), f.Wide() / 2, 50, 28, 36, 0xD3AE3B, true);
+         }},
+        {"RUS", [](F& f) { f.HBands({KWhite, 0x0039A6, KFlagRed}); }},
+        {"SRB", [](F& f) {
+             f.HBands({0xC6363C, 0x0C4076, KWhite});
+             // the crowned red shield with the white eagle, toward the hoist
+             const double x = f.Wide() * 0.34;
+             f.Shape({{0.0, -1.0}, {0.5, -0.6}, {1.0, -0.8}, {1.0, 0.0}, {0.0, 0.0}}, x, 22, 9, 9, 0xE0B040, true);
+             FlagShield(f, x, 52, 12, 0xE0B040, 0xC6363C);
+             f.Shape(EagleHalf(), x, 52, 8, 10, KWhite, true);
+         }},
+        {"SVN", [](F& f) {
+             f.HBands({KWhite, 0x005DA4, 0xED1C24});
+             // the blue shield with the white mountain, bordered red, in the upper hoist
+             const double x = f.Wide() * 0.27;
+             FlagShield(f, x, 38, 11, 0xED1C24, 0x005DA4);
+             f.SquarePoly({{x - 8.5, 44}, {x - 4, 34}, {x - 1.5, 39}, {x, 28}, {x + 1.5, 39}, {x + 4, 34}, {x + 8.5, 44}, {x + 6, 52}, {x, 56}, {x - 6, 52}}, KWhite);
+             f.Star(x, 20, 3.5, 0xFFDD00);
+         }},
+        {"SVK", [](F& f) {
+             f.HBands({KWhite, 0x0B4EA2, 0xEE1C25});
+             // the white double cross on blue hills, on a red shield bordered white
+             const double x = f.Wide() * 0.31;
+             FlagShield(f, x, 48, 17, KWhite, 0xEE1C25);
+             f.Band(x, 24, x, 66, 5, KWhite);
+             f.Band(x - 8, 34, x + 8, 34, 4.5, KWhite);
+             f.Band(x - 10.5, 46, x + 10.5, 46, 4.5, KWhite);
+             f.Shape({{0.0, -0.5}, {0.4, -0.8}, {0.8, -0.4}, {0.8, 0.3}, {0.0, 1.0}}, x, 66, 15, 10, 0x0B4EA2, true);
+         }},
+        {"UKR", [](F& f) { f.HBands({0x0057B7, 0xFFD700}); }},
+        // central and Baltic Europe
+        {"BGR", [](F& f) { f.HBands({KWhite, 0x00966E, 0xD62612}); }},
+        {"HUN", [](F& f) { f.HBands({0xCE2939, KWhite, 0x477050}); }},
+        {"LTU", [](F& f) { f.HBands({0xFDB913, 0x006A44, 0xC1272D}); }},
+        {"EST", [](F& f) { f.HBands({0x0072CE, KBlack, KWhite}); }},
+        {"LVA", [](F& f) { f.HBands({0x9E3039, KWhite, 0x9E3039}, {2, 1, 2}); }},
+        {"ROU", [](F& f) { f.VBands({0x002B7F, 0xFCD116, 0xCE1126}); }},
+        {"POL", [](F& f) { f.HBands({KWhite, 0xDC143C}); }},
+        // southern Europe
+        {"AND", [](F& f) {
+             f.VBands({0x10069F, 0xFEDF00, 0xD50032}, {8, 9, 8});
+             // the quartered shield: gold and red
+             const double x = f.Wide() / 2;
+             FlagShield(f, x, 50, 12, 0xC7B37F, KWhite);
+             f.Shape({{0.0, -1.0}, {0.78, -1.0}, {0.78, 0.0}, {0.0, 0.0}}, x, 50, 9.4, 14.4, 0xFEDF00, false);
+             f.Shape({{0.0, -1.0}, {-0.78, -1.0}, {-0.78, 0.0}, {0.0, 0.0}}, x, 50, 9.4, 14.4, 0xD50032, false);
+             f.Shape({{0.0, 0.0}, {0.78, 0.0}, {0.62, 0.56}, {0.0, 0.76}}, x, 50, 9.4, 14.4, 0xD50032, false);
+             f.Shape({{0.0, 0.0}, {-0.78, 0.0}, {-0.62, 0.56}, {0.0, 0.76}}, x, 50, 9.4, 14.4, 0xFEDF00, false);
+         }},
+        {"CAT", [](F& f) {
+             f.HBands({0xFCDD09, 0xDA121A, 0xFCDD09, 0xDA121A, 0xFCDD09, 0xDA121A, 0xFCDD09, 0xDA121A, 0xFCDD09});
+         }},
+        {"FRA", [](F& f) { f.VBands({0x0055A4, KWhite, 0xEF4135}); }},
+        {"GIB", [](F& f) {
+             f.HBands({KWhite, 0xDA000C}, {2, 1});
+             // the red castle of three towers, the gold key hanging below it
+             const double x = f.Wide() / 2;
+             const uint32_t red = 0xDA000C;
+             f.SquarePoly({{x - 30, 64}, {x - 30, 42}, {x + 30, 42}, {x + 30, 64}}, red);
+             for (int32_t i = -1; i <= 1; ++i) {
+                 const double tx = x + i * 22, half = i == 0 ? 8 : 6.5, top = i == 0 ? 12 : 22;
+                 f.SquarePoly({{tx - half, 42}, {tx - half, top}, {tx + half, top}, {tx + half, 42}}, red);
+             }
+             f.Band(x, 70, x, 90, 4, 0xF8D80C);
+             f.Disc(x, 74, 5, 0xF8D80C);
+         }},
+        {"GRC", [](F& f) {
+             f.HBands({0x0D5EAF, KWhite, 0x0D5EAF, KWhite, 0x0D5EAF, KWhite, 0x0D5EAF, KWhite, 0x0D5EAF});
+             // the canton, five stripes square, with its white cross
+             const double side = 100.0 * 5 / 9;
+             f.SquarePoly({{0, 0}, {side, 0}, {side, side}, {0, side}}, 0x0D5EAF);
+             const double s = 100.0 / 9;
+             f.SquarePoly({{2 * s, 0}, {3 * s, 0}, {3 * s, side}, {2 * s, side}}, KWhite);
+             f.SquarePoly({{0, 2 * s}, {side, 2 * s}, {side, 3 * s}, {0, 3 * s}}, KWhite);
+         }},
+        {"ITA", [](F& f) { f.VBands({0x009246, KWhite, 0xCE2B37}); }},
+        // red over white, as Indonesia's, but its own deeper red
+        {"MCO", [](F& f) { f.HBands({0xCE1126, KWhite}); }},
+        {"PRT", [](F& f) {
+             f.VBands({0x006600, 0xDA291C}, {2, 3});
+             // the armillary sphere on the line between, the shield on it
+             const double x = f.Wide() * 0.4;
+             f.Disc(x, 50, 27, 0xFFE900);
+             f.Disc(x, 50, 21, 0xDA291C);
+             f.Band(x - 25, 50, x + 25, 50, 4, 0xFFE900);
+             FlagShield(f, x, 50, 12, KWhite, 0xDA291C);
+             f.Shape(ShieldHalf(), x, 50, 5.5, 7.5, KWhite, true);
+             f.Shape(ShieldHalf(), x, 50, 2.8, 4.2, 0x003399, true);
+         }},
+        {"SMR", [](F& f) {
+             f.HBands({KWhite, 0x5EB6E4});
+             // the shield of the three towers in its gold border
+             const double x = f.Wide() / 2;
+             FlagShield(f, x, 50, 13, 0xE0B53A, 0x5EB6E4);
+             for (int32_t i = -1; i <= 1; ++i) f.Band(x + i * 6, 38, x + i * 6, 58, 3.5, KWhite);
+             f.Shape({{0.0, -1.0}, {0.5, -0.6}, {1.0, -0.8}, {1.0, 0.0}, {0.0, 0.0}}, x, 28, 9, 9, 0xE0B53A, true);
+         }},
+        {"ESP", [](F& f) {
+             f.HBands({0xAA151B, 0xF1BF00, 0xAA151B}, {1, 2, 1});
+             // the crowned shield toward the hoist, between its pillars
+             const double x = f.Wide() * 0.33;
+             f.Shape({{0.0, -1.0}, {0.5, -0.6}, {1.0, -0.8}, {1.0, 0.0}, {0.0, 0.0}}, x, 33, 7, 6, 0xC8A000, true);
+             FlagShield(f, x, 53, 9, 0xC8A000, 0xAA151B);
+             f.Shape({{0.0, -1.0}, {0.78, -1.0}, {0.78, 0.0}, {0.0, 0.0}}, x, 53, 9, 10.8, 0xF1BF00, false);
+             f.Band(x - 14, 40, x - 14, 66, 3, 0x9C9C9C);
+             f.Band(x + 14, 40, x + 14, 66, 3, 0x9C9C9C);
+         }},
+        {"VAT", [](F& f) {
+             f.VBands({0xFFE000, KWhite});
+             // the crossed keys under the tiara, in the white half
+             const double x = f.Wide() * 0.75;
+             f.Band(x - 14, 78, x + 12, 40, 4, 0xC8A000);
+             f.Band(x + 14, 78, x - 12, 40, 4, 0x9C9C9C);
+             f.Disc(x - 14, 78, 5, 0xC8A000);
+             f.Disc(x + 14, 78, 5, 0x9C9C9C);
+             f.Shape({{0.0, -1.0}, {0.5, -0.8}, {0.8, -0.2}, {1.0, 1.0}, {0.0, 1.0}}, x, 26, 7, 12, 0xC8A000, true);
+         }},
+        {"MLT", [](F& f) {
+             f.VBands({KWhite, 0xCF142B});
+             // the George Cross in the upper hoist, edged red
+             const double x = f.Wide() * 0.13, y = 17;
+             f.Band(x - 8, y, x + 8, y, 8, 0xCF142B);
+             f.Band(x, y - 8, x, y + 8, 8, 0xCF142B);
+             f.Band(x - 7, y, x + 7, y, 5, 0xB0B0B0);
+             f.Band(x, y - 7, x, y + 7, 5, 0xB0B0B0);
+         }},
+        {"CYP", [](F& f) {
+             f.Fill(KWhite);
+             // the copper island above two olive branches
+             const double x = f.Wide() / 2;
+             f.SquarePoly({{x - 40, 44}, {x - 28, 36}, {x - 6, 34}, {x + 12, 28}, {x + 26, 22}, {x + 44, 10}, {x + 34, 26},
+                           {x + 20, 36}, {x + 16, 48}, {x - 4, 58}, {x - 22, 56}, {x - 34, 52}},
+                          0xD57800);
+             f.Band(x - 26, 72, x - 4, 80, 4, 0x4E5B31);
+             f.Band(x + 26, 72, x + 4, 80, 4, 0x4E5B31);
+             for (int32_t i = 0; i < 3; ++i) {
+                 f.Disc(x - 22 + i * 7, 70 + i * 3, 2.5, 0x4E5B31);
+                 f.Disc(x + 22 - i * 7, 70 + i * 3, 2.5, 0x4E5B31);
+             }
+         }},
+        // southern Africa
+        {"AGO", [](F& f) {
+             f.HBands({0xCC092F, KBlack});
+             // the half cog-wheel, the machete across it and the star
+             const double x = f.Wide() / 2;
+             f.Disc(x, 50, 24, 0xFFCB00);
+             f.Disc(x, 50, 17, 0xCC092F);
+             f.SquarePoly({{x - 30, 50}, {x + 30, 50}, {x + 30, 80}, {x - 30, 80}}, KBlack);
+             f.SquarePoly({{x - 24, 50}, {x - 17, 50}, {x - 14, 66}, {x - 20, 70}}, 0xFFCB00);
+             f.Band(x - 10, 30, x + 18, 70, 5, 0xFFCB00);
+             f.Star(x - 4, 45, 8, 0xFFCB00);
+         }},
+        // the north of Africa: the voices of Darija
+        {"MAR", [](F& f) {
+             f.Fill(0xC1272D);
+             // the green pentagram, an interlaced outline drawn as its five strokes
+             const double x = f.Wide() / 2;
+             std::pair<double, double> tips[5];
+             for (int32_t i = 0; i < 5; ++i) {
+                 const double a = -KPi / 2 + 2 * KPi * i / 5;
+                 tips[i] = {x + 31 * std::cos(a), 53 + 31 * std::sin(a)};
+             }
+             for (int32_t i = 0; i < 5; ++i) {
+                 const auto& from = tips[i];
+                 const auto& to = tips[(i + 2) % 5];
+                 f.Band(from.first, from.second, to.first, to.second, 5.5, 0x006233);
+             }
+         }},
+        {"BWA", [](F& f) { f.HBands({0x75AADB, KWhite, KBlack, KWhite, 0x75AADB}, {9, 1, 4, 1, 9}); }},
+        {"LSO", [](F& f) {
+             f.HBands({0x00209F, KWhite, 0x009543}, {3, 4, 3});
+             // the black hat in the white
+             const double x = f.Wide() / 2;
+             f.SquarePoly({{x - 14, 64}, {x - 4, 46}, {x - 2, 36}, {x + 2, 36}, {x + 4, 46}, {x + 14, 64}}, KBlack);
+         }},
+        {"MWI", [](F& f) {
+             f.HBands({KBlack, 0xCE1126, 0x339E35});
+             // the rising red sun in the black
+             const double x = f.Wide() / 2;
+             for (int32_t i = 0; i <= 10; ++i) {
+                 const double a = KPi * i / 10;
+                 f.Band(x, 33, x - 24 * std::cos(a), 33 - 24 * std::sin(a), 2.5, 0xCE1126, 0, 0, 1e9, 33.4);
+             }
+             f.Disc(x, 33, 13, 0xCE1126);
+         }},
+        {"MOZ", [](F& f) {
+             f.HBands({0x007168, KWhite, KBlack, KWhite, 0xFCE100}, {6, 1, 6, 1, 6});
+             f.SquarePoly({{0, 0}, {f.Wide() * 0.42, 50}, {0, 100}}, 0xD21034);
+             f.Star(f.Wide() * 0.14, 50, 16, 0xFCE100);
+             f.Band(f.Wide() * 0.14 - 7, 58, f.Wide() * 0.14 + 7, 44, 2.5, KBlack);
+         }},
+        {"NAM", [](F& f) {
+             const double w = f.Wide();
+             f.SquarePoly({{0, 0}, {w, 0}, {0, 100}}, 0x003580);
+             f.SquarePoly({{w, 0}, {w, 100}, {0, 100}}, 0x009543);
+             f.Band(0, 100, w, 0, 36, KWhite, 0, 0, w, 100);
+             f.Band(0, 100, w, 0, 26, 0xD21034, 0, 0, w, 100);
+             f.Star(w * 0.17, 25, 14, 0xFFCE00, 12, 0, 0.62);
+             f.Disc(w * 0.17, 25, 6.5, 0x003580);
+             f.Disc(w * 0.17, 25, 5, 0xFFCE00);
+         }},
+        {"ZAF", [](F& f) {
+             const double w = f.Wide(), fork = w * 0.37;
+             f.HBands({0xE03C31, 0x001489});
+             // the green Y bordered in white, the black triangle bordered gold
+             f.Band(0, 0, fork, 50, 32, KWhite, 0, 0, w, 100);
+             f.Band(0, 100, fork, 50, 32, KWhite, 0, 0, w, 100);
+             f.Rect(fork / w * 100, 34, 100, 66, KWhite);
+             f.Band(0, 0, fork, 50, 20, 0x007749, 0, 0, w, 100);
+             f.Band(0, 100, fork, 50, 20, 0x007749, 0, 0, w, 100);
+             f.Rect(fork / w * 100 - 2, 40, 100, 60, 0x007749);
+             f.SquarePoly({{0, 12}, {fork * 0.88, 50}, {0, 88}}, 0xFFB81C);
+             f.SquarePoly({{0, 22}, {fork * 0.66, 50}, {0, 78}}, KBlack);
+         }},
+        {"SWZ", [](F& f) {
+             f.HBands({0x3E5EB9, 0xFFD900, 0xB10C0C, 0xFFD900, 0x3E5EB9}, {3, 1, 8, 1, 3});
+             // the shield lying across the red: white on the hoist side, black on the fly
+             const double x = f.Wide() / 2;
+             f.Band(x - 34, 50, x + 34, 50, 3, 0xE0C060);
+             f.Disc(x, 50, 18, KWhite);
+             f.SquarePoly({{x, 30}, {x + 40, 30}, {x + 40, 70}, {x, 70}}, 0xB10C0C);
+             TFlagPainter::TPoints half;
+             for (int32_t i = 0; i <= 16; ++i) {
+                 const double a = -KPi / 2 + KPi * i / 16;
+                 half.emplace_back(x + 18 * std::cos(a), 50 + 18 * std::sin(a));
+             }
+             f.SquarePoly(half, KBlack);
+         }},
+        {"ZMB", [](F& f) {
+             f.Fill(0x198A00);
+             f.Rect(70, 38, 80, 100, 0xDE2010);
+             f.Rect(80, 38, 90, 100, KBlack);
+             f.Rect(90, 38, 100, 100, 0xEF7D00);
+             f.Shape(EagleHalf(), f.Wide() * 0.85, 20, 11, 12, 0xEF7D00, true);
+         }},
+        {"ZWE", [](F& f) {
+             f.HBands({0x319208, 0xFFD200, 0xDE2010, KBlack, 0xDE2010, 0xFFD200, 0x319208});
+             f.SquarePoly({{0, -3}, {56, 50}, {0, 103}}, KBlack);
+             f.SquarePoly({{0, 3}, {50, 50}, {0, 97}}, KWhite);
+             f.Star(17, 50, 13, 0xDE2010);
+             f.Shape({{0.0, -1.0}, {0.5, -0.8}, {0.4, 0.2}, {0.6, 1.0}, {0.0, 1.0}}, 17, 50, 3.5, 7, 0xFFD200, true);
+         }},
+        // the Americas
+        {"ARG", [](F& f) {
+             f.HBands({KFlagSky, KWhite, KFlagSky});
+             f.Star(f.Wide() / 2, 50, 14, 0xF6B40E, 16, 0, 0.6);
+             f.Disc(f.Wide() / 2, 50, 8, 0xF6B40E);
+         }},
+        {"BRA", [](F& f) {
+             f.Fill(0x009C3B);
+             const double w = f.Wide(), x = w / 2;
+             f.SquarePoly({{w * 0.085, 50}, {x, 11}, {w * 0.915, 50}, {x, 89}}, 0xFFDF00);
+             f.Disc(x, 50, 25, 0x002776);
+             f.Band(x - 24, 44, x + 24, 56, 5, KWhite);
+             f.Star(x - 6, 64, 2.5, KWhite);
+             f.Star(x + 8, 62, 2.5, KWhite);
+         }},
+        {"CAN", [](F& f) {
+             f.VBands({0xD80621, KWhite, 0xD80621}, {1, 2, 1});
+             // the maple leaf on its stem: eleven points
+             f.Shape({{0.00, -1.00}, {0.17, -0.68}, {0.33, -0.76}, {0.26, -0.24}, {0.56, -0.52}, {0.62, -0.36}, {0.94, -0.44},
+                      {0.84, -0.12}, {0.98, 0.00}, {0.58, 0.30}, {0.66, 0.50}, {0.08, 0.42}, {0.08, 0.86}},
+                     f.Wide() / 2, 50, 33, 40, 0xD80621, true);
+         }},
+        {"CHL", [](F& f) {
+             f.HBands({KWhite, 0xD52B1E});
+             f.SquarePoly({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, 0x0039A6);
+             f.Star(25, 25, 12, KWhite);
+         }},
+        {"MEX", [](F& f) {
+             f.VBands({0x006847, KWhite, 0xCE1126});
+             // the eagle on its cactus in a wreath
+             const double x = f.Wide() / 2;
+             f.Disc(x, 54, 17, 0x6E8B3D);
+             f.Disc(x, 52, 15, KWhite);
+             f.Shape(EagleHalf(), x, 44, 11, 14, KFlagBrown, false);
+             f.Band(x - 4, 58, x + 6, 58, 4, 0x4E7A27);
+         }},
+        {"PRI", [](F& f) {
+             f.HBands({0xE92228, KWhite, 0xE92228, KWhite, 0xE92228});
+             f.SquarePoly({{0, 0}, {f.Wide() * 0.43, 50}, {0, 100}}, 0x0050F0);
+             f.Star(f.Wide() * 0.15, 50, 14, KWhite);
+         }},
+        {"USA", [](F& f) {
+             f.HBands({0xB22234, KWhite, 0xB22234, KWhite, 0xB22234, KWhite, 0xB22234, KWhite, 0xB22234, KWhite, 0xB22234,
+                       KWhite, 0xB22234});
+             // the canton of seven stripes and two fifths of the width; its
+             // stars in nine rows of six and five
+             const double h = 100.0 * 7 / 13, w = f.Wide() * 0.4;
+             f.SquarePoly({{0, 0}, {w, 0}, {w, h}, {0, h}}, 0x3C3B6E);
+             for (int32_t row = 0; row < 9; ++row) {
+                 for (int32_t col = row % 2; col < 12; col += 2) {
+                     f.Star(w * (col + 1) / 13, h * (row + 1) / 10, h / 16, KWhite);
+                 }
+             }
+         }},
+        {"VIR", [](F& f) {
+             f.Fill(KWhite);
+             // the gold eagle between a blue V and I
+             const double x = f.Wide() / 2;
+             f.Shape(EagleHalf(), x, 48, 24, 30, 0xF2C300, true);
+             FlagShield(f, x, 54, 8, KWhite, 0x0F3A8C);
+             f.Band(x - 46, 32, x - 39, 62, 4, 0x0F3A8C);
+             f.Band(x - 32, 32, x - 39, 62, 4, 0x0F3A8C);
+             f.Band(x + 40, 32, x + 40, 62, 4, 0x0F3A8C);
+         }},
+        {"URY", [](F& f) {
+             f.HBands({KWhite, 0x0038A8, KWhite, 0x0038A8, KWhite, 0x0038A8, KWhite, 0x0038A8, KWhite});
+             const double side = 100.0 * 5 / 9;
+             f.SquarePoly({{0, 0}, {side, 0}, {side, side}, {0, side}}, KWhite);
+             f.Star(side / 2, side / 2, 20, 0xFCD116, 16, 0, 0.55);
+             f.Disc(side / 2, side / 2, 9, 0xFCD116);
+         }},
+        // Asia, the Pacific and Turkey
+        {"AUS", [](F& f) {
+             f.Fill(F::KUnionBlue);
+             f.Union(0, 0, 50, 50);
+             const double w = f.Wide();
+             f.Star(w * 0.25, 75, 13, KWhite, 7);
+             f.Star(w * 0.75, 84, 7, KWhite, 7);
+             f.Star(w * 0.625, 46, 7, KWhite, 7);
+             f.Star(w * 0.75, 16, 7, KWhite, 7);
+             f.Star(w * 0.87, 38, 7, KWhite, 7);
+             f.Star(w * 0.80, 56, 4, KWhite);
+         }},
+        {"CHN", [](F& f) {
+             f.Fill(0xEE1C25);
+             const double u = f.Wide() / 30;
+             f.Star(5 * u, 25, 15, 0xFFFF00);
+             f.Star(10 * u, 10, 5, 0xFFFF00, 5, 0.9);
+             f.Star(12 * u, 20, 5, 0xFFFF00, 5, 0.4);
+             f.Star(12 * u, 35, 5, 0xFFFF00, 5, 0);
+             f.Star(10 * u, 45, 5, 0xFFFF00, 5, 0.9);
+         }},
+        {"HKG", [](F& f) {
+             f.Fill(0xDE2910);
+             // the white five-petalled flower
+             const double x = f.Wide() / 2;
+             for (int32_t i = 0; i < 5; ++i) {
+                 const double a = -KPi / 2 + 2 * KPi * i / 5;
+                 f.Disc(x + 16 * std::cos(a), 50 + 16 * std::sin(a), 13, KWhite);
+             }
+             f.Disc(x, 50, 7, KWhite);
+             for (int32_t i = 0; i < 5; ++i) {
+                 const double a = -KPi / 2 + 2 * KPi * i / 5 + 0.5;
+                 f.Band(x, 50, x + 26 * std::cos(a), 50 + 26 * std::sin(a), 2.5, 0xDE2910);
+             }
+         }},
+        {"MYS", [](F& f) {
+             std::vector<uint32_t> stripes;
+             for (int32_t i = 0; i < 14; ++i) stripes.push_back(i % 2 ? KWhite : 0xCC0001);
+             f.HBands(stripes);
+             // the canton of eight stripes and half the width: the crescent and the star
+             const double h = 100.0 * 8 / 14, w = f.Wide() / 2;
+             f.SquarePoly({{0, 0}, {w, 0}, {w, h}, {0, h}}, 0x010066);
+             f.Disc(w * 0.38, h / 2, 21, 0xFFCC00);
+             f.Disc(w * 0.46, h / 2, 17.5, 0x010066);
+             f.Star(w * 0.72, h / 2, 15, 0xFFCC00, 14, 0, 0.5);
+         }},
+        {"NZL", [](F& f) {
+             f.Fill(F::KUnionBlue);
+             f.Union(0, 0, 50, 50);
+             const double w = f.Wide();
+             const double stars[][3] = {{0.75, 84, 8}, {0.75, 22, 7}, {0.64, 46, 6.5}, {0.88, 40, 6.5}};
+             for (const auto& star : stars) {
+                 f.Star(w * star[0], star[1], star[2] + 2.2, KWhite);
+                 f.Star(w * star[0], star[1], star[2], 0xC8102E);
+             }
+         }},
+        {"SGP", [](F& f) {
+             f.HBands({0xEF3340, KWhite});
+             // the white crescent and its five stars in the upper hoist
+             const double w = f.Wide();
+             f.Disc(w * 0.22, 25, 18, KWhite);
+             f.Disc(w * 0.26, 25, 16, 0xEF3340);
+             for (int32_t i = 0; i < 5; ++i) {
+                 const double a = -KPi / 2 + 2 * KPi * i / 5;
+                 f.Star(w * 0.30 + 8 * std::cos(a), 25 + 8 * std::sin(a), 3.5, KWhite);
+             }
+         }},
+        {"TWN", [](F& f) {
+             f.Fill(0xE00000);
+             // the blue canton with the white sun of twelve rays
+             const double w = f.Wide() / 2;
+             f.SquarePoly({{0, 0}, {w, 0}, {w, 50}, {0, 50}}, 0x000095);
+             f.Star(w / 2, 25, 19, KWhite, 12, 0, 0.55);
+             f.Disc(w / 2, 25, 10, 0x000095);
+             f.Disc(w / 2, 25, 8.5, KWhite);
+         }},
+        {"TUR", [](F& f) {
+             f.Fill(0xE30A17);
+             const double w = f.Wide();
+             f.Disc(w * 0.36, 50, 25, KWhite);
+             f.Disc(w * 0.40, 50, 20, 0xE30A17);
+             f.Star(w * 0.55, 50, 12.5, KWhite, 5, -KPi / 2);
+         }},
+        {"JPN", [](F& f) {
+             f.Fill(KWhite);
+             // the red disc, three fifths of the height across, in the centre
+             f.Disc(f.Wide() / 2, 50, 30, 0xBC002D);
+         }},
+        {"THA", [](F& f) { f.HBands({0xA51931, KWhite, 0x2D2A4A, KWhite, 0xA51931}, {1, 1, 2, 1, 1}); }},
+        {"BRN", [](F& f) {
+             f.Fill(0xF7E017);
+             // the white and black bands from the upper hoist, the red crest
+             const double w = f.Wide();
+             f.SquarePoly({{0, 10}, {0, 36}, {w, 86}, {w, 60}}, KWhite);
+             f.SquarePoly({{0, 36}, {0, 54}, {w, 104}, {w, 86}}, KBlack);
+             const double x = w / 2;
+             f.Disc(x, 52, 15, 0xCF1126);
+             f.Disc(x, 46, 13, 0xF7E017);
+             f.Band(x, 28, x, 68, 4, 0xCF1126);
+             f.Band(x - 12, 40, x - 4, 30, 4, 0xCF1126);
+             f.Band(x + 12, 40, x + 4, 30, 4, 0xCF1126);
+             f.Band(x - 12, 70, x + 12, 70, 4, 0xCF1126);
+         }},
+        // white over red, as Monaco's, but its own brighter red
+        {"IDN", [](F& f) { f.HBands({0xE70011, KWhite}); }},
+        {"MAC", [](F& f) {
+             f.Fill(0x00785E);
+             // the white lotus over the bridge and the water, five gold stars above
+             const double x = f.Wide() / 2;
+             f.Shape({{0.0, -1.0}, {0.25, -0.2}, {0.0, 0.5}}, x, 48, 8, 14, KWhite, true);
+             f.Shape({{0.1, 0.5}, {0.45, -0.6}, {0.7, 0.5}}, x, 48, 20, 14, KWhite, false);
+             f.Shape({{-0.1, 0.5}, {-0.45, -0.6}, {-0.7, 0.5}}, x, 48, 20, 14, KWhite, false);
+             f.Band(x - 16, 62, x + 16, 62, 3, KWhite);
+             f.Band(x - 12, 70, x + 12, 70, 2.5, KWhite);
+             f.Band(x - 8, 77, x + 8, 77, 2.5, KWhite);
+             f.Star(x, 18, 6, 0xFFDE00);
+             for (int32_t i = 1; i <= 2; ++i) {
+                 f.Star(x - 12 * i, 18 + 5 * i, 4, 0xFFDE00);
+                 f.Star(x + 12 * i, 18 + 5 * i, 4, 0xFFDE00);
+             }
+         }},
+    };
+    return drawings;
+}
+
+// The codes that stand for no country: "NONE", the image of a country the
+// tables do not name (no screen draws it: its code means "no flag"), and the
+// spare images no table points to, whose codes begin with X (as codes
+// outside the country lists do).
+bool IsSpareFlagCode(const std::string& aCode) { return aCode == "NONE" || (aCode.size() == 3 && aCode[0] == 'X'); }
+
+// A country's flag by its drawing; a spare image is a plain neutral grey,
+// so that it looks like no country's flag. A thin dark frame around
+// either, so that white flags keep their edge.
+void DrawFlag(CCanvas& aCanvas, int32_t aW, int32_t aH, const std::string& aCode) {
+    const auto& drawings = FlagDrawings();
+    const auto it = drawings.find(aCode);
+    if (it != drawings.end()) {
+        TFlagPainter painter(aCanvas, aW, aH);
+        it->second(painter);
+    } else if (IsSpareFlagCode(aCode)) {
+        aCanvas.FillRectRgb(TRect(0, 0, aW, aH), KFlagSpareGrey, 0);
+    } else {
+        // CanDraw refuses the entry first: no country goes without its flag
+        throw std::runtime_error("no drawing of the flag " + aCode);
     }
     aCanvas.FillRectRgb(TRect(0, 0, aW, 1), 0x333333, 0);
     aCanvas.FillRectRgb(TRect(0, aH - 1, aW, aH), 0x333333, 0);
@@ -1834,7 +2551,10 @@ bool CanDraw(const TCatalogueItem& aItem, std::string& aWhy) {
         ok = IsPiece(a);
     } else if (m == "shield") {
         ok = IsShield(a);
-    } else if (m == "flag" || m == "tile") {
+    } else if (m == "flag") {
+        // a country needs a drawing of its own: only the spare images are plain grey
+        ok = FlagDrawings().count(a) != 0 || IsSpareFlagCode(a);
+    } else if (m == "tile") {
         ok = !a.empty();
     } else if (m == "scene") {
         ok = IsScene(a);

@@ -17,7 +17,7 @@ expect '199 500 2042(German) A50005 2 "Deutsch" 0 data500.vif'
 expect '200 501 2044(French) A80002 2 "Français" 0 data501.vif'
 expect '201 502 2046(Italian) A80005 2 "Italiano" 0 data502.vif'
 expect '202 503 2045(Spanish) A80009 2 "Español" 0 data503.vif'
-expect '203 504 2072(French (Canada)) AC0000 0 "Français (Canada)" 0 data504.vif'
+expect '203 504 2072(French (Canada)) AA0002 0 "Français (Canada)" 0 data504.vif'
 expect 'FindVoiceForLanguage(2042) = 199'
 expect 'FindVoiceForLanguage(2070) = -1'
 list=$(echo "$out" | sed -n '/^voice list for 2072/,$p' | tail -n +2 | cut -d' ' -f2 | tr '\n' ' ')
