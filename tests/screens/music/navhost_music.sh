@@ -206,6 +206,29 @@ now=$(last "$work/playing/err")
 echo "$now" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "playing: no now-playing screen"
 echo "$now" | grep -aq '^song=S=\(Bright G\|Concert Pitch\|High C\|Low E\)$' || fail "playing: $(echo "$now" | grep -a '^song=')"
 echo "$now" | grep -aq '^index=I=[0-3]$' || fail "playing: $(echo "$now" | grep -a '^index=')"
+# Multimedia from the driver's own menu (the map tapped: page 10, its next
+# page, the item) while the song plays: the music player, on that song.
+# (With nothing playing the item shows the media page: navhost_menu_items.sh.)
+# menu_command ERR PAGE X Y: the command of the item under (X, Y) in the
+# last description of the main-menu page PAGE.
+menu_command() {
+  tr -d '\0' <"$1" | awk -v p="$2" -v px="$3" -v py="$4" '
+    /^CMainMenuGadget: page / { on = $3 == p; if (on) f = "" }
+    /^HOTSPOT_/ { c = "" } on && /^command=I=/ { c = substr($0, 11) }
+    on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) } on && /^width=I=/ { w = substr($0, 9) }
+    on && /^height=I=/ { if (c != "" && px >= x && px < x + w && py >= y && py < y + substr($0, 10)) f = c }
+    END { print f }'
+}
+settings_pages='[MainMenu]\nOpenAt=98\nTestPage=19540_19777\nDescribePages=true\n[UserInterface]\nDescribeScreens=true\n[Features]\nMP3=true\n'
+run multimedia "$settings_pages" 200 "0 mainmenu" "40 key 52" "70 key 13" "110 down 240 110" "111 up 240 110" \
+  "140 down 440 165" "141 up 440 165" "160 down 240 165" "161 up 240 165"
+[ "$(menu_command "$work/multimedia/err" 11 240 165)" = 19780 ] ||
+  fail "multimedia: the tap was not on Multimedia of page 11 ($(menu_command "$work/multimedia/err" 11 240 165))"
+! sed -n '/^CMainMenuGadget: page 11$/,$p' "$work/multimedia/err" | grep -aq '^CMainMenuGadget: page 50$' ||
+  fail "multimedia: the media page while a song plays"
+now=$(last "$work/multimedia/err")
+echo "$now" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "multimedia: no now-playing screen"
+echo "$now" | grep -aq '^song=S=\(Bright G\|Concert Pitch\|High C\|Low E\)$' || fail "multimedia: $(echo "$now" | grep -a '^song=')"
 python3 - "$work/playing/capture.wav" <<'EOF' || fail "playing: no sound captured"
 import sys, wave, struct
 with wave.open(sys.argv[1]) as w:
