@@ -144,6 +144,23 @@ both=$(awk '/^screen description:$/ { f = ""; t = "" } /^flash_msg=S=Building/ {
 [ "$both" = "none No songs found|some Jukebox|" ] || fail "menu: headings while loading: $both"
 loaded=$(last "$work/menu/err" | items)
 [ "$loaded" = "Playlist true|Artist true|Album true|Title true|Genre true|Audio books false|" ] || fail "menu: $loaded"
+# Each item's picture is drawn for what it stands for, not a spare numbered
+# tile of the image set (a driver read "Album 0" as a count): the motif the
+# image catalogue draws for the picture the item asks for; likewise the
+# pictures of the list rows (460/7 to 460/13).
+catalogued() {  # <group>/<item>: the motif the catalogue draws for that picture
+  awk -v g="${1%/*}" -v i="${1#*/}" '$1 == "icons" && $2 == g {
+      n = split($3, r, ",")
+      for (k = 1; k <= n; ++k) { split(r[k], b, "-"); if (i + 0 >= b[1] + 0 && i + 0 <= (b[2] == "" ? b[1] : b[2]) + 0) print $8 } }' \
+    "$src/graphics/assets/catalogue.txt"
+}
+pictures=$(last "$work/menu/err" | awk '/^text=S=/ { t = substr($0, 8) } /^icon=S=/ { print t "=" substr($0, 8) }' |
+           while IFS== read -r text icon; do printf '%s %s|' "$text" "$(catalogued "$icon")"; done)
+[ "$pictures" = "Playlist icon:playlist|Artist icon:artist|Album icon:album|Title icon:music|Genre icon:genre|Audio books icon:audiobook|" ] ||
+  fail "menu pictures: $pictures"
+row_pictures=$(for icon in 460/7 460/8 460/9 460/10 460/11 460/12 460/13; do printf '%s|' "$(catalogued "$icon")"; done)
+[ "$row_pictures" = "icon:album|icon:artist|icon:composer|icon:song-folder|icon:genre|icon:playlist|icon:song|" ] ||
+  fail "list row pictures: $row_pictures"
 
 # All songs, then typing "H" leaves the one song that starts with it.
 run browse "$settings_mp3" 70 "0 mainmenu" "40 key 52"
