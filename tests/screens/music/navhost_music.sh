@@ -382,10 +382,16 @@ awaited=listed ready=linked run ipod-browse "$settings_ipod" 460 "0 mainmenu" "3
   "400 key 52"
 # A song of the iPod started from the list, then the music menu again
 # (the link already up) and its Now playing: the song's title as the
-# iPod tells it.
+# iPod tells it, and its progress bar moving on with the positions the iPod
+# notifies (the song is 150 s long: a share of 2 % is 3 s of it).
 playing() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' &&
             last "$1/err" | grep -aq '^song=S=Amber Blue 001$'; }
-awaited=playing ready="linked listed" run ipod-playing "$settings_ipod" 660 "0 mainmenu" \
+# The shares now playing showed for the song, each change once: "0 1 2".
+shares() { tr -d '\0' <"$1" | awk '/^GADGET_PROPERTIES=T=name=S=/ { on = $0 ~ /=CMp3Slider$/; song = 0 }
+                                   on && /^song=S=Amber Blue 001$/ { song = 1 }
+                                   on && song && /^progress=I=/ { v = substr($0, 12) + 0; if (!n++ || v != last) printf "%s%d", (n > 1 ? " " : ""), v; last = v }'; }
+progressing() { playing "$1" && shares "$1/err" | awk '{ exit !($NF >= 2 && $1 < $NF) }'; }
+awaited=progressing ready="linked listed" run ipod-playing "$settings_ipod" 660 "0 mainmenu" \
   "399 wait $work/ipod-playing/ready-linked" "400 key 52" "439 wait $work/ipod-playing/ready-listed" "440 key 13" \
   "480 mainmenu" "580 down 80 250" "581 up 80 250"
 # An audio book of the iPod: chosen from the audio books, then Now playing
@@ -448,6 +454,9 @@ grep -aq '^<< ff 55 07 04 00 28 00 00 00 00 cd$' "$work/ipodpeer.log" || fail "i
 playing=$(last "$work/ipod-playing/err")
 echo "$playing" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "ipod playing: no now-playing screen"
 echo "$playing" | grep -aq '^song=S=Amber Blue 001$' || fail "ipod playing: $(echo "$playing" | grep -a '^song=')"
+shares "$work/ipod-playing/err" | awk '{ exit !($NF >= 2 && $1 < $NF) }' ||
+  fail "ipod playing: the progress bar did not move ($(shares "$work/ipod-playing/err"))"
+grep -aq '^>> ff 55 08 04 00 27 04 ' "$work/ipodpeer.log" || fail "ipod playing: the stand-in notified no position"
 browse=$(last "$work/ipod-browse/err")
 echo "$browse" | grep -aq '^GADGET_PROPERTIES=T=name=S=CBrowseMP3$' || fail "ipod browse: no browse screen"
 for song in "Amber Blue 001" "Harbour Echo 002" "Ocean Harbour 003"; do
