@@ -18,7 +18,8 @@ standard output), keeps a library of a few hundred records, logs every packet
 it receives ("<< " and the bytes in hex) and sends (">> "), and takes
 commands on its standard input:
 
-    ipodpeer [--log FILE] [--tracks N] [--silent] [--name NAME] [--minor N] [--quit-on HEX]
+    python3 tools/ipodpeer/ipodpeer.py [--log FILE] [--tracks N] [--silent] [--name NAME]
+                                       [--minor N] [--quit-on HEX]
 
 With --quit-on it ends (its side of the link hangs up, as an iPod pulled
 out) once it has received a packet whose body (lingo on) begins with the
@@ -36,8 +37,17 @@ bytes HEX, such as "04 00 1a 05" for a page of songs.
     raw HEX            bytes as they stand
     quit
 
-A user starts it, points the navigator's serial device at the path it
-prints (navhost --serial PATH), and sees in its log what the navigator sent.
+The navigator has no option for the link: navhost takes the device from
+the environment variable NAV_IPOD_DEVICE, and only with the iPod feature on
+(IPOD=true in the [Features] section of the DebugSettings.ini in navhost's
+working folder, --workdir, which is the data folder unless given):
+
+    python3 tools/ipodpeer/ipodpeer.py --log /tmp/ipod.log     # prints e.g. /dev/pts/7
+    printf '[Features]\nIPOD=true\n' >> WORKDIR/DebugSettings.ini
+    NAV_IPOD_DEVICE=/dev/pts/7 navhost --workdir WORKDIR ...
+
+The iPod counts as attached while that device is there; the main menu's
+iPod item then connects to it, and the log shows what the navigator sent.
 """
 
 import argparse
