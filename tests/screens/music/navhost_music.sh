@@ -449,6 +449,32 @@ ready="linked books_listed chapters_known" run ipod-speed "$settings_ipod" 1020 
 last "$work/ipod-speed/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CAudioBookSpeeds$' ||
   fail "ipod speed: $(last "$work/ipod-speed/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
 grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log" || fail "ipod chapter: no next-chapter command"
+# The music button on the map for the iPod, on a unit without a player of
+# its own: the music item made the quick list's only one (the quick-menu
+# preferences, page 98's second item: its first row ticked, Finished), then
+# the iPod (the third item) connected and the menus left: the map's
+# quick-menu button stands for item 10, the music button beside it, once
+# the iPod's library is there. A tap on the button says that the item is
+# not available.
+settings_button='[MainMenu]\nOpenAt=98\nTestPage=19540_43012_19781\n[UserInterface]\nDescribeScreens=true\n[Features]\nIPOD=true\nMP3=false\n'
+# quick_button ERR: "<item> <left> <top> <width> <height>" of the map's quick-menu button in the last description.
+quick_button() { last "$1" | awk -F= '/^HOTSPOT_45=/ { on = 1 } on && /^x=I=/ { x = $3 } on && /^y=I=/ { y = $3 }
+                                      on && /^width=I=/ { w = $3 } on && /^height=I=/ { h = $3 }
+                                      on && /^menu_item_id=I=/ { print $3, x, y, w, h; exit }'; }
+button_tapped() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' &&
+                  [ "$(quick_button "$1/err" | cut -d' ' -f1)" = 10 ] && grep -aq '^flash_msg=S=Not available$' "$1/err"; }
+awaited=button_tapped ready=linked run ipod-button "$settings_button" 260 "0 mainmenu" "40 down 200 37" "41 up 200 37" \
+  "60 down 397 252" "61 up 397 252" "90 key 51" "91 wait $work/ipod-button/ready-linked" "130 key 27" "170 key 27" \
+  "230 down 31 149" "231 up 31 149"
+tr -d '\0' <"$work/ipod-button/err" | awk '/^HOTSPOT_78=/ { on = 1 } on && /^str_id=S=/ { print substr($0, 10); exit }' |
+  grep -q '^StriPodIconTitle$' || fail "ipod button: the first row of the quick-menu choice is not the iPod's"
+last "$work/ipod-button/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' ||
+  fail "ipod button: $(last "$work/ipod-button/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
+read -r item bx by bw bh <<<"$(quick_button "$work/ipod-button/err")"
+[ "${item:-}" = 10 ] || fail "ipod button: no music button on the map (quick-menu button: ${item:-none})"
+[ "$bx" -le 31 ] && [ 31 -lt $((bx + bw)) ] && [ "$by" -le 149 ] && [ 149 -lt $((by + bh)) ] ||
+  fail "ipod button: the tap missed the button at $bx,$by ${bw}x$bh"
+grep -aq '^flash_msg=S=Not available$' "$work/ipod-button/err" || fail "ipod button: the tap said nothing"
 unset NAV_IPOD_DEVICE
 grep -aq '^<< ff 55 07 04 00 28 00 00 00 00 cd$' "$work/ipodpeer.log" || fail "ipod playing: the first track was not played"
 playing=$(last "$work/ipod-playing/err")
