@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The music player in navhost on a copy of the demo data (its library of
 # four tones): the music menu from the main menu's music item, its items
-# dimmed while the library loads and available at 100 without reopening;
-# the list of all songs, narrowed by typing; the playlists by name (the
-# ".pla" file without its extension); a song started from the list and the
-# now-playing screen with its title and progress, NEXT, NEXT held for 2 s
-# then released (a seek, no skip), pause; the sound it played captured as
+# dimmed while the library loads and available at 100 without reopening,
+# each with the picture of what it stands for; the list of all songs,
+# narrowed by typing; the playlists by name (the ".pla" file without its
+# extension); a song started from the list and the now-playing screen with
+# its title and progress, NEXT, NEXT held for 2 s then released (a seek, no
+# skip), pause; Multimedia while it plays; the sound it played captured as
 # a WAV. Then the same menu on the stand-in iPod (tools/ipodpeer) through
-# the main menu's iPod item and the connection wait. PNGs kept in the
-# output folder.
+# the main menu's iPod item and the connection wait, a song of it with its
+# progress moving, an audio book, and the music button on the map for the
+# iPod. PNGs kept in the output folder.
 #   navhost_music.sh <navhost> <demo data folder> <source folder> <output folder>
 set -u
 . "$(dirname "$0")/../../host/navhost_lib.sh"
