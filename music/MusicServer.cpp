@@ -84,6 +84,19 @@ int32_t CMusicServer::SelectSource() {
     return KSourceNone;
 }
 
+bool CMusicServer::IsEngineBlocked(int32_t aSource) {
+    if (aSource == KSourceMp3) {
+        TMP3Engine* mp3 = Mp3Engine();
+        CMp3Manager* player = mp3 ? mp3->Player() : nullptr;
+        return !mp3 || (player && player->BlocksSourceSelection());
+    }
+    if (aSource == KSourceIpod) {
+        CMusicEngine* ipod = iEngines[1];
+        return !ipod || !ipod->IsConnected() || !ipod->IsAvailable();
+    }
+    return true;
+}
+
 int32_t CMusicServer::UpdateSource() {
     const int32_t source = SelectSource();
     if (source != KSourceNone) SetSource(source);

@@ -114,6 +114,11 @@ public:
     void SetSource(int32_t aSource);
     int32_t SelectSource();
     int32_t UpdateSource();
+    // Whether the music of a source cannot be shown now although its engine
+    // may report music: the engine is missing, the device's player holds
+    // the source selection, or the iPod's link is down or its library not
+    // there yet. Any other source is blocked.
+    bool IsEngineBlocked(int32_t aSource);
     // Read and cleared by the music menu.
     int32_t TakeSourceChanged();
     int32_t SourceChanged() const { return iSourceChanged; }

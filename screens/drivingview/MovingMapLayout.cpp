@@ -13,6 +13,7 @@
 #include "device/PDDevice.h"
 #include "graphics/canvas/Canvas.h"
 #include "guidance/lanes/LaneInfoController.h"
+#include "music/MusicServer.h"
 #include "view/TiltedProjection.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
@@ -27,8 +28,8 @@ constexpr int32_t KFeatureStatusBar = 158;
 constexpr int32_t KFeatureSecondPanelOff = 21;
 constexpr int32_t KFeatureArrivalMargin = 61;
 constexpr int32_t KFeatureCameraSign = 262;
-constexpr int32_t KFeatureMusicShortcut = 42;
-constexpr int32_t KFeatureMusicServer = 43;
+constexpr int32_t KFeatureMusicPlayer = 42;
+constexpr int32_t KFeatureIpodPlayer = 43;
 constexpr int32_t KFeatureItem160 = 35;
 constexpr int32_t KFeatureLanePanel = 129;
 
@@ -589,8 +590,12 @@ void CMovingMapGadget::Layout() {
                 iconRect = GetVolumeAreaRect(area, 1, 0);
             }
         } else if (hasItem(10)) {
-            if ((word(KWordMusicShortcut) && IsFeatureEnabled(KFeatureMusicShortcut))) icon = 42;
-            (void)KFeatureMusicServer;  // no music server reports itself in this build
+            // The music button: the device's own songs once it is asked for,
+            // an iPod's while the source the server plays from is usable.
+            CMusicServer* music = iEnvironment ? iEnvironment->MusicServer() : nullptr;
+            if ((word(KWordMusicShortcut) && IsFeatureEnabled(KFeatureMusicPlayer)) ||
+                (IsFeatureEnabled(KFeatureIpodPlayer) && music && music->IsAvailable()))
+                icon = KMusicShortcut;
         } else if (hasItem(260)) {
             icon = KTrafficShortcut;
         } else if (IsCameraReportOffered()) {

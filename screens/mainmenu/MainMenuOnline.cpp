@@ -153,9 +153,14 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
             return 1;
         }
         // ---- the music player and the media page
-        case KMultimedia:
-            // Without a music engine to show (none on this unit) the media page.
-            if ((!IsFeatureEnabled(KFeatureMp3) && !IsFeatureEnabled(KFeatureIpod)) || !HasScreenClass(KGadgetMusicMenu)) {
+        case KMultimedia: {
+            // The music player only while a source has music to show (a song
+            // playing or paused); otherwise the media page, which leads to
+            // the iPod, the documents and the pictures as well.
+            CMusicServer* music = Environment() ? Environment()->MusicServer() : nullptr;
+            const int32_t source = music ? music->SelectSource() : CMusicServer::KSourceNone;
+            if ((!IsFeatureEnabled(KFeatureMp3) && !IsFeatureEnabled(KFeatureIpod)) || source == CMusicServer::KSourceNone ||
+                music->IsEngineBlocked(source) || !HasScreenClass(KGadgetMusicMenu)) {
                 SetPage(KMediaPage);
                 return 1;
             }
@@ -164,6 +169,7 @@ int32_t CMainMenuGadget::DispatchOnline(int32_t aCommand) {
             iMusicMenu.iMenu.iPendingSelection = 0;  // the variant
             OpenGadget(KGadgetMusicMenu, &iMusicMenu, aCommand);
             return 1;
+        }
         case KJukebox:
             if (!IsFeatureEnabled(KFeatureMp3)) {
                 Close();

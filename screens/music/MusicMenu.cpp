@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <cstring>
 
 #include "app/GameEnvironment.h"
+#include "app/environment/InfoForScript.h"
 #include "device/language/StringNames.h"
 #include "music/MusicServer.h"
 #include "music/ipod/IPODEngine.h"
@@ -375,6 +377,17 @@ void CMenuMP3::OnError(int32_t aCode) {
     CMusicServer* server = Server(*this);
     const int32_t text = MusicErrorText(aCode, server ? server->IsAudioBookMode() : 0);
     if (text >= 0) FlashTextById(text, KFlashLong);
+}
+
+void CMenuMP3::DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) {
+    CGenericIconMenuGadget::DescribeHotspotForScript(aWriter, aHotspot, aIndex);
+    // The picture of an item, as image set and frame.
+    if (aIndex && *aIndex >= KFirstCell && *aIndex < KFirstCell + ItemCount()) {
+        const int32_t image = Item(*aIndex - KFirstCell).iImage;
+        char icon[24];
+        std::snprintf(icon, sizeof icon, "%d/%d", int(image >> 16), int(image & 0xFFFF));
+        aWriter.WriteString("icon", image > 0 ? icon : "-");
+    }
 }
 
 void CMenuMP3::Close() {

@@ -54,6 +54,7 @@ public:
     int32_t HandleCommand(int32_t aCode) override;
     void Close() override;
     void OnError(int32_t aCode) override;
+    void DescribeHotspotForScript(CInfoForScript& aWriter, const THotspot& aHotspot, const int32_t* aIndex) override;
 
     int32_t LoadProgress() const { return iProgress; }
     const TMusicBrowseRequest& BrowseRequest() const { return iBrowse; }

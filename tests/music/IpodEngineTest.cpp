@@ -2,6 +2,7 @@
 // the virtual clock: the connection's attempts, the order of the library's
 // load, the pages of a list, the guard time of skips.
 #include <algorithm>
+#include <sstream>
 
 #include "foundation/active/Errors.h"
 #include "music/MusicServer.h"
@@ -206,6 +207,39 @@ TEST(IpodEngine, TwoQuickNextsSkipOnce) {
     const std::string log = f.iPeer.Log();
     EXPECT_NE(log.find("-- control 05"), std::string::npos);
     EXPECT_NE(log.find("-- control 07"), std::string::npos);
+}
+
+// A song that plays: the iPod tells where it is while notifications are on,
+// and the engine's position, length and share of the song follow what it
+// told, moving on with the song. Song 5 of the stand-in's library is
+// 150000 + 4 x 7919 ms long.
+TEST(IpodEngine, APlayingSongsPositionFollowsTheIpodsNotifications) {
+    TEngineFixture f;
+    ASSERT_TRUE(f.Loaded());
+    ASSERT_TRUE(f.PlaySong(4));
+    constexpr int32_t KLength = 150000 + 4 * 7919;
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.TrackPositionMs() >= 2000 && f.iEngine.TrackLengthMs() > 0; }, 900000))
+        << "position " << f.iEngine.TrackPositionMs() << " of " << f.iEngine.TrackLengthMs();
+    const int32_t position = f.iEngine.TrackPositionMs();
+    EXPECT_EQ(f.iEngine.TrackLengthMs(), KLength);
+    EXPECT_EQ(f.iEngine.Progress(), int32_t(int64_t(position) * 100 / KLength));
+    EXPECT_GE(f.iEngine.Progress(), 1);
+    // The position is one the iPod notified (type 4, milliseconds, big-endian).
+    std::vector<int32_t> told;
+    std::istringstream log(f.iPeer.Log());
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind(">> ff 55 08 04 00 27 04 ", 0) != 0) continue;
+        std::istringstream bytes(line.substr(24));
+        uint32_t value = 0;
+        for (int i = 0, b = 0; i < 4 && (bytes >> std::hex >> b); ++i) value = value << 8 | uint32_t(b);
+        told.push_back(int32_t(value));
+    }
+    EXPECT_NE(std::find(told.begin(), told.end(), position), told.end()) << told.size() << " positions told";
+    // It moves on as the song plays, and the share with it.
+    ASSERT_TRUE(f.RunUntil([&] { return f.iEngine.TrackPositionMs() >= position + 2000; }, 900000))
+        << "position " << f.iEngine.TrackPositionMs() << " after " << position;
+    EXPECT_EQ(f.iEngine.Progress(), int32_t(int64_t(f.iEngine.TrackPositionMs()) * 100 / KLength));
+    EXPECT_GT(f.iEngine.Progress(), int32_t(int64_t(position) * 100 / KLength));
 }
 
 // The splash picture in four greys on the iPod's display, row by row,

@@ -69,6 +69,7 @@ public:
     }
     int32_t ProgressPercent() override { return iPlaying ? iProgress : 0; }
     int32_t ResumePosition() override { return iResume; }
+    int32_t BlocksSourceSelection() override { return iBlocksSelection; }
 
     std::vector<std::string> iCalls;
     std::vector<std::string> iPlayed;  // file names, in order
@@ -76,6 +77,7 @@ public:
     int32_t iPosition = 0;  // what Stop(1) keeps
     int32_t iResume = 0;
     int32_t iFailPlay = 0;
+    int32_t iBlocksSelection = 0;
 };
 inline CRecordingPlayer* CRecordingPlayer::iLast = nullptr;
 

@@ -24,7 +24,10 @@ public:
     void Resume() override { ++iResumes; }
     void HoldForInterruption() override { ++iHolds; }
     int32_t SongCount() override { return 77; }
+    int32_t IsConnected() override { return iConnected; }
+    int32_t IsAvailable() override { return iAvailable; }
     int32_t iActive = 0, iStarts = 0, iStops = 0, iSuspends = 0, iResumes = 0, iHolds = 0;
+    int32_t iConnected = 1, iAvailable = 1;
 };
 CCountingEngine* CCountingEngine::iLast = nullptr;
 
@@ -109,6 +112,43 @@ TEST(MusicServer, PlaybackCommandsSwitchTheSoundOnAndOneEngineStopsTheOther) {
     other.iActive = 0;
     EXPECT_EQ(f.iServer->UpdateSource(), CMusicServer::KSourceNone);
     EXPECT_EQ(f.iServer->Source(), CMusicServer::KSourceIpod);
+}
+
+TEST(MusicServer, ASourceIsBlockedWithoutItsEngineOrWhileItCannotShowItsMusic) {
+    {
+        TIpodFactory ipod;
+        TMusicFixture f(KSongs, {42, 43});
+        CCountingEngine& other = *CCountingEngine::iLast;
+        f.PlayAll();
+        EXPECT_FALSE(f.iServer->IsEngineBlocked(CMusicServer::KSourceMp3));
+        EXPECT_FALSE(f.iServer->IsEngineBlocked(CMusicServer::KSourceIpod));
+        EXPECT_TRUE(f.iServer->IsEngineBlocked(CMusicServer::KSourceNone));
+        EXPECT_TRUE(f.iServer->IsEngineBlocked(2));
+        // The device's player holds the selection: its music is not chosen either.
+        f.iPlayer->iBlocksSelection = 1;
+        EXPECT_TRUE(f.iServer->IsEngineBlocked(CMusicServer::KSourceMp3));
+        EXPECT_EQ(f.iServer->SelectSource(), CMusicServer::KSourceNone);
+        f.iPlayer->iBlocksSelection = 0;
+        // The iPod with its link down, or before its library is there.
+        struct TCase {
+            int32_t iConnected, iAvailable;
+            bool iBlocked;
+        };
+        for (const TCase& c : std::vector<TCase>{{1, 1, false}, {0, 1, true}, {1, 0, true}, {0, 0, true}}) {
+            other.iConnected = c.iConnected;
+            other.iAvailable = c.iAvailable;
+            EXPECT_EQ(f.iServer->IsEngineBlocked(CMusicServer::KSourceIpod), c.iBlocked)
+                << "connected " << c.iConnected << " available " << c.iAvailable;
+        }
+    }
+    // A source whose engine this unit does not have.
+    for (const std::vector<int32_t>& features : {std::vector<int32_t>{42}, std::vector<int32_t>{43}}) {
+        TIpodFactory ipod;
+        TMusicFixture f(KSongs, features);
+        const bool mp3 = features[0] == 42;
+        EXPECT_EQ(f.iServer->IsEngineBlocked(CMusicServer::KSourceMp3), !mp3);
+        EXPECT_EQ(f.iServer->IsEngineBlocked(CMusicServer::KSourceIpod), mp3);
+    }
 }
 
 TEST(MusicServer, SuspendTwiceReachesTheEnginesOnceAndResumeClearsIt) {

@@ -8,14 +8,18 @@ sum of everything from the length byte on 0 modulo 256), the general lingo
 simple-remote buttons (skip and release) and the extended interface: library
 counts and records by category with selections, play status, track
 information, play control, notifications, repeat and shuffle, display limits
-and the display image upload, chapters of audio books.
+and the display image upload, chapters of audio books. Once notifications
+are switched on it notifies the track and chapter changes and, every half
+second while a track plays, its position in milliseconds; a song played to
+its end gives way to the next one of the queue.
 
 It listens on a pseudo-terminal (the device path is printed first on
 standard output), keeps a library of a few hundred records, logs every packet
 it receives ("<< " and the bytes in hex) and sends (">> "), and takes
 commands on its standard input:
 
-    ipodpeer [--log FILE] [--tracks N] [--silent] [--name NAME] [--minor N] [--quit-on HEX]
+    python3 tools/ipodpeer/ipodpeer.py [--log FILE] [--tracks N] [--silent] [--name NAME]
+                                       [--minor N] [--quit-on HEX]
 
 With --quit-on it ends (its side of the link hangs up, as an iPod pulled
 out) once it has received a packet whose body (lingo on) begins with the
@@ -33,8 +37,17 @@ bytes HEX, such as "04 00 1a 05" for a page of songs.
     raw HEX            bytes as they stand
     quit
 
-A user starts it, points the navigator's serial device at the path it
-prints (navhost --serial PATH), and sees in its log what the navigator sent.
+The navigator has no option for the link: navhost takes the device from
+the environment variable NAV_IPOD_DEVICE, and only with the iPod feature on
+(IPOD=true in the [Features] section of the DebugSettings.ini in navhost's
+working folder, --workdir, which is the data folder unless given):
+
+    python3 tools/ipodpeer/ipodpeer.py --log /tmp/ipod.log     # prints e.g. /dev/pts/7
+    printf '[Features]\nIPOD=true\n' >> WORKDIR/DebugSettings.ini
+    NAV_IPOD_DEVICE=/dev/pts/7 navhost --workdir WORKDIR ...
+
+The iPod counts as attached while that device is there; the main menu's
+iPod item then connects to it, and the log shows what the navigator sent.
 """
 
 import argparse
@@ -48,6 +61,8 @@ import tty
 GENERAL, REMOTE, EXTENDED = 0x00, 0x02, 0x04
 
 PLAYLIST, ARTIST, ALBUM, GENRE, TRACK, COMPOSER, AUDIOBOOK = 1, 2, 3, 4, 5, 6, 7
+
+POSITION_EVERY = 0.5  # seconds between position notifications while a track plays
 
 GENRES = ["Blues", "Chanson", "Classical", "Country", "Electronic", "Folk", "Jazz", "Pop", "Reggae", "Rock"]
 WORDS = ["Amber", "Blue", "Coast", "Dawn", "Echo", "Field", "Glass", "Harbour", "Island", "Jade", "Kite", "Lantern",
@@ -119,6 +134,7 @@ class Peer:
         self.position = 0
         self.started = time.monotonic()
         self.notify = False
+        self.next_position = 0.0  # when the next position notification is due
         self.repeat = 0
         self.shuffle = 0
         self.width, self.height = 300, 64
@@ -218,6 +234,19 @@ class Peer:
         if self.notify:
             self.reply(EXTENDED, 0x27, bytes([1]) + u32(self.current))
 
+    def notify_position(self):
+        """While a track plays and notifications are on, its position now and then."""
+        now = time.monotonic()
+        if self.book is None and self.state == 1 and self.playing and self.elapsed() >= self.track_length():
+            # A song played to its end: the next one of the queue starts.
+            self.change_track(1)
+        if not (self.notify and self.state == 1 and self.playing):
+            self.next_position = now
+            return
+        if now >= self.next_position:
+            self.next_position = now + POSITION_EVERY
+            self.reply(EXTENDED, 0x27, bytes([4]) + u32(self.elapsed()))
+
     # ---- input
     def handle(self, frame):
         self.note("<< " + frame.hex(" "))
@@ -254,6 +283,7 @@ class Peer:
             self.extended = True
         elif command == 0x06:
             self.extended = False
+            self.notify = False
         elif command == 0x09:
             self.reply(GENERAL, 0x0A, bytes([1, 2, 1]))
         elif command == 0x0D:
@@ -424,7 +454,8 @@ class Peer:
         inputs = [self.master, sys.stdin.fileno()]
         pending = b""
         while True:
-            ready, _, _ = select.select(inputs, [], [], 0.5)
+            ready, _, _ = select.select(inputs, [], [], 0.1)
+            self.notify_position()
             if self.master in ready:
                 try:
                     data = os.read(self.master, 4096)

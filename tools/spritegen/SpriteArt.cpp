@@ -470,6 +470,69 @@ const std::map<std::string, TPictogram>& Pictograms() {
              p.Rect(80, 8, 86, 66, c);
              p.Poly({{36, 16}, {86, 6}, {86, 20}, {36, 30}}, c);
          }},
+        // The music library's kinds: one note a song, a list with a note a
+        // playlist, a folder with a note a folder of songs, a disc an album,
+        // a singer at the microphone an artist, a guitar a genre, notes on
+        // a staff a composer, a book under headphones an audio book. What
+        // tells them apart is in the ink: list rows draw small.
+        {"song", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(38, 74, 17, c);
+             p.Rect(47, 12, 56, 74, c);
+             p.Poly({{47, 12}, {84, 30}, {84, 48}, {56, 34}}, c);
+         }},
+        {"playlist", [](P& p, uint32_t c, uint32_t) {
+             p.Rect(4, 14, 58, 26, c);
+             p.Rect(4, 38, 58, 50, c);
+             p.Rect(4, 62, 42, 74, c);
+             p.Disc(64, 80, 14, c);
+             p.Rect(70, 16, 78, 80, c);
+             p.Poly({{70, 16}, {96, 28}, {96, 42}, {78, 34}}, c);
+         }},
+        {"song-folder", [](P& p, uint32_t c, uint32_t) {
+             p.Poly({{6, 16}, {38, 16}, {46, 26}, {94, 26}, {94, 88}, {6, 88}}, c);
+             p.Disc(44, 70, 10, p.Back());
+             p.Rect(48, 38, 54, 70, p.Back());
+             p.Poly({{48, 38}, {70, 48}, {70, 58}, {54, 50}}, p.Back());
+         }},
+        {"album", [](P& p, uint32_t c, uint32_t a) {
+             p.Disc(50, 50, 44, c);
+             p.Ring(50, 50, 32, 5, a);
+             p.Disc(50, 50, 14, p.Back());
+             p.Disc(50, 50, 6, c);
+         }},
+        {"artist", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(38, 26, 16, c);
+             p.Poly({{6, 94}, {10, 58}, {24, 46}, {52, 46}, {66, 58}, {68, 94}}, c);
+             p.Line(70, 90, 80, 48, 7, c);
+             p.Disc(82, 38, 12, c);
+         }},
+        {"genre", [](P& p, uint32_t c, uint32_t) {
+             p.Disc(34, 70, 24, c);
+             p.Disc(52, 50, 17, c);
+             p.Disc(38, 66, 8, p.Back());
+             p.Line(52, 50, 84, 16, 9, c);
+             p.Rect(80, 4, 96, 20, c, 2);
+         }},
+        {"composer", [](P& p, uint32_t c, uint32_t) {
+             for (int i = 0; i < 3; ++i) p.Rect(2, 40 + i * 22, 98, 44 + i * 22, c);
+             p.Disc(30, 76, 11, c);
+             p.Rect(35, 16, 41, 76, c);
+             p.Disc(66, 54, 11, c);
+             p.Rect(71, 4, 77, 54, c);
+             p.Poly({{35, 16}, {77, 4}, {77, 14}, {35, 26}}, c);
+         }},
+        {"audiobook", [](P& p, uint32_t c, uint32_t a) {
+             p.Ring(50, 48, 40, 7, c);
+             p.Rect(0, 48, 100, 100, p.Back());
+             p.Rect(6, 44, 22, 74, c, 2);
+             p.Rect(78, 44, 94, 74, c, 2);
+             p.Rect(28, 46, 48, 92, c);
+             p.Rect(52, 46, 72, 92, c);
+             for (int i = 0; i < 3; ++i) {
+                 p.Rect(32, 56 + i * 11, 45, 59 + i * 11, a);
+                 p.Rect(55, 56 + i * 11, 68, 59 + i * 11, a);
+             }
+         }},
         {"bluetooth", [](P& p, uint32_t c, uint32_t) {
              p.Polyline({{28, 30}, {72, 70}, {50, 90}, {50, 10}, {72, 30}, {28, 70}}, 8, c);
          }},

@@ -251,6 +251,63 @@ TEST_F(DrivingViewCommands, TapsOnTheMapButtonsAndTheMap) {
     EXPECT_EQ(Current(), 266);
 }
 
+// The music button on the map: the music item alone in the quick list
+// gives it, for the device's songs once the button is asked for, for an
+// iPod only while the music server's source is usable (none is attached
+// here); with more items the menu button stands for them all. A tap on it,
+// or on the quick-menu button beside it, says the item is not available.
+TEST_F(DrivingViewCommands, TheMusicButtonStandsForTheMusicItemAlone) {
+    Start();
+    struct TCase {
+        const char* iName;
+        std::vector<int32_t> iItems;
+        int32_t iButtonWord, iMp3, iIpod;  // settings word 683, features 42 and 43
+        bool iMusic, iMenu;                // hotspots 42 and 44
+    };
+    const std::vector<TCase> cases = {
+        {"music, asked for", {10}, 1, 1, 0, true, false},
+        {"music, not asked for", {10}, 0, 1, 0, false, false},
+        {"no music player", {10}, 1, 0, 0, false, false},
+        {"an iPod not attached", {10}, 1, 0, 1, false, false},
+        {"music and favourites", {10, 170}, 1, 1, 0, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        int32_t* list = Settings().GetQuickMenuList();
+        list[0] = int32_t(c.iItems.size());
+        for (int32_t i = 0; i < 6; ++i) list[1 + i] = i < int32_t(c.iItems.size()) ? c.iItems[i] : -1;
+        Settings()[683] = c.iButtonWord;
+        iRun->Environment().Features().SetFeature(42, c.iMp3);
+        iRun->Environment().Features().SetFeature(43, c.iIpod);
+        View().Layout();
+        iRun->Frames(2);
+        EXPECT_EQ(View().IsHotspotPresent(CMovingMapGadget::KMusicShortcut), c.iMusic);
+        EXPECT_EQ(View().IsHotspotPresent(CMovingMapGadget::KShortcut), c.iMenu);
+        EXPECT_EQ(View().IsHotspotPresent(CMovingMapGadget::KQuickMenu), c.iMusic || c.iMenu);
+    }
+    // The button for the device's songs, drawn with the jukebox's picture.
+    int32_t* list = Settings().GetQuickMenuList();
+    list[0] = 1;
+    list[1] = 10;
+    list[2] = -1;
+    Settings()[683] = 1;
+    iRun->Environment().Features().SetFeature(42, 1);
+    iRun->Environment().Features().SetFeature(43, 0);
+    View().Layout();
+    iRun->Frames(2);
+    ASSERT_TRUE(View().IsHotspotPresent(CMovingMapGadget::KMusicShortcut));
+    iRun->WritePicture("drivingview-music-button");
+    for (int32_t spot : {int32_t(CMovingMapGadget::KMusicShortcut), int32_t(CMovingMapGadget::KQuickMenu)}) {
+        SCOPED_TRACE(spot);
+        iRun->Environment().ClearFlashMessage();
+        Tap(View().GetHotspot(spot).Centre());
+        EXPECT_EQ(Current(), CMovingMapGadget::KGadgetNumber);
+        Tbuf<256> flash(iRun->Environment().FlashMessage().iText);
+        flash.ToNarrow();
+        EXPECT_STREQ(flash.PtrZ(), View().GetText(1602));
+    }
+}
+
 TEST_F(DrivingViewCommands, TheManoeuvreDistanceFallsFreelyAndRisesOnlyAfterASecond) {
     Start();
     CMovingMapGadget& view = View();

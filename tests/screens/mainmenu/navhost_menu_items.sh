@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Menu items of model 29 chosen in navhost on a copy of the demo data, each
 # with what a driver then sees (PNGs kept): Prepare route leads through its
-# tutorial to the planning between two places; Multimedia opens the music player;
-# the voice item switches the voice off and on again; Search on the
-# services page asks the privacy questions first and, once they are
-# answered, opens the search (the consent stored for trip logging); Map
-# corrections on the second main page and the map menu's correction
-# location lead to the map-correction pages. No command is without a step.
+# tutorial to the planning between two places; Multimedia with nothing
+# playing shows the media page; the voice item switches the voice off and
+# on again; Search on the services page asks the privacy questions first
+# and, once they are answered, opens the search (the consent stored for
+# trip logging); Map corrections on the second main page and the map
+# menu's correction location lead to the map-correction pages. No command is without a step.
 # (The host's main-menu call chooses the second item of the page it opens.)
 #   navhost_menu_items.sh <navhost> <demo data folder> <output folder>
 set -u
@@ -47,11 +47,12 @@ case " $(screens "$work/prepare-route/err") " in
 esac
 grep -aq '^title=S=Select departure$' "$work/prepare-route/err" || fail "prepare route: no departure selector"
 
-# Multimedia: on a unit with the music files the music player, its menu
-# opened on the song now playing.
+# Multimedia with nothing played yet: the media page (the jukebox, the
+# documents, the pictures), not a music player without a song. (With a
+# song playing it opens the music player: navhost_music.sh.)
 run multimedia '[MainMenu]\nOpenAt=98\nTestPage=19540_19780\nDescribePages=true\n' 60 "0 mainmenu"
-grep -aq 'Adding gadget CMenuMP3' "$work/multimedia/err" || fail "multimedia: no music menu"
-! grep -aq '^CMainMenuGadget: page 50$' "$work/multimedia/err" || fail "multimedia: the media page instead of the music player"
+grep -aq '^CMainMenuGadget: page 50$' "$work/multimedia/err" || fail "multimedia: no media page"
+! grep -aq 'Adding gadget CMenuMP3' "$work/multimedia/err" || fail "multimedia: the music player with nothing to play"
 
 # The voice: off, on again, off (each opening chooses it; the page shows its other face after each).
 run voice '[MainMenu]\nOpenAt=32\nDescribePages=true\n' 180 "0 mainmenu" "60 mainmenu" "120 mainmenu"

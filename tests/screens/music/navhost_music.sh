@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The music player in navhost on a copy of the demo data (its library of
 # four tones): the music menu from the main menu's music item, its items
-# dimmed while the library loads and available at 100 without reopening;
-# the list of all songs, narrowed by typing; the playlists by name (the
-# ".pla" file without its extension); a song started from the list and the
-# now-playing screen with its title and progress, NEXT, NEXT held for 2 s
-# then released (a seek, no skip), pause; the sound it played captured as
+# dimmed while the library loads and available at 100 without reopening,
+# each with the picture of what it stands for; the list of all songs,
+# narrowed by typing; the playlists by name (the ".pla" file without its
+# extension); a song started from the list and the now-playing screen with
+# its title and progress, NEXT, NEXT held for 2 s then released (a seek, no
+# skip), pause; Multimedia while it plays; the sound it played captured as
 # a WAV. Then the same menu on the stand-in iPod (tools/ipodpeer) through
-# the main menu's iPod item and the connection wait. PNGs kept in the
-# output folder.
+# the main menu's iPod item and the connection wait, a song of it with its
+# progress moving, an audio book, and the music button on the map for the
+# iPod. PNGs kept in the output folder.
 #   navhost_music.sh <navhost> <demo data folder> <source folder> <output folder>
 set -u
 . "$(dirname "$0")/../../host/navhost_lib.sh"
@@ -144,6 +146,23 @@ both=$(awk '/^screen description:$/ { f = ""; t = "" } /^flash_msg=S=Building/ {
 [ "$both" = "none No songs found|some Jukebox|" ] || fail "menu: headings while loading: $both"
 loaded=$(last "$work/menu/err" | items)
 [ "$loaded" = "Playlist true|Artist true|Album true|Title true|Genre true|Audio books false|" ] || fail "menu: $loaded"
+# Each item's picture is drawn for what it stands for, not a spare numbered
+# tile of the image set (a driver read "Album 0" as a count): the motif the
+# image catalogue draws for the picture the item asks for; likewise the
+# pictures of the list rows (460/7 to 460/13).
+catalogued() {  # <group>/<item>: the motif the catalogue draws for that picture
+  awk -v g="${1%/*}" -v i="${1#*/}" '$1 == "icons" && $2 == g {
+      n = split($3, r, ",")
+      for (k = 1; k <= n; ++k) { split(r[k], b, "-"); if (i + 0 >= b[1] + 0 && i + 0 <= (b[2] == "" ? b[1] : b[2]) + 0) print $8 } }' \
+    "$src/graphics/assets/catalogue.txt"
+}
+pictures=$(last "$work/menu/err" | awk '/^text=S=/ { t = substr($0, 8) } /^icon=S=/ { print t "=" substr($0, 8) }' |
+           while IFS== read -r text icon; do printf '%s %s|' "$text" "$(catalogued "$icon")"; done)
+[ "$pictures" = "Playlist icon:playlist|Artist icon:artist|Album icon:album|Title icon:music|Genre icon:genre|Audio books icon:audiobook|" ] ||
+  fail "menu pictures: $pictures"
+row_pictures=$(for icon in 460/7 460/8 460/9 460/10 460/11 460/12 460/13; do printf '%s|' "$(catalogued "$icon")"; done)
+[ "$row_pictures" = "icon:album|icon:artist|icon:composer|icon:song-folder|icon:genre|icon:playlist|icon:song|" ] ||
+  fail "list row pictures: $row_pictures"
 
 # All songs, then typing "H" leaves the one song that starts with it.
 run browse "$settings_mp3" 70 "0 mainmenu" "40 key 52"
@@ -206,6 +225,29 @@ now=$(last "$work/playing/err")
 echo "$now" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "playing: no now-playing screen"
 echo "$now" | grep -aq '^song=S=\(Bright G\|Concert Pitch\|High C\|Low E\)$' || fail "playing: $(echo "$now" | grep -a '^song=')"
 echo "$now" | grep -aq '^index=I=[0-3]$' || fail "playing: $(echo "$now" | grep -a '^index=')"
+# Multimedia from the driver's own menu (the map tapped: page 10, its next
+# page, the item) while the song plays: the music player, on that song.
+# (With nothing playing the item shows the media page: navhost_menu_items.sh.)
+# menu_command ERR PAGE X Y: the command of the item under (X, Y) in the
+# last description of the main-menu page PAGE.
+menu_command() {
+  tr -d '\0' <"$1" | awk -v p="$2" -v px="$3" -v py="$4" '
+    /^CMainMenuGadget: page / { on = $3 == p; if (on) f = "" }
+    /^HOTSPOT_/ { c = "" } on && /^command=I=/ { c = substr($0, 11) }
+    on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) } on && /^width=I=/ { w = substr($0, 9) }
+    on && /^height=I=/ { if (c != "" && px >= x && px < x + w && py >= y && py < y + substr($0, 10)) f = c }
+    END { print f }'
+}
+settings_pages='[MainMenu]\nOpenAt=98\nTestPage=19540_19777\nDescribePages=true\n[UserInterface]\nDescribeScreens=true\n[Features]\nMP3=true\n'
+run multimedia "$settings_pages" 200 "0 mainmenu" "40 key 52" "70 key 13" "110 down 240 110" "111 up 240 110" \
+  "140 down 440 165" "141 up 440 165" "160 down 240 165" "161 up 240 165"
+[ "$(menu_command "$work/multimedia/err" 11 240 165)" = 19780 ] ||
+  fail "multimedia: the tap was not on Multimedia of page 11 ($(menu_command "$work/multimedia/err" 11 240 165))"
+! sed -n '/^CMainMenuGadget: page 11$/,$p' "$work/multimedia/err" | grep -aq '^CMainMenuGadget: page 50$' ||
+  fail "multimedia: the media page while a song plays"
+now=$(last "$work/multimedia/err")
+echo "$now" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "multimedia: no now-playing screen"
+echo "$now" | grep -aq '^song=S=\(Bright G\|Concert Pitch\|High C\|Low E\)$' || fail "multimedia: $(echo "$now" | grep -a '^song=')"
 python3 - "$work/playing/capture.wav" <<'EOF' || fail "playing: no sound captured"
 import sys, wave, struct
 with wave.open(sys.argv[1]) as w:
@@ -342,10 +384,16 @@ awaited=listed ready=linked run ipod-browse "$settings_ipod" 460 "0 mainmenu" "3
   "400 key 52"
 # A song of the iPod started from the list, then the music menu again
 # (the link already up) and its Now playing: the song's title as the
-# iPod tells it.
+# iPod tells it, and its progress bar moving on with the positions the iPod
+# notifies (the song is 150 s long: a share of 2 % is 3 s of it).
 playing() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' &&
             last "$1/err" | grep -aq '^song=S=Amber Blue 001$'; }
-awaited=playing ready="linked listed" run ipod-playing "$settings_ipod" 660 "0 mainmenu" \
+# The shares now playing showed for the song, each change once: "0 1 2".
+shares() { tr -d '\0' <"$1" | awk '/^GADGET_PROPERTIES=T=name=S=/ { on = $0 ~ /=CMp3Slider$/; song = 0 }
+                                   on && /^song=S=Amber Blue 001$/ { song = 1 }
+                                   on && song && /^progress=I=/ { v = substr($0, 12) + 0; if (!n++ || v != last) printf "%s%d", (n > 1 ? " " : ""), v; last = v }'; }
+progressing() { playing "$1" && shares "$1/err" | awk '{ exit !($NF >= 2 && $1 < $NF) }'; }
+awaited=progressing ready="linked listed" run ipod-playing "$settings_ipod" 660 "0 mainmenu" \
   "399 wait $work/ipod-playing/ready-linked" "400 key 52" "439 wait $work/ipod-playing/ready-listed" "440 key 13" \
   "480 mainmenu" "580 down 80 250" "581 up 80 250"
 # An audio book of the iPod: chosen from the audio books, then Now playing
@@ -403,11 +451,40 @@ ready="linked books_listed chapters_known" run ipod-speed "$settings_ipod" 1020 
 last "$work/ipod-speed/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CAudioBookSpeeds$' ||
   fail "ipod speed: $(last "$work/ipod-speed/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
 grep -aq '^<< ff 55 04 04 00 29 08 c7$' "$work/ipodpeer.log" || fail "ipod chapter: no next-chapter command"
+# The music button on the map for the iPod, on a unit without a player of
+# its own: the music item made the quick list's only one (the quick-menu
+# preferences, page 98's second item: its first row ticked, Finished), then
+# the iPod (the third item) connected and the menus left: the map's
+# quick-menu button stands for item 10, the music button beside it, once
+# the iPod's library is there. A tap on the button says that the item is
+# not available.
+settings_button='[MainMenu]\nOpenAt=98\nTestPage=19540_43012_19781\n[UserInterface]\nDescribeScreens=true\n[Features]\nIPOD=true\nMP3=false\n'
+# quick_button ERR: "<item> <left> <top> <width> <height>" of the map's quick-menu button in the last description.
+quick_button() { last "$1" | awk -F= '/^HOTSPOT_45=/ { on = 1 } on && /^x=I=/ { x = $3 } on && /^y=I=/ { y = $3 }
+                                      on && /^width=I=/ { w = $3 } on && /^height=I=/ { h = $3 }
+                                      on && /^menu_item_id=I=/ { print $3, x, y, w, h; exit }'; }
+button_tapped() { last "$1/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' &&
+                  [ "$(quick_button "$1/err" | cut -d' ' -f1)" = 10 ] && grep -aq '^flash_msg=S=Not available$' "$1/err"; }
+awaited=button_tapped ready=linked run ipod-button "$settings_button" 260 "0 mainmenu" "40 down 200 37" "41 up 200 37" \
+  "60 down 397 252" "61 up 397 252" "90 key 51" "91 wait $work/ipod-button/ready-linked" "130 key 27" "170 key 27" \
+  "230 down 31 149" "231 up 31 149"
+tr -d '\0' <"$work/ipod-button/err" | awk '/^HOTSPOT_78=/ { on = 1 } on && /^str_id=S=/ { print substr($0, 10); exit }' |
+  grep -q '^StriPodIconTitle$' || fail "ipod button: the first row of the quick-menu choice is not the iPod's"
+last "$work/ipod-button/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' ||
+  fail "ipod button: $(last "$work/ipod-button/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
+read -r item bx by bw bh <<<"$(quick_button "$work/ipod-button/err")"
+[ "${item:-}" = 10 ] || fail "ipod button: no music button on the map (quick-menu button: ${item:-none})"
+[ "$bx" -le 31 ] && [ 31 -lt $((bx + bw)) ] && [ "$by" -le 149 ] && [ 149 -lt $((by + bh)) ] ||
+  fail "ipod button: the tap missed the button at $bx,$by ${bw}x$bh"
+grep -aq '^flash_msg=S=Not available$' "$work/ipod-button/err" || fail "ipod button: the tap said nothing"
 unset NAV_IPOD_DEVICE
 grep -aq '^<< ff 55 07 04 00 28 00 00 00 00 cd$' "$work/ipodpeer.log" || fail "ipod playing: the first track was not played"
 playing=$(last "$work/ipod-playing/err")
 echo "$playing" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "ipod playing: no now-playing screen"
 echo "$playing" | grep -aq '^song=S=Amber Blue 001$' || fail "ipod playing: $(echo "$playing" | grep -a '^song=')"
+shares "$work/ipod-playing/err" | awk '{ exit !($NF >= 2 && $1 < $NF) }' ||
+  fail "ipod playing: the progress bar did not move ($(shares "$work/ipod-playing/err"))"
+grep -aq '^>> ff 55 08 04 00 27 04 ' "$work/ipodpeer.log" || fail "ipod playing: the stand-in notified no position"
 browse=$(last "$work/ipod-browse/err")
 echo "$browse" | grep -aq '^GADGET_PROPERTIES=T=name=S=CBrowseMP3$' || fail "ipod browse: no browse screen"
 for song in "Amber Blue 001" "Harbour Echo 002" "Ocean Harbour 003"; do
