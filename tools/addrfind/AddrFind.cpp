@@ -85,13 +85,13 @@ void PrintResults(CNameFinder& aFinder, const char* aWhat, std::ostream& aOut) {
 int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
     if (aArgs.size() < 2 || aArgs.size() > 4) {
         aErr << "usage: addrfind MAP CITY [STREET [NUMBER | CROSSING]]\n";
-        return 1;
+        return 2;
     }
     Tbuf<1024> texts[3];
     for (size_t i = 1; i < aArgs.size(); ++i)
-        if (!TypedText(aArgs[i], texts[i - 1], aErr)) return 1;
+        if (!TypedText(aArgs[i], texts[i - 1], aErr)) return 2;
     CToolMap map;
-    if (!map.Open(aArgs[0], aErr)) return 1;
+    if (!map.Open(aArgs[0], aErr)) return 2;
     CNameFinder finder(&map.Data());
 
     int32_t city = -1;
@@ -100,12 +100,12 @@ int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std:
     } else {
         if (finder.StartCitySearch(texts[0], 0) != 0) {
             aErr << "the map cannot be read\n";
-            return 1;
+            return 2;
         }
         finder.Finish();
         if (finder.ResultCount() == 0) {
             aOut << "no city matches \"" << aArgs[1] << "\"\n";
-            return 2;
+            return 1;
         }
         if (aArgs.size() == 2) {
             PrintResults(finder, "city", aOut);
@@ -120,16 +120,16 @@ int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std:
     const int32_t started = finder.StartStreetSearch(texts[1], city);
     if (started == KErrNotFound) {
         aErr << "the map has no address index\n";
-        return 1;
+        return 2;
     }
     if (started != 0) {
         aErr << "the map cannot be read\n";
-        return 1;
+        return 2;
     }
     finder.Finish();
     if (finder.ResultCount() == 0) {
         aOut << "no street matches \"" << aArgs[2] << "\"\n";
-        return 2;
+        return 1;
     }
     if (aArgs.size() == 3) {
         PrintResults(finder, "street", aOut);
@@ -138,7 +138,7 @@ int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std:
     TLocation street;
     if (finder.GetResult(0, street, 1) != 0) {
         aErr << "the street cannot be read\n";
-        return 1;
+        return 2;
     }
     aOut << "street " << namekey::Utf8Of(street.iName) << " at " << Position(street.iEntered) << "\n";
     const std::string& third = aArgs[3];
@@ -147,12 +147,12 @@ int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std:
                                   : finder.StartCrossingSearch(street, texts[2]);
     if (second != 0) {
         aErr << "the street's " << (number ? "houses" : "crossings") << " cannot be read\n";
-        return 1;
+        return 2;
     }
     finder.Finish();
     if (finder.ResultCount() == 0) {
         aOut << "no " << (number ? "house number" : "crossing") << " matches \"" << third << "\"\n";
-        return 2;
+        return 1;
     }
     for (int32_t i = 0; i < finder.ResultCount() && i < KMaxPrinted; ++i) {
         TLocation found;
@@ -171,21 +171,21 @@ int32_t ReverseLookup(const std::vector<std::string>& aArgs, std::ostream& aOut,
     TPoint point;
     if (aArgs.size() != 2 || !ParsePoint(aArgs[1], point)) {
         aErr << "usage: reverse MAP X,Y (degrees with a decimal point, else 1/100,000 degree)\n";
-        return 1;
+        return 2;
     }
     CToolMap map;
-    if (!map.Open(aArgs[0], aErr)) return 1;
+    if (!map.Open(aArgs[0], aErr)) return 2;
     CNameFinder finder(&map.Data());
     TLocation location;
     location.SetPosition(point, 0, nullptr);
     const int32_t found = finder.ReverseGeocode(location, 0);
     if (found == KErrNotFound) {
         aOut << "nothing near " << Position(point) << "\n";
-        return 2;
+        return 1;
     }
     if (found != 0) {
         aErr << "the map cannot be read (error " << found << ")\n";
-        return 1;
+        return 2;
     }
     aOut << "address " << namekey::Utf8Of(location.iTitle) << "\n";
     aOut << "street " << (location.IsOnLine() ? namekey::Utf8Of(location.iName) : std::string()) << "\n";

@@ -23,6 +23,8 @@
 
 namespace {
 
+const char KUsage[] = "usage: mapdump <map folder> [info | node N | name N | city N | snap X Y]\n";
+
 std::string Utf8(const Tdes& aText) {
     char buffer[1024];
     return aText.ToUtf8(buffer, int32_t(sizeof buffer)) ? std::string(buffer) : std::string("?");
@@ -118,7 +120,7 @@ int32_t DumpNode(CData& aData, int32_t aId, std::ostream& aOut, std::ostream& aE
     const int32_t count = aData.ReadNodeLines(node, ELineReadPlain, records, KMaxNodeLines);
     if (count < 0) {
         aErr << "the lines of node " << aId << " cannot be read\n";
-        return 1;
+        return 2;
     }
     aOut << "  lines " << count << "\n";
     for (int32_t i = 0; i < count; ++i) {
@@ -200,8 +202,8 @@ int32_t DumpSnap(CData& aData, const TPoint& aPoint, std::ostream& aOut) {
 
 int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
     if (aArgs.empty()) {
-        aErr << "no map folder given\n";
-        return 1;
+        aErr << KUsage;
+        return 2;
     }
     const std::string& folder = aArgs[0];
     const std::string command = aArgs.size() > 1 ? aArgs[1] : "info";
@@ -210,22 +212,26 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
     if (command == "snap") {
         if (aArgs.size() != 4 || !ParsePoint(aArgs[2] + "," + aArgs[3], point)) {
             aErr << "usage: mapdump <map folder> snap X Y (1/100,000 degree, or degrees with a decimal point)\n";
-            return 1;
+            return 2;
         }
-    } else if (command != "info") {
+    } else if (command == "node" || command == "name" || command == "city") {
         char* end = nullptr;
         const long value = aArgs.size() > 2 ? std::strtol(aArgs[2].c_str(), &end, 10) : -1;
         if (aArgs.size() != 3 || !end || *end || value < 0 || value > 0x0FFFFFFF) {
-            aErr << "usage: mapdump <map folder> [info | node N | name N | city N | snap X Y]\n";
-            return 1;
+            aErr << KUsage;
+            return 2;
         }
         number = int32_t(value);
+    } else if (command != "info" || aArgs.size() > 2) {
+        if (command != "info") aErr << "mapdump: unknown " << (command[0] == '-' ? "option " : "command ") << command << "\n";
+        aErr << KUsage;
+        return 2;
     }
 
     CMemBlockPool pool;
     if (pool.Init() != 0) {
         aErr << "out of memory\n";
-        return 1;
+        return 2;
     }
     InstallNameSearchPlaces();
     CData data(nullptr, &pool, nullptr, 0);
@@ -240,7 +246,7 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
         data.SetCoreText(i, Tptr(KTexts[i]));
     if (opened != 0) {
         aErr << "cannot open the map in " << folder << " (error " << opened << ")\n";
-        return 1;
+        return 2;
     }
     int32_t result = 0;
     if (command == "info") {
@@ -266,9 +272,6 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
                  << record[ECityY] << ", size " << record[ECitySize] << ", section " << record[ECitySection]
                  << ", parent " << record[ECityParent] << ", flags " << record[ECityFlags] << "\n";
         }
-    } else {
-        aErr << "unknown command " << command << "\n";
-        result = 1;
     }
     data.CloseMap();
     return result;

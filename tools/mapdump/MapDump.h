@@ -14,7 +14,9 @@
 #include "foundation/geometry/Geometry.h"
 
 // aArgs: the folder, then the command and its number (default "info").
-// Returns 0, or 1 with a message on aErr.
+// Returns the exit code, with a message on aErr for 1 and 2: 0 done; 1 no
+// such node, name or city; 2 bad arguments, or a map that does not open or
+// cannot be read.
 int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
 
 // A point as every tool takes it: "X,Y", longitude first, each in degrees

@@ -146,7 +146,7 @@ void PrintRoute(const CRouteBase& aRoute, std::ostream& aOut) {
 int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
     if (aArgs.size() < 3) {
         aErr << KUsage;
-        return 1;
+        return 2;
     }
     const std::string& folder = aArgs[0];
     std::vector<int64_t> nodes;
@@ -155,44 +155,44 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
     for (size_t k = 1; k < aArgs.size(); k += 2) {
         if (k + 1 >= aArgs.size()) {
             aErr << "routeinfo: " << aArgs[k] << " needs a value\n" << KUsage;
-            return 1;
+            return 2;
         }
         const std::string& key = aArgs[k];
         const std::string& value = aArgs[k + 1];
         if (key == "--nodes") {
             if (!ParseIntegerList(value, nodes)) {
                 aErr << "routeinfo: bad node list \"" << value << "\"\n";
-                return 1;
+                return 2;
             }
             byNodes = true;
         } else if (key == "--from" || key == "--to") {
             if (!ParsePoint(value, key == "--from" ? from : to)) {
                 aErr << "routeinfo: bad point \"" << value
                      << "\" (X,Y in degrees with a decimal point, else in 1/100,000 degree)\n";
-                return 1;
+                return 2;
             }
             (key == "--from" ? hasFrom : hasTo) = true;
             byPoints = true;
         } else {
             aErr << "routeinfo: unknown option " << key << "\n" << KUsage;
-            return 1;
+            return 2;
         }
     }
     if (byNodes == byPoints || (byPoints && (!hasFrom || !hasTo))) {
         aErr << KUsage;
-        return 1;
+        return 2;
     }
     CMemBlockPool pool;
     if (pool.Init() != 0) {
         aErr << "routeinfo: out of memory\n";
-        return 1;
+        return 2;
     }
     CData data(nullptr, &pool, nullptr, 0);
     const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/");
     const int32_t opened = data.Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>(""));
     if (opened != 0) {
         aErr << "routeinfo: cannot open the map in " << folder << " (error " << opened << ")\n";
-        return 1;
+        return 2;
     }
     CRouteSettings settings(&data);
     CRoute route(&settings);
@@ -210,7 +210,7 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
             if (n < 0 || n >= int64_t(data.NodeCount())) {
                 aErr << "routeinfo: no node " << n << " in the map\n";
                 data.CloseMap();
-                return 1;
+                return 2;
             }
             ids.push_back(int32_t(n));
         }

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The tools' refusals as a user meets them, on the demo data:
+
+    tool_errors_check.py exit-codes DATA OSM NAME=TOOL...
+        every tool's exit code and message for a bad command line, a map
+        (or file) that is not there and a request with no result, against
+        what its usage and header say (the map tools: 0 a result, 1 none,
+        2 bad arguments or a map that does not open or cannot be read);
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print('FAIL ' + what)
+    return condition
+
+
+def report(start, text):
+    print(('ok   ' if len(failures) == start else 'not  ') + text)
+
+
+def run(tool, args, timeout=600, stdin=None):
+    result = subprocess.run([tool] + [str(a) for a in args], capture_output=True, timeout=timeout,
+                            input=stdin)
+    return result.returncode, result.stdout.decode(errors='replace'), result.stderr.decode(errors='replace')
+
+
+# Two points on Monaco's roads, and one out at sea, far from every road.
+A, B, SEA = '7.4160,43.7300', '7.4250,43.7400', '7.0,43.0'
+ROUTE = ['--from', A, '--to', B]
+OFF_ROAD = ['--from', SEA, '--to', B]
+
+
+def exit_code_cases(data, osm, work):
+    """(tool, arguments, exit code, a text of the output; None: any)."""
+    m = os.path.join(data, 'Monaco')
+    absent = os.path.join(work, 'no-map')  # a map folder that is not there
+    out = os.path.join(work, 'out.nmea')
+    not_nmea = os.path.join(work, 'not.nmea')
+    with open(not_nmea, 'w') as f:
+        f.write('no sentence here\n')
+    cases = []
+    # The route tools: 0 a route, 1 a point off the roads, 2 bad arguments
+    # or a map that does not open.
+    for tool, extra in (('routefind', []), ('routeinfo', []), ('guidance', []), ('planrun', []),
+                        ('demodrive', ['--every', '0']), ('tracegen', ['--out', out])):
+        cases += [
+            (tool, [], 2, 'usage'),
+            (tool, [m, '--from', A] + extra, 2, 'usage'),
+            (tool, [absent] + ROUTE + extra, 2, 'cannot open the map'),
+            (tool, [m] + OFF_ROAD + extra, 1, 'no road within 500 m'),
+            (tool, [m] + ROUTE + extra, 0, None),
+        ]
+    cases += [
+        ('routeinfo', [m, '--nodes', '1,99999999'], 2, 'no node 99999999'),
+        ('guidance', [m, '--nodes', '1,99999999'], 2, 'no node 99999999'),
+        ('poifind', [m], 2, 'usage'),
+        ('poifind', [absent, '--near', A], 2, 'cannot open the map'),
+        ('poifind', [m, '--near', SEA, '--radius', '100'], 1, 'no points of interest'),
+        ('poifind', [m, '--near', A, '--count', '5'], 0, None),
+        ('mapdump', [], 2, 'usage'),
+        ('mapdump', [m, 'fly', '1'], 2, 'unknown command fly'),
+        ('mapdump', [m, 'node', 'x'], 2, 'usage'),
+        ('mapdump', [absent], 2, 'cannot open the map'),
+        ('mapdump', [m, 'node', '99999999'], 1, 'no node 99999999'),
+        ('mapdump', [m, 'node', '100'], 0, None),
+        # The address tools as the route tools.
+        ('addrfind', [m], 2, 'usage'),
+        ('addrfind', [m, 'x' * 2000], 2, 'too long'),
+        ('addrfind', [absent, 'monaco'], 2, 'cannot open the map'),
+        ('addrfind', [m, 'nowhere'], 1, 'no city matches'),
+        ('addrfind', [m, 'monaco', 'nowhere'], 1, 'no street matches'),
+        ('addrfind', [m, 'monaco'], 0, None),
+        ('reverse', [m, '7.41'], 2, 'usage'),
+        ('reverse', [absent, A], 2, 'cannot open the map'),
+        ('reverse', [m, SEA], 1, 'nothing near'),
+        ('reverse', [m, A], 0, None),
+        # Their own codes, as their headers give them.
+        ('sensorsim', [m, '--from', A], 1, 'usage'),
+        ('sensorsim', [absent] + ROUTE, 2, 'cannot open the map'),
+        ('sensorsim', [m] + OFF_ROAD, 3, 'no road within 500 m'),
+        ('trackmatch', [m], 2, 'usage'),
+        ('trackmatch', [absent, not_nmea], 2, 'cannot open the map'),
+        ('trackmatch', [m, not_nmea], 3, 'no valid fix'),
+        ('posreplay', [], 1, 'usage'),
+        ('posreplay', [os.path.join(work, 'none.nmea')], 1, 'cannot be replayed'),
+        ('posreplay', [not_nmea], 3, 'no valid fix'),
+        ('osmfacts', [osm, 'fly'], 1, 'usage'),
+        ('osmfacts', [os.path.join(work, 'none.osm.pbf'), 'street', A], 1, 'none.osm.pbf'),
+        ('osmfacts', [osm, 'street', SEA], 2, None),
+        ('musiclib', [], 2, 'no data folder'),
+        ('musiclib', [os.path.join(work, 'no-data')], 2, 'no-data is no folder'),
+        ('musiclib', [data], 0, 'songs '),
+        ('sfscript', [], 2, 'usage'),
+        ('sfscript', [os.path.join(work, 'none.sfs')], 2, 'cannot read'),
+        ('exprcalc', [], 2, 'usage'),
+        ('exprcalc', ['1+'], 1, 'fail'),
+        ('exprcalc', ['1+1'], 0, '2'),
+        ('packdump', [], 2, 'usage'),
+        ('packdump', [os.path.join(work, 'none.pack')], 1, 'not a readable pack'),
+        ('mnltool', [], 1, 'usage'),
+        ('mnltool', ['list', os.path.join(work, 'none.mnl')], 2, 'not a manual file'),
+        ('htmlcheck', [], 1, 'usage'),
+        ('htmlcheck', ['dump', os.path.join(work, 'none.html')], 2, 'cannot read'),
+    ]
+    return cases
+
+
+def exit_codes(data, osm, tools):
+    start = len(failures)
+    with tempfile.TemporaryDirectory() as work:
+        cases = exit_code_cases(data, osm, work)
+        for tool, args, expected, text in cases:
+            if not check(tool in tools, f'{tool}: no path given'):
+                continue
+            code, out, err = run(tools[tool], args)
+            label = f'{tool} {" ".join(str(a) for a in args)}'.replace(work + os.sep, '')[:160]
+            check(code == expected, f'{label}: exit {code}, {expected} expected: {(err or out).strip()[:300]!r}')
+            if text is not None:
+                check(text in out + err, f'{label}: "{text}" not said: {(err or out).strip()[:300]!r}')
+    report(start, f'{len(cases)} cases: the exit codes and messages the tools document')
+
+
+def main(argv):
+    groups = {'exit-codes': exit_codes}
+    if len(argv) < 4 or argv[1] not in groups:
+        print(__doc__)
+        return 2
+    tools = dict(a.split('=', 1) for a in argv[4:])
+    groups[argv[1]](argv[2], argv[3], tools)
+    print(f'{len(failures)} failures' if failures else 'all passed')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
