@@ -6,6 +6,10 @@
         (or file) that is not there and a request with no result, against
         what its usage and header say (the map tools: 0 a result, 1 none,
         2 bad arguments or a map that does not open or cannot be read);
+    tool_errors_check.py unknown-options DATA OSM NAME=TOOL...
+        an unknown option is named as unknown, with the usage, and an
+        option given last without its value as needing one, each with the
+        tool's code for a bad command line;
 """
 import os
 import subprocess
@@ -26,9 +30,9 @@ def report(start, text):
     print(('ok   ' if len(failures) == start else 'not  ') + text)
 
 
-def run(tool, args, timeout=600, stdin=None):
+def run(tool, args, timeout=600, stdin=None, cwd=None):
     result = subprocess.run([tool] + [str(a) for a in args], capture_output=True, timeout=timeout,
-                            input=stdin)
+                            input=stdin, cwd=cwd)
     return result.returncode, result.stdout.decode(errors='replace'), result.stderr.decode(errors='replace')
 
 
@@ -128,8 +132,54 @@ def exit_codes(data, osm, tools):
     report(start, f'{len(cases)} cases: the exit codes and messages the tools document')
 
 
+# (tool, the words before the option, a value option of the tool, the exit
+# code for a bad command line); {map} is the demo map.
+OPTION_TOOLS = [
+    ('routefind', ['{map}', '--from', A], '--to', 2),
+    ('routeinfo', ['{map}', '--from', A], '--to', 2),
+    ('guidance', ['{map}', '--from', A], '--to', 2),
+    ('planrun', ['{map}', '--from', A], '--to', 2),
+    ('demodrive', ['{map}', '--from', A], '--to', 2),
+    ('tracegen', ['{map}', '--from', A], '--to', 2),
+    ('trackmatch', ['{map}', '{work}/x.nmea'], '--truth', 2),
+    ('poifind', ['{map}'], '--near', 2),
+    ('sensorsim', ['{map}', '--from', A], '--to', 1),
+    ('maprender', ['{map}', '--out', '{work}/x.png'], '--center', 1),
+    ('mapdump', ['{map}'], None, 2),
+    ('addrfind', ['{map}', 'monaco'], None, 2),
+    ('reverse', ['{map}'], None, 2),
+    ('sfscript', [], None, 2),
+    ('musiclib', ['{data}'], '--strings', 2),
+    ('packdump', [], None, 2),
+    ('packwriter', ['{work}/layout.txt'], None, 2),
+    ('textcard', ['{data}'], None, 2),
+]
+
+
+def unknown_options(data, osm, tools):
+    start = len(failures)
+    count = 0
+    with tempfile.TemporaryDirectory() as work:
+        for tool, before, value_option, bad_code in OPTION_TOOLS:
+            if not check(tool in tools, f'{tool}: no path given'):
+                continue
+            words = [w.format(map=os.path.join(data, 'Monaco'), data=data, work=work) for w in before]
+            runs = [(words + ['--bogus'], 'unknown option --bogus'), (['--bogus'] + words, 'unknown option --bogus')]
+            if value_option:
+                runs.append((words + [value_option], f'{value_option} needs a value'))
+            for args, text in runs:
+                count += 1
+                code, out, err = run(tools[tool], args, cwd=work)  # what it writes lands in work
+                label = f'{tool} {" ".join(args)}'.replace(work + os.sep, '').replace(data, 'DATA')
+                check(code == bad_code and text in err and 'usage' in err,
+                      f'{label}: exit {code} ({bad_code} expected), "{text}" and the usage expected: {err.strip()!r}')
+                check('needs a value' not in err or 'needs a value' in text, f'{label}: {err.strip()!r}')
+        check(not os.listdir(work), f'files written for a refused command line: {os.listdir(work)}')
+    report(start, f'{count} command lines: unknown options named as such, missing values as missing')
+
+
 def main(argv):
-    groups = {'exit-codes': exit_codes}
+    groups = {'exit-codes': exit_codes, 'unknown-options': unknown_options}
     if len(argv) < 4 or argv[1] not in groups:
         print(__doc__)
         return 2

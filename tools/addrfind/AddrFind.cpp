@@ -83,8 +83,16 @@ void PrintResults(CNameFinder& aFinder, const char* aWhat, std::ostream& aOut) {
 }  // namespace
 
 int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
+    const char* const usage = "usage: addrfind MAP CITY [STREET [NUMBER | CROSSING]]\n";
+    // No name starts with two hyphens: such a word is an option, and the
+    // tool has none.
+    for (const std::string& word : aArgs)
+        if (word.rfind("--", 0) == 0) {
+            aErr << "addrfind: unknown option " << word << "\n" << usage;
+            return 2;
+        }
     if (aArgs.size() < 2 || aArgs.size() > 4) {
-        aErr << "usage: addrfind MAP CITY [STREET [NUMBER | CROSSING]]\n";
+        aErr << usage;
         return 2;
     }
     Tbuf<1024> texts[3];
@@ -168,9 +176,19 @@ int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std:
 }
 
 int32_t ReverseLookup(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
+    const char* const usage = "usage: reverse MAP X,Y (degrees with a decimal point, else 1/100,000 degree)\n";
+    for (const std::string& word : aArgs)
+        if (word.rfind("--", 0) == 0) {
+            aErr << "reverse: unknown option " << word << "\n" << usage;
+            return 2;
+        }
     TPoint point;
-    if (aArgs.size() != 2 || !ParsePoint(aArgs[1], point)) {
-        aErr << "usage: reverse MAP X,Y (degrees with a decimal point, else 1/100,000 degree)\n";
+    if (aArgs.size() != 2) {
+        aErr << usage;
+        return 2;
+    }
+    if (!ParsePoint(aArgs[1], point)) {
+        aErr << "reverse: bad point \"" << aArgs[1] << "\"\n" << usage;
         return 2;
     }
     CToolMap map;

@@ -657,7 +657,10 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         } else if (!a.empty() && a[0] != '-' && options.iMap.empty()) {
             options.iMap = a;
         } else {
-            aErr << "demodrive: unexpected \"" << a << "\"\n" << KUsage;
+            aErr << "demodrive: "
+                 << RefusedArgument(aArgs, i, {"--from", "--to", "--via", "--poi", "--warn", "--units", "--voice", "--wav",
+                                               "--speed", "--every"})
+                 << "\n" << KUsage;
             return 2;
         }
     }

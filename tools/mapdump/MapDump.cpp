@@ -206,6 +206,11 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
         return 2;
     }
     const std::string& folder = aArgs[0];
+    for (const std::string& word : {folder, aArgs.size() > 1 ? aArgs[1] : std::string()})
+        if (word.rfind("-", 0) == 0) {
+            aErr << "mapdump: unknown option " << word << "\n" << KUsage;
+            return 2;
+        }
     const std::string command = aArgs.size() > 1 ? aArgs[1] : "info";
     int32_t number = 0;
     TPoint point;
@@ -223,7 +228,7 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
         }
         number = int32_t(value);
     } else if (command != "info" || aArgs.size() > 2) {
-        if (command != "info") aErr << "mapdump: unknown " << (command[0] == '-' ? "option " : "command ") << command << "\n";
+        if (command != "info") aErr << "mapdump: unknown command " << command << "\n";
         aErr << KUsage;
         return 2;
     }
@@ -301,4 +306,14 @@ bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOu
     if (aText.empty() || !end || *end || v < aMin || v > aMax) return false;
     aOut = static_cast<int32_t>(v);
     return true;
+}
+
+std::string RefusedArgument(const std::vector<std::string>& aArgs, size_t aAt,
+                            std::initializer_list<const char*> aValueOptions) {
+    const std::string& word = aArgs[aAt];
+    for (const char* option : aValueOptions)
+        if (word == option)
+            return aAt + 1 < aArgs.size() ? "bad value \"" + aArgs[aAt + 1] + "\" for " + word : word + " needs a value";
+    if (!word.empty() && word[0] == '-') return "unknown option " + word;
+    return "unexpected \"" + word + "\"";
 }

@@ -7,6 +7,7 @@
 //                 name and the line's nearest house numbers
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,3 +33,11 @@ bool ParseLeadingPoint(const std::string& aText, TPoint& aOut, std::string* aRes
 
 // A whole decimal number from aMin to aMax, nothing after it.
 bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOut);
+
+// Why the tools' command-line word aArgs[aAt] was not taken, for their
+// messages: "--from needs a value" for one of aValueOptions given last,
+// "bad value \"V\" for --from" for one whose value was refused, "unknown
+// option --x" for another word that starts with "-", else "unexpected
+// \"x\"" (a word where none is taken).
+std::string RefusedArgument(const std::vector<std::string>& aArgs, size_t aAt,
+                            std::initializer_list<const char*> aValueOptions);

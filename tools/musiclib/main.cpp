@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
         } else if (!folder && arg[0] != '-') {
             folder = argv[i];
         } else {
+            if (arg == "--strings" || arg == "--settings") std::cerr << "musiclib: " << arg << " needs a value\n";
+            else if (arg == "--filter") std::cerr << "musiclib: --filter needs a kind and a text\n";
+            else if (arg[0] == '-') std::cerr << "musiclib: unknown option " << arg << "\n";
+            else std::cerr << "musiclib: one data folder only, not \"" << arg << "\" as well\n";
             std::cerr << "usage: musiclib [--strings FILE] [--settings WORD=VALUE]... [--filter KIND TEXT]... "
                          "[--figures] DATAFOLDER\n";
             return 2;

@@ -266,7 +266,9 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         } else if (!a.empty() && a[0] != '-' && map.empty()) {
             map = a;
         } else {
-            aErr << "planrun: unexpected \"" << a << "\"\n" << KUsage;
+            aErr << "planrun: "
+                 << RefusedArgument(aArgs, i, {"--from", "--to", "--at", "--via", "--poi", "--kind", "--type", "--avoid"})
+                 << "\n" << KUsage;
             return 2;
         }
     }

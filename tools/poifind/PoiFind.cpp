@@ -101,7 +101,9 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         } else if (!a.empty() && a[0] != '-' && map.empty()) {
             map = a;
         } else {
-            return bad("unexpected \"" + a + "\"");
+            if (a == "--along-route" && i + 1 < aArgs.size()) return bad("--along-route needs two points");
+            return bad(RefusedArgument(aArgs, i, {"--near", "--category", "--along-route", "--radius", "--count", "--sort",
+                                                  "--user-folder", "--name"}));
         }
     }
     if (map.empty()) return bad("no map");

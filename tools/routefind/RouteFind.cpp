@@ -158,7 +158,9 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         } else if (!a.empty() && a[0] != '-' && map.empty()) {
             map = a;
         } else {
-            aErr << "routefind: unexpected \"" << a << "\"\n" << KUsage;
+            aErr << "routefind: "
+                 << RefusedArgument(aArgs, i, {"--from", "--raw-from", "--to", "--via", "--rejoin", "--type", "--switch"})
+                 << "\n" << KUsage;
             return 2;
         }
     }

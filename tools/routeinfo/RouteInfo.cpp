@@ -144,7 +144,7 @@ void PrintRoute(const CRouteBase& aRoute, std::ostream& aOut) {
 }
 
 int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
-    if (aArgs.size() < 3) {
+    if (aArgs.empty()) {
         aErr << KUsage;
         return 2;
     }
@@ -152,20 +152,21 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
     std::vector<int64_t> nodes;
     TPoint from, to;
     bool byNodes = false, byPoints = false, hasFrom = false, hasTo = false;
-    for (size_t k = 1; k < aArgs.size(); k += 2) {
-        if (k + 1 >= aArgs.size()) {
-            aErr << "routeinfo: " << aArgs[k] << " needs a value\n" << KUsage;
+    // The map comes first: an option in its place is refused as any other.
+    for (size_t k = folder.rfind('-', 0) == 0 ? 0 : 1; k < aArgs.size(); ++k) {
+        const std::string& key = aArgs[k];
+        if ((key != "--nodes" && key != "--from" && key != "--to") || k + 1 >= aArgs.size()) {
+            aErr << "routeinfo: " << RefusedArgument(aArgs, k, {"--nodes", "--from", "--to"}) << "\n" << KUsage;
             return 2;
         }
-        const std::string& key = aArgs[k];
-        const std::string& value = aArgs[k + 1];
+        const std::string& value = aArgs[++k];
         if (key == "--nodes") {
             if (!ParseIntegerList(value, nodes)) {
                 aErr << "routeinfo: bad node list \"" << value << "\"\n";
                 return 2;
             }
             byNodes = true;
-        } else if (key == "--from" || key == "--to") {
+        } else {
             if (!ParsePoint(value, key == "--from" ? from : to)) {
                 aErr << "routeinfo: bad point \"" << value
                      << "\" (X,Y in degrees with a decimal point, else in 1/100,000 degree)\n";
@@ -173,9 +174,6 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
             }
             (key == "--from" ? hasFrom : hasTo) = true;
             byPoints = true;
-        } else {
-            aErr << "routeinfo: unknown option " << key << "\n" << KUsage;
-            return 2;
         }
     }
     if (byNodes == byPoints || (byPoints && (!hasFrom || !hasTo))) {

@@ -9,16 +9,25 @@
 #include "tools/sfscript/SfScript.h"
 
 int main(int argc, char** argv) {
+    const char* const usage = "usage: sfscript FILE [--restricted]\n";
     std::string path;
     bool restricted = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--restricted") restricted = true;
-        else if (path.empty()) path = word;
-        else path.clear(), i = argc;
+        if (word == "--restricted") {
+            restricted = true;
+        } else if (!word.empty() && word[0] == '-') {
+            std::fprintf(stderr, "sfscript: unknown option %s\n%s", word.c_str(), usage);
+            return 2;
+        } else if (path.empty()) {
+            path = word;
+        } else {
+            std::fprintf(stderr, "sfscript: one file only, not \"%s\" as well\n%s", word.c_str(), usage);
+            return 2;
+        }
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: sfscript FILE [--restricted]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     std::ifstream file(path, std::ios::binary);

@@ -656,7 +656,10 @@ int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
         } else if (!a.empty() && a[0] != '-' && map.empty()) {
             map = a;
         } else {
-            aErr << "tracegen: bad argument \"" << a << "\"\n" << KUsage;
+            aErr << "tracegen: "
+                 << RefusedArgument(aArgs, i, {"--nodes", "--from", "--to", "--speed", "--noise", "--noise-time",
+                                               "--noise-model", "--rate", "--seed", "--uturn", "--outage", "--stand", "--out"})
+                 << "\n" << KUsage;
             return 2;
         }
     }
