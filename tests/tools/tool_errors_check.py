@@ -10,8 +10,15 @@
         an unknown option is named as unknown, with the usage, and an
         option given last without its value as needing one, each with the
         tool's code for a bad command line;
+    tool_errors_check.py damaged-maps DATA OSM NAME=TOOL...
+        a copy of the demo map with one file overwritten (with random bytes
+        throughout, or a stretch of them): each tool that reads the file
+        names it as damaged, with its code for a map that cannot be read,
+        instead of finding no road or no match.
 """
 import os
+import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -178,8 +185,74 @@ def unknown_options(data, osm, tools):
     report(start, f'{count} command lines: unknown options named as such, missing values as missing')
 
 
+# (the file overwritten, the stretch overwritten as (offset, bytes), None
+# the whole file; the command lines that read it, each (tool, arguments
+# after the map, exit code)).
+ROUTE_TOOLS = [('routefind', ROUTE, 2), ('routeinfo', ROUTE, 2), ('guidance', ROUTE, 2), ('planrun', ROUTE, 2),
+               ('demodrive', ROUTE + ['--every', '0'], 2), ('tracegen', ROUTE + ['--out', '{work}/t.nmea'], 2),
+               ('sensorsim', ROUTE, 2), ('poifind', ['--near', A, '--along-route', A, B], 2)]
+ADDRESS_TOOLS = [('addrfind', ['monaco'], 2), ('addrfind', ['monaco', 'rue grimaldi'], 2),
+                 ('addrfind', ['monaco', 'rue grimaldi', '1'], 2), ('reverse', ['7.42018,43.73597'], 2)]
+DAMAGES = [
+    ('cline.dat', None, ROUTE_TOOLS + ADDRESS_TOOLS, 'cline.dat is not a valid map file'),
+    ('cnode.dat', None, ROUTE_TOOLS + ADDRESS_TOOLS, 'cnode.dat is not a valid map file'),
+    ('cname.dat', None, [('reverse', ['7.42018,43.73597'], 2)], 'cname.dat is not a valid map file'),
+    ('addrindex.dat', None, ADDRESS_TOOLS, 'addrindex.dat is not a valid address index'),
+]
+# Stretches of the line file overwritten, one at a time: where the route
+# across the town reads one, the search itself fails to read the map.
+STRETCHES = [(at, 1000) for at in range(0, 45000, 5000)]
+
+
+def damaged_copy(data, work, name, stretch):
+    """A copy of the demo map in work with the file name overwritten (the
+    stretch (offset, bytes) of it, None all of it) by bytes of a fixed seed."""
+    copy = os.path.join(work, 'Monaco')
+    shutil.rmtree(copy, ignore_errors=True)
+    shutil.copytree(os.path.join(data, 'Monaco'), copy)
+    path = os.path.join(copy, name)
+    with open(path, 'rb') as f:
+        content = bytearray(f.read())
+    at, length = stretch or (0, len(content))
+    content[at:at + length] = random.Random(f'{name} {at}').randbytes(min(length, len(content) - at))
+    with open(path, 'wb') as f:
+        f.write(content)
+    return copy
+
+
+def damaged_maps(data, osm, tools):
+    start = len(failures)
+    count = 0
+    with tempfile.TemporaryDirectory() as work:
+        for name, stretch, runs, text in DAMAGES:
+            copy = damaged_copy(data, work, name, stretch)
+            what = f'{name} {"overwritten" if stretch is None else f"with {length} bytes at {at} overwritten"}'
+            for tool, args, expected in runs:
+                if not check(tool in tools, f'{tool}: no path given'):
+                    continue
+                count += 1
+                words = [w.format(work=work) for w in args]
+                code, out, err = run(tools[tool], [copy] + words)
+                check(code == expected and f'{copy} is damaged: {text}' in err,
+                      f'{what}: {tool} {" ".join(words)}: exit {code} ({expected} expected), '
+                      f'"{text}" expected: {(err or out).strip()[:300]!r}')
+        # A stretch the route does not read leaves its route as it was; one
+        # it reads is named, never taken for a road that is not there.
+        refused = 0
+        for stretch in STRETCHES:
+            copy = damaged_copy(data, work, 'cline.dat', stretch)
+            code, out, err = run(tools['routefind'], [copy] + ROUTE)
+            count += 1
+            refused += code == 2
+            check((code == 0 and not err) or (code == 2 and f'{copy} is damaged: cline.dat is not a valid map file' in err),
+                  f'cline.dat with {stretch[1]} bytes at {stretch[0]} overwritten: routefind: exit {code}, '
+                  f'{(err or out).strip()[:300]!r}')
+        check(refused >= 3, f'only {refused} of {len(STRETCHES)} damaged stretches were read by the route')
+    report(start, f'{count} runs on damaged copies of the map: the damaged file named, exit code 2')
+
+
 def main(argv):
-    groups = {'exit-codes': exit_codes, 'unknown-options': unknown_options}
+    groups = {'exit-codes': exit_codes, 'unknown-options': unknown_options, 'damaged-maps': damaged_maps}
     if len(argv) < 4 or argv[1] not in groups:
         print(__doc__)
         return 2

@@ -371,8 +371,14 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         }
         built = BuildRouteFromNodes(map, settings, ids.data(), int32_t(ids.size()), route);
     } else {
-        built = PlanAndBuild(map, pool, settings, options.iFrom, options.iTo, route, aErr);
-        if (built > 0) return 1;  // the reason is printed
+        built = PlanAndBuild(map, pool, settings, options.iFrom, options.iTo, route, aErr, "guidance");
+        if (built > 0) return built;  // the reason is printed
+    }
+    // A build's read failure is also its answer for nodes with no line
+    // between them: only a file that does not read is a damaged map.
+    if (built == KErrMapRead && !DamagedMapFile(map).empty()) {
+        aErr << "guidance: " << MapReadFailure(map, built) << "\n";
+        return 2;
     }
     if (built != 0) {
         aErr << "guidance: " << RouteBuildError(built) << " (error " << built << ")\n";

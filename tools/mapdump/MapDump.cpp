@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -119,7 +120,7 @@ int32_t DumpNode(CData& aData, int32_t aId, std::ostream& aOut, std::ostream& aE
     TLineRec records[KMaxNodeLines];
     const int32_t count = aData.ReadNodeLines(node, ELineReadPlain, records, KMaxNodeLines);
     if (count < 0) {
-        aErr << "the lines of node " << aId << " cannot be read\n";
+        aErr << "the lines of node " << aId << " cannot be read: " << MapReadFailure(aData, count) << "\n";
         return 2;
     }
     aOut << "  lines " << count << "\n";
@@ -316,4 +317,66 @@ std::string RefusedArgument(const std::vector<std::string>& aArgs, size_t aAt,
             return aAt + 1 < aArgs.size() ? "bad value \"" + aArgs[aAt + 1] + "\" for " + word : word + " needs a value";
     if (!word.empty() && word[0] == '-') return "unknown option " + word;
     return "unexpected \"" + word + "\"";
+}
+
+std::string DamagedMapFile(CData& aMap, int32_t aSample) {
+    const int32_t nodes = int32_t(aMap.NodeCount());
+    const TRect& rect = aMap.Info().iMapRect;
+    const int32_t step = aSample > 0 && nodes > aSample ? nodes / aSample : 1;
+    // The node file first: the line file is read where its records point.
+    for (int32_t n = 0; n < nodes; n += step) {
+        TNodeRec node;
+        if (!aMap.ReadNode(n, &node) || node.iX < rect.left || node.iX > rect.right || node.iY < rect.top ||
+            node.iY > rect.bottom)
+            return "cnode.dat";
+    }
+    for (int32_t n = 0; n < nodes; n += step) {
+        TNodeRec node;
+        aMap.ReadNode(n, &node);
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = aMap.ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
+        if (count < 0) return "cline.dat";
+        for (int32_t i = 0; i < count; ++i) {
+            TNodeRec other;
+            if (lines[i].iTo < 0 || lines[i].iTo >= nodes || !aMap.ReadNode(lines[i].iTo, &other)) return "cline.dat";
+            const int32_t name = aMap.GetLineNameId(lines[i]);
+            if (name >= aMap.NameCount()) return "cline.dat";
+            if (name >= 0 && !aMap.IsNameGroup(name)) {
+                Tbuf<256> text;
+                int32_t language = -1;
+                if (aMap.ReadNameText(name, text, &language) != 0) return "cname.dat";
+            }
+            if (lines[i].iTo < n) continue;  // each shape once
+            uint32_t ref = KNoRoad;
+            TPoint* points = nullptr;
+            int32_t pointCount = 0;
+            const int32_t shape = aMap.ReadLineShape(&ref, node, other, &points, &pointCount, nullptr);
+            SysFree(points);
+            if (shape < 0 && shape != KErrNoMemory) return "cline.dat";
+        }
+    }
+    if (aSample > 0) return "";
+    // The spatial index over the whole map.
+    CAreaResolver* resolver = new CAreaResolver(&aMap, 0);
+    if (!resolver) return "";
+    int32_t scanned = aMap.BeginNodeScan(rect, 0, 5, *resolver);
+    if (scanned == 0)
+        while (aMap.NextNodeInArea(*resolver)) {
+        }
+    if (scanned == 0) scanned = resolver->Error();
+    delete resolver;
+    if (scanned == KErrMapRead) {
+        std::error_code error;
+        return std::filesystem::exists(Utf8(aMap.MapFolder()) + "tables.dat", error) ? "tables.dat" : "mapinfo.dat";
+    }
+    return "";
+}
+
+std::string MapReadFailure(CData& aMap, int32_t aError) {
+    std::string folder = Utf8(aMap.MapFolder());
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string file = DamagedMapFile(aMap);
+    if (file.empty()) return "the map in " + folder + " cannot be read (error " + std::to_string(aError) + ")";
+    return "the map in " + folder + " is damaged: " + file + " is not a valid map file (error " +
+           std::to_string(aError) + ")";
 }

@@ -14,6 +14,8 @@
 
 #include "foundation/geometry/Geometry.h"
 
+class CData;
+
 // aArgs: the folder, then the command and its number (default "info").
 // Returns the exit code, with a message on aErr for 1 and 2: 0 done; 1 no
 // such node, name or city; 2 bad arguments, or a map that does not open or
@@ -41,3 +43,19 @@ bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOu
 // \"x\"" (a word where none is taken).
 std::string RefusedArgument(const std::vector<std::string>& aArgs, size_t aAt,
                             std::initializer_list<const char*> aValueOptions);
+
+// After a read of the open map aMap failed: the first of its files whose
+// records do not read as a map's ("cnode.dat": a node record that does not
+// read or lies outside the map's rectangle; "cline.dat": a node's lines, a
+// line to a node the map lacks, a shape or a name number beyond the names;
+// "cname.dat": a name; the spatial index, "tables.dat" or "mapinfo.dat"),
+// read whole in that order; empty when every record reads. With aSample
+// above 0 only that many nodes, spread over the map, and their lines are
+// read (a quick look for a file that is damaged throughout).
+std::string DamagedMapFile(CData& aMap, int32_t aSample = 0);
+
+// The message for a read of the open map aMap that failed with aError:
+// "the map in FOLDER is damaged: FILE is not a valid map file (error N)",
+// FILE found by DamagedMapFile, or "the map in FOLDER cannot be read (error
+// N)" when every file reads (memory ran out, say).
+std::string MapReadFailure(CData& aMap, int32_t aError);

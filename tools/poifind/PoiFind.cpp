@@ -43,8 +43,10 @@ int32_t PlanRoute(CData& aMap, CMemBlockPool& aPool, const TPoint& aFrom, const 
                   std::vector<uint32_t>* aRoads) {
     TSearchPoint ends[2];
     const TPoint points[2] = {aFrom, aTo};
-    for (int k = 0; k < 2; ++k)
-        if (SnapToLine(aMap, points[k], KSnapRadius, ends[k]) != 0) return KErrNotFound;
+    for (int k = 0; k < 2; ++k) {
+        const int32_t r = SnapToLine(aMap, points[k], KSnapRadius, ends[k]);
+        if (r != 0) return r < -1 ? r : KErrNotFound;
+    }
     CRouteSettings settings(&aMap);
     TRouteSearchSettings search;
     settings.FillSearchSettings(search);
@@ -161,6 +163,10 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     route.AttachMap(&data);
     if (alongRoute) {
         const int32_t planned = PlanRoute(data, pool, from, to, route);
+        if (planned == KErrMapRead) {
+            aErr << "poifind: " << MapReadFailure(data, planned) << "\n";
+            return 2;
+        }
         if (planned != 0) {
             aErr << "poifind: no route from " << Degrees(from.x) << "," << Degrees(from.y) << " to " << Degrees(to.x)
                  << "," << Degrees(to.y) << " (" << planned << ")\n";

@@ -90,13 +90,17 @@ bool ParseIntegerList(const std::string& aText, std::vector<int64_t>& aOut) {
 }
 
 int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSettings, const TPoint& aFrom,
-                     const TPoint& aTo, CRoute& aRoute, std::ostream& aErr) {
+                     const TPoint& aTo, CRoute& aRoute, std::ostream& aErr, const char* aTool) {
     TSearchPoint ends[2];
     const TPoint points[2] = {aFrom, aTo};
     for (int32_t i = 0; i < 2; ++i) {
         const int32_t r = SnapToLine(aMap, points[i], KSnapRadius, ends[i]);
+        if (r < -1) {
+            aErr << aTool << ": " << MapReadFailure(aMap, r) << "\n";
+            return 2;
+        }
         if (r != 0) {
-            aErr << "routeinfo: no road within " << KSnapRadius << " m of the " << (i ? "destination " : "start ")
+            aErr << aTool << ": no road within " << KSnapRadius << " m of the " << (i ? "destination " : "start ")
                  << points[i].x << "," << points[i].y << "\n";
             return 1;
         }
@@ -110,8 +114,12 @@ int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSetting
     if (result == 0)
         while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
         }
+    if (result == KErrMapRead) {
+        aErr << aTool << ": " << MapReadFailure(aMap, result) << "\n";
+        return 2;
+    }
     if (result != CRouteFinder::KFound || finder.Roads().size() < 2) {
-        aErr << "routeinfo: the route finder found no route (result " << result << ")\n";
+        aErr << aTool << ": the route finder found no route (result " << result << ")\n";
         return 1;
     }
     const std::vector<TRoadID>& roads = finder.Roads();
@@ -197,10 +205,10 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
     route.AttachMap(&data);
     int32_t built = 0;
     if (byPoints) {
-        built = PlanAndBuild(data, pool, settings, from, to, route, aErr);
+        built = PlanAndBuild(data, pool, settings, from, to, route, aErr, "routeinfo");
         if (built > 0) {
             data.CloseMap();
-            return 1;
+            return built;
         }
     } else {
         std::vector<int32_t> ids;
@@ -215,7 +223,12 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
         built = BuildRouteFromNodes(data, settings, ids.data(), int32_t(ids.size()), route);
     }
     int32_t result = 0;
-    if (built != 0) {
+    // A build's read failure is also its answer for nodes with no line
+    // between them: only a file that does not read is a damaged map.
+    if (built == KErrMapRead && !DamagedMapFile(data).empty()) {
+        aErr << "routeinfo: " << MapReadFailure(data, built) << "\n";
+        result = 2;
+    } else if (built != 0) {
         aErr << "routeinfo: " << RouteBuildError(built) << " (error " << built << ")\n";
         result = 1;
     } else {
