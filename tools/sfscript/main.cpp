@@ -1,7 +1,10 @@
 // sfscript FILE [--restricted]: the element tree of a service-flow script,
 // or "Script error N TEXT". Exit status 0 when the script parses, 1 when it
-// does not, 2 for a wrong command line or a file that cannot be read.
+// does not, 2 for a wrong command line or a file that cannot be read (a
+// folder among them). An empty script parses, as the navigator takes one,
+// to no elements: it prints "no elements" and exits 0.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,8 +34,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "sfscript: cannot read %s\n", path.c_str());
+    std::error_code error;
+    if (!file || std::filesystem::is_directory(path, error)) {
+        std::fprintf(stderr, "sfscript: cannot read %s%s\n", path.c_str(),
+                     std::filesystem::is_directory(path, error) ? " (a folder)" : "");
         return 2;
     }
     std::ostringstream text;
