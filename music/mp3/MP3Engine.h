@@ -47,7 +47,10 @@ public:
     int32_t AlbumCount() override { return iAlbumCount; }
     int32_t GenreCount() override { return iGenreCount; }
     int32_t ComposerCount() override { return iComposerCount; }
-    int32_t PlaylistCount() override { return iPlaylistFileCount + iFolderCount; }
+    // The entries ListPlaylists lists: the playlist files and the folders it
+    // offers (not every folder item: the music folder without songs of its
+    // own, say, is none).
+    int32_t PlaylistCount() override;
     int32_t AudioBookCount() override { return iAudioBookCount; }
     TMusicItem* SongAt(int32_t aIndex) override { return &iSongs[aIndex]; }
     int32_t HasLibrary() override;
@@ -169,6 +172,9 @@ private:
     void AddToList(TMusicItem* aItem);
     void AddDistinctAlbum(TMusicItem* aSong);
     bool IsMusicFolderName(const char* aFolder, bool aCaseless) const;
+    // Whether ListPlaylists offers folder item aFolder, and how many it offers.
+    bool IsFolderListed(int32_t aFolder) const;
+    int32_t CountListedFolders() const;
 
     // ---- playback
     void ClearUserPause();
@@ -193,6 +199,9 @@ private:
     int32_t iScannerStarted = 0;
     int32_t iSongCount = 0, iArtistCount = 0, iAlbumCount = 0, iGenreCount = 0, iComposerCount = 0;
     int32_t iPlaylistFileCount = 0, iFolderCount = 0, iAudioBookCount = 0;
+    // The folders ListPlaylists offers, counted once the library is sorted
+    // (-1 before: counted at each call while the library grows).
+    int32_t iListedFolderCount = -1;
     // The one block of every array (sizes from the counting pass).
     void* iBlock = nullptr;
     TMusicItem* iSongs = nullptr;      // iSongCapacity

@@ -164,6 +164,7 @@ void TMP3Engine::Reset() {
     iCountedSongs = iCountedPlaylists = iCountedFolders = iEstimate = 0;
     iSongCount = iArtistCount = iAlbumCount = iGenreCount = iComposerCount = 0;
     iPlaylistFileCount = iFolderCount = iAudioBookCount = 0;
+    iListedFolderCount = -1;
     iFolderLookup = 0;
     iListCount = iAudioBookList = iHasUnnamed = 0;
     iQueueCount = 0;
@@ -496,6 +497,8 @@ void TMP3Engine::SortLibrary() {
     for (int32_t i = 0; i < iSongCount; ++i) iSongs[i].iIndex = i;
     for (int32_t i = 0; i < iFolderCount; ++i) iFolders[i].iIndex = i;
     for (int32_t i = 0; i < iPlaylistFileCount; ++i) iPlaylists[i].iIndex = i;
+    // The folders and songs stay as they are until the next load.
+    iListedFolderCount = CountListedFolders();
 }
 
 void TMP3Engine::BuildView(int32_t aState) {

@@ -87,23 +87,36 @@ void TMP3Engine::ListComposers() {
     }
 }
 
+bool TMP3Engine::IsFolderListed(int32_t aFolder) const {
+    const TMusicItem& folder = iFolders[aFolder];
+    bool listed = !folder.iFolder || !folder.iFolder[0];
+    if (!listed && SeparatorCount(folder.iFolder) <= KMaxPlaylistFolderSeparators) {
+        for (int32_t s = 0; s < iSongCount && !listed; ++s) listed = iSongs[s].iFolder == folder.iFolder;
+        if (!listed && !IsMusicFolderName(folder.iFolder, false)) {
+            const size_t length = std::strlen(folder.iFolder);
+            for (int32_t o = 0; o < iFolderCount && !listed; ++o)
+                listed = o != aFolder && std::strlen(iFolders[o].iFolder) > length &&
+                         StartsWithBytes(iFolders[o].iFolder, folder.iFolder);
+        }
+    }
+    return listed;
+}
+
+int32_t TMP3Engine::CountListedFolders() const {
+    int32_t count = 0;
+    for (int32_t f = 0; f < iFolderCount; ++f) count += IsFolderListed(f);
+    return count;
+}
+
+int32_t TMP3Engine::PlaylistCount() {
+    return iPlaylistFileCount + (iListedFolderCount >= 0 ? iListedFolderCount : CountListedFolders());
+}
+
 void TMP3Engine::ListPlaylists() {
     ClearList(false);
     for (int32_t i = 0; i < iPlaylistFileCount; ++i) AddToList(&iPlaylists[i]);
-    for (int32_t f = 0; f < iFolderCount; ++f) {
-        TMusicItem& folder = iFolders[f];
-        bool listed = !folder.iFolder || !folder.iFolder[0];
-        if (!listed && SeparatorCount(folder.iFolder) <= KMaxPlaylistFolderSeparators) {
-            for (int32_t s = 0; s < iSongCount && !listed; ++s) listed = iSongs[s].iFolder == folder.iFolder;
-            if (!listed && !IsMusicFolderName(folder.iFolder, false)) {
-                const size_t length = std::strlen(folder.iFolder);
-                for (int32_t o = 0; o < iFolderCount && !listed; ++o)
-                    listed = o != f && std::strlen(iFolders[o].iFolder) > length &&
-                             StartsWithBytes(iFolders[o].iFolder, folder.iFolder);
-            }
-        }
-        if (listed) AddToList(&folder);
-    }
+    for (int32_t f = 0; f < iFolderCount; ++f)
+        if (IsFolderListed(f)) AddToList(&iFolders[f]);
 }
 
 void TMP3Engine::ListAudioBooks() {

@@ -171,7 +171,9 @@ TEST_F(GuidanceTool, RefusesBadInputClearly) {
         {{iMap.OsPath(), "--nodes", "1,2", "--from", "1,2", "--to", "3,4"}, 2, "usage"},
         {{iMap.OsPath(), "--from", "1,2"}, 2, "usage"},
         {{iMap.OsPath(), "--nodes", "1,2", "--mode", "6"}, 2, "bad value"},
-        {{iMap.OsPath(), "--nodes", "1,2", "--colour", "3"}, 2, "unknown option"},
+        {{iMap.OsPath(), "--nodes", "1,2", "--colour", "3"}, 2, "unknown option --colour"},
+        {{iMap.OsPath(), "--nodes", "1,2", "--bogus"}, 2, "unknown option --bogus"},  // not "needs a value"
+        {{iMap.OsPath(), "--nodes", "1,2", "--mode"}, 2, "--mode needs a value"},
         {{iMap.OsPath() + "/nothing", "--nodes", "1,2"}, 2, "cannot open the map"},
         {{iMap.OsPath(), "--nodes", "0,99999"}, 2, "no node 99999"},
         {{iMap.OsPath(), "--nodes", Nodes("wn")}, 1, "guidance:"},  // not joined by a line

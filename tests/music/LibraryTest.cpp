@@ -52,7 +52,11 @@ TEST(Mp3Library, FilesArrivingAfterTheCountAreLeftOutAndNothingOverflows) {
     test::PutFile(library.iFolder, "mp3/A/later.pla", "A\\01 - X - One.mp3\n");
     LoadWholeLibrary(engine);
     EXPECT_EQ(engine.SongCount(), 3);
-    EXPECT_EQ(engine.PlaylistCount(), 2);  // the music folder and A, as counted
+    // The folder A, the only playlist listed: the music folder holds no song
+    // of its own, and the playlists came after the count.
+    EXPECT_EQ(engine.PlaylistCount(), 1);
+    engine.ListPlaylists();
+    EXPECT_EQ(engine.ListCount(), 1);
     EXPECT_GT(ListEverything(engine), 0);
     engine.ListAllSongs();
     engine.QueueList();
@@ -75,6 +79,9 @@ TEST(Mp3Library, EveryAllocationFailingInTurnLeavesAUsableLibrary) {
             engine.SetObserver(&observer);
             LoadWholeLibrary(engine);
             ListEverything(engine);
+            // What is counted is what is listed, however far the load got.
+            engine.ListPlaylists();
+            EXPECT_EQ(engine.PlaylistCount(), engine.ListCount()) << n;
             if (engine.LoadError() == KErrNoMemory) {
                 ++outOfMemory;
                 EXPECT_FALSE(observer.iErrors.empty()) << n;

@@ -4,14 +4,39 @@ library fixture (tag versions, texts, playlists, folders, filters, the
 first-music rule applied once), the three-song library (rule not applied,
 tagless names split) and the hostile library (broken tags, huge and
 escaping playlists, files that are not MP3: listed or skipped, never a
-crash). NAV_ACCEPT_GOLDEN=1 rewrites the goldens.
+crash); and in each the summary's counts are the lengths of the lists it
+prints (the playlists counted are the playlists listed). NAV_ACCEPT_GOLDEN=1
+rewrites the goldens.
 
     musiclib_check.py MUSICLIB SOURCE_ROOT SCRATCH
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
+
+# The summary's counts and the top lists they count.
+SUMMARY = re.compile(rb"songs (\d+) artists (\d+) albums (\d+) genres (\d+) composers (\d+) playlists (\d+) "
+                     rb"audio books (\d+) ")
+# (the summary's name of a count, the top list it counts: its kind and title)
+COUNTED = [("songs", 0, "all songs"), ("artists", 1, "artists"), ("albums", 2, "albums"), ("genres", 3, "genres"),
+           ("composers", 4, "composers"), ("playlists", 13, "playlists"), ("audio books", 15, "audio books")]
+
+
+def summary_faults(name, output):
+    """Where the first line's counts differ from the lists printed."""
+    summary = SUMMARY.match(output)
+    if not summary:
+        return ["%s: no summary line" % name]
+    faults = []
+    for group, (counted, kind, title) in enumerate(COUNTED, 1):
+        listed = re.search(rb"^list %d %s: (\d+)$" % (kind, title.encode()), output, re.M)
+        if not listed or listed.group(1) != summary.group(group):
+            faults.append("%s: the summary counts %s %s, the list has %s" % (
+                name, summary.group(group).decode(), counted, listed.group(1).decode() if listed else "none"))
+    return faults
+
 
 CASES = [  # golden name, fixture, musiclib arguments
     ("library", "library", ["--filter", "0", "son", "--filter", "1", "ba", "--filter", "2", "s"]),
@@ -43,6 +68,9 @@ def main(argv):
             print("%s: musiclib exited with %d: %s" % (name, run.returncode, run.stderr.decode()))
             failures += 1
             continue
+        for fault in summary_faults(name, run.stdout):
+            print(fault)
+            failures += 1
         golden = os.path.join(golden_dir, "musiclib-%s.txt" % name)
         if accept:
             with open(golden, "wb") as out:

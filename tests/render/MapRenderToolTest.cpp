@@ -105,11 +105,11 @@ TEST(MapRenderTool, RefusesWhatItCannotDo) {
     } cases[] = {
         {{}, "usage"},
         {{NAV_DEMO_MAP_DIR}, "usage"},
-        {{NAV_DEMO_MAP_DIR, "--out"}, "bad argument --out"},
-        {{NAV_DEMO_MAP_DIR, "--scale", "0", "--out", "x.png"}, "bad argument --scale"},
-        {{NAV_DEMO_MAP_DIR, "--size", "4000x10", "--out", "x.png"}, "bad argument --size"},
-        {{NAV_DEMO_MAP_DIR, "--center", "12", "--out", "x.png"}, "bad argument --center"},
-        {{NAV_DEMO_MAP_DIR, "--wobble", "--out", "x.png"}, "bad argument --wobble"},
+        {{NAV_DEMO_MAP_DIR, "--out"}, "--out needs a value"},
+        {{NAV_DEMO_MAP_DIR, "--scale", "0", "--out", "x.png"}, "bad value \"0\" for --scale"},
+        {{NAV_DEMO_MAP_DIR, "--size", "4000x10", "--out", "x.png"}, "bad value \"4000x10\" for --size"},
+        {{NAV_DEMO_MAP_DIR, "--center", "12", "--out", "x.png"}, "bad value \"12\" for --center"},
+        {{NAV_DEMO_MAP_DIR, "--wobble", "--out", "x.png"}, "unknown option --wobble"},
         {{"/nonexistent/map", "--out", "x.png"}, "cannot open the map in /nonexistent/map"},
         {{NAV_DEMO_MAP_DIR, "--size", "20x20", "--out", "/nonexistent/folder/x.png"}, "cannot write"},
     };

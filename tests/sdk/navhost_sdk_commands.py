@@ -269,7 +269,11 @@ try:
             break
     check(status == "0|100|", "the library loaded: %r" % status)
     rows.append(("LoadMP3Status|", status, "the library read"))
-    expect(rows, "PlayListCount|", lambda r: r.startswith("0|") and int(r.split("|")[1]) >= 1)
+    # The demo library's playlists as the music menu lists them: Tones.pla
+    # and the folder Demo (the music folder has no song of its own); an
+    # index as high as the count is beyond the list.
+    expect(rows, "PlayListCount|", "0|2|")
+    expect(rows, "PlayMP3listByIndex|2|", "-5|")
     expect(rows, "PlayMP3listByIndex|99|", "-5|")
     expect(rows, "PlayAllMP3lists|", "0|")
     state = ""

@@ -296,18 +296,18 @@ TEST_F(AddressSearch, BadInputGetsClearAnswersAndReadsNothingBeyond) {
     EXPECT_EQ(finder.StartCrossingSearch(notAStreet, Tbuf<4>("")), KErrNotFound);
     EXPECT_EQ(finder.StartHouseNumberSearch(notAStreet, Tbuf<4>("")), KErrNotFound);
 
-    // The tools say what is wrong and exit 1.
+    // The tools say what is wrong and exit 2; nothing found is exit 1.
     std::ostringstream out, err;
-    EXPECT_EQ(AddrFind({iMap.OsPath(), "", std::string(10000, 'x')}, out, err), 1);
+    EXPECT_EQ(AddrFind({iMap.OsPath(), "", std::string(10000, 'x')}, out, err), 2);
     EXPECT_NE(err.str().find("too long"), std::string::npos) << err.str();
     err.str("");
-    EXPECT_EQ(AddrFind({iMap.OsPath(), "north\xC3(", "high"}, out, err), 1);
+    EXPECT_EQ(AddrFind({iMap.OsPath(), "north\xC3(", "high"}, out, err), 2);
     EXPECT_NE(err.str().find("not valid UTF-8 (at byte 5)"), std::string::npos) << err.str();
-    EXPECT_EQ(AddrFind({iMap.OsPath()}, out, err), 1);
-    EXPECT_EQ(AddrFind({iMap.OsPath() + "-none", "x"}, out, err), 1);
-    EXPECT_EQ(ReverseLookup({iMap.OsPath(), "7.41"}, out, err), 1);
-    EXPECT_EQ(ReverseLookup({iMap.OsPath(), "7.41,95.0"}, out, err), 1);
-    EXPECT_EQ(AddrFind({iMap.OsPath(), "nowhere"}, out, err), 2);
+    EXPECT_EQ(AddrFind({iMap.OsPath()}, out, err), 2);
+    EXPECT_EQ(AddrFind({iMap.OsPath() + "-none", "x"}, out, err), 2);
+    EXPECT_EQ(ReverseLookup({iMap.OsPath(), "7.41"}, out, err), 2);
+    EXPECT_EQ(ReverseLookup({iMap.OsPath(), "7.41,95.0"}, out, err), 2);
+    EXPECT_EQ(AddrFind({iMap.OsPath(), "nowhere"}, out, err), 1);
 }
 
 TEST_F(AddressSearch, ToolsPrintResultsWithTheirPositions) {

@@ -99,11 +99,11 @@ TEST(MapDumpSnap, PrintsTheResolvedLocation) {
     for (const auto& [px, py] : {std::pair<std::string, std::string>{"x", "1"}, {"1", ""}, {"18000001", "0"},
                                  {"0", "-90.5"}, {"1e400", "0"}, {"nan", "0"}}) {
         text = Snap(map.OsPath(), px, py, result);
-        EXPECT_EQ(result, 1) << px << " " << py;
+        EXPECT_EQ(result, 2) << px << " " << py;
         EXPECT_NE(text.find("usage"), std::string::npos) << text;
     }
     std::ostringstream out, err;
-    EXPECT_EQ(MapDump({map.OsPath(), "snap", "1"}, out, err), 1);
+    EXPECT_EQ(MapDump({map.OsPath(), "snap", "1"}, out, err), 2);
 }
 
 } // namespace

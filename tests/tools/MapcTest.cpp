@@ -838,13 +838,17 @@ TEST_F(Mapc, XmlInputThroughMapdump) {
     EXPECT_NE(text.find("road number \"D6\""), std::string::npos) << text;
     EXPECT_NE(text.find("shape 742000,4373000 742100,4373000 742150,4373100"), std::string::npos) << text;
 
-    // Bad requests.
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {options.iOutput, "node", "99"}, {options.iOutput, "node"}, {options.iOutput, "node", "x"},
-             {options.iOutput, "fly", "1"}, {iRoot.Os("nowhere")}}) {
+    // Bad requests: 1 for a node the map lacks, 2 for a wrong command line
+    // or a map that does not open.
+    const std::pair<std::vector<std::string>, int32_t> requests[] = {
+        {{options.iOutput, "node", "99"}, 1},  {{options.iOutput, "node"}, 2},      {{options.iOutput, "node", "x"}, 2},
+        {{options.iOutput, "fly", "1"}, 2},    {{options.iOutput, "--fly"}, 2},     {{options.iOutput, "info", "1"}, 2},
+        {{iRoot.Os("nowhere")}, 2},            {{}, 2}};
+    for (const auto& [args, code] : requests) {
         std::ostringstream o, e;
-        EXPECT_EQ(MapDump(args, o, e), 1) << args.size();
+        EXPECT_EQ(MapDump(args, o, e), code) << args.size() << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_FALSE(e.str().empty());
+        EXPECT_TRUE(o.str().empty()) << o.str();
     }
 }
 

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
-// aArgs: the folder, then the texts. 0, 1 with a message on aErr (bad
-// input, a map that does not open), 2 when nothing matches.
+// Exit codes (both tools): 0 found; 1 nothing matches (nothing near the
+// point); 2 bad arguments or texts, or a map that does not open or read.
+//
+// aArgs: the folder, then the texts; the exit code, with a message on aErr
+// for bad arguments and the map's failures.
 int32_t AddrFind(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);
 int32_t ReverseLookup(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr);

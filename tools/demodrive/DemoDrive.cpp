@@ -242,21 +242,19 @@ int32_t CDemoDrive::Prepare(const TDemoOptions& aOptions, std::string& aError) {
     for (const TDrawnPoi& p : aOptions.iPois) iPois.Add(p);
     // The route.
     TRoutePlace departure, destination;
-    if (PlaceAt(aOptions.iFrom, departure) != 0) {
-        aError = "no road within 500 m of the start";
-        return 1;
-    }
-    if (PlaceAt(aOptions.iTo, destination) != 0) {
-        aError = "no road within 500 m of the destination";
-        return 1;
-    }
+    // 0 placed; else the exit code, with the reason in aError.
+    auto place = [&](const TPoint& aPoint, TRoutePlace& aOut, const char* aWhat) {
+        const int32_t r = PlaceAt(aPoint, aOut);
+        if (r < -1) aError = MapReadFailure(iPlan.Data(), r);
+        else if (r != 0) aError = std::string("no road within 500 m of ") + aWhat;
+        return r < -1 ? 2 : r != 0 ? 1 : 0;
+    };
+    if (const int32_t r = place(aOptions.iFrom, departure, "the start")) return r;
+    if (const int32_t r = place(aOptions.iTo, destination, "the destination")) return r;
     std::vector<TRoutePlace> vias;
     for (const TPoint& v : aOptions.iVias) {
         TRoutePlace p;
-        if (PlaceAt(v, p) != 0) {
-            aError = "no road within 500 m of a via point";
-            return 1;
-        }
+        if (const int32_t r = place(v, p, "a via point")) return r;
         vias.push_back(p);
     }
     iPlan.PutVehicleAt(aOptions.iFrom);
@@ -657,7 +655,10 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         } else if (!a.empty() && a[0] != '-' && options.iMap.empty()) {
             options.iMap = a;
         } else {
-            aErr << "demodrive: unexpected \"" << a << "\"\n" << KUsage;
+            aErr << "demodrive: "
+                 << RefusedArgument(aArgs, i, {"--from", "--to", "--via", "--poi", "--warn", "--units", "--voice", "--wav",
+                                               "--speed", "--every"})
+                 << "\n" << KUsage;
             return 2;
         }
     }

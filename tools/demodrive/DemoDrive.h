@@ -16,8 +16,9 @@
 // categories (its name in any case, or its number).
 //
 // Exit codes: 0 the route was driven to its arrival, 1 no route or no
-// arrival, 2 bad arguments, a map that does not open, a point-of-interest
-// database that cannot be read, or a --warn category the map lacks.
+// arrival, 2 bad arguments, a map that does not open or cannot be read (the
+// damaged file is named), a point-of-interest database that cannot be
+// read, or a --warn category the map lacks.
 #pragma once
 #include <cstdint>
 #include <iosfwd>

@@ -7,7 +7,8 @@
 //                                   input and prints one answer a line
 //                                   (for checking many expressions at once)
 //
-// The angle mode is degrees unless given.
+// The angle mode is degrees unless given. Exit code 2 for a wrong command
+// line or a line of standard input that is not MODE<TAB>EXPR.
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -61,16 +61,21 @@ std::string Rect(const TRect& aRect) {
 bool ParseOptions(const std::vector<std::string>& aArgs, TOptions& aOut, std::ostream& aErr) {
     if (aArgs.empty()) return false;
     aOut.iFolder = aArgs[0];
-    for (size_t k = 1; k < aArgs.size(); ++k) {
+    const auto refused = [&](size_t aAt) {
+        aErr << "guidance: "
+             << RefusedArgument(aArgs, aAt, {"--from", "--to", "--nodes", "--arms", "--mode", "--travel"}) << "\n";
+        return false;
+    };
+    // The map comes first: an option in its place is refused as any other.
+    for (size_t k = aOut.iFolder.rfind('-', 0) == 0 ? 0 : 1; k < aArgs.size(); ++k) {
         const std::string& key = aArgs[k];
         if (key == "--pedestrian" || key == "--speech" || key == "--plain") {
             (key == "--pedestrian" ? aOut.iPedestrian : key == "--speech" ? aOut.iSpeech : aOut.iPlain) = true;
             continue;
         }
-        if (k + 1 >= aArgs.size()) {
-            aErr << "guidance: " << key << " needs a value\n";
-            return false;
-        }
+        const bool known = key == "--from" || key == "--to" || key == "--nodes" || key == "--arms" ||
+                           key == "--mode" || key == "--travel";
+        if (!known || k + 1 >= aArgs.size()) return refused(k);
         const std::string& value = aArgs[++k];
         if (key == "--from" || key == "--to") {
             if (!ParsePoint(value, key == "--from" ? aOut.iFrom : aOut.iTo)) {
@@ -82,10 +87,7 @@ bool ParseOptions(const std::vector<std::string>& aArgs, TOptions& aOut, std::os
             continue;
         }
         std::vector<int64_t> numbers;
-        if (!ParseIntegerList(value, numbers)) {
-            aErr << "guidance: bad value \"" << value << "\" for " << key << "\n";
-            return false;
-        }
+        if (!ParseIntegerList(value, numbers)) return refused(k - 1);
         if (key == "--nodes") {
             aOut.iNodes = numbers;
         } else if (key == "--arms" && numbers.size() == 1) {
@@ -95,8 +97,7 @@ bool ParseOptions(const std::vector<std::string>& aArgs, TOptions& aOut, std::os
         } else if (key == "--travel" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] <= 5) {
             aOut.iTravel = int32_t(numbers[0]);
         } else {
-            aErr << "guidance: unknown option or bad value: " << key << " " << value << "\n";
-            return false;
+            return refused(k - 1);
         }
     }
     const bool byNodes = !aOut.iNodes.empty();
@@ -370,8 +371,14 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         }
         built = BuildRouteFromNodes(map, settings, ids.data(), int32_t(ids.size()), route);
     } else {
-        built = PlanAndBuild(map, pool, settings, options.iFrom, options.iTo, route, aErr);
-        if (built > 0) return 1;  // the reason is printed
+        built = PlanAndBuild(map, pool, settings, options.iFrom, options.iTo, route, aErr, "guidance");
+        if (built > 0) return built;  // the reason is printed
+    }
+    // A build's read failure is also its answer for nodes with no line
+    // between them: only a file that does not read is a damaged map.
+    if (built == KErrMapRead && !DamagedMapFile(map).empty()) {
+        aErr << "guidance: " << MapReadFailure(map, built) << "\n";
+        return 2;
     }
     if (built != 0) {
         aErr << "guidance: " << RouteBuildError(built) << " (error " << built << ")\n";

@@ -17,7 +17,8 @@
 // start's and the destination's titles (the names of the roads the two
 // points were put on) and the road names between.
 // X,Y in 1/100,000 degree. Exit codes: 0 done; 1 no route, or a build or a
-// junction that failed; 2 bad arguments or a map that does not open.
+// junction that failed; 2 bad arguments, or a map that does not open or
+// cannot be read (the damaged file is named).
 #pragma once
 #include <iosfwd>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -22,6 +23,8 @@
 #include "search/NameFinder.h"
 
 namespace {
+
+const char KUsage[] = "usage: mapdump <map folder> [info | node N | name N | city N | snap X Y]\n";
 
 std::string Utf8(const Tdes& aText) {
     char buffer[1024];
@@ -117,8 +120,8 @@ int32_t DumpNode(CData& aData, int32_t aId, std::ostream& aOut, std::ostream& aE
     TLineRec records[KMaxNodeLines];
     const int32_t count = aData.ReadNodeLines(node, ELineReadPlain, records, KMaxNodeLines);
     if (count < 0) {
-        aErr << "the lines of node " << aId << " cannot be read\n";
-        return 1;
+        aErr << "the lines of node " << aId << " cannot be read: " << MapReadFailure(aData, count) << "\n";
+        return 2;
     }
     aOut << "  lines " << count << "\n";
     for (int32_t i = 0; i < count; ++i) {
@@ -200,32 +203,41 @@ int32_t DumpSnap(CData& aData, const TPoint& aPoint, std::ostream& aOut) {
 
 int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
     if (aArgs.empty()) {
-        aErr << "no map folder given\n";
-        return 1;
+        aErr << KUsage;
+        return 2;
     }
     const std::string& folder = aArgs[0];
+    for (const std::string& word : {folder, aArgs.size() > 1 ? aArgs[1] : std::string()})
+        if (word.rfind("-", 0) == 0) {
+            aErr << "mapdump: unknown option " << word << "\n" << KUsage;
+            return 2;
+        }
     const std::string command = aArgs.size() > 1 ? aArgs[1] : "info";
     int32_t number = 0;
     TPoint point;
     if (command == "snap") {
         if (aArgs.size() != 4 || !ParsePoint(aArgs[2] + "," + aArgs[3], point)) {
             aErr << "usage: mapdump <map folder> snap X Y (1/100,000 degree, or degrees with a decimal point)\n";
-            return 1;
+            return 2;
         }
-    } else if (command != "info") {
+    } else if (command == "node" || command == "name" || command == "city") {
         char* end = nullptr;
         const long value = aArgs.size() > 2 ? std::strtol(aArgs[2].c_str(), &end, 10) : -1;
         if (aArgs.size() != 3 || !end || *end || value < 0 || value > 0x0FFFFFFF) {
-            aErr << "usage: mapdump <map folder> [info | node N | name N | city N | snap X Y]\n";
-            return 1;
+            aErr << KUsage;
+            return 2;
         }
         number = int32_t(value);
+    } else if (command != "info" || aArgs.size() > 2) {
+        if (command != "info") aErr << "mapdump: unknown command " << command << "\n";
+        aErr << KUsage;
+        return 2;
     }
 
     CMemBlockPool pool;
     if (pool.Init() != 0) {
         aErr << "out of memory\n";
-        return 1;
+        return 2;
     }
     InstallNameSearchPlaces();
     CData data(nullptr, &pool, nullptr, 0);
@@ -240,7 +252,7 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
         data.SetCoreText(i, Tptr(KTexts[i]));
     if (opened != 0) {
         aErr << "cannot open the map in " << folder << " (error " << opened << ")\n";
-        return 1;
+        return 2;
     }
     int32_t result = 0;
     if (command == "info") {
@@ -266,9 +278,6 @@ int32_t MapDump(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
                  << record[ECityY] << ", size " << record[ECitySize] << ", section " << record[ECitySection]
                  << ", parent " << record[ECityParent] << ", flags " << record[ECityFlags] << "\n";
         }
-    } else {
-        aErr << "unknown command " << command << "\n";
-        result = 1;
     }
     data.CloseMap();
     return result;
@@ -298,4 +307,76 @@ bool ParseInt(const std::string& aText, int32_t aMin, int32_t aMax, int32_t& aOu
     if (aText.empty() || !end || *end || v < aMin || v > aMax) return false;
     aOut = static_cast<int32_t>(v);
     return true;
+}
+
+std::string RefusedArgument(const std::vector<std::string>& aArgs, size_t aAt,
+                            std::initializer_list<const char*> aValueOptions) {
+    const std::string& word = aArgs[aAt];
+    for (const char* option : aValueOptions)
+        if (word == option)
+            return aAt + 1 < aArgs.size() ? "bad value \"" + aArgs[aAt + 1] + "\" for " + word : word + " needs a value";
+    if (!word.empty() && word[0] == '-') return "unknown option " + word;
+    return "unexpected \"" + word + "\"";
+}
+
+std::string DamagedMapFile(CData& aMap, int32_t aSample) {
+    const int32_t nodes = int32_t(aMap.NodeCount());
+    const TRect& rect = aMap.Info().iMapRect;
+    const int32_t step = aSample > 0 && nodes > aSample ? nodes / aSample : 1;
+    // The node file first: the line file is read where its records point.
+    for (int32_t n = 0; n < nodes; n += step) {
+        TNodeRec node;
+        if (!aMap.ReadNode(n, &node) || node.iX < rect.left || node.iX > rect.right || node.iY < rect.top ||
+            node.iY > rect.bottom)
+            return "cnode.dat";
+    }
+    for (int32_t n = 0; n < nodes; n += step) {
+        TNodeRec node;
+        aMap.ReadNode(n, &node);
+        TLineRec lines[KMaxNodeLines];
+        const int32_t count = aMap.ReadNodeLines(node, ELineReadPlain, lines, KMaxNodeLines);
+        if (count < 0) return "cline.dat";
+        for (int32_t i = 0; i < count; ++i) {
+            TNodeRec other;
+            if (lines[i].iTo < 0 || lines[i].iTo >= nodes || !aMap.ReadNode(lines[i].iTo, &other)) return "cline.dat";
+            const int32_t name = aMap.GetLineNameId(lines[i]);
+            if (name >= aMap.NameCount()) return "cline.dat";
+            if (name >= 0 && !aMap.IsNameGroup(name)) {
+                Tbuf<256> text;
+                int32_t language = -1;
+                if (aMap.ReadNameText(name, text, &language) != 0) return "cname.dat";
+            }
+            if (lines[i].iTo < n) continue;  // each shape once
+            uint32_t ref = KNoRoad;
+            TPoint* points = nullptr;
+            int32_t pointCount = 0;
+            const int32_t shape = aMap.ReadLineShape(&ref, node, other, &points, &pointCount, nullptr);
+            SysFree(points);
+            if (shape < 0 && shape != KErrNoMemory) return "cline.dat";
+        }
+    }
+    if (aSample > 0) return "";
+    // The spatial index over the whole map.
+    CAreaResolver* resolver = new CAreaResolver(&aMap, 0);
+    if (!resolver) return "";
+    int32_t scanned = aMap.BeginNodeScan(rect, 0, 5, *resolver);
+    if (scanned == 0)
+        while (aMap.NextNodeInArea(*resolver)) {
+        }
+    if (scanned == 0) scanned = resolver->Error();
+    delete resolver;
+    if (scanned == KErrMapRead) {
+        std::error_code error;
+        return std::filesystem::exists(Utf8(aMap.MapFolder()) + "tables.dat", error) ? "tables.dat" : "mapinfo.dat";
+    }
+    return "";
+}
+
+std::string MapReadFailure(CData& aMap, int32_t aError) {
+    std::string folder = Utf8(aMap.MapFolder());
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string file = DamagedMapFile(aMap);
+    if (file.empty()) return "the map in " + folder + " cannot be read (error " + std::to_string(aError) + ")";
+    return "the map in " + folder + " is damaged: " + file + " is not a valid map file (error " +
+           std::to_string(aError) + ")";
 }

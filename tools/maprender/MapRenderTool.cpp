@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/canvas/Canvas.h"
 #include "render/renderer/MapRenderer.h"
@@ -51,7 +52,9 @@ int32_t MapRenderMain(int32_t aArgc, const char* const* aArgv, std::string& aOut
     std::string map, out, data;
     bool withRoute = false;
     TPoint routeFrom, routeTo;
+    const std::vector<std::string> args(aArgv, aArgv + aArgc);
     for (int32_t i = 1; i < aArgc; ++i) {
+        const int32_t at = i;
         const std::string arg = aArgv[i];
         const char* value = i + 1 < aArgc ? aArgv[i + 1] : nullptr;
         bool ok = true;
@@ -95,7 +98,10 @@ int32_t MapRenderMain(int32_t aArgc, const char* const* aArgv, std::string& aOut
             ok = false;
         }
         if (!ok) {
-            aErr = "maprender: bad argument " + arg + "\n" + KUsage;
+            aErr = "maprender: " +
+                   RefusedArgument(args, size_t(at), {"--center", "--centre", "--scale", "--rotation", "--size", "--out",
+                                                      "--labels", "--route"}) +
+                   "\n" + KUsage;
             return 1;
         }
     }

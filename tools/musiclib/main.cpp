@@ -9,8 +9,12 @@
 // the first-music rule already applied); --filter: a list of kind 0 to 4
 // narrowed by a text, printed after the lists; --figures: load time and the
 // longest load step on the standard error stream.
+//
+// Exit codes: 0 the library was loaded; 1 it could not be (out of memory);
+// 2 bad arguments or a data folder that is not there.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -49,6 +53,10 @@ int main(int argc, char** argv) {
         } else if (!folder && arg[0] != '-') {
             folder = argv[i];
         } else {
+            if (arg == "--strings" || arg == "--settings") std::cerr << "musiclib: " << arg << " needs a value\n";
+            else if (arg == "--filter") std::cerr << "musiclib: --filter needs a kind and a text\n";
+            else if (arg[0] == '-') std::cerr << "musiclib: unknown option " << arg << "\n";
+            else std::cerr << "musiclib: one data folder only, not \"" << arg << "\" as well\n";
             std::cerr << "usage: musiclib [--strings FILE] [--settings WORD=VALUE]... [--filter KIND TEXT]... "
                          "[--figures] DATAFOLDER\n";
             return 2;
@@ -56,6 +64,12 @@ int main(int argc, char** argv) {
     }
     if (!folder) {
         std::cerr << "musiclib: no data folder\n";
+        return 2;
+    }
+    // A folder that is not there is a mistyped argument, not an empty library.
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::cerr << "musiclib: " << folder << " is no folder\n";
         return 2;
     }
     std::string base = folder;

@@ -5,6 +5,10 @@
 #include "tools/packdump/PackDump.h"
 
 int main(int aArgc, char** aArgv) {
+    if (aArgc == 2 && aArgv[1][0] == '-') {
+        std::fprintf(stderr, "packdump: unknown option %s\nusage: packdump FILE\n", aArgv[1]);
+        return 2;
+    }
     if (aArgc != 2) {
         std::fprintf(stderr, "usage: packdump FILE\n");
         return 2;

@@ -17,6 +17,7 @@
 //                                    stood here (its file names are relative
 //                                    to its own folder)
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -72,7 +73,9 @@ TBytes FilePart(TLayoutState& aState, const std::string& aPath, std::istringstre
 
 void ReadLayout(const std::string& aLayout, TLayoutState& aState, int aDepth) {
     std::ifstream in(aLayout);
-    if (!in) throw std::runtime_error("cannot read " + aLayout);
+    // A folder opens as a stream that reads nothing: it would make an empty pack.
+    std::error_code error;
+    if (!in || std::filesystem::is_directory(aLayout, error)) throw std::runtime_error("cannot read " + aLayout);
     const std::string folder = Folder(aLayout);
     TPackBuilder& pack = aState.iPack;
     TPendingInfo& info = aState.iInfo;
@@ -153,6 +156,11 @@ int Run(const std::string& aLayout, const std::string& aOutput) {
 } // namespace
 
 int main(int aArgc, char** aArgv) {
+    for (int i = 1; i < aArgc; ++i)
+        if (aArgv[i][0] == '-') {
+            std::fprintf(stderr, "packwriter: unknown option %s\n", aArgv[i]);
+            aArgc = 0;
+        }
     if (aArgc != 3) {
         std::fprintf(stderr, "usage: packwriter <layout file> <output pack>\n");
         return 2;

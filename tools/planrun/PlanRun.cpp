@@ -122,7 +122,7 @@ int32_t CPlanRunEnvironment::RunUntilIdle(int32_t aMaxPasses) {
 }
 
 int32_t CPlanRunEnvironment::PlaceAt(const TPoint& aPoint, TRoutePlace& aOut) {
-    return PlaceOnNearestRoad(iData, aPoint, 500, aOut) == 0 ? 0 : -1;
+    return PlaceOnNearestRoad(iData, aPoint, 500, aOut);
 }
 
 void CPlanRunEnvironment::PutVehicleAt(const TPoint& aPoint) {
@@ -266,7 +266,9 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         } else if (!a.empty() && a[0] != '-' && map.empty()) {
             map = a;
         } else {
-            aErr << "planrun: unexpected \"" << a << "\"\n" << KUsage;
+            aErr << "planrun: "
+                 << RefusedArgument(aArgs, i, {"--from", "--to", "--at", "--via", "--poi", "--kind", "--type", "--avoid"})
+                 << "\n" << KUsage;
             return 2;
         }
     }
@@ -292,17 +294,28 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     env.SetSettingsWord(786, type);
     for (const TPoi& p : pois) env.Pois().Add(0, p.iPoint, p.iName.c_str());
     TRoutePlace departure, destination;
-    if (env.PlaceAt(from, departure) != 0 || env.PlaceAt(to, destination) != 0) {
-        aErr << "planrun: no road within 500 m of the " << (env.PlaceAt(from, departure) ? "start" : "destination")
-             << "\n";
-        return 1;
+    const int32_t placed[2] = {env.PlaceAt(from, departure), env.PlaceAt(to, destination)};
+    for (int32_t i = 0; i < 2; ++i) {
+        if (placed[i] < -1) {
+            aErr << "planrun: " << MapReadFailure(env.Data(), placed[i]) << "\n";
+            return 2;
+        }
+        if (placed[i] != 0) {
+            aErr << "planrun: no road within 500 m of the " << (i == 0 ? "start" : "destination") << "\n";
+            return 1;
+        }
     }
     CPlanningHandler& handler = env.Handler();
     env.PutVehicleAt(from);
     std::vector<TRoutePlace> viaPlaces;
     for (const TPoint& v : vias) {
         TRoutePlace p;
-        if (env.PlaceAt(v, p) != 0) {
+        const int32_t r = env.PlaceAt(v, p);
+        if (r < -1) {
+            aErr << "planrun: " << MapReadFailure(env.Data(), r) << "\n";
+            return 2;
+        }
+        if (r != 0) {
             aErr << "planrun: no road within 500 m of the via point " << v.x << "," << v.y << "\n";
             return 1;
         }

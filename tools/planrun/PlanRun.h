@@ -11,8 +11,8 @@
 // (radius 1 to 100000 m) or an instruction's index (-1 the one ahead). The output lists each run with its kind,
 // the builder events with their arguments (a, b, c) and times, the route's
 // summary, and the time spent in each builder step. Exit codes: 0 the last
-// run finished with a route, 1 it did not, 2 bad arguments or a map that
-// does not open.
+// run finished with a route, 1 it did not, 2 bad arguments, or a map that
+// does not open or cannot be read (the damaged file is named).
 #pragma once
 #include <cstdint>
 #include <iosfwd>
@@ -93,7 +93,8 @@ public:
     int32_t RunUntilIdle(int32_t aMaxPasses = 1000000);
     // Time spent in each builder step (ms) over the passes run.
     const std::vector<int64_t>& StepTimes() const { return iStepTimes; }
-    // The place on the nearest road within 500 m: 0, else -1.
+    // The place on the nearest road within 500 m: 0, -1 when there is none,
+    // or the map's read failure (below -1).
     int32_t PlaceAt(const TPoint& aPoint, TRoutePlace& aOut);
     // Puts the vehicle at aPoint, matched to the route when it lies on it.
     void PutVehicleAt(const TPoint& aPoint);

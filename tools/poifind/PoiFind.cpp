@@ -43,8 +43,10 @@ int32_t PlanRoute(CData& aMap, CMemBlockPool& aPool, const TPoint& aFrom, const 
                   std::vector<uint32_t>* aRoads) {
     TSearchPoint ends[2];
     const TPoint points[2] = {aFrom, aTo};
-    for (int k = 0; k < 2; ++k)
-        if (SnapToLine(aMap, points[k], KSnapRadius, ends[k]) != 0) return KErrNotFound;
+    for (int k = 0; k < 2; ++k) {
+        const int32_t r = SnapToLine(aMap, points[k], KSnapRadius, ends[k]);
+        if (r != 0) return r < -1 ? r : KErrNotFound;
+    }
     CRouteSettings settings(&aMap);
     TRouteSearchSettings search;
     settings.FillSearchSettings(search);
@@ -101,7 +103,9 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         } else if (!a.empty() && a[0] != '-' && map.empty()) {
             map = a;
         } else {
-            return bad("unexpected \"" + a + "\"");
+            if (a == "--along-route" && i + 1 < aArgs.size()) return bad("--along-route needs two points");
+            return bad(RefusedArgument(aArgs, i, {"--near", "--category", "--along-route", "--radius", "--count", "--sort",
+                                                  "--user-folder", "--name"}));
         }
     }
     if (map.empty()) return bad("no map");
@@ -159,6 +163,10 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
     route.AttachMap(&data);
     if (alongRoute) {
         const int32_t planned = PlanRoute(data, pool, from, to, route);
+        if (planned == KErrMapRead) {
+            aErr << "poifind: " << MapReadFailure(data, planned) << "\n";
+            return 2;
+        }
         if (planned != 0) {
             aErr << "poifind: no route from " << Degrees(from.x) << "," << Degrees(from.y) << " to " << Degrees(to.x)
                  << "," << Degrees(to.y) << " (" << planned << ")\n";

@@ -12,7 +12,7 @@
 // --radius when given, else what the road class allows). --user-folder:
 // the user's point files (*.csv) as further categories.
 // Exit codes: 0 points found; 1 none; 2 bad arguments, a map that does not
-// open, or no route.
+// open or cannot be read (the damaged file is named), or no route.
 #pragma once
 #include <cstdint>
 #include <iosfwd>
@@ -28,7 +28,8 @@ namespace poifind {
 
 // Plans a route from aFrom to aTo as the device does and builds it into
 // aRoute (made with its settings and attached to aMap): 0, or the route
-// finder's failure (-1 for a point with no road within 500 m).
+// finder's failure (-1 for a point with no road within 500 m, -9000 for a
+// map that cannot be read).
 int32_t PlanRoute(CData& aMap, CMemBlockPool& aPool, const TPoint& aFrom, const TPoint& aTo, CRoute& aRoute,
                   std::vector<uint32_t>* aRoads = nullptr);
 

@@ -158,7 +158,9 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         } else if (!a.empty() && a[0] != '-' && map.empty()) {
             map = a;
         } else {
-            aErr << "routefind: unexpected \"" << a << "\"\n" << KUsage;
+            aErr << "routefind: "
+                 << RefusedArgument(aArgs, i, {"--from", "--raw-from", "--to", "--via", "--rejoin", "--type", "--switch"})
+                 << "\n" << KUsage;
             return 2;
         }
     }
@@ -192,11 +194,16 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
             continue;
         }
         const int32_t r = SnapToLine(data, all[i], KSnapRadius, snapped[i]);
+        if (r < -1) {
+            aErr << "routefind: " << MapReadFailure(data, r) << "\n";
+            data.CloseMap();
+            return 2;
+        }
         if (r != 0) {
             const size_t last = all.size() - (rejoin ? 2 : 1);
             const char* what = i == 0 ? "start" : i == last ? "destination" : i > last ? "rejoin point" : "via point";
             aErr << "routefind: no road within " << KSnapRadius << " m of the " << what << " " << all[i].x << ","
-                 << all[i].y << (r < -1 ? " (map read failure)" : "") << "\n";
+                 << all[i].y << "\n";
             data.CloseMap();
             return 1;
         }
@@ -253,7 +260,15 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
         aOut << "steps " << stats.iSteps << "\n";
         aOut << "memory " << stats.iPeakMemory << " bytes\n";
     };
+    // A search that could not read the map says which of its files is damaged.
+    bool damaged = false;
+    auto readFailure = [&] {
+        if (result != KErrMapRead || damaged) return;
+        damaged = true;
+        aErr << "routefind: " << MapReadFailure(data, result) << "\n";
+    };
     report(snapped.front(), snapped.back());
+    readFailure();
     bool found = result == CRouteFinder::KFound;
     if (found && (alternative || rejoin)) {
         // The route found is the earlier route of the next run.
@@ -278,6 +293,7 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
                 while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
                 }
             report(snapped.front(), snapped.back());
+            readFailure();
             found = found && result == CRouteFinder::KFound;
         }
         if (built == 0 && rejoin) {
@@ -294,12 +310,13 @@ int Run(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream&
                 while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
                 }
             report(rejoinPoint, snapped.back());
+            readFailure();
             found = found && result == CRouteFinder::KFound;
         }
         if (roads) roads->Release();
     }
     data.CloseMap();
-    return found ? 0 : 1;
+    return damaged ? 2 : found ? 0 : 1;
 }
 
 }  // namespace routefind

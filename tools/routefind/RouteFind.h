@@ -9,7 +9,8 @@
 // forward (-1 as the map's speeds say, 0 backward, 1 forward), slice
 // (expansions per step).
 // Exit codes: 0 a route; 1 no route or a point off the roads; 2 bad
-// arguments or a map that does not open.
+// arguments, or a map that does not open or cannot be read (the damaged
+// file is named).
 #pragma once
 #include <cstdint>
 #include <iosfwd>

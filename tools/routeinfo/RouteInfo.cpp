@@ -90,13 +90,17 @@ bool ParseIntegerList(const std::string& aText, std::vector<int64_t>& aOut) {
 }
 
 int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSettings, const TPoint& aFrom,
-                     const TPoint& aTo, CRoute& aRoute, std::ostream& aErr) {
+                     const TPoint& aTo, CRoute& aRoute, std::ostream& aErr, const char* aTool) {
     TSearchPoint ends[2];
     const TPoint points[2] = {aFrom, aTo};
     for (int32_t i = 0; i < 2; ++i) {
         const int32_t r = SnapToLine(aMap, points[i], KSnapRadius, ends[i]);
+        if (r < -1) {
+            aErr << aTool << ": " << MapReadFailure(aMap, r) << "\n";
+            return 2;
+        }
         if (r != 0) {
-            aErr << "routeinfo: no road within " << KSnapRadius << " m of the " << (i ? "destination " : "start ")
+            aErr << aTool << ": no road within " << KSnapRadius << " m of the " << (i ? "destination " : "start ")
                  << points[i].x << "," << points[i].y << "\n";
             return 1;
         }
@@ -110,8 +114,12 @@ int32_t PlanAndBuild(CData& aMap, CMemBlockPool& aPool, CRouteSettings& aSetting
     if (result == 0)
         while ((result = finder.Step(&work, &remaining, &percent)) == CRouteFinder::KRunning) {
         }
+    if (result == KErrMapRead) {
+        aErr << aTool << ": " << MapReadFailure(aMap, result) << "\n";
+        return 2;
+    }
     if (result != CRouteFinder::KFound || finder.Roads().size() < 2) {
-        aErr << "routeinfo: the route finder found no route (result " << result << ")\n";
+        aErr << aTool << ": the route finder found no route (result " << result << ")\n";
         return 1;
     }
     const std::vector<TRoadID>& roads = finder.Roads();
@@ -144,65 +152,63 @@ void PrintRoute(const CRouteBase& aRoute, std::ostream& aOut) {
 }
 
 int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std::ostream& aErr) {
-    if (aArgs.size() < 3) {
+    if (aArgs.empty()) {
         aErr << KUsage;
-        return 1;
+        return 2;
     }
     const std::string& folder = aArgs[0];
     std::vector<int64_t> nodes;
     TPoint from, to;
     bool byNodes = false, byPoints = false, hasFrom = false, hasTo = false;
-    for (size_t k = 1; k < aArgs.size(); k += 2) {
-        if (k + 1 >= aArgs.size()) {
-            aErr << "routeinfo: " << aArgs[k] << " needs a value\n" << KUsage;
-            return 1;
-        }
+    // The map comes first: an option in its place is refused as any other.
+    for (size_t k = folder.rfind('-', 0) == 0 ? 0 : 1; k < aArgs.size(); ++k) {
         const std::string& key = aArgs[k];
-        const std::string& value = aArgs[k + 1];
+        if ((key != "--nodes" && key != "--from" && key != "--to") || k + 1 >= aArgs.size()) {
+            aErr << "routeinfo: " << RefusedArgument(aArgs, k, {"--nodes", "--from", "--to"}) << "\n" << KUsage;
+            return 2;
+        }
+        const std::string& value = aArgs[++k];
         if (key == "--nodes") {
             if (!ParseIntegerList(value, nodes)) {
                 aErr << "routeinfo: bad node list \"" << value << "\"\n";
-                return 1;
+                return 2;
             }
             byNodes = true;
-        } else if (key == "--from" || key == "--to") {
+        } else {
             if (!ParsePoint(value, key == "--from" ? from : to)) {
                 aErr << "routeinfo: bad point \"" << value
                      << "\" (X,Y in degrees with a decimal point, else in 1/100,000 degree)\n";
-                return 1;
+                return 2;
             }
             (key == "--from" ? hasFrom : hasTo) = true;
             byPoints = true;
-        } else {
-            aErr << "routeinfo: unknown option " << key << "\n" << KUsage;
-            return 1;
         }
     }
     if (byNodes == byPoints || (byPoints && (!hasFrom || !hasTo))) {
         aErr << KUsage;
-        return 1;
+        return 2;
     }
     CMemBlockPool pool;
     if (pool.Init() != 0) {
         aErr << "routeinfo: out of memory\n";
-        return 1;
+        return 2;
     }
     CData data(nullptr, &pool, nullptr, 0);
     const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/");
     const int32_t opened = data.Open(Tbuf<512>(path.c_str()), 300, 1, 1, Tbuf<8>(""));
     if (opened != 0) {
         aErr << "routeinfo: cannot open the map in " << folder << " (error " << opened << ")\n";
-        return 1;
+        return 2;
     }
     CRouteSettings settings(&data);
     CRoute route(&settings);
     route.AttachMap(&data);
     int32_t built = 0;
     if (byPoints) {
-        built = PlanAndBuild(data, pool, settings, from, to, route, aErr);
+        built = PlanAndBuild(data, pool, settings, from, to, route, aErr, "routeinfo");
         if (built > 0) {
             data.CloseMap();
-            return 1;
+            return built;
         }
     } else {
         std::vector<int32_t> ids;
@@ -210,14 +216,19 @@ int32_t RouteInfo(const std::vector<std::string>& aArgs, std::ostream& aOut, std
             if (n < 0 || n >= int64_t(data.NodeCount())) {
                 aErr << "routeinfo: no node " << n << " in the map\n";
                 data.CloseMap();
-                return 1;
+                return 2;
             }
             ids.push_back(int32_t(n));
         }
         built = BuildRouteFromNodes(data, settings, ids.data(), int32_t(ids.size()), route);
     }
     int32_t result = 0;
-    if (built != 0) {
+    // A build's read failure is also its answer for nodes with no line
+    // between them: only a file that does not read is a damaged map.
+    if (built == KErrMapRead && !DamagedMapFile(data).empty()) {
+        aErr << "routeinfo: " << MapReadFailure(data, built) << "\n";
+        result = 2;
+    } else if (built != 0) {
         aErr << "routeinfo: " << RouteBuildError(built) << " (error " << built << ")\n";
         result = 1;
     } else {

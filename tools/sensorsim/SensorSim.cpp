@@ -287,7 +287,8 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
         aOut = std::strtod(aText.c_str(), &end);
         return end && *end == 0 && !aText.empty() && std::isfinite(aOut);
     };
-    for (size_t i = 1; i < aArgs.size(); ++i) {
+    // The map comes first: an option in its place is refused as any other.
+    for (size_t i = aArgs[0].rfind('-', 0) == 0 ? 0 : 1; i < aArgs.size(); ++i) {
         const std::string& a = aArgs[i];
         const bool more = i + 1 < aArgs.size();
         double v = 0;
@@ -329,7 +330,10 @@ int RunSensorsim(const std::vector<std::string>& aArgs, std::string& aOut, std::
             (a == "--outage" ? options.iDrive.iOutages : options.iOdometerSilences).push_back({s, e});
             ++i;
         } else {
-            aErr = "sensorsim: " + a + ": not understood\n" + KUsage;
+            aErr = "sensorsim: " +
+                   RefusedArgument(aArgs, i, {"--from", "--to", "--speed", "--noise", "--seed", "--zero-rate", "--vibration",
+                                              "--odometer", "--forward-level", "--stand", "--odometer-silence", "--outage"}) +
+                   "\n" + KUsage;
             return 1;
         }
     }

@@ -11,7 +11,7 @@
 // sensor sets: --odometer and --kxp74 together are refused, as are the
 // odometer's options (--forward-level, --odometer-silence) without it.
 // Exit codes: 0 the log was written, 1 bad arguments, 2 a map that does not
-// open, 3 no route.
+// open or cannot be read (the damaged file is named), 3 no route.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -31,6 +31,9 @@ bool Describe(const std::string& aText, bool aRestricted, std::string& aOut) {
         aOut = error.Describe() + "\n";
         return false;
     }
+    // An empty script (or white space alone) parses, as the navigator runs
+    // it: to nothing. Said in words, so that no output is never the answer.
+    if (elements.empty()) aOut += "no elements\n";
     for (const auto& element : elements) element->Describe(aOut, 0);
     for (int32_t i = 0; i < host.iPool.Count(); ++i) {
         const int32_t id = host.iPool.Base() + i;

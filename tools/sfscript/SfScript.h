@@ -7,7 +7,8 @@
 namespace sfscript {
 
 // The element tree of the script text, one element a line indented by its
-// depth, then the registered texts ("#14815 \"Title\""); or "Script error N
+// depth ("no elements" for a script without any, such as an empty one),
+// then the registered texts ("#14815 \"Title\""); or "Script error N
 // TEXT" (or "Script error N") when the parse fails. With aRestricted the
 // tags "sdk" and "d" are refused, as for the scripts of other applications.
 // False when the parse failed. A child a parent refused (code 16) is noted

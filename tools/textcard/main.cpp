@@ -95,10 +95,16 @@ int main(int aArgc, char** aArgv) {
             if (crop.IsEmpty()) return Usage();
             view.iArea = crop;
         } else {
+            if (!args[0].empty() && args[0][0] == '-') std::fprintf(stderr, "textcard: unknown option %s\n", args[0].c_str());
             return Usage();
         }
         args.erase(args.begin(), args.begin() + 2);
     }
+    for (const std::string& word : args)
+        if (!word.empty() && word[0] == '-') {
+            std::fprintf(stderr, "textcard: unknown option %s\n", word.c_str());
+            return Usage();
+        }
     if (args.size() != 2) return Usage();
     const std::string folder = args[0], output = args[1];
     CResourceHandler* pack = nullptr;

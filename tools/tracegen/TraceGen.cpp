@@ -396,10 +396,12 @@ int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, 
     std::vector<int32_t> nodes = aOptions.iNodes;
     if (aOptions.iUseFinder) {
         TSearchPoint from, to;
-        if (SnapToLine(data, aOptions.iFrom, 500, from) != 0 || SnapToLine(data, aOptions.iTo, 500, to) != 0) {
-            aError = "no road within 500 m of a route point";
+        int32_t snapped = SnapToLine(data, aOptions.iFrom, 500, from);
+        if (snapped == 0) snapped = SnapToLine(data, aOptions.iTo, 500, to);
+        if (snapped != 0) {
+            aError = snapped < -1 ? MapReadFailure(data, snapped) : "no road within 500 m of a route point";
             data.CloseMap();
-            return 1;
+            return snapped < -1 ? 2 : 1;
         }
         nodes = FindRoute(data, pool, from, to);
         if (nodes.empty()) {
@@ -656,7 +658,10 @@ int RunTracegen(const std::vector<std::string>& aArgs, std::ostream& aOut, std::
         } else if (!a.empty() && a[0] != '-' && map.empty()) {
             map = a;
         } else {
-            aErr << "tracegen: bad argument \"" << a << "\"\n" << KUsage;
+            aErr << "tracegen: "
+                 << RefusedArgument(aArgs, i, {"--nodes", "--from", "--to", "--speed", "--noise", "--noise-time",
+                                               "--noise-model", "--rate", "--seed", "--uturn", "--outage", "--stand", "--out"})
+                 << "\n" << KUsage;
             return 2;
         }
     }

@@ -81,7 +81,7 @@ class MDriveMap;
 
 // Builds a drive on the map folder: 0, 1 no route between the points, a
 // node list that is no connected path or a U-turn that cannot be driven, 2
-// a map that does not open.
+// a map that does not open or cannot be read (aError names the damaged file).
 int32_t MakeDrive(const std::string& aMapFolder, const TDriveOptions& aOptions, TDrive& aOut, std::string& aError);
 
 // The command lines (returns the exit code).

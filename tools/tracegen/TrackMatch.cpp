@@ -23,6 +23,7 @@
 #include "positioning/PositioningEngine.h"
 #include "positioning/PositioningLog.h"
 #include "routing/route/RouteSettings.h"
+#include "tools/mapdump/MapDump.h"
 #include "tools/tracegen/ToolTracker.h"
 #include "tools/tracegen/TraceGen.h"
 
@@ -516,7 +517,7 @@ int RunTrackmatch(const std::vector<std::string>& aArgs, std::ostream& aOut, std
         else if (!a.empty() && a[0] != '-' && map.empty()) map = a;
         else if (!a.empty() && a[0] != '-' && trace.empty()) trace = a;
         else {
-            aErr << "trackmatch: bad argument \"" << a << "\"\n" << KUsage;
+            aErr << "trackmatch: " << RefusedArgument(aArgs, i, {"--truth"}) << "\n" << KUsage;
             return 2;
         }
     }

@@ -448,27 +448,29 @@ TEST_F(MonacoRoute, RouteInfoTool) {
     EXPECT_EQ(planned.str().rfind("nodes ", 0), 0u) << planned.str();
     EXPECT_NE(planned.str().find("  740259  4372440  0  0  "), std::string::npos) << planned.str();
     EXPECT_NE(planned.str().find("\n0  "), std::string::npos) << planned.str();
-    // Errors: one clear line each, exit code 1.
+    // Errors: one clear line each; exit code 2 for what the command line
+    // or the map gets wrong, 1 where the map has no road or no route.
     const struct {
         std::vector<std::string> iArgs;
         const char* iMessage;
+        int32_t iCode;
     } errors[] = {
-        {{iMap->Folder()}, "usage: routeinfo"},
-        {{iMap->Folder(), "--nodes", "1,x"}, "bad node list \"1,x\""},
-        {{iMap->Folder(), "--nodes", ""}, "bad node list"},
-        {{iMap->Folder(), "--speed", "3"}, "unknown option --speed"},
-        {{iMap->Folder(), "--from", "740000"}, "bad point \"740000\""},
-        {{iMap->Folder(), "--from", "700000,4373000", "--to", "742000,4374000"}, "no road within 500 m of the start"},
-        {{iMap->Folder(), "--from", "740259,4372440"}, "usage: routeinfo"},
-        {{iMap->Folder() + "-absent", "--nodes", "1,2"}, "cannot open the map in"},
-        {{iMap->Folder(), "--nodes", "1,99999999"}, "no node 99999999 in the map"},
+        {{iMap->Folder()}, "usage: routeinfo", 2},
+        {{iMap->Folder(), "--nodes", "1,x"}, "bad node list \"1,x\"", 2},
+        {{iMap->Folder(), "--nodes", ""}, "bad node list", 2},
+        {{iMap->Folder(), "--speed", "3"}, "unknown option --speed", 2},
+        {{iMap->Folder(), "--from", "740000"}, "bad point \"740000\"", 2},
+        {{iMap->Folder(), "--from", "700000,4373000", "--to", "742000,4374000"}, "no road within 500 m of the start", 1},
+        {{iMap->Folder(), "--from", "740259,4372440"}, "usage: routeinfo", 2},
+        {{iMap->Folder() + "-absent", "--nodes", "1,2"}, "cannot open the map in", 2},
+        {{iMap->Folder(), "--nodes", "1,99999999"}, "no node 99999999 in the map", 2},
         {{iMap->Folder(), "--nodes", std::to_string(iChain[0]) + "," + std::to_string(iChain[2])},
-         "no line between two of the nodes"},
-        {{iMap->Folder(), "--nodes", std::to_string(iChain[0])}, "at least two nodes"},
+         "no line between two of the nodes", 1},
+        {{iMap->Folder(), "--nodes", std::to_string(iChain[0])}, "at least two nodes", 1},
     };
     for (const auto& e : errors) {
         std::ostringstream o, m;
-        EXPECT_EQ(RouteInfo(e.iArgs, o, m), 1) << e.iMessage;
+        EXPECT_EQ(RouteInfo(e.iArgs, o, m), e.iCode) << e.iMessage;
         EXPECT_NE(m.str().find(e.iMessage), std::string::npos) << m.str();
         EXPECT_TRUE(o.str().empty());
     }

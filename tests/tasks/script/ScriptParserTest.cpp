@@ -236,6 +236,11 @@ TEST(ScriptParser, SfscriptPrintsTheTreeOrTheError) {
     std::string out;
     EXPECT_TRUE(sfscript::Describe("<s id=\"a\"><ms id=\"m\" tt=\"T\" a=\"stop\">Hello</ms></s>", false, out));
     EXPECT_EQ(out, "s id=\"a\"\n  ms id=\"m\" tt=#14815 text=\"Hello\" a=\"stop\"\n#14815 \"T\"\n#14816 \"Hello\"\n");
+    // An empty script parses to nothing, and says so.
+    for (const char* empty : {"", " \t\r\n"}) {
+        EXPECT_TRUE(sfscript::Describe(empty, false, out));
+        EXPECT_EQ(out, "no elements\n");
+    }
     EXPECT_FALSE(sfscript::Describe("<s id=\"a\"><sdk id=\"k\"/></s>", true, out));
     EXPECT_EQ(out, "Script error 7 Bad Token --> sdk\n");
     EXPECT_TRUE(sfscript::Describe("<s id=\"a\"><lo id=\"1\" t=\"x\"/></s>", false, out));

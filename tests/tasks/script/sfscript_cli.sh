@@ -1,7 +1,8 @@
 #!/bin/bash
 # sfscript from the command line: the tree and status 0 for a script that
-# parses, "Script error N TEXT" and status 1 for one that does not (here the
-# same text with and without the restricted tag set), 2 without a file.
+# parses ("no elements" for an empty one), "Script error N TEXT" and status 1
+# for one that does not (here the same text with and without the restricted
+# tag set), 2 without a file, for a folder and for an unknown option.
 set -u
 tool="$1"
 dir=$(mktemp -d)
@@ -16,4 +17,15 @@ out=$("$tool" "$dir/a.sfs" --restricted); rc=$?
 [ "$out" = "Script error 7 Bad Token --> sdk" ] || fail "error: $out"
 "$tool" >/dev/null 2>&1; [ $? -eq 2 ] || fail "no file"
 "$tool" "$dir/none.sfs" >/dev/null 2>&1; [ $? -eq 2 ] || fail "missing file"
+# A folder is no script (it opens as a stream that reads nothing).
+err=$("$tool" "$dir" 2>&1 >/dev/null); rc=$?
+[ $rc -eq 2 ] && [ "$err" = "sfscript: cannot read $dir (a folder)" ] || fail "a folder: status $rc, $err"
+# An empty script parses to nothing, as the navigator runs it, and says so.
+for text in '' $' \t\r\n '; do
+  printf '%s' "$text" > "$dir/empty.sfs"
+  out=$("$tool" "$dir/empty.sfs"); rc=$?
+  [ $rc -eq 0 ] && [ "$out" = "no elements" ] || fail "an empty script ${#text} bytes long: status $rc, $out"
+done
+err=$("$tool" --bogus 2>&1); rc=$?
+[ $rc -eq 2 ] && [ "${err%%$'\n'*}" = "sfscript: unknown option --bogus" ] || fail "--bogus: status $rc, $err"
 echo "sfscript: ok"
