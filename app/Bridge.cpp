@@ -13,6 +13,7 @@
 #include "device/PDDevice.h"
 #include "foundation/active/Active.h"
 #include "foundation/active/Memory.h"
+#include "phone/handler/PhoneHost.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -398,6 +399,13 @@ void NavigatorBridge::ShowMainMenu() {
         // The main menu needs at least one installed map.
         CMapLister* lister = environment ? environment->GetMapLister() : nullptr;
         if (!controller || !lister || lister->Count() < 1) return;
+        // While a call rings its screen keeps the display until the driver
+        // answers or refuses it: closing the screens would hand it Back,
+        // which refuses the call, and a menu over it would hide its buttons.
+        if (controller->OverlayMask() & bluetooth_interface::MPhoneHost::KOverlayIncomingCall) {
+            std::fprintf(stderr, "main menu: not opened while a call rings\n");
+            return;
+        }
         controller->CloseAll();
         controller->ShowMainMenu();
     });

@@ -79,6 +79,28 @@ TEST_F(EnvironmentMapWiring, TheMainMenuOpensOnceAMapIsListed) {
     EXPECT_EQ(gController.iCalls, (std::vector<std::string>{"CloseAll", "ShowMainMenu"}));
 }
 
+TEST_F(EnvironmentMapWiring, TheMainMenuKeyLeavesARingingCallsScreenAlone) {
+    ASSERT_TRUE(Start());
+    Draw("nice", "FRA");
+    // Closing the screens would hand the incoming-call screen Back, which
+    // refuses the call; other overlays close with the rest.
+    const struct {
+        int32_t iOverlay;
+        std::vector<std::string> iCalls;
+    } cases[] = {
+        {8, {}},
+        {8 | 0x40000, {}},
+        {0x40000, {"CloseAll", "ShowMainMenu"}},
+        {0x1000, {"CloseAll", "ShowMainMenu"}},
+    };
+    for (const auto& c : cases) {
+        gController.iOverlay = c.iOverlay;
+        gController.iCalls.clear();
+        iBridge->ShowMainMenu();
+        EXPECT_EQ(gController.iCalls, c.iCalls) << c.iOverlay;
+    }
+}
+
 TEST_F(EnvironmentMapWiring, TheZoneCountryIsTheOpenMapsCountryOfThePoint) {
     ASSERT_TRUE(Start());
     Draw("nice", "FRA");

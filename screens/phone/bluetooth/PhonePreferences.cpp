@@ -9,6 +9,7 @@
 #include "device/Features.h"
 #include "device/PDDevice.h"
 #include "device/language/StringNames.h"
+#include "foundation/active/Active.h"
 #include "foundation/files/DebugSettings.h"
 #include "foundation/text/TextUtil.h"
 #include "phone/bluetooth/BluetoothEnableDisable.h"
@@ -64,31 +65,77 @@ int32_t& Word(const CAnyGadget& aGadget, int32_t aWord) {
 namespace {
 // The screen the debug settings ask for at start-up ([Bluetooth]
 // StartScreen=96, 105, 108 or 222; StartMode= the headset flow's mode), so
-// that the desktop host can be driven to it without the phone menu.
+// that the desktop host can be driven to it without the phone menu. It opens
+// once the start's legal warning is answered: over the warning, the touch
+// that accepts it would land on the screen (on the receive screen's abort
+// button) and close it unseen.
+constexpr int32_t KLegalWarning = 121;  // the start's legal warning
+constexpr int32_t KDisplayErrors = 325; // the start's error display, stacked over it
+constexpr int32_t KStartPollMs = 250;
+
 int32_t gStartMode = 0;
 TParamsBTReceiveFile gStartReceive;
+
+void OpenStartScreen(CGameGadgetController& aController, int32_t aScreen) {
+    switch (aScreen) {
+        case CPhoneDiscoveryGadget::KGadgetNumber:
+            gStartMode = 0;
+            aController.PushGadget(aScreen, &gStartMode, 0, 0);
+            return;
+        case CHeadSetDiscoveryGadget::KGadgetNumber: aController.PushGadget(aScreen, &gStartMode, 0, 0); return;
+        case CBluetoothPrefs::KGadgetNumber:
+            aController.PushGadget(aScreen, static_cast<TParamsMenuGadget*>(nullptr), 0, 0);
+            return;
+        case CBTReceiveFile::KGadgetNumber:
+            gStartReceive = TParamsBTReceiveFile();
+            PrepareReceiveFileQuestion(gStartReceive);
+            aController.PushGadget(aScreen, &gStartReceive, 0, 0);
+            return;
+        default: return;
+    }
+}
+
+bool IsStartScreen(int32_t aScreen) {
+    return OneOf(aScreen, {CPhoneDiscoveryGadget::KGadgetNumber, CHeadSetDiscoveryGadget::KGadgetNumber,
+                           CBluetoothPrefs::KGadgetNumber, CBTReceiveFile::KGadgetNumber});
+}
+
+// Looks a few times a second whether the start's screens are answered.
+class CStartScreenOpener : public COSALActive {
+public:
+    Tptr Name() const override { return Tptr("CBluetoothStartScreen"); }
+    void DoCancel() override {}
+    void RunL() override {
+        After(KStartPollMs);
+        if (!iController) return;
+        const int32_t current = iController->CurrentGadgetId();
+        if (current == KLegalWarning || current == KDisplayErrors || iController->IsInHistory(KLegalWarning) ||
+            iController->IsInHistory(KDisplayErrors))
+            return;
+        Cancel();
+        if (COSALActiveScheduler* scheduler = ActiveScheduler()) scheduler->Remove(this);
+        std::fprintf(stderr, "Bluetooth: start screen %d opens over screen %d\n", int(iScreen), int(current));
+        OpenStartScreen(*iController, iScreen);
+    }
+    CGameGadgetController* iController = nullptr;
+    int32_t iScreen = 0;
+};
+CStartScreenOpener gStartOpener;
 
 void OpenFromDebugSettings(CGameGadgetController& aController, CGameEnvironment&) {
     Tbuf<32> value;
     if (!CDebugSettings::GetString("Bluetooth", "StartScreen", value)) return;
     const int32_t screen = std::atoi(value.PtrZ());
     gStartMode = CDebugSettings::GetString("Bluetooth", "StartMode", value) ? std::atoi(value.PtrZ()) : 0;
-    switch (screen) {
-        case CPhoneDiscoveryGadget::KGadgetNumber:
-            gStartMode = 0;
-            aController.PushGadget(screen, &gStartMode, 0, 0);
-            return;
-        case CHeadSetDiscoveryGadget::KGadgetNumber: aController.PushGadget(screen, &gStartMode, 0, 0); return;
-        case CBluetoothPrefs::KGadgetNumber:
-            aController.PushGadget(screen, static_cast<TParamsMenuGadget*>(nullptr), 0, 0);
-            return;
-        case CBTReceiveFile::KGadgetNumber:
-            gStartReceive = TParamsBTReceiveFile();
-            PrepareReceiveFileQuestion(gStartReceive);
-            aController.PushGadget(screen, &gStartReceive, 0, 0);
-            return;
-        default: std::fprintf(stderr, "Bluetooth: no start screen %d\n", int(screen)); return;
+    if (!IsStartScreen(screen)) {
+        std::fprintf(stderr, "Bluetooth: no start screen %d\n", int(screen));
+        return;
     }
+    gStartOpener.iController = &aController;
+    gStartOpener.iScreen = screen;
+    COSALActiveScheduler* scheduler = ActiveScheduler();
+    if (scheduler && gStartOpener.iScheduler == nullptr && scheduler->Add(&gStartOpener))
+        gStartOpener.After(KStartPollMs);
 }
 }  // namespace
 

@@ -21,8 +21,10 @@
 #     hands-free switched off and still off after a restart, the phone use
 #     preference behind "Advanced";
 #   - files: "Send or receive files" in the preferences: a file pushed by
-#     the stand-in under a name with "../" stored by its base name; an
-#     itinerary sent to the stand-in, which checks its bytes and pieces; a
+#     the stand-in under a name with "../" stored by its base name; the
+#     receive screen the debug settings open at the start (StartScreen=222)
+#     taking a pushed file after the start's legal warning was accepted at
+#     once, as every start does it; an itinerary sent to the stand-in, which checks its bytes and pieces; a
 #     voice sent as one package with its companion file;
 #   - headsets: the maker's headset paired with its own PIN, a headset
 #     named in a PIN file paired with the file's PIN, a PIN file of 1 MB.
@@ -111,9 +113,10 @@ setup() {
   printf '1' >"$work/$name/data/var/run/bluetooth_enabled"
 }
 # run NAME FRAMES START SCRIPT: the host with the Bluetooth start screen
-# START (none for none; the headset runs only), the text script SCRIPT (""
-# for none), on the data of $work/NAME (or $work/$folder), with the extra
-# features $features; its output in NAME.out and NAME.err there.
+# START (none for none; the headset and start runs only), the text script
+# SCRIPT ("" for none), on the data of $work/NAME (or $work/$folder), with
+# the extra features $features and the host's input file $input when set;
+# its output in NAME.out and NAME.err there.
 run() {
   local name=$1 frames=$2 start=$3 script=$4
   local dir=$work/${folder:-$name}
@@ -125,7 +128,7 @@ run() {
   rm -f "$dir/data/master.script" "$dir/data/autostart.txt" "$dir/data"/q*.bmp
   if [ -n "$script" ]; then printf '%s' "$script" >"$dir/data/master.script"; : >"$dir/data/autostart.txt"; fi
   timeout 600 "$navhost" --headless --model 29 --data "$dir/data" --workdir "$dir/run" --frames "$frames" \
-      --gps "$work/fix.log" --png "$out/bt-$name.png" >"$dir/$name.out" 2>"$dir/$name.err" ||
+      --gps "$work/fix.log" ${input:+--input "$input"} --png "$out/bt-$name.png" >"$dir/$name.out" 2>"$dir/$name.err" ||
       fail "$name: exit $? ($(tail -5 "$dir/$name.err"))"
 }
 # The query screens' texts as the descriptions give them, in order, once each.
@@ -325,6 +328,30 @@ cmp -s "$stored" "$work/note.txt" || fail "receive: the stored file differs"
 questions "$work/receive/receive.err" | grep -q 'Accept the file note.txt? Size: 1 KB' ||
     fail "receive: the offer: $(questions "$work/receive/receive.err" | tr '\n' '|')"
 echo "from the main menu's file exchange, a file pushed as ../../../etc/note.txt stored as ${stored#"$work/receive/data/"}"
+
+# The receive screen as the debug settings open it at the start
+# (StartScreen=222), with the legal warning accepted the way every start
+# does it, by a touch on its Accept button before the first frame (the
+# receive screen's abort button lies under the same point): the screen opens
+# once the warning is answered and takes the file the stand-in pushes.
+setup start-receive 388=1 390=0
+: >"$work/start-receive/discovery.txt"
+printf 'a note pushed at the start\n' >"$work/start-note.txt"
+mkdir -p "$work/start-receive/data/BTFileTransfer"
+python3 "$src/tools/btfilepeer/btfilepeer.py" "$work/start-receive/data/BTFileTransfer" "start-note.txt" \
+    "$work/start-note.txt" --timeout 120 >"$work/start-peer.out" 2>&1 &
+sender=$!
+printf '' >"$work/start-receive/accept.input"
+legal_warning_accepted "$work/start-receive/accept.input"
+input=$work/start-receive/accept.input DRIVE_DELAY=9999 run start-receive 500 222 "$(DRIVE_DELAY=9999 drive)"
+wait $sender || fail "start receive: the sender: $(tr '\n' ' ' <"$work/start-peer.out")"
+screens "$work/start-receive/start-receive.err" | grep -q '^CLegalWarning .*CBTReceiveFile' ||
+    fail "start receive: the screens were: $(screens "$work/start-receive/start-receive.err")"
+grep -aq '^Bluetooth: start screen 222 opens over screen 0$' "$work/start-receive/start-receive.err" ||
+    fail "start receive: $(grep -a '^Bluetooth: ' "$work/start-receive/start-receive.err")"
+stored=$(find "$work/start-receive/data" -name start-note.txt -not -path '*/BTFileTransfer/*')
+[ -n "$stored" ] && cmp -s "$stored" "$work/start-note.txt" || fail "start receive: the file was not stored whole (${stored:-none})"
+echo "StartScreen=222 with the legal warning accepted at once: the receive screen opened over the driving view and stored ${stored#"$work/start-receive/data/"}"
 
 # An itinerary of 70,000 bytes sent to the stand-in: the device chosen in
 # the found-device list, the itinerary in the file list.

@@ -15,6 +15,10 @@
 #   list then holds the caller.
 # - bad line: a call event for a third line (a call list with three calls)
 #   from the stand-in: nothing breaks, the bar stays with the lines it knows.
+# - menu key: the stand-in rings while the main menu is open; the host's
+#   main-menu key on the incoming-call screen neither refuses the call nor
+#   covers the screen: its answer button then answers (ATA), and the main
+#   menu is back once the call is taken.
 #   navhost_calls.sh <navhost> <demosettings> <demo data folder> <source folder> <output folder>
 set -u
 . "$(dirname "$0")/../../../host/navhost_lib.sh"
@@ -35,7 +39,9 @@ PY
 }
 
 # run NAME FEATURES DRIVE-SETTINGS DONE [SCENARIO]: one start of the
-# navigator with the stand-in phone, until its log has the line DONE (the
+# navigator with the stand-in phone (and the host's input lines $host_input
+# after the start's, the host's options $host_args, the debug settings'
+# lines $host_settings), until its log has the line DONE (the
 # drive's last step) and a second more for what that step started; then it
 # is stopped as another program would stop it (stop_navhost), so that it
 # runs as long as the drive takes, not a count of frames guessed for a
@@ -56,12 +62,12 @@ run() {
       >"$w/settings.out" 2>&1) || fail "$name: demosettings ($(tail -3 "$w/settings.out"))"
   mkdir -p "$w/data/var/run"
   printf '1' >"$w/data/var/run/bluetooth_enabled"
-  printf '[Features]\nBluetooth=true\nHandsfree=true\nSDK=true\n%b[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[PhoneScreens]\nShots="%s"\n%b' \
-      "$features" "$(head -1 "$w/phone.out")" "$w/shots" "$drive" >"$w/run/DebugSettings.ini"
+  printf '[Features]\nBluetooth=true\nHandsfree=true\nSDK=true\n%b[Bluetooth]\nBusAddress=none\n[BluetoothLinks]\n001A2B3C4D5E_3="pty:%s"\n[PhoneScreens]\nShots="%s"\n%b%b' \
+      "$features" "$(head -1 "$w/phone.out")" "$w/shots" "$drive" "${host_settings:-}" >"$w/run/DebugSettings.ini"
   # Past the main menu the start shows, to the driving view.
-  printf '40 down 460 260\n40 up 460 260\n' >"$w/input"
+  printf '40 down 460 260\n40 up 460 260\n%b' "${host_input:-}" >"$w/input"
   legal_warning_accepted "$w/input"
-  NAV_AUDIO=sink "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames 1000000 \
+  NAV_AUDIO=sink "$navhost" --headless --data "$w/data" --workdir "$w/run" --frames 1000000 ${host_args:-} \
       --input "$w/input" --png "$out/calls-$name.png" >"$w/out" 2>"$w/err" &
   nav=$!
   (err=$w/err; eval "${beside:-true}") &
@@ -140,5 +146,26 @@ if want incoming; then
   grep -aq '^<< ATA' "$w/phone.log" || fail "incoming: the stand-in was not answered"
   said "callers' list with 1 entries"
   echo "incoming: the ringing call showed the incoming-call screen, was answered there (ATA) and is in the callers' list"
+fi
+if want menukey; then
+  name=menukey
+  # The main menu opened once the link is up (the start position given, so
+  # that it opens on its first page); the call rings over it; two seconds on
+  # (the screen takes nothing in its first second) the main-menu key, then a
+  # touch on the answer button (the left one).
+  beside='wait_for "$err" "^phone: link up" 300 && touch "$w/linked" && wait_for "$err" "^GADGET_PROPERTIES=T=name=S=CMainMenuGadget$" 60 &&
+    sleep 2 && echo "ring +4930123456" >&7 && wait_for "$err" "^phone: overlay 8 shows screen 100$" 60 && sleep 2 && touch "$w/ringing"'
+  host_input="60 wait $work/menukey/linked\n61 mainmenu\n100 wait $work/menukey/ringing\n101 mainmenu\n120 down 132 190\n121 up 132 190\n"
+  host_settings='[UserInterface]\nDescribeScreens=true\n' host_args="--start 742000,4373500" run menukey "" '' 'phone: call state: set-up ended'
+  host_input=
+  shown=$(awk '/^GADGET_PROPERTIES=T=name=S=/ { n = substr($0, 28); if (n != last) print n; last = n }' "$w/err" | tr '\n' ' ')
+  grep -aq '^main menu: not opened while a call rings$' "$w/err" || fail "menukey: the key was not refused: $shown"
+  ! grep -aq '^<< AT+CHUP' "$w/phone.log" || fail "menukey: the call was refused (AT+CHUP)"
+  grep -aq '^<< ATA' "$w/phone.log" || fail "menukey: the answer button did not answer: $shown"
+  case " $shown" in
+    *" CMainMenuGadget CPhoneIncomingCallGadget CMainMenuGadget "*) ;;
+    *) fail "menukey: the screens were: $shown" ;;
+  esac
+  echo "menu key: the incoming-call screen over the main menu stayed, the call rang on and was answered there (ATA); the main menu came back"
 fi
 cases_done

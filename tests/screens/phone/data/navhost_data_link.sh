@@ -71,10 +71,9 @@ peers_again() {
 run() {
   local name=$1 input=$2 frames=$3
   printf "$input" >"$case/$name.input"
-  # Without the preferences over it the legal warning is answered.
-  [ -n "${start_screen-x}" ] || legal_warning_accepted "$case/$name.input"
-  # The preferences the start opens stand over the legal warning, which
-  # stays unanswered under them.
+  # The legal warning answered; the preferences the start asks for open
+  # after it.
+  legal_warning_accepted "$case/$name.input"
   timeout 600 "$navhost" --headless --virtual-time --model 29 --data "$case/data" --workdir "$case" --start 742450,4373900 \
       ${png_at:+--png-at $png_at} --frames "$frames" --input "$case/$name.input" --png "$case/$name.png" \
       >"$case/$name.out" 2>"$case/$name.err" || fail "$name: exit $? ($(tail -5 "$case/$name.err"))"
