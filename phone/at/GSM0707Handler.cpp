@@ -128,18 +128,16 @@ int32_t CGSM0707Handler::RequestCharset(uint32_t aMask) {
         SelectCharset(aMask);
         return KErrNone;
     }
-    // With the prefix of the phone's other diagnostic lines, so that a
-    // reader of the run's log finds them with the rest.
     if (aMask == KCharsetAscii) {
-        std::fprintf(stderr, "phone: Requesting phone to use ASCII.\n");
+        std::fprintf(stderr, "Requesting phone to use ASCII.\n");
         iCommand.CopyZ("AT+CSCS=\"ASCII\"");
     } else if (aMask == KCharsetGsm) {
-        std::fprintf(stderr, "phone: Requesting phone to use GSM character set.\n");
+        std::fprintf(stderr, "Requesting phone to use GSM character set.\n");
         iCommand.CopyZ("AT+CSCS=\"GSM\"");
     } else {
         Tbuf<8>& name = aMask == KCharsetUcs2 ? iUcs2Name : iUtf8Name;
-        std::fprintf(stderr, aMask == KCharsetUcs2 ? "phone: Requesting phone to use unicode (%s).\n"
-                                                   : "phone: Requesting phone to use UTF-8 (%s).\n",
+        std::fprintf(stderr, aMask == KCharsetUcs2 ? "Requesting phone to use unicode (%s).\n"
+                                                   : "Requesting phone to use UTF-8 (%s).\n",
                      name.PtrZ());
         iCommand.CopyZ("AT+CSCS=\"");
         iCommand.Append(aMask == KCharsetUcs2 ? iUcs2Name : iUtf8Name);

@@ -162,13 +162,13 @@ TEST(PhoneBook, TheCharacterSetForNamesIsTheBestThePhoneTakes) {
         std::string iSaid;                   // the diagnostic line of the first request
     } cases[] = {
         {R"("charsets": ["GSM", "UCS2", "UTF-8"])", nullptr, nullptr, {"AT+CSCS=\"UTF-8\"", "AT+CSCS=\"GSM\""}, zoe, zhenya,
-         "phone: Requesting phone to use UTF-8 (UTF-8).\n"},
+         "Requesting phone to use UTF-8 (UTF-8).\n"},
         {R"("charsets": ["GSM", "UCS2", "UTF-8"])", " \"Apple Inc.\"", "\"iPhone 4\"",
-         {"AT+CSCS=\"UCS2\"", "AT+CSCS=\"GSM\""}, zoe, zhenya, "phone: Requesting phone to use unicode (UCS2).\n"},
+         {"AT+CSCS=\"UCS2\"", "AT+CSCS=\"GSM\""}, zoe, zhenya, "Requesting phone to use unicode (UCS2).\n"},
         {R"("charsets": ["GSM", "UCS2", "UTF8"])", nullptr, nullptr, {"AT+CSCS=\"UTF8\"", "AT+CSCS=\"GSM\""}, zoe, zhenya,
-         "phone: Requesting phone to use UTF-8 (UTF8).\n"},
+         "Requesting phone to use UTF-8 (UTF8).\n"},
         {R"("charsets": ["GSM"])", nullptr, nullptr, {"AT+CSCS=\"GSM\"", "AT+CSCS=\"GSM\""}, "Zo?", "????",
-         "phone: Requesting phone to use GSM character set.\n"},
+         "Requesting phone to use GSM character set.\n"},
     };
     for (const auto& c : cases) {
         TBookLink link(R"({"state": {)" + c.iScenario + ", " + books + "}}", c.iMaker, c.iModel);
@@ -179,7 +179,7 @@ TEST(PhoneBook, TheCharacterSetForNamesIsTheBestThePhoneTakes) {
         const std::string said = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(read) << c.iScenario;
         EXPECT_EQ(said.rfind(c.iSaid, 0), 0u) << said;
-        EXPECT_NE(said.find("phone: Requesting phone to use GSM character set.\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("Requesting phone to use GSM character set.\n"), std::string::npos) << said;
         EXPECT_EQ(link.Matching(from, "AT+CSCS"), c.iRequests) << c.iScenario;
         EXPECT_EQ(link.Matching(from, "AT+CPBS="), (std::vector<std::string>{"AT+CPBS=\"SM\""}));
         EXPECT_EQ(link.iDelegate.iEntries, (std::vector<TEntry>{{1, 0, c.iFirst, "+4912345678", 2},
