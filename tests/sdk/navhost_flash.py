@@ -2,10 +2,12 @@
 """Flash messages that another program asks for, from outside: navhost
 headless on the demo data, the FlashMessage command sent as the host's
 command. A text longer than the box holds is drawn as its beginning with
-its last line ending in "..."; a short one whole on one line. The box is
-found as the pixels a message changed; its text lines as the rows of dark
-ink inside it, and the dots as three small marks at the foot of the last
-line. The pictures are left beside the tests (navhost-flash-*.png).
+its last line ending in "..."; a short one whole on one line; over the
+legal warning of the start the message is drawn as over the driving view,
+the whole box over the warning's text. The box is found as the pixels a
+message changed; its text lines as the rows of dark ink inside it, and the
+dots as three small marks at the foot of the last line. The pictures are
+left beside the tests (navhost-flash-*.png).
 
     navhost_flash.py <navhost> <demo data folder> <pictures folder>
 """
@@ -92,21 +94,24 @@ work = tempfile.mkdtemp()
 try:
     data = os.path.join(work, "data")
     shutil.copytree(demo, data, symlinks=True)
-    shot = {name: os.path.join(work, name + ".png") for name in ("long", "with-long", "short", "with-short")}
+    names = ("legal", "with-legal", "long", "with-long", "short", "with-short")
+    shot = {name: os.path.join(work, name + ".png") for name in names}
     events = os.path.join(work, "flash.input")
     with open(events, "w") as f:
-        f.write("0 down 460 260\n0 up 460 260\n"  # the legal warning accepted
-                "40 picture %s\n41 command FlashMessage|%s|3|\n43 picture %s\n"
-                # the long message has gone after its 11 s
-                "600 picture %s\n601 command FlashMessage|%s|0|\n603 picture %s\n604 end\n"
+        # The legal warning of the start, with and without the long message;
+        # accepted; the message has gone after its 11 s.
+        f.write("4 picture %s\n5 command FlashMessage|%s|3|\n7 picture %s\n8 down 460 260\n8 up 460 260\n"
+                % (shot["legal"], LONG, shot["with-legal"]))
+        f.write("400 picture %s\n401 command FlashMessage|%s|3|\n403 picture %s\n"
+                "800 picture %s\n801 command FlashMessage|%s|0|\n803 picture %s\n804 end\n"
                 % (shot["long"], LONG, shot["with-long"], shot["short"], SHORT, shot["with-short"]))
     run = subprocess.run([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
-                          "--start", "742000,4373500", "--frames", "700", "--input", events,
+                          "--start", "742000,4373500", "--frames", "900", "--input", events,
                           "--png", os.path.join(work, "last.png")], capture_output=True, text=True, timeout=600)
     check(run.returncode == 0, "navhost: %d %s" % (run.returncode, run.stderr[-2000:]))
-    check(run.stderr.count("command reply:  0|") == 2, "both messages accepted: %s" % run.stderr[-2000:])
+    check(run.stderr.count("command reply:  0|") == 3, "the messages accepted: %s" % run.stderr[-2000:])
     os.makedirs(pictures, exist_ok=True)
-    for name in ("with-long", "with-short"):
+    for name in ("with-legal", "with-long", "with-short"):
         if os.path.exists(shot[name]):
             shutil.copy(shot[name], os.path.join(pictures, "navhost-flash-%s.png" % name))
 
@@ -125,6 +130,19 @@ try:
             check(ends_with_dots(lines[-1]) == dots, "%s: the last line %s with dots: %s"
                   % (name, "ends" if dots else "does not end", lines[-1][1][-4:]))
         print("%s message: box %s, %d lines, dots %s" % (name, box, len(lines), bool(lines) and ends_with_dots(lines[-1])))
+
+    # Over the legal warning: the same box as over the driving view, and
+    # inside it (the icon's cell, which blinks, left out) the same pixels.
+    if all(os.path.exists(shot[name]) for name in ("legal", "with-legal", "long", "with-long")):
+        legal, driving = png.read(shot["with-legal"]), png.read(shot["with-long"])
+        box = changed_box(png.read(shot["legal"]), legal)
+        wanted = changed_box(png.read(shot["long"]), driving)
+        check(box == wanted, "over the legal warning the box is %s, over the driving view %s" % (box, wanted))
+        if box == wanted and box:
+            left, top, right, bottom = box[0] + 34, box[1] + 4, box[2] - 4, box[3] - 4
+            differing = sum(legal[2](x, y) != driving[2](x, y) for y in range(top, bottom) for x in range(left, right))
+            check(differing == 0, "%d pixels of the message differ over the legal warning" % differing)
+        print("over the legal warning: box %s" % (box,))
 finally:
     shutil.rmtree(work, ignore_errors=True)
 
