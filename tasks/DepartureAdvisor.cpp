@@ -505,7 +505,13 @@ void CDepartureAdvisorGadget::Layout() {
 }
 
 void CDepartureAdvisorGadget::Draw() {
+    // The body first: the title band's drawing ends with the flash message
+    // (the alarm's text among them), which stays over everything.
+    DrawBody();
     CTitledGadget::Draw();
+}
+
+void CDepartureAdvisorGadget::DrawBody() {
     if (!iCanvas || !iRecord || !IsHotspotPresent(KBody)) return;
     DrawThemedBox(GetHotspot(KBody).Rect(), 3);
     TTextExtent extent;

@@ -120,6 +120,7 @@ public:
     int32_t ChangeFlashes() const { return iChangeFlashes; }
 
 private:
+    void DrawBody();
     int32_t Now(int32_t& aState);
     void AskForTime();
     void OfferSwitchOff();

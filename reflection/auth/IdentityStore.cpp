@@ -1,6 +1,10 @@
 #include "reflection/auth/IdentityStore.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 #include "foundation/active/DeviceIdentity.h"
 #include "platform/DeviceKey.h"
@@ -222,6 +226,39 @@ std::string gPath;
 CIdentityStore* gStore = nullptr;
 bool gLoaded = false;
 
+// Why the file gives no identities, for the one who set it up: without it
+// every peer is refused, and nothing else tells why.
+void ReportRefusedFile(const std::string& aOsPath, int32_t aError) {
+    const char* path = aOsPath.c_str();
+    struct stat info {};
+    const bool missing = stat(path, &info) != 0 && errno == ENOENT;
+    switch (aError) {
+    case CIdentityStore::EWritableByOthers:
+        std::fprintf(stderr,
+                     "reflection: the identity file %s is refused: its mode %04o lets its group or other users "
+                     "write it; every peer is refused until it is the owner's alone (chmod 600)\n",
+                     path, unsigned(info.st_mode & 07777));
+        return;
+    case CIdentityStore::ETooLarge:
+        std::fprintf(stderr, "reflection: the identity file %s is refused: it is larger than %u bytes\n", path,
+                     unsigned(TLV::CFileBuffer::KMaxFileSize));
+        return;
+    case CIdentityStore::ENoFile:
+        if (missing)
+            std::fprintf(stderr, "reflection: there is no identity file %s: every peer is refused\n", path);
+        else
+            std::fprintf(stderr, "reflection: the identity file %s cannot be read: every peer is refused\n", path);
+        return;
+    default: break;
+    }
+    const char* why = aError == CIdentityStore::EVersion          ? "its format version is not 1"
+                      : aError == CIdentityStore::EPairIncomplete ? "an identity pair lacks its name or its value"
+                      : aError == CIdentityStore::ETooLong        ? "a text in it is longer than 256 bytes"
+                      : aError == CIdentityStore::EUndefinedPair  ? "an identity names a pair the file does not define"
+                                                                  : "it does not read whole";
+    std::fprintf(stderr, "reflection: the identity file %s is refused: %s; every peer is refused\n", path, why);
+}
+
 } // namespace
 
 void SetIdentityStorePath(const std::string& aOsPath) { gPath = aOsPath; }
@@ -229,7 +266,9 @@ void SetIdentityStorePath(const std::string& aOsPath) { gPath = aOsPath; }
 CIdentityStore* GetIdentityStore() {
     if (!gLoaded) {
         gLoaded = true;
-        gStore = gPath.empty() ? nullptr : CIdentityStore::Load(gPath.c_str());
+        int32_t error = CIdentityStore::ENone;
+        gStore = gPath.empty() ? nullptr : CIdentityStore::Load(gPath.c_str(), &error);
+        if (!gStore && !gPath.empty()) ReportRefusedFile(gPath, error);
     }
     return gStore;
 }

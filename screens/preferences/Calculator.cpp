@@ -224,7 +224,13 @@ void CCalculatorGadget::DrawFittedText(int32_t aColour, const char* aText, const
 }
 
 void CCalculatorGadget::Draw() {
+    // The body first: the title band's drawing ends with the flash message,
+    // which stays over everything.
+    DrawBody();
     CTitledGadget::Draw();
+}
+
+void CCalculatorGadget::DrawBody() {
     if (!iCanvas || !IsHotspotPresent(KBody)) return;
     DrawThemedBox(GetHotspot(KBody).Rect(), 5);
     const TRect expressionBox = GetHotspot(KExpressionBox).Rect();

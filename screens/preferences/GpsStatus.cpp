@@ -165,11 +165,12 @@ void CGPSGadget::Update() {
 
 void CGPSGadget::Draw() {
     RefreshPureFix();
-    // The title and bottom bars first: the body is all this screen's.
-    CTitledGadget::Draw();
+    // The body first: the title band's drawing ends with the flash message,
+    // which stays over everything.
     DrawSatellites();
     DrawStatusLine();
     DrawPosition();
+    CTitledGadget::Draw();
 }
 
 void CGPSGadget::DrawStatusLine() {

@@ -3,6 +3,7 @@
 // a small writer of this test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -315,6 +316,68 @@ TEST(ReflectionIdentityStore, KeyChoice) {
     EXPECT_TRUE(store->FindPeerKey({{"root", "other"}}, key));
     EXPECT_EQ(key, binaryKey);  // a key is bytes: a zero byte does not end it
     delete store;
+}
+
+// A file the navigator does not take is named on the standard error stream
+// with the reason, once, when the first peer asks: its mode where its group
+// or other users may write it. A file it takes says nothing.
+TEST(ReflectionIdentityStore, ARefusedFileIsNamedWithItsReason) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("identity-report-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "pxn_config.tlv").string();
+    auto write = [&](const TBytes& aBytes) {
+        std::filesystem::remove(path);
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(aBytes.data(), 1, aBytes.size(), out);
+        std::fclose(out);
+    };
+    const TBytes good = Root({Pair(5, "root", "navigator"), Identity(0, "", {5})});
+    struct TCase {
+        const char* iName;
+        TBytes iBytes;  // empty: no file
+        int32_t iMode;
+        const char* iSaid;  // in the line; null: no line
+    };
+    const TCase cases[] = {
+        {"the owner's alone", good, 0600, nullptr},
+        {"readable by others", good, 0644, nullptr},
+        {"writable by all", good, 0666, "its mode 0666 lets its group or other users write it"},
+        {"writable by the group", good, 0660, "its mode 0660 lets its group or other users write it"},
+        {"writable by others", good, 0602, "its mode 0602 lets its group or other users write it"},
+        {"no file", {}, 0600, "there is no identity file"},
+        {"cut short", TBytes(good.begin(), good.end() - 1), 0600, "it does not read whole"},
+        {"a pair not defined", Root({Pair(5, "root", "navigator"), Identity(0, "", {5, 9})}), 0600,
+         "an identity names a pair the file does not define"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        if (c.iBytes.empty()) {
+            std::filesystem::remove(path);
+        } else {
+            write(c.iBytes);
+            std::filesystem::permissions(path, std::filesystem::perms(c.iMode));
+        }
+        SetIdentityStorePath(path);
+        testing::internal::CaptureStderr();
+        const CIdentityStore* store = GetIdentityStore();
+        GetIdentityStore();  // read once: said once
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store != nullptr, c.iSaid == nullptr);
+        if (c.iSaid) {
+            EXPECT_EQ(said.find("reflection: "), 0u) << said;
+            EXPECT_NE(said.find(path), std::string::npos) << said;
+            EXPECT_NE(said.find(c.iSaid), std::string::npos) << said;
+            EXPECT_NE(said.find("every peer is refused"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        ReleaseIdentityStore();
+    }
+    SetIdentityStorePath("");
+    std::filesystem::remove_all(folder);
 }
 
 // The store the navigator loads from its file, and its own attributes.

@@ -2,7 +2,8 @@
 """Authentication of the inter-process services from outside: navhost
 headless with device feature 222 and an identity file written by
 tools/pxnconfig, and peers of ipcclient's making that authenticate in both
-directions, or fail to in every way the exchange knows.
+directions, or fail to in every way the exchange knows; then the file made
+writable by its group, refused, and the navigator saying so.
 
     navhost_authentication.py <navhost> <demo data folder> <ipcclient.py> <pxnconfig.py>
 """
@@ -315,6 +316,36 @@ try:
           "ipcclient with a wrong key printed %r" % run.stdout)
     for client in (a, b, c, e, f, g):
         client.close()
+    host.terminate()
+    host.wait(30)
+
+    # The identity file set up wrongly, writable by its group: still refused
+    # (every request answered 2), and the navigator says which file and why
+    # on its standard error stream when the first peer asks.
+    os.chmod(config, 0o664)
+    port = free_port()
+    with open(os.path.join(work, "DebugSettings.ini"), "w") as f:
+        f.write("[Features]\nReflection=1\n[Reflection]\nPort=%d\n" % port)
+    err_path = os.path.join(work, "err-writable")
+    host = subprocess.Popen([navhost, "--headless", "--virtual-time", "--data", data, "--workdir", work,
+                             "--frames", "100000000", "--input", accept, "--png", os.path.join(work, "last.png")],
+                            stdout=open(os.path.join(work, "out-writable"), "w"), stderr=open(err_path, "w"))
+    h = connect()
+    h.publications = []
+    h.send_message(ipc.publication([67], [67]))
+    h.send_message(ipc.request_authentication(CLIENT))
+    check(expect(h, 4, "a request with the file writable by its group") == ipc.result(2),
+          "with the identity file writable by its group every request is answered 2")
+    said = ""
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline and "identity file" not in said:
+        said = open(err_path, errors="replace").read()
+        time.sleep(0.05)
+    line = next((l for l in said.splitlines() if "identity file" in l), "")
+    check(os.path.realpath(config) in line or config in line, "the line names the file: %r" % line)
+    check("its mode 0664 lets its group or other users write it" in line and "chmod 600" in line,
+          "the line says why and what to do: %r" % line)
+    h.close()
 finally:
     if host:
         host.terminate()

@@ -329,6 +329,54 @@ TEST(CallText, NameAndArgumentsOfACall) {
 
 // Every command with its arguments at the record's limits: fields of 255
 // bytes (a longer one is cut), the largest and smallest numbers and beyond.
+// A number written as a number (digits, at most a leading "-") is checked
+// against what the command takes: a point off the map, an index past the
+// list, a code or a value out of range answer -5, like any value read from
+// a shorter text; -4 is for what is no number and for a wrong count. A
+// number beyond 32 bits is not wrapped into range: 4294967296 is not
+// index 0, 4295710468 (2^32 + 743172) not a point on the map.
+TEST_F(CommandFamilies, HugeAndOutOfRangeNumbersAnswerFailedNotBadArgument) {
+    Settings().iFavourites.Clear();
+    ASSERT_EQ(Send("SetFavorite|0|0|Harbour|743750|4374750|"), "0|");
+    const int32_t volume = Settings()[800], night = Settings()[386];
+    struct TCase {
+        const char* iCommand;
+        const char* iReply;
+    };
+    const TCase cases[] = {
+        {"GetLocationInfo|99999999999999999999|4374338|", "-5|"},
+        {"GetLocationInfo|743172|-99999999999999999999|", "-5|"},
+        {"GetLocationInfo|2147483647|-2147483648|", "-5|"},
+        {"GetLocationInfo|4295710468|4374338|", "-5|"},
+        {"GetLocationInfoEx|4295710468|4374338|", "-5|"},
+        {"GetLocationInfoEx|743172|99999999999999999999|", "-5|"},
+        {"GetLocationInfo|7.43172|43.74338|", "-4|"},  // degrees: no number here
+        {"GetLocationInfo|+743172|4374338|", "-4|"},
+        {"GetLocationInfo| 743172|4374338|", "-4|"},
+        {"GetLocationInfo|743172|", "-4|"},
+        {"GetLocationInfo|743172|4374338|0|", "-4|"},
+        {"NavigateToCoordinates|4295710468|4374338|Far|", "-5|"},
+        {"NavigateToFavorite|4294967296|", "-5|"},
+        {"GetFavorite|4294967296|", "-5|"},
+        {"GetFavorite|99999999999999999999|", "-5|"},
+        {"ClearFavorite|4294967296|", "-5|"},
+        {"ClearFavorite|-4294967296|", "-5|"},
+        {"MakePoiVisible|4294967296|1|", "-5|"},
+        {"ChangeSetting|4294967298|", "-5|"},
+        {"SetNavigatorProperty|4294967298|50|", "-5|"},
+        {"SetNavigatorProperty|2|4294967346|", "-5|"},
+        {"SetNavigatorProperty|3|-4294967196|", "-5|"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Send(c.iCommand), c.iReply) << c.iCommand;
+    // Nothing the wrapped numbers would have named was touched.
+    EXPECT_EQ(Settings().iFavourites.Count(), 1);
+    EXPECT_EQ(Settings()[800], volume);
+    EXPECT_EQ(Settings()[386], night);
+    EXPECT_FALSE(Environment().HasRoute());
+    EXPECT_EQ(Fields(Send("GetLocationInfo|743172|4374338|"))[0], "0");
+    Settings().iFavourites.Clear();
+}
+
 TEST_F(CommandFamilies, ArgumentsAtTheirLimitsAndBeyond) {
     const std::string longText(300, 'x');
     const std::string limits[] = {"2147483647", "-2147483648", "99999999999999999999", "-", "--1", "", longText};

@@ -193,9 +193,14 @@ try:
     # beside it (some 60 m away here).
     check(off < 15, "the geocoded address lies %.0f m from the extract's" % off)
     rows[-7] = (rows[-7][0], rows[-7][1], "%.0f m from the extract's address" % off)
+    # A number off the map is -5, also one beyond 32 bits that would wrap
+    # onto the address; what is no number is -4.
     expect_all(rows, [("GetLocationInfo|%d|%d|" % address, lambda r: r.startswith("0|")),
                       ("GetLocationInfoEx|%d|%d|" % address, lambda r: r.startswith("0|") and r.count("|") == 8),
-                      ("GetLocationInfo|-12500|5150000|", "-5|")])
+                      ("GetLocationInfo|-12500|5150000|", "-5|"),
+                      ("GetLocationInfo|%d|%d|" % (address[0] + 2 ** 32, address[1]), "-5|"),
+                      ("GetLocationInfoEx|%d|99999999999999999999|" % address[0], "-5|"),
+                      ("GetLocationInfo|%.5f|%.5f|" % (address[0] / 1e5, address[1] / 1e5), "-4|")])
     table("Addresses, postcodes and points", rows)
 
     # ---- routes and the itinerary
@@ -241,6 +246,7 @@ try:
     rows = []
     expect(rows, "SetFavorite|0|0|Princesse Grace|%d|%d|" % address, "0|")
     expect(rows, "GetFavorite|0|", lambda r: r.startswith("0|") and "|Princesse Grace|" in r)
+    expect_all(rows, [("GetFavorite|4294967296|", "-5|"), ("ClearFavorite|4294967296|", "-5|")])  # not index 0
     expect(rows, "ClearFavorite|0|", "0|")
     expect(rows, "ClearFavorite|0|", "-5|")
     poi = (address[0] + 40, address[1] + 30)

@@ -180,6 +180,9 @@ TEST(DepartureAdvisor, AdviceAlarmsAndTheChangeMessage) {
     EXPECT_EQ(advisor.RepeatSeconds(), 55);
     Tbuf<64> text(advisor.AlarmText());
     EXPECT_NE(std::string(text.PtrZ()).find("10"), std::string::npos) << text.PtrZ();
+    // The alarm's text is shown over the advice, not under its body.
+    ui.iUi.Frames(1);
+    EXPECT_EQ(uitest::FlashPixelsDrawnOver(advisor, *ui.iUi.Environment().Screen()), 0);
     EXPECT_EQ(ui.iUi.TakeFlash(), std::string(text.PtrZ()));
     // Traffic moves the arrival by 25 minutes: the change is told.
     ui.iRecord.iArrivalTime += 25 * 60;

@@ -1,8 +1,11 @@
 // Drawing operations of the screens: colours picked by the brightness of
 // the background, themed buttons and their plain fallbacks, rectangle
-// arithmetic, the flash box's font, the screen corners and the smoothing of
-// enlarged sprites.
+// arithmetic, the flash box's font and its text cut with dots, the screen
+// corners and the smoothing of enlarged sprites.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "app/GameEnvironment.h"
 #include "graphics/canvas/Canvas.h"
@@ -159,6 +162,56 @@ TEST_F(DrawingTest, FlashBoxIsDrawnAndSquareCornersStayOnModel29) {
     const TRect box = iUi.Environment().FlashMessage().iBox;
     EXPECT_GT(box.left, 240);
     EXPECT_EQ(iGadget->IsDirty(), 0);
+}
+
+// A text longer than the box holds: the lines drawn are its beginning, and
+// the last one ends with "..." so that nobody takes it for the whole message;
+// a text that fits is drawn as it is. The lines are seen through the
+// canvas's text hook, in the order drawn.
+TEST(DrawingModelTest, AFlashTextTooLongForItsBoxEndsWithDots) {
+    const std::string longText =
+        "This is a rather long flash message that another program sends to the navigator to see how the "
+        "box fits the text when it does not fit in its lines at all, really not at all";
+    struct TCase {
+        int32_t iWidth, iHeight;
+        std::string iText;
+        int32_t iLines;  // lines drawn
+        bool iDots;
+    };
+    const TCase cases[] = {
+        {480, 272, "Route cleared", 1, false},
+        {480, 272, longText, 3, true},
+        {240, 320, longText, 4, true},
+        {800, 480, "Two words", 1, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.iWidth) + "x" + std::to_string(c.iHeight) + " " + c.iText.substr(0, 20));
+        TUiBridge ui(c.iWidth, c.iHeight);
+        ASSERT_TRUE(ui.Start());
+        CCanvas& canvas = *ui.Environment().Screen();
+        CAnyGadget* screen = static_cast<CAnyGadget*>(ui.Controller().GetGadget(CTestScreen::KRoot));
+        ASSERT_NE(screen, nullptr);
+        ui.Environment().ShowFlashMessage(Tptr(c.iText.c_str()), 3000, 496, 25, 0);
+        std::vector<std::string> lines;
+        canvas.SetTextHook([](void* aLines, const Tdes& aText) {
+            static_cast<std::vector<std::string>*>(aLines)->push_back(Tbuf<300>(aText).PtrZ());
+        }, &lines);
+        screen->CAnyGadget::Draw();
+        canvas.SetTextHook(nullptr, nullptr);
+        ASSERT_EQ(int32_t(lines.size()), c.iLines);
+        const std::string& last = lines.back();
+        const bool dots = last.size() >= 3 && last.compare(last.size() - 3, 3, "...") == 0;
+        EXPECT_EQ(dots, c.iDots) << last;
+        // Put together again, the lines are the text's beginning.
+        std::string shown;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string line = lines[i];
+            if (i + 1 == lines.size() && dots) line.resize(line.size() - 3);
+            shown += (i ? " " : "") + line;
+        }
+        EXPECT_EQ(c.iText.compare(0, shown.size(), shown), 0) << shown;
+        if (!c.iDots) EXPECT_EQ(shown, c.iText);
+    }
 }
 
 TEST(DrawingModelTest, ScreenCornersAreMaskedOnModelsWithRoundedGlass) {

@@ -1,7 +1,11 @@
 #include "tests/ui/UiTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
+#include "app/GameEnvironment.h"
+#include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "ui/factory/GadgetFactory.h"
 #include "graphics/canvas/Sprite.h"
@@ -98,6 +102,21 @@ const CSprite* TSmallTheme::GetImage(int32_t aImage, const TPoint& aSize, int32_
         for (int32_t x = 0; x < aSize.x; ++x) sprite->SetPixel16(x, y, it->second);
     iMade.push_back(sprite);
     return sprite;
+}
+
+int32_t FlashPixelsDrawnOver(CAnyGadget& aScreen, CCanvas& aCanvas) {
+    const TRect box = aScreen.Environment()->FlashMessage().iBox;
+    const int32_t w = aCanvas.Width();
+    const uint16_t* pixels = reinterpret_cast<const uint16_t*>(aCanvas.Pixels());
+    std::vector<uint16_t> before;
+    for (int32_t y = std::max(0, box.top); y < std::min(aCanvas.Height(), box.bottom); ++y)
+        for (int32_t x = std::max(0, box.left); x < std::min(w, box.right); ++x) before.push_back(pixels[y * w + x]);
+    aScreen.CAnyGadget::Draw();
+    int32_t changed = 0;
+    size_t i = 0;
+    for (int32_t y = std::max(0, box.top); y < std::min(aCanvas.Height(), box.bottom); ++y)
+        for (int32_t x = std::max(0, box.left); x < std::min(w, box.right); ++x) changed += pixels[y * w + x] != before[i++];
+    return changed;
 }
 
 } // namespace uitest

@@ -88,4 +88,10 @@ public:
     void ClearText() override {}
 };
 
+// How many pixels of the flash message's box a screen's last drawing left
+// other than the message draws them: the message is drawn once more over
+// that drawing and the pixels that change are counted (0 when the message
+// was the last thing drawn, as it must be).
+int32_t FlashPixelsDrawnOver(CAnyGadget& aScreen, CCanvas& aCanvas);
+
 } // namespace uitest

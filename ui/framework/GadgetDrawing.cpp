@@ -770,7 +770,10 @@ void CAnyGadget::DrawFlashMessage() {
         if (size == 0 && spare > 0) text.top -= 1;
         SetTextColours(flash.iColour, flash.iBackground);
         TTextExtent extent;
-        iCanvas->DrawTextInRect(extent, 97, flash.iText, text, font);
+        // The box holds three or four lines at most: a longer text ends its
+        // last line with "..." rather than stopping as though it were whole.
+        iCanvas->DrawTextInRect(extent, KTextAlignRight | KTextWrap | KTextStopAtHeight | KTextDotsAtEnd, flash.iText,
+                                text, font);
     }
     ResetTextStyle();
     if (saved) CSprite::Free(saved);

@@ -292,7 +292,13 @@ void CAboutBox::DrawChinaCredits(const TRect& aArea, int32_t aFont, int32_t& aTo
 }
 
 void CAboutBox::Draw() {
+    // The body first: the title band's drawing ends with the flash message,
+    // which stays over everything.
+    DrawBody();
     CTitledGadget::Draw();
+}
+
+void CAboutBox::DrawBody() {
     if (!iCanvas || !IsHotspotPresent(KBody)) return;
     const TRect whole = GetHotspot(KBody).Rect();
     DrawThemedBox(whole, KThemeBodyBox);

@@ -64,7 +64,13 @@ void CLegalWarning::WholeText(Tdes& aOut) const {
 }
 
 void CLegalWarning::Draw() {
+    // The body first: the title band's drawing ends with the flash message,
+    // which stays over everything.
+    DrawBody();
     CTitledGadget::Draw();
+}
+
+void CLegalWarning::DrawBody() {
     if (!iCanvas || !IsHotspotPresent(KBody)) return;
     TRect body = GetHotspot(KBody).Rect();
     DrawThemedBox(body, KThemeBodyBox);

@@ -36,6 +36,7 @@ public:
 private:
     // The text shown: the record's, or the two standard texts joined.
     void WholeText(Tdes& aOut) const;
+    void DrawBody();
     void Accept();
 
     TParamsLegalWarning* iParams = nullptr;
