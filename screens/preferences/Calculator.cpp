@@ -223,8 +223,14 @@ void CCalculatorGadget::DrawFittedText(int32_t aColour, const char* aText, const
     ResetTextStyle();
 }
 
+// The body first, then the title band, the bottom bar and the flash
+// message over everything, as on every screen.
 void CCalculatorGadget::Draw() {
+    DrawBody();
     CTitledGadget::Draw();
+}
+
+void CCalculatorGadget::DrawBody() {
     if (!iCanvas || !IsHotspotPresent(KBody)) return;
     DrawThemedBox(GetHotspot(KBody).Rect(), 5);
     const TRect expressionBox = GetHotspot(KExpressionBox).Rect();

@@ -58,6 +58,7 @@ public:
     void ShownExpression(char* aOut, int32_t aSize) const;
 
 private:
+    void DrawBody();
     struct TKey {
         char iLabelTemplate[KKeyTextSize + 1];
         char iCommandTemplate[KKeyTextSize + 1];

@@ -165,11 +165,12 @@ void CGPSGadget::Update() {
 
 void CGPSGadget::Draw() {
     RefreshPureFix();
-    // The title and bottom bars first: the body is all this screen's.
-    CTitledGadget::Draw();
     DrawSatellites();
     DrawStatusLine();
     DrawPosition();
+    // The title and bottom bars and the flash message after the body, so
+    // that a message over the body stays readable.
+    CTitledGadget::Draw();
 }
 
 void CGPSGadget::DrawStatusLine() {

@@ -291,8 +291,14 @@ void CAboutBox::DrawChinaCredits(const TRect& aArea, int32_t aFont, int32_t& aTo
     block(text);
 }
 
+// The body first, then the title band, the bottom bar and the flash
+// message over everything, as on every screen.
 void CAboutBox::Draw() {
+    DrawBody();
     CTitledGadget::Draw();
+}
+
+void CAboutBox::DrawBody() {
     if (!iCanvas || !IsHotspotPresent(KBody)) return;
     const TRect whole = GetHotspot(KBody).Rect();
     DrawThemedBox(whole, KThemeBodyBox);

@@ -61,6 +61,7 @@ public:
     int32_t CornerTaps() const { return iCornerTaps; }
 
 private:
+    void DrawBody();
     void OpenCopyright();
     void OpenGsmStatus();
     void OnDemoAnswer();

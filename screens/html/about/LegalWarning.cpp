@@ -63,8 +63,14 @@ void CLegalWarning::WholeText(Tdes& aOut) const {
     append(KTextLegal2);
 }
 
+// The body first, then the title band, the bottom bar and the flash
+// message over everything, as on every screen.
 void CLegalWarning::Draw() {
+    DrawBody();
     CTitledGadget::Draw();
+}
+
+void CLegalWarning::DrawBody() {
     if (!iCanvas || !IsHotspotPresent(KBody)) return;
     TRect body = GetHotspot(KBody).Rect();
     DrawThemedBox(body, KThemeBodyBox);

@@ -34,6 +34,7 @@ public:
     int32_t FontSize() const { return iFontSize; }
 
 private:
+    void DrawBody();
     // The text shown: the record's, or the two standard texts joined.
     void WholeText(Tdes& aOut) const;
     void Accept();
