@@ -217,6 +217,11 @@ int32_t CNameFinder::CityName(int32_t aCity, std::string& aOut) {
     return 0;
 }
 
+int32_t CNameFinder::TownOf(int32_t aCity) {
+    const int32_t town = iMap->CityTable().FindMarkedCity(aCity);
+    return town >= 0 ? town : aCity;
+}
+
 int32_t CNameFinder::StepCities() {
     const CAddressIndex* index = Index();
     for (int32_t n = 0; n < KNameSearchSlice && iKeyPos < iKeyEnd; ++n, ++iKeyPos) {
@@ -776,8 +781,10 @@ int32_t CNameFinder::StreetLocation(const std::vector<int32_t>& aStreets, TLocat
     if (!index || aStreets.empty()) return KErrNotFound;
     const TIndexStreet street = index->Street(aStreets[0]);
     const TPoint point(street.iX, street.iY);
+    // A street of a district lies in the district's town, as an address
+    // names it.
     std::string city;
-    if (CityName(street.iCity, city) != 0) return KErrMapRead;
+    if (CityName(TownOf(street.iCity), city) != 0) return KErrMapRead;
     if (street.iLineCount > 0) {
         // The line of the street nearest its point.
         TIndexLineRef ref;
@@ -979,6 +986,7 @@ int32_t CNameFinder::StepReverseLookup(TReverseLookupJob& aJob, int32_t aBudget)
                     }
                 }
             }
+            Tbuf<256> town;
             if (city >= 0) {
                 if (iMap->CityTable().ReadCity(city, aJob.iCityRecord) != 0) return KErrMapRead;
                 if (iMap->GetCityNameInLanguage(aJob.iCityRecord, city, aJob.iCityName) < 0) return KErrMapRead;
@@ -986,9 +994,16 @@ int32_t CNameFinder::StepReverseLookup(TReverseLookupJob& aJob, int32_t aBudget)
                 int32_t parentRecord[ECityWords];
                 if (parent >= 0 && iMap->CityTable().ReadCity(parent, parentRecord) == 0)
                     iMap->GetCityNameInLanguage(parentRecord, parent, aJob.iAreaName);
+                town = aJob.iCityName;
+                const int32_t townCity = TownOf(city);
+                int32_t townRecord[ECityWords];
+                if (townCity != city && iMap->CityTable().ReadCity(townCity, townRecord) == 0)
+                    iMap->GetCityNameInLanguage(townRecord, townCity, town);
             }
             aJob.iCity = city;
-            location.iCity = aJob.iCityName;
+            // A place of a district is named by its town, as a street found
+            // in the address search is.
+            location.iCity = town;
             location.iCityId = city;
             if (aJob.iStreet.Length() == 0) location.iName = aJob.iCityName;
             location.GetFormattedName(false, true);

@@ -49,7 +49,8 @@ constexpr int32_t KNameSearchSlice = 4000;
 // The reverse look-up of a location, run step by step: what it found so far
 // and where it stands.
 struct TReverseLookupJob {
-    TLocation iLocation;          // in: the point (iEntered, else iPoint); out: placed and named
+    TLocation iLocation;          // in: the point (iEntered, else iPoint); out: placed and named (its city
+                                  // text the town: the city, or the one a district belongs to)
     int32_t iCity = -1;           // out: the city number, -1 none
     int32_t iCityRecord[7] = {};  // out: the city's record (CCityTable::ReadCity)
     Tbuf<256> iStreet;            // out: the street's name, empty none
@@ -201,6 +202,10 @@ private:
     void SortResults();
     int32_t MatchCode(std::string_view aKey, uint32_t aFlags) const;
     int32_t CityName(int32_t aCity, std::string& aOut);
+    // The town a place of a city or district lies in: the first city up its
+    // parent chain that is a city in its own right (the city itself when
+    // none is), whose name is the city text of the place's location.
+    int32_t TownOf(int32_t aCity);
     bool CityInScope(int32_t aCity);
     void ReadParents();
     int32_t RootOf(int32_t aCity);

@@ -344,8 +344,14 @@ void CTutorialGadget::Update() {
     HighlightHotspot(KBody);
 }
 
+// The body first, then the title band, the bottom bar and the flash
+// message over everything, as on every screen.
 void CTutorialGadget::Draw() {
+    DrawBody();
     CTitledGadget::Draw();
+}
+
+void CTutorialGadget::DrawBody() {
     if (!iCanvas || !IsHotspotPresent(KBody)) return;
     const TRect area = GetHotspot(KBody).Rect();
     // A page of its own over the whole body (the theme's box image is a

@@ -88,6 +88,7 @@ public:
     int32_t IsClosed() const { return iClosed; }
 
 private:
+    void DrawBody();
     const std::vector<TTutorialPage>& Pages() const { return iTestTable ? *iTestTable : iPages; }
     int32_t IsEnd(int32_t aIndex) const;
     int32_t PassOver(int32_t aIndex, int32_t& aClose) const;

@@ -108,25 +108,45 @@ std::vector<TOsmPoi> ReadExtract() {
     return handler.iOut;
 }
 
+// The extract's places: a place mapped twice (points of one category with
+// one name within 50 m of each other: a node and its building, two nodes at
+// one spot) once, the first read.
+std::vector<TOsmPoi> OncePerPlace(const std::vector<TOsmPoi>& aExtract) {
+    std::vector<TOsmPoi> out;
+    for (const TOsmPoi& p : aExtract) {
+        bool again = false;
+        for (const TOsmPoi& q : out)
+            again = again || (!p.iName.empty() && q.iCategory == p.iCategory && q.iName == p.iName &&
+                              Metres(q.iLat, q.iLon, p.iLat, p.iLon) <= 50);
+        if (!again) out.push_back(p);
+    }
+    return out;
+}
+
 class MonacoPoi : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (KMap.empty() || !std::filesystem::exists(KMap + "poi.dat") || !std::filesystem::exists(KOsm)) return;
         iExtract = new std::vector<TOsmPoi>(ReadExtract());
+        iPlaces = new std::vector<TOsmPoi>(OncePerPlace(*iExtract));
     }
     static void TearDownTestSuite() {
         delete iExtract;
         iExtract = nullptr;
+        delete iPlaces;
+        iPlaces = nullptr;
     }
     void SetUp() override {
         if (!iExtract) GTEST_SKIP() << "no demo map or extract";
         iLoaded = std::make_unique<poitest::TLoaded>(KMap, iScratch.Folder("user"));
     }
     static std::vector<TOsmPoi>* iExtract;
+    static std::vector<TOsmPoi>* iPlaces;
     poitest::TScratch iScratch;
     std::unique_ptr<poitest::TLoaded> iLoaded;
 };
 std::vector<TOsmPoi>* MonacoPoi::iExtract = nullptr;
+std::vector<TOsmPoi>* MonacoPoi::iPlaces = nullptr;
 
 TEST_F(MonacoPoi, EveryNamedPointOfTheExtractIsInTheDatabase) {
     const CPoiDatabase& db = iLoaded->iSets.Database();
@@ -144,7 +164,7 @@ TEST_F(MonacoPoi, EveryNamedPointOfTheExtractIsInTheDatabase) {
     }
     std::map<int32_t, int32_t> named, all;
     int32_t missing = 0;
-    for (const TOsmPoi& osm : *iExtract) {
+    for (const TOsmPoi& osm : *iPlaces) {
         ++all[osm.iCategory];
         if (osm.iName.empty()) continue;
         ++named[osm.iCategory];
@@ -155,14 +175,48 @@ TEST_F(MonacoPoi, EveryNamedPointOfTheExtractIsInTheDatabase) {
         if (!found && ++missing < 10) ADD_FAILURE() << osm.iName << " (" << osm.iId << ") not in category " << osm.iCategory;
     }
     EXPECT_EQ(missing, 0);
-    // Named or not, each category holds as many points as the extract.
+    // Named or not, each category holds as many points as the extract has
+    // places, and a place the extract maps twice is there once.
     for (const auto& [category, count] : all) EXPECT_EQ(int32_t(stored[category].size()), count) << category;
+    EXPECT_LT(iPlaces->size(), iExtract->size()) << "the extract maps some places twice";
     EXPECT_GE(named[7315], 40);
     EXPECT_GE(all[7311], 8);
     EXPECT_GE(all[7369] + all[7313], 40);
     std::cout << "Monaco: " << db.PointCount() << " points; of the checked categories ";
     for (const auto& [category, count] : all) std::cout << category << ": " << count << " (" << named[category] << " named) ";
     std::cout << "\n";
+}
+
+// No list of points around a place holds one place twice: every category
+// around five points of the town, the hundred nearest of each.
+TEST_F(MonacoPoi, NoListHoldsOnePlaceTwice) {
+    const TPoint centres[] = {{742000, 4373500}, {741650, 4372900}, {742800, 4374300}, {741000, 4373200}, {743200, 4374900}};
+    int32_t lists = 0, twice = 0;
+    for (int32_t c = 0; c < iLoaded->iCategories.Count(); ++c) {
+        for (const TPoint& centre : centres) {
+            std::unique_ptr<CPOIDataSource> source(CreatePOIDataSource(0, c, iLoaded->iCategories, iLoaded->iSets, nullptr));
+            source->SetMaxResults(100);
+            source->SetCentre(centre.x, centre.y);
+            ASSERT_EQ(source->Search(0), 0);
+            ++lists;
+            for (int32_t i = 0; i < source->ResultCount(); ++i) {
+                const CPOIDataSource::TPOIData& a = *source->GetResult(i);
+                Tbuf<256> nameA(a.iText);
+                const std::string textA = nameA.PtrZ(), shownA = textA.substr(0, textA.find('>'));
+                if (shownA.empty()) continue;
+                for (int32_t j = i + 1; j < source->ResultCount(); ++j) {
+                    const CPOIDataSource::TPOIData& b = *source->GetResult(j);
+                    Tbuf<256> nameB(b.iText);
+                    const std::string textB = nameB.PtrZ();
+                    if (textB.substr(0, textB.find('>')) != shownA || a.iCategory != b.iCategory) continue;
+                    if (Metres(a.iY / 1e5, a.iX / 1e5, b.iY / 1e5, b.iX / 1e5) > 50) continue;
+                    if (++twice < 10) ADD_FAILURE() << shownA << " listed twice around " << centre.x << "," << centre.y;
+                }
+            }
+        }
+    }
+    EXPECT_GT(lists, 100);
+    EXPECT_EQ(twice, 0);
 }
 
 TEST_F(MonacoPoi, ASampleByHand) {
@@ -180,7 +234,7 @@ TEST_F(MonacoPoi, NearestEqualBruteForceOverTheExtract) {
         for (const TPoint& centre : centres) {
             const double lat = centre.y / 100000.0, lon = centre.x / 100000.0;
             std::vector<std::pair<double, const TOsmPoi*>> brute;
-            for (const TOsmPoi& osm : *iExtract)
+            for (const TOsmPoi& osm : *iPlaces)
                 if (osm.iCategory == category) brute.push_back({Metres(lat, lon, osm.iLat, osm.iLon), &osm});
             std::stable_sort(brute.begin(), brute.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             while (!brute.empty() && brute.back().first > 5000) brute.pop_back();
@@ -269,7 +323,7 @@ TEST_F(MonacoPoi, AlongARouteAgainstTheExtract) {
         return best;
     };
     int32_t inside = 0, edge = 0;
-    for (const TOsmPoi& osm : *iExtract) {
+    for (const TOsmPoi& osm : *iPlaces) {
         if (osm.iCategory != 7315) continue;
         const double off = offRoute(osm.iLat, osm.iLon);
         bool listed = false;

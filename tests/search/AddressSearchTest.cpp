@@ -257,6 +257,7 @@ TEST_F(AddressSearch, ReverseLookUpGivesStreetHouseAndCity) {
     EXPECT_EQ(S(job.iStreet), "Rue Émile-de-Loth");
     EXPECT_EQ(S(job.iCityName), "Old Quarter");
     EXPECT_EQ(S(job.iAreaName), "Northtown");
+    EXPECT_EQ(S(job.iLocation.iCity), "Northtown") << "a place of a district is named by its town";
     EXPECT_EQ(job.iCityRecord[ECityParent], CityNumber("Northtown"));
 
     // Far from every road: the nearest city alone; with the map closed, nothing.

@@ -379,6 +379,93 @@ TEST_F(MonacoAddress, ReverseLookUpOfPointsOnStreetsNamesTheStreet) {
     EXPECT_EQ(named, 200) << wrong.size() << " wrong, the first: " << (wrong.empty() ? "" : wrong.front());
 }
 
+// A place is named by its town wherever it is found: a house's reverse
+// look-up and its street found in the address search give the same city
+// text, a town in its own right, the town the extract gives the house
+// (addr:city, else its municipality) where that is one. Avenue des Papalins
+// lies in the ward of Fontvieille, a district of Monaco whose houses the
+// extract addresses to Monaco; every line of it, looked up in the district
+// or from a point anywhere on it, reads Monaco.
+TEST_F(MonacoAddress, APlaceIsNamedByItsTownWhereverItIsFound) {
+    CCityTable& table = iData.CityTable();
+    std::set<std::string> towns;
+    for (int32_t c = 0; c < table.CityCount(); ++c) {
+        int32_t record[ECityWords];
+        ASSERT_EQ(table.ReadCity(c, record), 0);
+        Tbuf<256> name;
+        ASSERT_GE(iData.GetCityNameInLanguage(record, c, name), 0);
+        if (record[ECityFlags] & KCityIsCity) towns.insert(namekey::Utf8Of(name));
+    }
+    ASSERT_GE(towns.size(), 5u);
+    ASSERT_EQ(towns.count("Fontvieille"), 0u) << "a district of Monaco";
+    CNameFinder finder(&iData);
+    int32_t checked = 0, byTheExtract = 0;
+    std::vector<std::string> wrong;
+    for (const TOsmAddress& address : sExtract->iAddresses) {
+        const std::string what = address.iNumber + " " + address.iStreet;
+        TLocation house;
+        house.SetPosition(TPoint(int32_t(std::lround(address.iLon * 100000)), int32_t(std::lround(address.iLat * 100000))),
+                          0, nullptr);
+        if (finder.ReverseGeocode(house, 0) != 0) continue;
+        const std::string reversed = namekey::Utf8Of(house.iCity);
+        // The street of its address found in the search, the one that runs nearest the house.
+        std::string searched;
+        double nearest = 1e9;
+        for (const TLocation& street : FindStreets(finder, address.iStreet)) {
+            const double metres = address.MetresTo(street.iPoint.y / 100000.0, street.iPoint.x / 100000.0);
+            if (metres < nearest) nearest = metres, searched = namekey::Utf8Of(street.iCity);
+        }
+        if (searched.empty()) continue;
+        ++checked;
+        if (!towns.count(reversed)) wrong.push_back(what + ": the look-up names " + reversed + ", no town");
+        if (namekey::FromText(house.iName) == namekey::FromUtf8(address.iStreet) && reversed != searched)
+            wrong.push_back(what + ": the look-up names " + reversed + ", the search " + searched);
+        if (towns.count(address.iTown)) {
+            ++byTheExtract;
+            if (reversed != address.iTown) wrong.push_back(what + ": " + reversed + ", the extract " + address.iTown);
+        }
+    }
+    EXPECT_GT(checked, 40);
+    EXPECT_GT(byTheExtract, 40);
+    std::string list;
+    for (const std::string& w : wrong) list += "\n  " + w;
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << checked << ":" << list;
+
+    // Avenue des Papalins: found in Fontvieille, and at every point of its ways.
+    Tbuf<64> fontvieille;
+    namekey::SetFromUtf8(fontvieille, "Fontvieille");
+    ASSERT_EQ(finder.StartCitySearch(fontvieille, 0), 0);
+    finder.Finish();
+    ASSERT_GE(finder.ResultCount(), 1);
+    TLocation district;
+    ASSERT_EQ(finder.GetResult(0, district, 1), 0);
+    EXPECT_EQ(namekey::Utf8Of(district.iName), "Fontvieille");
+    Tbuf<64> papalins;
+    namekey::SetFromUtf8(papalins, "Avenue des Papalins");
+    ASSERT_EQ(finder.StartStreetSearch(papalins, district.iCityId), 0);
+    finder.Finish();
+    ASSERT_GE(finder.ResultCount(), 1);
+    TLocation street;
+    ASSERT_EQ(finder.GetResult(0, street, 1), 0);
+    EXPECT_EQ(namekey::Utf8Of(street.iCity), "Monaco");
+    int32_t points = 0;
+    for (const TOsmWay& way : sExtract->iWays) {
+        if (way.iName != "Avenue des Papalins") continue;
+        for (size_t k = 0; k + 1 < way.iNodes.size(); ++k) {
+            const osmium::Location a = sExtract->iNodes[way.iNodes[k]], b = sExtract->iNodes[way.iNodes[k + 1]];
+            TLocation on;
+            on.SetPosition(TPoint(int32_t(std::lround((a.lon() + b.lon()) / 2 * 100000)),
+                                  int32_t(std::lround((a.lat() + b.lat()) / 2 * 100000))),
+                           0, nullptr);
+            ASSERT_EQ(finder.ReverseGeocode(on, 0), 0);
+            if (namekey::FromText(on.iName) != namekey::FromUtf8(way.iName)) continue;
+            ++points;
+            EXPECT_EQ(namekey::Utf8Of(on.iCity), "Monaco") << "segment " << k << " of a way of Avenue des Papalins";
+        }
+    }
+    EXPECT_GE(points, 10);
+}
+
 // A point far from every street is named after the nearest city only
 // within reach of it: in the sea off Monaco it is Monaco; out at sea, on
 // another continent and at 0 degrees by 0 degrees the look-up fails and

@@ -160,4 +160,62 @@ TEST(PoiCategoryFromTags, TheFirstMatchingRuleOfTheTableWins) {
     }
 }
 
+// One place mapped twice is kept once (the first given, with the other's
+// phone when it has none); places that only share a name, a spot or a
+// category stay apart. At 43.7 degrees a map unit is 1.11 m north and
+// 0.80 m east.
+TEST(MergeDuplicatePois, OnePlaceGivenTwiceIsKeptOnce) {
+    struct TGiven {
+        int32_t iCategory, iX, iY;
+        const char* iName;
+        const char* iPhone;
+    };
+    struct TCase {
+        const char* iWhat;
+        std::vector<TGiven> iGiven;
+        std::vector<std::string> iKept;  // "name@x,y phone"
+    };
+    const int32_t x = 742000, y = 4373500;
+    const TCase cases[] = {
+        {"two nodes at one spot", {{7315, x, y, "U Picin Tocu", ""}, {7315, x, y, "U Picin Tocu", "+377 1"}},
+         {"U Picin Tocu@742000,4373500 +377 1"}},
+        {"a node and its building's middle 1 m off",
+         {{9376, x, y, "La Rascasse", "+377 2"}, {9376, x + 1, y, "La Rascasse", "+33 3"}},
+         {"La Rascasse@742000,4373500 +377 2"}},
+        {"44 m north: the same place", {{7313, x, y, "Parking", ""}, {7313, x, y + 40, "Parking", ""}},
+         {"Parking@742000,4373500 "}},
+        {"56 m north: two places", {{7313, x, y, "Parking", ""}, {7313, x, y + 50, "Parking", ""}},
+         {"Parking@742000,4373500 ", "Parking@742000,4373550 "}},
+        {"48 m east: the same place", {{7313, x, y, "Parking", ""}, {7313, x + 60, y, "Parking", ""}},
+         {"Parking@742000,4373500 "}},
+        {"another category", {{7315, x, y, "Le Port", ""}, {9376, x, y, "Le Port", ""}},
+         {"Le Port@742000,4373500 ", "Le Port@742000,4373500 "}},
+        {"another name", {{7315, x, y, "Le Port", ""}, {7315, x, y, "Le Quai", ""}},
+         {"Le Port@742000,4373500 ", "Le Quai@742000,4373500 "}},
+        {"unnamed points", {{7369, x, y, "", ""}, {7369, x, y, "", ""}},
+         {"@742000,4373500 ", "@742000,4373500 "}},
+        {"a third within reach of the second only",
+         {{7316, x, y, "Sentier", ""}, {7316, x, y + 40, "Sentier", ""}, {7316, x, y + 70, "Sentier", ""}},
+         {"Sentier@742000,4373500 ", "Sentier@742000,4373570 "}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<mapwriter::TPoiDesc> points;
+        for (const TGiven& g : c.iGiven) {
+            mapwriter::TPoiDesc p;
+            p.iCategory = g.iCategory;
+            p.iX = g.iX;
+            p.iY = g.iY;
+            p.iName = g.iName;
+            p.iPhone = g.iPhone;
+            points.push_back(p);
+        }
+        const int32_t merged = mapwriter::MergeDuplicatePois(points);
+        std::vector<std::string> kept;
+        for (const mapwriter::TPoiDesc& p : points)
+            kept.push_back(p.iName + "@" + std::to_string(p.iX) + "," + std::to_string(p.iY) + " " + p.iPhone);
+        EXPECT_EQ(kept, c.iKept) << c.iWhat;
+        EXPECT_EQ(merged, int32_t(c.iGiven.size() - c.iKept.size())) << c.iWhat;
+    }
+}
+
 } // namespace

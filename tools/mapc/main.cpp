@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
               << report.iOpenMunicipalities << " left open), " << m.iFaces << " areas (" << m.iFacePieces << " faces, " << m.iDroppedHoles << " holes dropped), "
               << m.iHousesPlaced << " of " << m.iHouses << " house numbers on " << m.iHouseRanges << " ranges ("
               << m.iHousesNoStreet << " without a street of the map, " << m.iHousesTooFar << " too far from it, "
-              << m.iHousesNoNumber + m.iHousesNotCarried << " not stored), " << m.iPois << " points of interest; " << m.iBytes << " bytes in "
+              << m.iHousesNoNumber + m.iHousesNotCarried << " not stored), " << m.iPois << " points of interest (" << m.iPoisMerged << " given twice left out); " << m.iBytes << " bytes in "
               << report.iMilliseconds << " ms\n";
     if (report.iLaneWays || report.iLaneTagsLeftOut)
         std::cout << "mapc: lanes: " << report.iLaneWays << " roads with lanes on " << m.iLaneLines << " lines, "

@@ -728,6 +728,7 @@ void CMapBuilder::TImpl::Build(const fs::path& aFolder, const std::string& aName
     };
     // The points of interest need nothing else of the map either.
     CBeside<TBytes> poiData;
+    iStats.iPoisMerged = MergeDuplicatePois(iPois);
     if (iOptions.iPoiDatabase || !iPois.empty())
         poiData.Start([this] { return WritePoiDatabase(StandardPoiCategories(), iPois); });
     CBeside<TFaces> madeFaces;

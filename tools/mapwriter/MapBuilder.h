@@ -213,6 +213,7 @@ struct TMapBuildStats {
     int32_t iPlaces = 0;
     int32_t iFaces = 0;         // area polygons written (each a face, or pieces of it)
     int32_t iPois = 0;          // points of interest in "poi.dat"
+    int32_t iPoisMerged = 0;    // given twice for one place (MergeDuplicatePois), left out
     int32_t iFacePieces = 0;    // face records written
     int32_t iDroppedHoles = 0;  // inner rings beyond what a face holds
     int32_t iSplits = 0;        // nodes added by splitting

@@ -3,6 +3,7 @@
 #include "tools/mapwriter/OsmTags.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <cstring>
 #include <map>
@@ -233,6 +234,41 @@ std::string PoiStoredText(const std::string& aName, const std::string& aPhone) {
     if (phone.empty()) return name;
     if (phone.front() == '+') return name + ">" + phone.substr(1);
     return name + ">+" + phone;
+}
+
+int32_t MergeDuplicatePois(std::vector<TPoiDesc>& aPoints) {
+    // The kept points of each category and name, in the order given.
+    std::map<std::pair<int32_t, std::string>, std::vector<size_t>> kept;
+    std::vector<TPoiDesc> out;
+    out.reserve(aPoints.size());
+    int32_t merged = 0;
+    for (TPoiDesc& p : aPoints) {
+        if (p.iName.empty()) {
+            out.push_back(std::move(p));
+            continue;
+        }
+        std::vector<size_t>& same = kept[{p.iCategory, p.iName}];
+        TPoiDesc* first = nullptr;
+        for (size_t i : same) {
+            // Map units are 1/100,000 degree: 1.11 m north-south, and that
+            // times the latitude's cosine east-west.
+            const double lat = (out[i].iY + p.iY) / 2.0 / 100000.0 * M_PI / 180.0;
+            const double dx = (p.iX - out[i].iX) * 1.11195 * std::cos(lat), dy = (p.iY - out[i].iY) * 1.11195;
+            if (std::hypot(dx, dy) <= KPoiSamePlaceMetres) {
+                first = &out[i];
+                break;
+            }
+        }
+        if (first) {
+            if (first->iPhone.empty()) first->iPhone = p.iPhone;
+            ++merged;
+            continue;
+        }
+        same.push_back(out.size());
+        out.push_back(std::move(p));
+    }
+    aPoints = std::move(out);
+    return merged;
 }
 
 TBytes WritePoiDatabase(const std::vector<TPoiCategoryDesc>& aCategories, std::vector<TPoiDesc> aPoints) {

@@ -57,6 +57,16 @@ int32_t PoiCategoryFromTags(const TTagLookup& aTags, int32_t* aClass = nullptr);
 // otherwise with a '+' in front). Empty when both are empty.
 std::string PoiStoredText(const std::string& aName, const std::string& aPhone);
 
+// A place that the source maps twice (a node and the building that holds
+// it, or two nodes at one spot): points of one category with the same name
+// at most this far apart.
+constexpr double KPoiSamePlaceMetres = 50.0;
+
+// Keeps each such place once: the first given (so that a node, read before
+// the ways, stands for its building), with the other's phone when it has
+// none. Unnamed points are all kept. Returns the number of points left out.
+int32_t MergeDuplicatePois(std::vector<TPoiDesc>& aPoints);
+
 // The file of the categories and their points (in any order: the writer
 // groups them by category and into blocks). The points of categories with
 // fuel prices get their fuel record number, in the order written. Throws

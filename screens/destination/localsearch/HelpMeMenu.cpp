@@ -13,6 +13,7 @@
 #include "screens/destination/localsearch/HelpMe.h"
 #include "device/files/FileManager.h"
 #include "foundation/files/FileHelpers.h"
+#include "graphics/canvas/Canvas.h"
 
 namespace helpme {
 
@@ -39,6 +40,21 @@ constexpr TCommandKind KCommandKinds[] = {
 };
 constexpr int32_t KWordFireRadius = 253;
 using destination::Text;
+
+// The pictures of the items that are no help kind: the same pictures the
+// main menu and the document browser show for the same things.
+struct TCommandImage {
+    int32_t iCommand, iSet, iFrame;
+};
+constexpr TCommandImage KCommandImages[] = {
+    {CMenuHelpme::KPhoneHelp, 457, 2},     {CMenuHelpme::KDriveHelp, 454, 0},    {CMenuHelpme::KWalkHelp, 482, 6},
+    {CMenuHelpme::KWhereAmI, 448, 5},      {CMenuHelpme::KMedicalInfo, 500, 4},  {CMenuHelpme::KOtherInfo, 500, 7},
+    {CMenuHelpme::KUsefulGuides, 464, 2},  {CMenuHelpme::KUserManual, 462, 8},   {CMenuHelpme::KCountryGuide, 501, 0},
+    {CMenuHelpme::KTrafficGuide, 454, 10}, {CMenuHelpme::KRepairGuide, 451, 4},  {CMenuHelpme::KNationalAlarm, 456, 10},
+    {CMenuHelpme::KCallHome, 455, 12},     {CMenuHelpme::KWalkHome, 448, 6},
+};
+// A help kind whose category the map lacks shows the picture of its page.
+constexpr TCommandImage KModeImages[] = {{1, 457, 2}, {2, 454, 0}, {3, 482, 6}};
 
 }  // namespace
 
@@ -131,13 +147,43 @@ void CMenuHelpme::CheckReach(int32_t aMode) {
     }
 }
 
+int32_t CMenuHelpme::ImageOfCommand(int32_t aCommand) {
+    for (const TCommandImage& c : KCommandImages)
+        if (c.iCommand == aCommand) return MakeImageId(c.iSet, c.iFrame);
+    int32_t mode = 0;
+    if (KindOfCommand(aCommand, mode) > 0)
+        for (const TCommandImage& m : KModeImages)
+            if (m.iCommand == mode) return MakeImageId(m.iSet, m.iFrame);
+    return -1;
+}
+
+const CSprite* CMenuHelpme::KindIcon(int32_t aKind) {
+    if (!iEnvironment) return nullptr;
+    CPoiCategories* categories = iEnvironment->GetPoiCategories();
+    const int32_t id = CategoryOfKind(aKind, categories, iEnvironment->GetPoiSets());
+    const int32_t index = categories && id > 0 ? categories->FindById(id) : -1;
+    if (index < 0) return nullptr;
+    const bool large = iCanvas && iCanvas->Width() >= 200 && iCanvas->Height() >= 200;
+    return iEnvironment->GetPoiIcon(index, 0, large ? 1 : 0);
+}
+
 void CMenuHelpme::BuildPage() {
     const int32_t page = CurrentPage() > 0 ? CurrentPage() : KPageStart;
     BeginItems(-1, -2, -2);
     iCommandCount = 0;
     auto add = [this](int32_t aCommand, const char* aText) {
         const int32_t texts[5] = {aText ? Text(aText) : -1, -1, -1, -1, -1};
-        AddItem(aCommand, -1, texts);
+        AddItem(aCommand, ImageOfCommand(aCommand), texts);
+        // A help kind shows its category's icon, framed as the point-of-
+        // interest menus frame them.
+        int32_t mode = 0;
+        const int32_t kind = KindOfCommand(aCommand, mode);
+        if (const CSprite* icon = kind > 0 ? KindIcon(kind) : nullptr) SetItemImage(const_cast<CSprite*>(icon), 0, 1, 0);
+        if (iCommandCount < 13) iCommands[iCommandCount++] = aCommand;
+    };
+    // The steps between the two phone pages are the menus' page arrows.
+    auto step = [this](int32_t aCommand) {
+        if (!AddThemedItem(aCommand, 0)) return;
         if (iCommandCount < 13) iCommands[iCommandCount++] = aCommand;
     };
     auto kindText = [](int32_t aKind) { return HelpKind(aKind).iMenuText; };
@@ -150,7 +196,7 @@ void CMenuHelpme::BuildPage() {
             if (FireStationsOffered()) add(200113, kindText(12));
             else add(200102, kindText(4));
             add(200101, kindText(6));
-            add(KPhonePage2, "StrMore");
+            step(KPhonePage2);
             break;
         case KPagePhone2:
             SetTitle(Text("StrPhoneHelp"), Text("StrBack"), 0);
@@ -159,7 +205,7 @@ void CMenuHelpme::BuildPage() {
             add(200105, kindText(3));
             add(200106, kindText(8));
             add(200107, kindText(11));
-            add(KPhonePage1, "StrBack");
+            step(KPhonePage1);
             break;
         case KPageGuides:
             SetTitle(Text("StrUsefulGuides"), Text("StrBack"), 0);

@@ -50,6 +50,11 @@ public:
     // file of fire stations.
     int32_t FireStationsOffered();
     int32_t CommandsOnPage(int32_t* aOut, int32_t aMax) const;
+    // The picture of an item (set << 16 | frame), -1 none: a help kind's is
+    // its page's when the map has no icon for its category.
+    static int32_t ImageOfCommand(int32_t aCommand);
+    // The icon of a help kind's category in the open map, null none.
+    const CSprite* KindIcon(int32_t aKind);
     const destpoi::TParamsPoiSearch& Search() const { return iSearch; }
 
 private:

@@ -47,6 +47,14 @@ TDestinationUi::TDestinationUi(const TOptions& aOptions) : iUi(aOptions.iWidth, 
     }
     iMap = map;
     iMapName = aOptions.iDrawnGrid.empty() ? "Monaco" : "Drawn";
+    if (aOptions.iIconPacks) {
+        for (const auto& entry : std::filesystem::directory_iterator(NAV_DEMO_DATA_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("data_i", 0) == 0 && entry.path().extension() == ".chk")
+                std::filesystem::copy_file(entry.path(), folder + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+    }
     if (!iUi.Start()) {
         iError = "the navigator did not start";
         return;

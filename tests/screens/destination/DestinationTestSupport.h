@@ -62,6 +62,7 @@ struct TOptions {
     std::vector<std::pair<int32_t, int32_t>> iFeatures;  // set after the start
     TFeatureConditions* iConditions = nullptr;           // the features' run-time conditions
     std::vector<std::pair<int32_t, int32_t>> iWords;     // settings words after the start
+    bool iIconPacks = false;  // the demo data's icon packs instead of none (the menus' pictures)
 };
 
 class TDestinationUi {

@@ -5,6 +5,7 @@
 // help pages shown in the HTML browser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,67 @@ TEST(HelpMe, MenuPagesAndItemStatesOnMonaco) {
     EXPECT_EQ(menu->Search().iRadius, KCarRadius);
     ui.Frames(2);
     ui.Picture("helpme-police");
+}
+
+// Every item of every page shows a picture of what it stands for: a help
+// kind its category's icon as the map has it, the others an icon of the
+// menus' size (no spare tile, none twice on a page but the dimmed kinds'
+// stand-in), the steps between the phone pages the menus' page arrow.
+TEST(HelpMe, EveryItemShowsItsPicture) {
+    desttest::TOptions options;
+    options.iIconPacks = true;
+    desttest::TDestinationUi ui(options);
+    ASSERT_TRUE(ui.Started()) << ui.Error();
+    ui.Ui()->SetStartPosition(742300, 4373500);
+    ui.Frames(5);
+    TParamsMenuGadget record;
+    record.iPage = CMenuHelpme::KPageStart;
+    ui.Open(CMenuHelpme::KGadgetNumber, &record, 1);
+    auto* menu = ui.Screen<CMenuHelpme>(CMenuHelpme::KGadgetNumber);
+    ASSERT_NE(menu, nullptr);
+    CPoiCategories* categories = ui.Environment().GetPoiCategories();
+    ASSERT_NE(categories, nullptr);
+    for (int32_t guides : {0, 1}) {
+        menu->GetFeatures().SetFeature(216, guides);
+        for (int32_t page : {CMenuHelpme::KPageStart, CMenuHelpme::KPagePhone1, CMenuHelpme::KPagePhone2,
+                             CMenuHelpme::KPageGuides, CMenuHelpme::KPageDrive, CMenuHelpme::KPageWalk}) {
+            SCOPED_TRACE("page " + std::to_string(page) + (guides ? " with the guides" : ""));
+            menu->SetPage(page);
+            ui.Frames(2);
+            ASSERT_GE(menu->ItemCount(), 4);
+            std::vector<const CSprite*> shown;
+            for (int32_t i = 0; i < menu->ItemCount(); ++i) {
+                const CGenericIconMenuGadget::TItem& item = menu->Item(i);
+                SCOPED_TRACE("command " + std::to_string(item.iCommand));
+                const CSprite* picture =
+                    item.iSprite ? item.iSprite : menu->GetImage(item.iImage >> 16, item.iImage & 0xFFFF);
+                ASSERT_NE(picture, nullptr);
+                int32_t mode = 0;
+                const int32_t kind = CMenuHelpme::KindOfCommand(item.iCommand, mode);
+                const int32_t category = kind > 0 ? HelpKind(kind).iCategory : -1;
+                if (category > 0 && categories->Contains(category)) {
+                    EXPECT_EQ(picture, ui.Environment().GetPoiIcon(categories->FindById(category), 0, 1));
+                    continue;
+                }
+                if (item.iCommand == CMenuHelpme::KPhonePage1 || item.iCommand == CMenuHelpme::KPhonePage2) {
+                    EXPECT_EQ(item.iTexts[0], -1);  // the arrow alone
+                    continue;
+                }
+                EXPECT_GE(picture->Width(), 32);  // an icon, not a spare tile
+                if (kind == 0) {
+                    EXPECT_EQ(std::count(shown.begin(), shown.end(), picture), 0);
+                    shown.push_back(picture);
+                }
+            }
+        }
+    }
+    menu->GetFeatures().SetFeature(216, 0);
+    menu->SetPage(CMenuHelpme::KPageStart);
+    ui.Frames(2);
+    ui.Picture("helpme-start");
+    menu->SetPage(CMenuHelpme::KPagePhone1);
+    ui.Frames(2);
+    ui.Picture("helpme-phone");
 }
 
 TEST(HelpMe, HelpPagesOpenInTheHtmlBrowser) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "DataCore/Database/Data.h"
 #include "app/GameEnvironment.h"
 #include "app/settings/GameSettings.h"
+#include "device/Features.h"
 #include "routing/PlanPlaces.h"
 #include "routing/PlanningHandler.h"
 #include "routing/RouteBuilder.h"
@@ -87,6 +89,27 @@ const uint16_t* TDrivingView::Pixels() {
 }
 int32_t TDrivingView::Width() { return iUi.Environment().Screen()->Width(); }
 int32_t TDrivingView::Height() { return iUi.Environment().Screen()->Height(); }
+
+std::string TDrivingView::FlashMessageCovered(const char* aText) {
+    CGameEnvironment& environment = Environment();
+    // The framed box: its navy frame is what the check looks for.
+    environment.Features().SetFeature(165, 1);
+    environment.Features().SetFeature(166, 1);
+    environment.ShowFlashMessage(Tbuf<256>(aText), 1500, 496, 25, 0);
+    Frames(1);
+    if (environment.FlashMessage().iText.Length() == 0) return "no message shown";
+    const TRect box = environment.FlashMessage().iBox;
+    // The frame's navy and teal lines (shaded by their fill): no red, and
+    // blue at least a quarter.
+    auto frame = [](uint16_t aPixel) { return (aPixel >> 11) == 0 && (aPixel & 31) >= 8; };
+    const int32_t x = (box.left + box.right) / 2, stride = environment.Screen()->Stride() / 2;
+    int32_t lowest = -1;
+    for (int32_t y = 0; y < std::min(Height(), box.bottom + 8); ++y)
+        if (x >= 0 && x < Width() && frame(Pixels()[y * stride + x])) lowest = y;
+    if (lowest >= box.bottom - 1) return "";
+    return "the message's frame ends at row " + std::to_string(lowest) + ", above the box's last row " +
+           std::to_string(box.bottom - 1);
+}
 
 int32_t TDrivingView::TopCode() {
     CGadgetController& controller = iUi.Controller();

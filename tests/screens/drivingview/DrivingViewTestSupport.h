@@ -50,6 +50,11 @@ public:
     int32_t Current() { return iUi.Controller().CurrentGadgetId(); }
     int32_t TopCode();
     void BackToView();
+    // Shows a flash message over the screen on top and draws a frame: ""
+    // when the message's framed box is whole on the screen, else what is
+    // missing (a screen that draws its body over the message leaves no more
+    // of the frame than its part above the body).
+    std::string FlashMessageCovered(const char* aText);
 
 private:
     uitest::TUiBridge iUi;

@@ -19,6 +19,9 @@
 #include "screens/html/about/AboutBox.h"
 #include "screens/html/about/AboutScreens.h"
 #include "screens/html/about/LegalWarning.h"
+#include "screens/preferences/Calculator.h"
+#include "screens/preferences/GpsStatus.h"
+#include "screens/preferences/PreferenceScreens.h"
 #include "tests/screens/drivingview/DrivingViewTestSupport.h"
 #include "ui/framework/GadgetController.h"
 #include "ui/generic/QueryDialog.h"
@@ -253,6 +256,35 @@ TEST(AboutBox, TextsStatusLineCopyrightPageAndCornerTaps) {
     Tap(run, *about, corner);
     Tap(run, *about, about->GetHotspot(CAboutBox::KBody).Centre());
     EXPECT_NE(run.Current(), CAboutBox::KGadgetNumber);
+}
+
+// The start's welcome message stays whole over the screens that fill their
+// body themselves, at the sizes whose title band is lower than the message.
+TEST(FlashMessage, StaysWholeOverTheScreensThatFillTheirBody) {
+    AddAboutScreenClasses();
+    AddPreferenceScreenClasses();
+    for (const TPoint size : {TPoint(320, 240), TPoint(480, 272), TPoint(800, 480)}) {
+        TRunOptions options;
+        options.iMonaco = true;
+        options.iWidth = size.x;
+        options.iHeight = size.y;
+        TDrivingView run(options);
+        ASSERT_TRUE(run.Started());
+        run.Environment().GetSettings()->operator[](CLegalWarning::KWordAccepted) = 0;
+        for (int32_t screen : {CLegalWarning::KGadgetNumber, CAboutBox::KGadgetNumber, CCalculatorGadget::KGadgetNumber,
+                               CGPSGadget::KGadgetNumber}) {
+            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " screen " << screen);
+            run.Ui().Controller().PushGadget(screen, nullptr, KOpenCode, 0);
+            run.Frames(3);
+            ASSERT_EQ(run.Current(), screen);
+            EXPECT_EQ(run.FlashMessageCovered("Welcome to N290"), "");
+            if (screen == CLegalWarning::KGadgetNumber)
+                run.WritePicture("flash-over-legal-warning-" + std::to_string(size.x) + "x" + std::to_string(size.y));
+            run.Environment().ClearFlashMessage();
+            run.Ui().Controller().PopGadget();
+            run.Frames(1);
+        }
+    }
 }
 
 }  // namespace

@@ -325,6 +325,9 @@ TEST(Tutorial, PageRulesOnTablesOfItsOwn) {
     run.Frames(1);
     const std::string path = run.WritePicture("info-tutorial-page");
     EXPECT_GT(Colours(path), 4u);
+    // A message shown over the page stays whole: the page is drawn under it.
+    EXPECT_EQ(run.FlashMessageCovered("Welcome to N290"), "");
+    run.Environment().ClearFlashMessage();
     tutorial.HandleCommand(KKeyUp);
     EXPECT_EQ(tutorial.CurrentPage(), 2099) << "back one record";
     tutorial.HandleCommand(KKeyRight);

@@ -252,6 +252,42 @@ TEST_F(OptionScreensTest, PromptsExplanationsAndButtons) {
     }
 }
 
+// The clock format marked is the clock the title bar shows while the user
+// chooses: the row that says AM/PM shows am or pm, the other 12-hour row
+// shows neither and an hour from 1 to 12, the 24-hour row neither.
+TEST_F(OptionScreensTest, TheMarkedClockFormatIsTheTitleBarsClock) {
+    THarness& h = *iHarness;
+    // Drawn texts are kept for the screen's description while a script runs.
+    h.Environment().AttachTestScript(new uitest::CIdleScript);
+    h.Open(8, TGadgetRecord::Value(11), 1);
+    COptionScreen& screen = Screen(8);
+    ASSERT_EQ(screen.RowCount(), 3);
+    for (int32_t row = 0; row < 3; ++row) {
+        h.Key('1' + row);
+        h.Frames(2);
+        const std::string label = screen.GetOptionText(row);
+        uitest::TScriptText described;
+        screen.DescribeStateForScript(described);
+        const size_t at = described.iText.find("time=S=");
+        ASSERT_NE(at, std::string::npos) << described.iText;
+        const std::string clock = described.iText.substr(at + 7, described.iText.find('\n', at) - at - 7);
+        SCOPED_TRACE("\"" + label + "\" marked, the title bar shows \"" + clock + "\"");
+        ASSERT_GE(clock.size(), 5u);
+        const bool amPm = clock.size() > 2 && (clock.substr(clock.size() - 2) == "am" || clock.substr(clock.size() - 2) == "pm");
+        EXPECT_EQ(amPm, label.find("AM/PM") != std::string::npos);
+        const int32_t hour = std::atoi(clock.c_str());
+        if (label.find("12-hour") != std::string::npos) {
+            EXPECT_GE(hour, 1);
+            EXPECT_LE(hour, 12);
+        } else {
+            EXPECT_NE(label.find("24-hour"), std::string::npos);
+            EXPECT_FALSE(amPm);
+            EXPECT_LE(hour, 23);
+        }
+    }
+    h.Key(KKeyBack);
+}
+
 }  // namespace
 
 }  // namespace option_screens_test
