@@ -359,7 +359,9 @@ public:
     void QuickMenuButton();
     void MarkCurrentPosition();
     void VolumeSliderCommand();
-    void RepeatInstruction(int32_t aVoiceOk);
+    // Music held since the sound went off plays on (once: aMusicResume is cleared).
+    void ResumeHeldMusic(int32_t& aMusicResume);
+    void RepeatInstruction(int32_t aVoiceOk, int32_t& aMusicResume);
     void AnchorTransition(int32_t aKind, int32_t aHotspot);
     // A tap on a button of its own: 1 when it ends the release.
     int32_t TapButton(int32_t aHotspot);
