@@ -380,6 +380,7 @@ read -r ox oy <<<"$(hot "$work/playing/err" BOT_2)"
 run options "$settings_mp3" 240 "${start[@]}" "200 down $ox $oy" "201 up $ox $oy"
 last "$work/options/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Options$' ||
   fail "options: $(last "$work/options/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
+last "$work/options/err" | grep -a -A1 '=T=id=S=BOT_1$' | grep -aq '^str_id=S=StrFinished$' || fail "options: the first button is not Finished"
 # A cover beside each song (a picture of the same name): now playing draws it.
 covers() {
   local song
@@ -484,6 +485,11 @@ book_events ipod-options
 ready="linked books_listed chapters_known" run ipod-options "$settings_ipod" 960 "${book[@]}" \
   "899 wait $work/ipod-options/ready-chapters_known" "900 down $ox $oy" "901 up $ox $oy"
 last "$work/ipod-options/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Options$' || fail "ipod speed: no options"
+# button_word ERR ID: the text name of the button ID in the last description.
+button_word() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") } on && /^str_id=S=/ { print substr($0, 10); exit }'; }
+# The options go on for the iPod, the music server's active source.
+[ "$(button_word "$work/ipod-options/err" BOT_1)" = StrContinue ] ||
+  fail "ipod options: the first button is $(button_word "$work/ipod-options/err" BOT_1)"
 read -r dx dy <<<"$(hot "$work/ipod-options/err" BOT_1)"
 [ -n "${dx:-}" ] || fail "ipod speed: the options have no first button"
 book_events ipod-speed
