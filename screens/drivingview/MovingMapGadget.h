@@ -347,7 +347,7 @@ public:
     // The sound goes through a phone (the volume-up form, or the general).
     int32_t IsPhoneAudio(int32_t aVolumeUpForm);
     int32_t HasMusicFeatures();
-    // 1 when no voice can speak (flashing the notice, unless music waits).
+    // 1 when no voice can speak (flashing the notice, unless music plays).
     int32_t NoVoiceTest(int32_t aPhoneAudio);
     void ApplyVolume(int32_t aVolume);
     void VolumeUp();
