@@ -9,6 +9,7 @@
 #include "app/environment/InfoForScript.h"
 #include "device/PDDevice.h"
 #include "device/files/FileManager.h"
+#include "music/MusicServer.h"
 #include "foundation/files/FileHelpers.h"
 #include "foundation/files/OsPath.h"
 #include "platform/FileSystem.h"
@@ -199,8 +200,14 @@ void CGameEnvironment::DescribeForScriptSection(CInfoForScript& aWriter, int32_t
         aWriter.WriteBool("is_linked_to_speed", SettingsWord(375));
         aWriter.WriteBool("is_linked_to_noise", SettingsWord(376));
         aWriter.NewLine();
-        // The music block follows with the music server (feature 42) once it exists.
-        (void)KFeatureMusic;
+        if (iFeatures.IsEnabled(KFeatureMusic)) {
+            CMusicServer* music = MusicServer();
+            aWriter.WriteMarker("MUSIC");
+            aWriter.WriteBool("is_playing", music ? music->IsActive() : 0);
+            aWriter.WriteBool("is_paused", music ? music->IsPaused() : 0);
+            aWriter.WriteBool("is_paused_by_user", music ? music->IsPausedByUser() : 0);
+            aWriter.NewLine();
+        }
         break;
     default:
         // Sections 1 to 3, 5 and 7 describe the route, the traffic manager,

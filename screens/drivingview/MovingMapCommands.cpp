@@ -15,6 +15,7 @@
 #include "graphics/transitions/TransitionManager.h"
 #include "guidance/InstructionList.h"
 #include "guidance/InstructionVoice.h"
+#include "music/MusicServer.h"
 #include "routing/PlanningHandler.h"
 #include "screens/drivingview/MovingMapGadget.h"
 #include "screens/drivingview/Rects.h"
@@ -63,6 +64,7 @@ constexpr int32_t KTextBluetoothOff = 360;       // StrBTDisabled
 constexpr int32_t KTextFlightModeOff = 4162;     // StrFlightModeFeatureDisabled
 constexpr int32_t KTextBluetooth = 4166;         // StrBluetooth
 constexpr int32_t KTextJukebox = 2446;           // StrMsgPrefixJukeBox
+constexpr int32_t KTextIpod = 2447;              // StrMsgPrefixiPod
 constexpr int32_t KTextNoTrack = 2451;           // StrMsgNoTrackActive
 constexpr int32_t KTextNoVoice = 769;            // StrErrNoVoiceSelected
 constexpr int32_t KTextVoiceDisabled = 4546;     // StrVoiceRemainsDisabled
@@ -74,6 +76,8 @@ constexpr int32_t KSliderHideMs = 3000;
 constexpr int32_t KVolumeChime = 12;
 constexpr int32_t KResultQuickMenu = 350300;
 constexpr int32_t KResultFrequent = 350600;
+
+CMusicServer* MusicOf(CGameEnvironment* aEnvironment) { return aEnvironment ? aEnvironment->MusicServer() : nullptr; }
 
 bool IsPhoneBoxModel(int32_t aModel) {
     switch (aModel) {
@@ -110,10 +114,12 @@ int32_t CMovingMapGadget::NoVoiceTest(int32_t aPhoneAudio) {
     const bool loaded = voices && voices->HasLoadedVoice();
     const bool computer = voices && voices->IsComputerVoiceSelected();
     if (loaded || aPhoneAudio || computer) return 0;
-    // A music source that is selected and not playing keeps the notice back;
-    // the environment has no music server, so none is selected.
-    const bool musicWaits = false;
-    if (!(HasMusicFeatures() && musicWaits)) FlashTextById(KTextNoVoice, KFlashShort);
+    // Music that plays keeps the notice back (a selected source, neither
+    // paused nor held since the sound went off): the keys set its volume.
+    CMusicServer* music = HasMusicFeatures() ? MusicOf(iEnvironment) : nullptr;
+    const bool musicPlays = music && music->SelectSource() != CMusicServer::KSourceNone && !music->IsPaused() &&
+                            !music->IsPausedBySoundOff();
+    if (!musicPlays) FlashTextById(KTextNoVoice, KFlashShort);
     return 1;
 }
 
@@ -234,7 +240,11 @@ int32_t CMovingMapGadget::HandleCommand(int32_t aCode) {
             else VolumeUp();
             return 1;
         case 26:
-            // A music engine would resume its track here; none runs in this build.
+            // Music resume: the open track's pause is toggled.
+            if (HasMusicFeatures()) {
+                CMusicServer* music = MusicOf(iEnvironment);
+                if (music && music->QueueCount() > 0 && music->IsActive()) music->TogglePause(1);
+            }
             return 1;
         case 32: case 35: case 42: case 48: case 55: case 56: case 57: VolumeSliderCommand(); return 1;
         case 49: case 50: case 51: case 52: case 53: case 54: ExecuteAction(c + 328964); return 1;
@@ -303,10 +313,19 @@ void CMovingMapGadget::EndVolumeChange() {
 
 void CMovingMapGadget::ChangeTrack(int32_t aNext) {
     if (LockMode() == 1) return;
-    // The environment has no music engine: no track is ever open.
-    (void)aNext;
+    // The queue's next or previous song, with the engine's own message,
+    // when a song is open or the source is ready; music the user paused
+    // plays on with the new song.
+    CMusicServer* music = MusicOf(iEnvironment);
+    if (music && music->QueueCount() > 0 && (music->IsActive() || music->IsAvailable())) {
+        if (aNext) music->Next(1, 1);
+        else music->Previous(1, 1);
+        if (music->IsPausedByUser()) music->TogglePause(1);
+        return;
+    }
     Tbuf<160> text;
-    text.CopyZ(GetText(KTextJukebox));
+    const bool ipod = music && music->ActiveEngine() && music->ActiveEngine() == music->GetEngine(CMusicServer::KSourceIpod);
+    text.CopyZ(GetText(ipod ? KTextIpod : KTextJukebox));
     text.Append(Tptr(": "));
     text.Append(Tptr(GetText(KTextNoTrack)));
     ShowFlashMessage(text.PtrZ(), KFlashShort);
@@ -355,14 +374,23 @@ void CMovingMapGadget::VolumeSliderCommand() {
     const int32_t phone = IsPhoneAudio(0);
     int32_t voiceOk = NoVoiceTest(phone) ? 0 : 1;
     int32_t switchedOn = 0;
+    // Set while music the sound's switching off held waits to play on.
+    int32_t musicResume = 0;
     bool goOn = true;
     if (!iSliderShown) {
-        // Without a music source the music counts as playing.
-        const int32_t playing = 1;
+        // The sound comes back on unless a selected source's music plays
+        // on unpaused; music the user paused stays paused.
+        CMusicServer* music = HasMusicFeatures() ? MusicOf(iEnvironment) : nullptr;
+        int32_t soundBack = 1, userPaused = 0;
+        if (music) {
+            soundBack = music->SelectSource() == CMusicServer::KSourceNone ? 1 : music->IsPaused();
+            userPaused = music->IsPausedByUser();
+        }
         if (!(*settings)[KWordSoundOn]) {
-            (*settings)[KWordSoundSaved] = playing;
+            if (music) musicResume = music->IsPausedBySoundOff();
+            (*settings)[KWordSoundSaved] = soundBack;
             settings->RestoreSoundOn();
-            iEnvironment->SoundHooks().SoundOn(1, 1);
+            iEnvironment->SoundHooks().SoundOn(1, userPaused ? 0 : 1);
             switchedOn = 1;
             if (IsFeatureEnabled(KFeatureFullVolumeRange) && (*settings)[KWordVolume] == 0)
                 (*settings)[KWordVolume] = (*settings)[KWordStoredVolume];
@@ -375,16 +403,18 @@ void CMovingMapGadget::VolumeSliderCommand() {
         const bool guiding = iEnvironment->HasRouteWithInstructions() && tracker && tracker->GetRouteState() == 2;
         if (!guiding) {
             if (phone) return;
+            ResumeHeldMusic(musicResume);
             if (voiceOk && SettingsWord(KWordVoiceGuidance)) PlaySound(KVolumeChime);
             goOn = false;
         }
     }
     if (goOn) {
         if (phone) return;
-        RepeatInstruction(voiceOk);
+        RepeatInstruction(voiceOk, musicResume);
     }
-    // The ending: the voice switch of the arrow view, and the headset of
-    // the devices that have one.
+    // The ending: the held music, the voice switch of the arrow view, and
+    // the headset of the devices that have one.
+    ResumeHeldMusic(musicResume);
     if (IsFeatureEnabled(KFeatureTarrowinView) && switchedOn && (*settings)[KWordSoundOn]) {
         CVoiceManager* voices = iEnvironment->GetVoiceManager();
         if (!SettingsWord(KWordVoiceGuidance) || !(voices && voices->IsVoiceOutputAvailable()))
@@ -401,7 +431,15 @@ void CMovingMapGadget::VolumeSliderCommand() {
     }
 }
 
-void CMovingMapGadget::RepeatInstruction(int32_t aVoiceOk) {
+void CMovingMapGadget::ResumeHeldMusic(int32_t& aMusicResume) {
+    if (!aMusicResume) return;
+    aMusicResume = 0;
+    CMusicServer* music = HasMusicFeatures() ? MusicOf(iEnvironment) : nullptr;
+    // Through the server, which also clears its note of the hold.
+    if (music) music->TogglePause(1);
+}
+
+void CMovingMapGadget::RepeatInstruction(int32_t aVoiceOk, int32_t& aMusicResume) {
     if (!SettingsWord(KWordSoundOn)) {
         FlashTextById(KTextNoSound, KFlashShort);
         return;
@@ -412,6 +450,7 @@ void CMovingMapGadget::RepeatInstruction(int32_t aVoiceOk) {
     }
     CPlanningHandler* planner = iEnvironment->GetPlanningHandler();
     if (iPlanningShown && planner && planner->IsPlanningInForeground()) return;
+    ResumeHeldMusic(aMusicResume);
     CVoiceManager* voices = iEnvironment->GetVoiceManager();
     MInstructionToVoice* voice = InstructionVoice();
     CInstructions* list = iEnvironment->GetInstructions();

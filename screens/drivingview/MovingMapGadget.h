@@ -347,7 +347,7 @@ public:
     // The sound goes through a phone (the volume-up form, or the general).
     int32_t IsPhoneAudio(int32_t aVolumeUpForm);
     int32_t HasMusicFeatures();
-    // 1 when no voice can speak (flashing the notice, unless music waits).
+    // 1 when no voice can speak (flashing the notice, unless music plays).
     int32_t NoVoiceTest(int32_t aPhoneAudio);
     void ApplyVolume(int32_t aVolume);
     void VolumeUp();
@@ -359,7 +359,9 @@ public:
     void QuickMenuButton();
     void MarkCurrentPosition();
     void VolumeSliderCommand();
-    void RepeatInstruction(int32_t aVoiceOk);
+    // Music held since the sound went off plays on (once: aMusicResume is cleared).
+    void ResumeHeldMusic(int32_t& aMusicResume);
+    void RepeatInstruction(int32_t aVoiceOk, int32_t& aMusicResume);
     void AnchorTransition(int32_t aKind, int32_t aHotspot);
     // A tap on a button of its own: 1 when it ends the release.
     int32_t TapButton(int32_t aHotspot);

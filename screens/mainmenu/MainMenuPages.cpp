@@ -379,9 +379,14 @@ void CMainMenuGadget::BuildLockedMainPage() {
     int32_t w = 19497, x = 700007;
     if (IsFeatureEnabled(KFeatureMp3) || IsFeatureEnabled(KFeatureIpod)) {
         x = IsFeatureEnabled(KFeatureMp3) ? 19777 : 700007;
-        // No music server exists: the iPod is never the active source.
         if (model == 12 || model == 16) x = 19781;
-        w = x != 700007 ? 700007 : 19497;
+        const bool ipodModel = model == 13 || model == 17 || model == 22 || model == 29 || model == 30;
+        if (ipodModel && Environment() && IsIpodTheMusicSource(*Environment())) {
+            x = 19781;
+            w = 700007;
+        } else {
+            w = x != 700007 ? 700007 : 19497;
+        }
     }
     AddItems({700004, 700021, 700011, w, 700010, x});
 }

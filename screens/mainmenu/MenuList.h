@@ -48,6 +48,10 @@ public:
 
 // The environment's answers (a real device and a running environment).
 MMenuListEnvironment* NewMenuListEnvironment(CGameEnvironment& aEnvironment);
+// The iPod's music is the music to offer: the iPod is the music server's
+// active source, or no source is active and its engine reports the iPod
+// connected.
+bool IsIpodTheMusicSource(CGameEnvironment& aEnvironment);
 
 // Whether the device is a phone build: models 3000 to 3999 and 4001 to
 // 4005, and the products 2901, 3100, 3901 and 3902.

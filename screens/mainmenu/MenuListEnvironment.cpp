@@ -5,6 +5,8 @@
 #include "device/PDDevice.h"
 #include "device/files/FileManager.h"
 #include "graphics/canvas/Canvas.h"
+#include "music/MusicServer.h"
+#include "music/mp3/MP3Engine.h"
 #include "screens/mainmenu/MenuList.h"
 
 namespace {
@@ -20,12 +22,21 @@ public:
     int32_t ModelId() override { return CPDDevice::Instance().ModelId(); }
     int32_t SupportsHandsFree() override { return iEnvironment.Features().IsEnabled(KFeatureHandsFree) ? 1 : 0; }
     int32_t HasBluetooth() override { return CPDDevice::Instance().BluetoothMgr().IsAvailable() ? 1 : 0; }
-    // No inter-process call-control service, phone object or music server
-    // exists in this build: no call control, no usable phone, no music.
+    // No inter-process call-control service or phone object exists in this
+    // build: no call control, no usable phone.
     int32_t HasCallControl() override { return 0; }
     int32_t HasDataModem() override { return CPDDevice::Instance().HasWirelessData(); }
     int32_t HasUsablePhone() override { return 0; }
-    int32_t IsMusicUsable() override { return 0; }
+    // The device's own songs once more than three are counted; on a unit
+    // with the iPod player alone, the iPod's.
+    int32_t IsMusicUsable() override {
+        CMusicServer* music = iEnvironment.MusicServer();
+        if (iEnvironment.Features().IsEnabled(CMusicServer::KFeatureMp3)) {
+            TMP3Engine* mp3 = music ? music->Mp3Engine() : nullptr;
+            return mp3 && mp3->QuickSongCount() > 3 ? 1 : 0;
+        }
+        return iEnvironment.Features().IsEnabled(CMusicServer::KFeatureIpod) && IsIpodTheMusicSource(iEnvironment) ? 1 : 0;
+    }
     int32_t IsRouteReady() override { return iEnvironment.HasRouteWithInstructions() ? 1 : 0; }
     int32_t IsScriptRunning() override { return iEnvironment.IsScriptRunning(); }
     int32_t WellKnownFileExists(int32_t aNumber) override { return ::WellKnownFileExists(aNumber); }
@@ -54,6 +65,15 @@ private:
 };
 
 } // namespace
+
+bool IsIpodTheMusicSource(CGameEnvironment& aEnvironment) {
+    CMusicServer* music = aEnvironment.MusicServer();
+    if (!music) return false;
+    const int32_t source = music->SelectSource();
+    if (source == CMusicServer::KSourceIpod) return true;
+    CMusicEngine* ipod = music->GetEngine(CMusicServer::KSourceIpod);
+    return source == CMusicServer::KSourceNone && ipod && ipod->IsConnected();
+}
 
 MMenuListEnvironment* NewMenuListEnvironment(CGameEnvironment& aEnvironment) {
     return new TEnvironmentMenuLists(aEnvironment);

@@ -10,6 +10,7 @@
 #include "device/PDDevice.h"
 #include "device/language/StringNames.h"
 #include "device/sound/SoundManager.h"
+#include "music/MusicServer.h"
 #include "foundation/text/TextUtil.h"
 #include "graphics/canvas/Canvas.h"
 #include "screens/preferences/StatusScreens.h"
@@ -136,10 +137,20 @@ void CSoundVolumeGadget::Apply(int32_t aValue) {
     CGameSettings* settings = Settings();
     if (settings && Word(372) == 0) {
         Word(372) = 1;
+        // Music that plays on with the sound off keeps it off when the
+        // screen closes; music the sound's switching off paused plays on.
+        const bool musicFeatures = IsFeatureEnabled(CMusicServer::KFeatureMp3) || IsFeatureEnabled(CMusicServer::KFeatureIpod);
+        CMusicServer* music = musicFeatures && iEnvironment ? iEnvironment->MusicServer() : nullptr;
+        const bool selected = music && music->SelectSource() != CMusicServer::KSourceNone;
+        iMusicWasPlaying = selected && !music->IsPaused() && !music->IsPausedBySoundOff() ? 1 : 0;
         SetVolume(settings->RestoreSoundOn() ? Word(800) : 0);
         if (IsFeatureEnabled(163) && Word(371)) {
             CVoiceManager* voices = Voices(iEnvironment);
             if (!(Word(39006) && voices && voices->IsVoiceOutputAvailable())) Word(39006) = 1;
+        }
+        if (selected && music->IsPaused() && music->IsPausedBySoundOff()) {
+            music->TogglePause(1);
+            music->SetPausedBySoundOff(0);
         }
     }
     Word(800) = aValue;

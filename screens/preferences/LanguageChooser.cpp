@@ -9,6 +9,7 @@
 #include "foundation/active/Active.h"
 #include "foundation/containers/TextCompare.h"
 #include "graphics/canvas/Canvas.h"
+#include "music/MusicServer.h"
 #include "routing/PlanningHandler.h"
 #include "ui/generic/BrowserFlags.h"
 
@@ -22,7 +23,7 @@ const TLanguageEntry KEntries[CSetLanGadget::KEntryCount] = {
     {2053, 165, 9}, {2054, 167, 7}, {2052, 168, 7}, {2063, 170, 1}, {2067, 166, 8}, {2062, 166, 11},
     {2051, 165, 4}, {2050, 165, 10}, {2056, 171, 8}, {2048, 165, 1}, {2069, 171, 11}, {2070, 171, 11},
 };
-constexpr int32_t KNameChinese = 2069, KNameTradChinese = 2070, KNameRussian = 2067;
+constexpr int32_t KNameChinese = 2069, KNameTradChinese = 2070, KNameRussian = 2067, KNameGreek = 2068;
 
 enum : int32_t { KTextLanguage = 316, KTextFmt = 512, KTextNoneBegins = 81, KGadgetQuery = 24 };
 enum : int32_t { KWordLanguage = 2, KWordEdition = 73 };
@@ -248,6 +249,15 @@ void CSetLanGadget::ChildResult(int32_t aCode) {
         if (iEnvironment) {
             if (CPlanningHandler* planning = iEnvironment->GetPlanningHandler()) planning->ReplanAfterSettingsChange();
         }
+    }
+    // A language of another script stops the song the device's own player
+    // has open.
+    const int32_t name = language + KFirstName;
+    if ((IsFeatureEnabled(CMusicServer::KFeatureMp3) || IsFeatureEnabled(CMusicServer::KFeatureIpod)) &&
+        (name == KNameRussian || name == KNameGreek || name == KNameChinese || name == KNameTradChinese)) {
+        CMusicServer* music = iEnvironment ? iEnvironment->MusicServer() : nullptr;
+        CMusicEngine* files = music ? music->GetEngine(CMusicServer::KSourceMp3) : nullptr;
+        if (files && files->IsActive()) files->Stop();
     }
     Close();
 }

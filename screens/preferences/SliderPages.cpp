@@ -16,6 +16,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "guidance/InstructionVoice.h"
 #include "guidance/lanes/LaneInfoController.h"
+#include "music/MusicServer.h"
 #include "poi/PoiCategories.h"
 #include "render/renderer/MapViewOptions.h"
 #include "routing/PlanningHandler.h"
@@ -30,11 +31,15 @@ int32_t VoiceManagerComputerVoice(CGameEnvironment& aEnvironment) {
     CVoiceManager* voices = aEnvironment.GetVoiceManager();
     return voices ? voices->IsComputerVoiceSelected() : 0;
 }
-int32_t OwnPlayerEngine(CGameEnvironment&) { return 0; }
+// The music server's active engine is the iPod's: null when it is not.
+CMusicEngine* ActiveIpodEngine(CGameEnvironment* aEnvironment) {
+    CMusicServer* music = aEnvironment ? aEnvironment->MusicServer() : nullptr;
+    CMusicEngine* active = music ? music->ActiveEngine() : nullptr;
+    return active && active == music->GetEngine(CMusicServer::KSourceIpod) ? active : nullptr;
+}
 TPhoneListCounts NoPhoneLists(CGameEnvironment&) { return TPhoneListCounts(); }
 
 int32_t (*gComputerVoiceQuery)(CGameEnvironment&) = &VoiceManagerComputerVoice;
-int32_t (*gIpodEngineQuery)(CGameEnvironment&) = &OwnPlayerEngine;
 TPhoneListCounts (*gPhoneListsQuery)(CGameEnvironment&) = &NoPhoneLists;
 
 int32_t ModelId() { return CPDDevice::Instance().ModelId(); }
@@ -349,15 +354,13 @@ void CCradlePrefGadget::Confirm(int32_t) {
 
 // ---- 150 music ----------------------------------------------------------------------------------------------------
 
-void CMp3Options::SetIpodEngineQuery(int32_t (*aQuery)(CGameEnvironment&)) {
-    gIpodEngineQuery = aQuery ? aQuery : &OwnPlayerEngine;
-}
-
-int32_t CMp3Options::EngineBit() const { return iEnvironment && gIpodEngineQuery(*iEnvironment) ? 2 : 1; }
+int32_t CMp3Options::EngineBit() const { return ActiveIpodEngine(iEnvironment) ? 2 : 1; }
 
 void CMp3Options::Start(void*) {
-    const int32_t ipod = iEnvironment && gIpodEngineQuery(*iEnvironment);
-    BeginPage("StrMusicPreferences", ipod ? "StrContinue" : "StrFinished");
+    // With the iPod ready the page goes on (its now playing opens the
+    // audio book's speed after it).
+    CMusicEngine* ipod = ActiveIpodEngine(iEnvironment);
+    BeginPage("StrMusicPreferences", ipod && ipod->IsAvailable() ? "StrContinue" : "StrFinished");
     const int32_t bit = EngineBit();
     AddTickRow("StrShuffleSongs", Word(678) & bit);
     AddTickRow("StrMp3Repeat", Word(681) & bit);

@@ -198,7 +198,8 @@ protected:
 };
 
 // 150: the music preferences; rows of the player's words are bits of the
-// active engine (bit 1 for the own player, bit 2 for the iPod).
+// music server's active engine (bit 1 for the own player, bit 2 for the
+// iPod).
 class CMp3Options : public CSliderPage {
 public:
     static constexpr int32_t KGadgetNumber = 150;
@@ -206,9 +207,6 @@ public:
     void Start(void* aParameters) override;
     void OnValueChanged(int32_t aRow, int32_t aValue) override;
     void ChildResult(int32_t aCode) override;
-    // The iPod engine is the music server's active one (no music server is
-    // built yet: the own player is).
-    static void SetIpodEngineQuery(int32_t (*aQuery)(CGameEnvironment&));
 
 protected:
     void Confirm(int32_t aButton) override;

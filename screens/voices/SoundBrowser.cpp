@@ -15,6 +15,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "graphics/fonts/SpriteFont.h"
+#include "music/MusicServer.h"
 
 namespace {
 
@@ -313,6 +314,7 @@ enum : int32_t {
 };
 constexpr int32_t KFeaturePhone = 67;
 constexpr int32_t KFlash = 1500;
+constexpr int32_t KSoundRecordingStarts = -2;  // the sound notice of a recording about to start
 constexpr int32_t KButtonFonts[] = {0, 2, 4, 4, 5};
 constexpr int32_t KTextFonts[] = {4, 6, 7, 7, 8};
 
@@ -327,7 +329,12 @@ CSndRecordingGadget::CSndRecordingGadget(CGameEnvironment* aEnvironment) : CTitl
 
 void CSndRecordingGadget::Start(void* aParameters) {
     static TParamsSoundRecording none;
-    // No music player is built in, so no music is paused here.
+    // The music gives way to the recording: the environment holds it as for
+    // a recording's start (when the settings let music give way to the voice).
+    if (CMusicServer* music = iEnvironment ? iEnvironment->MusicServer() : nullptr;
+        music && (IsFeatureEnabled(CMusicServer::KFeatureMp3) || IsFeatureEnabled(CMusicServer::KFeatureIpod)) &&
+        music->IsActive())
+        iEnvironment->OnSoundPrompt(KSoundRecordingStarts);
     iRecord = aParameters ? static_cast<TParamsSoundRecording*>(aParameters) : &none;
     iMachine.Reset(Now());
     Prepare();

@@ -10,6 +10,7 @@
 #include "graphics/canvas/Canvas.h"
 #include "graphics/canvas/Palette.h"
 #include "guidance/VoiceRecordings.h"
+#include "music/MusicServer.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ enum : int32_t {
 constexpr int32_t KKindFiltered = 1;  // the phrases of the current units
 constexpr int32_t KKindAll = 0;
 constexpr int32_t KFlash = 1500;
+constexpr int32_t KSoundRecordingStarts = -2;  // the sound notice of a recording about to start
 
 // No phone stack is built in: no call ever holds the audio.
 bool IsCallActive() { return false; }
@@ -45,7 +47,12 @@ int32_t CVoiceRecordingGadget::PhraseCount() const {
 
 void CVoiceRecordingGadget::Start(void* aParameters) {
     iOpenerWord = static_cast<int32_t*>(aParameters);
-    // No music player is built in, so no music is paused here.
+    // The music gives way to the recording: the environment holds it as for
+    // a recording's start (when the settings let music give way to the voice).
+    if (CMusicServer* music = iEnvironment ? iEnvironment->MusicServer() : nullptr;
+        music && (IsFeatureEnabled(CMusicServer::KFeatureMp3) || IsFeatureEnabled(CMusicServer::KFeatureIpod)) &&
+        music->IsActive())
+        iEnvironment->OnSoundPrompt(KSoundRecordingStarts);
     if (CVoiceRecordingHandler* handler = Handler()) handler->RebuildPhraseList();
     iMachine.Reset(Now());
     iPhrase = SettingsWord(KWordNextPhrase);

@@ -1,14 +1,17 @@
 // The environment's music: the server a music unit starts with, a voice
 // prompt queued at the sound manager pausing the song through the
 // environment's sound hooks and the server, the resume that follows on the
-// scheduler's passes, and the suspend that keeps the song's position.
+// scheduler's passes, the suspend that keeps the song's position, and the
+// music block of the test-script description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "app/GameEnvironment.h"
 #include "app/HostPaths.h"
+#include "app/environment/InfoForScript.h"
 #include "device/Features.h"
 #include "device/HostValues.h"
 #include "device/sound/Mp3Manager.h"
@@ -136,6 +139,66 @@ TEST(EnvironmentMusic, APromptPausesTheSongAndThePassesResumeIt) {
         music->Resume();
         music->TogglePause(1);
         EXPECT_EQ(player.iCalls.back(), "play from 4321");
+    }
+    SetMp3ManagerFactory(nullptr);
+    CPassPlayer::iLast = nullptr;
+}
+
+// The sound section of the test-script description, as lines.
+class TLineWriter : public CInfoForScript {
+public:
+    void WriteString(const char* aName, const char* aText) override { iLines.push_back(std::string(aName) + "=S=" + aText); }
+    void WriteInt(const char* aName, int32_t aValue) override { iLines.push_back(aName + ("=I=" + std::to_string(aValue))); }
+    void WriteBool(const char* aName, int32_t aValue) override { iLines.push_back(aName + std::string(aValue ? "=B=1" : "=B=0")); }
+    void WriteMarker(const char* aName) override { iLines.push_back(std::string(aName) + "=T="); }
+    void NewLine() override { iLines.push_back(""); }
+    std::vector<std::string> iLines;
+};
+
+// The lines from the music block on (none without it).
+std::vector<std::string> MusicBlock(CGameEnvironment& aEnvironment) {
+    TLineWriter writer;
+    aEnvironment.DescribeForScript(&writer, 6);
+    auto at = std::find(writer.iLines.begin(), writer.iLines.end(), "MUSIC=T=");
+    return std::vector<std::string>(at, writer.iLines.end());
+}
+
+// With the MP3 player the sound section ends with the music server's state:
+// playing (a song open), paused, paused by the user.
+TEST(EnvironmentMusic, TheScriptDescriptionTellsTheMusicState) {
+    const int32_t model = FirstModel([](CPNDFeatures& f) { return f.IsEnabled(42); });
+    ResetHostValues();
+    ASSERT_GT(model, 0);
+    SetMp3ManagerFactory(&CPassPlayer::New);
+    {
+        apptest::TBridgeFixture bridge;
+        apptest::WritePacks(bridge.iFolder.Os());
+        const char* song = "mp3/One/01 - Band - First.mp3";
+        std::filesystem::create_directories(std::filesystem::path(bridge.iFolder.Os(song)).parent_path());
+        std::ofstream(bridge.iFolder.Os(song), std::ios::binary) << std::string(2048, '\0');
+        bridge.iModel = model;
+        ASSERT_TRUE(bridge.Init());
+        CGameEnvironment& environment = *bridge.Environment();
+        CMusicServer* music = environment.MusicServer();
+        ASSERT_NE(music, nullptr);
+        while (music->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
+        }
+        auto block = [](int32_t aPlaying, int32_t aPaused, int32_t aUser) {
+            return std::vector<std::string>{"MUSIC=T=", "is_playing=B=" + std::to_string(aPlaying),
+                                            "is_paused=B=" + std::to_string(aPaused),
+                                            "is_paused_by_user=B=" + std::to_string(aUser), ""};
+        };
+        EXPECT_EQ(MusicBlock(environment), block(0, 0, 0));
+        music->ListAllSongs();
+        music->QueueList();
+        music->SelectIndex(0, 0);
+        music->Play(1);
+        EXPECT_EQ(MusicBlock(environment), block(1, 0, 0));
+        music->TogglePause(1);
+        EXPECT_EQ(MusicBlock(environment), block(1, 1, 1));
+        // Without the feature the block is left out.
+        environment.Features().SetFeature(42, 0);
+        EXPECT_TRUE(MusicBlock(environment).empty());
     }
     SetMp3ManagerFactory(nullptr);
     CPassPlayer::iLast = nullptr;

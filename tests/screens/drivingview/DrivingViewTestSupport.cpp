@@ -49,6 +49,10 @@ TDrivingView::TDrivingView(const TRunOptions& aOptions) : iUi(aOptions.iWidth, a
         std::filesystem::copy_file(std::string(NAV_DEMO_DATA_DIR) + "voices/data04.chk", folder + "/voices/data04.chk",
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    if (aOptions.iMusic) {
+        std::filesystem::copy(std::string(NAV_DEMO_DATA_DIR) + "mp3", folder + "/mp3",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
     if (!aOptions.iNmea.empty()) {
         const std::string trace = folder + "/drive.nmea";
         std::ofstream(trace, std::ios::binary) << aOptions.iNmea;

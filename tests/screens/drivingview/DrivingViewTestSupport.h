@@ -27,6 +27,7 @@ struct TRunOptions {
     std::vector<std::pair<int32_t, int32_t>> iFeatures;  // feature, value before the layout
     std::vector<std::pair<int32_t, int32_t>> iWords;     // settings word, value before the layout
     bool iVoice = false;          // the demo data's English voice in the voices folder
+    bool iMusic = false;          // the demo data's songs in the music folder ("mp3")
 };
 
 class TDrivingView {

@@ -6,8 +6,10 @@
 # narrowed by typing; the playlists by name (the ".pla" file without its
 # extension); a song started from the list and the now-playing screen with
 # its title and progress, NEXT, NEXT held for 2 s then released (a seek, no
-# skip), pause; Multimedia while it plays; the sound it played captured as
-# a WAV. Then the same menu on the stand-in iPod (tools/ipodpeer) through
+# skip), pause; the map's right key moving on to the next song (and saying
+# that no track plays while none is open), music resume on the map after
+# the pause; Multimedia while it plays; the sound it played captured as a
+# WAV. Then the same menu on the stand-in iPod (tools/ipodpeer) through
 # the main menu's iPod item and the connection wait, a song of it with its
 # progress moving, an audio book, and the music button on the map for the
 # iPod. PNGs kept in the output folder.
@@ -292,6 +294,19 @@ run still "$settings_mp3" 240 "${start[@]}"
 run next "$settings_mp3" 240 "${start[@]}" "200 down $nx $ny" "201 up $nx $ny"
 [ "$(index "$work/next/err")" = $(( ($(index "$work/still/err") + 1) % 4 )) ] ||
   fail "next: index $(index "$work/next/err") after $(index "$work/still/err")"
+# The map's right key while the song plays: the next song, with the
+# engine's message; now playing shows its title.
+song() { last "$1" | awk -F= '/^song=S=/ { print $3 }'; }
+run next-key "$settings_mp3" 200 "0 mainmenu" "40 key 52" "70 key 13" "100 key 39" "110 mainmenu" "150 down 80 250" "151 up 80 250"
+last "$work/next-key/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Slider$' || fail "next key: no now-playing screen"
+[ "$(index "$work/next-key/err")" = $(( ($(index "$work/playing/err") + 1) % 4 )) ] ||
+  fail "next key: index $(index "$work/next-key/err") after $(index "$work/playing/err")"
+[ -n "$(song "$work/next-key/err")" ] && [ "$(song "$work/next-key/err")" != "$(song "$work/playing/err")" ] ||
+  fail "next key: now playing shows \"$(song "$work/next-key/err")\" as without the key"
+grep -aq '^flash_msg=S=Music: Next track$' "$work/next-key/err" || fail "next key: no message"
+# With no song open the key says so (the main menu closed to the map first).
+run no-track "$settings_mp3" 60 "10 key 27" "20 key 27" "30 key 39"
+grep -aq '^flash_msg=S=Music: No track playing$' "$work/no-track/err" || fail "no track: no message"
 # NEXT held: a seek while held, no skip when released.
 run held-still "$settings_mp3" 320 "${start[@]}"
 run hold "$settings_mp3" 320 "${start[@]}" "200 down $nx $ny" "300 up $nx $ny"
@@ -329,6 +344,32 @@ print("with the pause: %.1f s of capture, the tone's last at %.1f s (%.1f s of t
 sys.exit(0 if abs(length - still_length) < 0.3 and heard > 1.0 and length - end >= 1.2 else 1)
 EOF
 
+# Music resume (command 26, typed) on the map after the pause: the song
+# plays on to the run's end, after a silence where the pause held it.
+run resume "$settings_mp3" 270 "${start[@]}" "200 down $px $py" "201 up $px $py" "230 char 26"
+last "$work/resume/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' || fail "resume: not on the map"
+python3 - "$work/resume/capture.wav" <<'EOF' || fail "resume: the music did not play on"
+import struct, sys, wave
+with wave.open(sys.argv[1]) as w:
+    data = w.readframes(w.getnframes())
+    rate, channels = w.getframerate(), w.getnchannels()
+samples = struct.unpack("<%dh" % (len(data) // 2), data)[::channels]
+loud = [i / rate for i, s in enumerate(samples) if abs(s) > 1000]
+length = len(samples) / rate
+# The tone's last stretch (no gap over a quarter second), and the silence before it.
+start = loud[-1] if loud else 0.0
+for a, b in zip(reversed(loud[:-1]), reversed(loud[1:])):
+    if b - a > 0.25:
+        break
+    start = a
+before = [t for t in loud if t < start]
+silence = start - (before[-1] if before else 0.0)
+print("resume: %.1f s of capture, tone from %.1f s to %.1f s after %.1f s of silence"
+      % (length, start, loud[-1] if loud else 0, silence))
+# The resume came 1.5 s after the pause and 2 s before the run's end.
+sys.exit(0 if loud and length - loud[-1] < 0.5 and loud[-1] - start >= 1.2 and silence >= 0.8 else 1)
+EOF
+
 # Where a touch area named in a description is: "x y" inside it.
 hot() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") }
                                    on && /^x=I=/ { x = substr($0, 5) } on && /^y=I=/ { y = substr($0, 5) }
@@ -339,6 +380,7 @@ read -r ox oy <<<"$(hot "$work/playing/err" BOT_2)"
 run options "$settings_mp3" 240 "${start[@]}" "200 down $ox $oy" "201 up $ox $oy"
 last "$work/options/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Options$' ||
   fail "options: $(last "$work/options/err" | grep -a '^GADGET_PROPERTIES=T=name=' | head -1)"
+last "$work/options/err" | grep -a -A1 '=T=id=S=BOT_1$' | grep -aq '^str_id=S=StrFinished$' || fail "options: the first button is not Finished"
 # A cover beside each song (a picture of the same name): now playing draws it.
 covers() {
   local song
@@ -443,6 +485,11 @@ book_events ipod-options
 ready="linked books_listed chapters_known" run ipod-options "$settings_ipod" 960 "${book[@]}" \
   "899 wait $work/ipod-options/ready-chapters_known" "900 down $ox $oy" "901 up $ox $oy"
 last "$work/ipod-options/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMp3Options$' || fail "ipod speed: no options"
+# button_word ERR ID: the text name of the button ID in the last description.
+button_word() { last "$1" | awk -v id="$2" '/=T=id=S=/ { on = $0 ~ ("=S=" id "$") } on && /^str_id=S=/ { print substr($0, 10); exit }'; }
+# The options go on for the iPod, the music server's active source.
+[ "$(button_word "$work/ipod-options/err" BOT_1)" = StrContinue ] ||
+  fail "ipod options: the first button is $(button_word "$work/ipod-options/err" BOT_1)"
 read -r dx dy <<<"$(hot "$work/ipod-options/err" BOT_1)"
 [ -n "${dx:-}" ] || fail "ipod speed: the options have no first button"
 book_events ipod-speed
@@ -542,4 +589,4 @@ grep -aq '^flash_msg=S=iPod disconnected$' "$work/ipod-gone/err" || fail "ipod g
 gone=$(last "$work/ipod-gone/err" | awk -F= '/^GADGET_PROPERTIES=T=name=S=/ { print $5 }')
 case $gone in CMenuMP3 | CBrowseMP3 | CMp3Slider | "") fail "ipod gone: ${gone:-nothing} shows" ;; esac
 
-echo "music menu, browse, filter, playlists, now playing, next, hold, pause, options, cover, iPod, audio book and its speed, abort, unplugged; pictures in $out/music-*.png"
+echo "music menu, browse, filter, playlists, now playing, next, the map's next key and no-track message, hold, pause, resume, options, cover, iPod, audio book and its speed, abort, unplugged; pictures in $out/music-*.png"

@@ -1,13 +1,21 @@
 // The device setting screens on the started navigator: the volume's range
 // by feature and its refusal while the audio goes to the car radio, the
+// sound switched back on with the music server's song (resumed when the
+// sound's switching off paused it, kept off while it plays on), the
 // brightness tried and left, the demo speed's code, the FM transmitter's
 // frequency entry, rounding and presets, and the automatic-suspend
 // countdown on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/GameEnvironment.h"
 #include "device/PDDevice.h"
 #include "device/language/StringNames.h"
+#include "music/MusicServer.h"
+#include "music/mp3/MP3Engine.h"
 #include "screens/preferences/DeviceSettings.h"
+#include "tests/music/MusicTestSupport.h"
 #include "tests/tasks/TaskHarness.h"
 #include "ui/framework/GadgetController.h"
 
@@ -49,6 +57,65 @@ TEST(DeviceSettingsTest, TheVolumeStopsAtTenPercentWithoutFeature53) {
     EXPECT_EQ(h.Word(372), 1);
     EXPECT_EQ(h.Word(371), 1);
     h.Key(KKeyBack);
+}
+
+// The sound off and a song open when the volume is changed: the song that
+// the sound's switching off paused plays on; a song that plays on with the
+// sound off keeps it off once the screen is finished; without a song the
+// sound stays on.
+TEST(DeviceSettingsTest, TheVolumeBringsTheSoundBackWithTheMusic) {
+    struct TCase {
+        const char* iName;
+        int32_t iSong;        // a song playing
+        int32_t iHeld;        // paused with the sound-off note
+        int32_t iSoundAfter;  // word 371 once Finished
+    };
+    const TCase cases[] = {
+        {"no song", 0, 0, 1},
+        {"held with the sound", 1, 1, 1},
+        {"playing on with the sound off", 1, 0, 0},
+    };
+    SetMp3ManagerFactory(&test::CRecordingPlayer::New);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        THarnessOptions options;
+        options.iBeforeStart = [](const std::string& aFolder) {
+            std::filesystem::create_directories(aFolder + "/mp3/One");
+            std::ofstream(aFolder + "/mp3/One/01 - Band - First.mp3", std::ios::binary) << std::string(2048, '\0');
+        };
+        THarness h(options);
+        ASSERT_TRUE(h.Started());
+        CMusicServer* music = h.Environment().MusicServer();
+        ASSERT_TRUE(music && music->Mp3Engine()) << "a unit with the MP3 player";
+        while (music->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
+        }
+        if (c.iSong) {
+            music->ListAllSongs();
+            music->QueueList();
+            music->SelectIndex(0, 0);
+            music->Play(1);
+        }
+        if (c.iHeld) {
+            music->TogglePause(1);
+            music->SetPausedBySoundOff(1);
+            h.Frames(20);  // past the guard time of the user's commands
+        }
+        h.Feature(53, 0);
+        h.Word(800) = 50;
+        h.Word(372) = h.Word(371) = 0;
+        h.Open(CSoundVolumeGadget::KGadgetNumber, nullptr, 2);
+        h.Key(KKeyRight);
+        EXPECT_EQ(h.Word(371), 1);
+        EXPECT_EQ(music->IsPaused(), 0);
+        EXPECT_EQ(music->IsPausedBySoundOff(), 0);
+        EXPECT_EQ(music->IsActive(), c.iSong);
+        h.Key(6);
+        EXPECT_EQ(h.Events(), "result 2");
+        EXPECT_EQ(h.Word(371), c.iSoundAfter);
+        EXPECT_EQ(h.Word(372), c.iSoundAfter);
+    }
+    SetMp3ManagerFactory(nullptr);
+    test::CRecordingPlayer::iLast = nullptr;
 }
 
 TEST(DeviceSettingsTest, TheVolumeOnTheCarRadioIsNotOurs) {

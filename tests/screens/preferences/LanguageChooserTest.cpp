@@ -2,11 +2,18 @@
 // with the Asian fonts, the search that shortens a text nothing begins
 // with, choosing and confirming (the language's defaults applied), the
 // refused question returning to the start language, the current language
-// in mode 0 closing without a question, mode 2 only picking, and the
-// defaults table checked row by row against the words it writes.
+// in mode 0 closing without a question, mode 2 only picking, the defaults
+// table checked row by row against the words it writes, and the song of the
+// device's own player stopped by a language of another script.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/GameEnvironment.h"
+#include "music/MusicServer.h"
+#include "music/mp3/MP3Engine.h"
 #include "screens/preferences/LanguageChooser.h"
+#include "tests/music/MusicTestSupport.h"
 #include "tests/tasks/TaskHarness.h"
 
 // The file's own names, kept apart from those of the files it is compiled with.
@@ -101,6 +108,46 @@ TEST(LanguageChooser, ChoosingAsksAndAppliesTheDefaults) {
                                                    {872, 0},   {875, 3}, {876, 1},   {877, 1}};
     for (const auto& [word, value] : expected) EXPECT_EQ(ui.iUi.Word(word), value) << word;
     EXPECT_EQ(ui.iRecord.iCancelled, 0);
+}
+
+// A song plays when a language is confirmed: Russian (another script)
+// stops it, German leaves it playing.
+TEST(LanguageChooser, ALanguageOfAnotherScriptStopsTheSong) {
+    SetMp3ManagerFactory(&test::CRecordingPlayer::New);
+    for (const auto& [name, stops] : {std::pair<int32_t, bool>{2067, true}, {2042, false}}) {
+        SCOPED_TRACE(name);
+        THarnessOptions options = TChooserUi::Options(0);
+        options.iBeforeStart = [](const std::string& aFolder) {
+            std::filesystem::create_directories(aFolder + "/mp3/One");
+            std::ofstream(aFolder + "/mp3/One/01 - Band - First.mp3", std::ios::binary) << std::string(2048, '\0');
+        };
+        THarness h(options);
+        ASSERT_TRUE(h.Started());
+        CMusicServer* music = h.Environment().MusicServer();
+        ASSERT_TRUE(music && music->Mp3Engine()) << "a unit with the MP3 player";
+        while (music->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
+        }
+        music->ListAllSongs();
+        music->QueueList();
+        music->SelectIndex(0, 0);
+        music->Play(1);
+        ASSERT_EQ(music->IsActive(), 1);
+        h.Word(2) = 0;  // English
+        TParamsLanguageChooser record;
+        h.Open(KChooser, &record, 70);
+        auto& chooser = h.Screen<CSetLanGadget>(KChooser);
+        int32_t row = -1;
+        for (int32_t r = 0; r < chooser.ListedCount(); ++r)
+            if (chooser.Listed(r).iName == name) row = r;
+        ASSERT_GE(row, 0);
+        chooser.SelectItem(row);
+        h.Answer([](void* r) { static_cast<TParamsQueryGadget*>(r)->iAnswerAffirmative = 1; });
+        EXPECT_EQ(h.Events(), "result 70");
+        EXPECT_EQ(music->IsActive(), stops ? 0 : 1);
+        EXPECT_EQ(test::CRecordingPlayer::iLast->iCalls.back(), stops ? "stop" : "play 01 - Band - First.mp3");
+    }
+    SetMp3ManagerFactory(nullptr);
+    test::CRecordingPlayer::iLast = nullptr;
 }
 
 TEST(LanguageChooser, PickOnlyAndBack) {

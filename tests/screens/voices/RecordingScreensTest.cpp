@@ -1,7 +1,9 @@
 // The own-voice recording screen and the sound recording screen on the
 // started navigator with the desktop sound recorder: with a microphone that
 // never starts, the request is given up after 30 s; recording from a WAV
-// file on the virtual clock, a recording is cut at 10 s; the phrases wrap.
+// file on the virtual clock, a recording is cut at 10 s; the phrases wrap;
+// music that plays gives way to either screen, held by the environment's
+// music server while the settings let music give way to the voice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,8 +13,11 @@
 #include "device/sound/SoundManager.h"
 #include "foundation/files/FileHelpers.h"
 #include "guidance/VoiceRecordings.h"
+#include "music/MusicServer.h"
+#include "music/mp3/MP3Engine.h"
 #include "screens/voices/SoundBrowser.h"
 #include "screens/voices/VoiceRecordingScreen.h"
+#include "tests/music/MusicTestSupport.h"
 #include "tests/screens/voices/VoiceScreensTestSupport.h"
 
 namespace {
@@ -206,6 +211,70 @@ TEST(SoundRecording, NoRecorderNoRecording) {
     ui.Tap(ui.HotspotCentre(CSndRecordingGadget::KRecordButton));
     EXPECT_EQ(screen->State(), 3);
     EXPECT_FALSE(std::filesystem::exists(ui.Folder() + "/sounds/mywarning.wav"));
+}
+
+// The recording player, run by the scheduler as the platform's is.
+class CTickingPlayer : public test::CRecordingPlayer {
+public:
+    static CMp3Manager* New() { return iLast = new CTickingPlayer; }
+    void RunL() override {
+        After(0);
+        if (iObserver) iObserver->OnPlayerTick();
+    }
+};
+
+// A song of the demo data plays when either recording screen opens: with
+// settings word 52 bit 2 (music gives way to the voice) the music is held
+// and stays paused after the own-voice screen's first phrase was spoken;
+// without it the music plays on.
+TEST(RecordingScreens, MusicGivesWayToTheRecording) {
+    struct TCase {
+        const char* iName;
+        int32_t iScreen;
+        bool iGivesWay;
+    };
+    const TCase cases[] = {
+        {"own voice, music gives way", CVoiceRecordingGadget::KGadgetNumber, true},
+        {"own voice, music plays on", CVoiceRecordingGadget::KGadgetNumber, false},
+        {"sound file, music gives way", CSndRecordingGadget::KGadgetNumber, true},
+        {"sound file, music plays on", CSndRecordingGadget::KGadgetNumber, false},
+    };
+    SetMp3ManagerFactory(&CTickingPlayer::New);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.iName);
+        TOptions options = RecordingOptions();
+        options.iFeatures.push_back("MP3=true");
+        options.iFiles = [](const std::string& aFolder) {
+            std::filesystem::copy(std::string(NAV_DEMO_DATA_DIR) + "mp3", aFolder + "/mp3",
+                                  std::filesystem::copy_options::recursive);
+        };
+        TVoiceUi ui(options);
+        ASSERT_TRUE(ui.Started());
+        CMusicServer* music = ui.Environment().MusicServer();
+        ASSERT_TRUE(music && music->Mp3Engine());
+        while (music->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
+        }
+        music->ListAllSongs();
+        music->QueueList();
+        music->SelectIndex(0, 0);
+        music->Play(1);
+        ui.Frames(KFramesPerSecond);
+        ASSERT_EQ(music->IsActive(), 1);
+        ASSERT_EQ(music->IsPaused(), 0);
+        int32_t& audio = (*ui.Environment().GetSettings())[52];
+        audio = c.iGivesWay ? audio | 4 : audio & ~4;
+        int32_t word = 0;
+        TParamsSoundRecording record;
+        record.iPath.CopyZ((ui.Folder() + "/sounds/mywarning.wav").c_str());
+        if (c.iScreen == CVoiceRecordingGadget::KGadgetNumber) ui.Open(c.iScreen, &word, 7);
+        else ui.Open(c.iScreen, &record, 7);
+        ASSERT_EQ(ui.Current(), c.iScreen);
+        ui.FramesWithWorker(5 * KFramesPerSecond);  // the first phrase spoken
+        EXPECT_EQ(music->IsPaused(), c.iGivesWay ? 1 : 0);
+        EXPECT_EQ(music->IsActive(), 1);
+    }
+    SetMp3ManagerFactory(nullptr);
+    test::CRecordingPlayer::iLast = nullptr;
 }
 
 } // namespace
