@@ -345,29 +345,30 @@ sys.exit(0 if abs(length - still_length) < 0.3 and heard > 1.0 and length - end 
 EOF
 
 # Music resume (command 26, typed) on the map after the pause: the song
-# plays on to the run's end, after a silence where the pause held it.
+# plays again after the silence where the pause held it.
 run resume "$settings_mp3" 270 "${start[@]}" "200 down $px $py" "201 up $px $py" "230 char 26"
 last "$work/resume/err" | grep -aq '^GADGET_PROPERTIES=T=name=S=CMovingMapGadget$' || fail "resume: not on the map"
-python3 - "$work/resume/capture.wav" <<'EOF' || fail "resume: the music did not play on"
+python3 - "$work/resume/capture.wav" "$work/pause/capture.wav" <<'EOF' || fail "resume: the music did not play on"
 import struct, sys, wave
-with wave.open(sys.argv[1]) as w:
-    data = w.readframes(w.getnframes())
-    rate, channels = w.getframerate(), w.getnchannels()
-samples = struct.unpack("<%dh" % (len(data) // 2), data)[::channels]
-loud = [i / rate for i, s in enumerate(samples) if abs(s) > 1000]
-length = len(samples) / rate
-# The tone's last stretch (no gap over a quarter second), and the silence before it.
-start = loud[-1] if loud else 0.0
-for a, b in zip(reversed(loud[:-1]), reversed(loud[1:])):
-    if b - a > 0.25:
-        break
-    start = a
-before = [t for t in loud if t < start]
-silence = start - (before[-1] if before else 0.0)
-print("resume: %.1f s of capture, tone from %.1f s to %.1f s after %.1f s of silence"
-      % (length, start, loud[-1] if loud else 0, silence))
-# The resume came 1.5 s after the pause and 2 s before the run's end.
-sys.exit(0 if loud and length - loud[-1] < 0.5 and loud[-1] - start >= 1.2 and silence >= 0.8 else 1)
+def loud(path):  # the times of the loud samples, the sample rate and the capture's length
+    with wave.open(path) as w:
+        data = w.readframes(w.getnframes())
+        rate, channels = w.getframerate(), w.getnchannels()
+    samples = struct.unpack("<%dh" % (len(data) // 2), data)[::channels]
+    return [i / rate for i, s in enumerate(samples) if abs(s) > 1000], rate, len(samples) / rate
+heard, rate, length = loud(sys.argv[1])
+paused, _, _ = loud(sys.argv[2])
+# The same run without the resume goes silent where the pause came; with
+# it, tone comes back after that silence. How much of it the capture holds
+# is no measure (the sound output's real-time gaps are written as silence,
+# more of them the faster the frames run), only that it is there.
+pause_end = paused[-1] if paused else 0.0
+after = [t for t in heard if t > pause_end + 0.5]
+before = [t for t in heard if t <= pause_end + 0.5]
+silence = (after[0] - before[-1]) if after and before else 0.0
+print("resume: %.1f s of capture, the pause's silence from %.1f s, %.1f s of tone after it from %.1f s, "
+      "after %.1f s of silence" % (length, pause_end, len(after) / rate, after[0] if after else 0, silence))
+sys.exit(0 if len(after) / rate >= 0.1 and silence >= 0.8 else 1)
 EOF
 
 # Where a touch area named in a description is: "x y" inside it.
