@@ -23,18 +23,7 @@ import subprocess
 import sys
 import tempfile
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print('FAIL ' + what)
-    return condition
-
-
-def report(start, text):
-    print(('ok   ' if len(failures) == start else 'not  ') + text)
+from toolcheck import check, failures, report
 
 
 def run(tool, args, timeout=600, stdin=None, cwd=None):
