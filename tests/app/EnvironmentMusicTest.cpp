@@ -19,6 +19,7 @@
 #include "music/MusicServer.h"
 #include "music/mp3/MP3Engine.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/music/MusicTestSupport.h"
 
 namespace {
 
@@ -100,10 +101,7 @@ TEST(EnvironmentMusic, APromptPausesTheSongAndThePassesResumeIt) {
         while (engine.LoadStep() <= TMP3Engine::KLoadDone) {
         }
         ASSERT_EQ(engine.SongCount(), 2);
-        music->ListAllSongs();
-        music->QueueList();
-        music->SelectIndex(0, 0);
-        music->Play(1);
+        test::PlayAll(*music);
         EXPECT_EQ(environment.DeviceLinks().MusicServerState(), CMusicServer::KSourceMp3);
 
         // Music keeps playing under a prompt unless the settings let it give way.
@@ -181,18 +179,14 @@ TEST(EnvironmentMusic, TheScriptDescriptionTellsTheMusicState) {
         CGameEnvironment& environment = *bridge.Environment();
         CMusicServer* music = environment.MusicServer();
         ASSERT_NE(music, nullptr);
-        while (music->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
-        }
+        test::LoadLibrary(*music);
         auto block = [](int32_t aPlaying, int32_t aPaused, int32_t aUser) {
             return std::vector<std::string>{"MUSIC=T=", "is_playing=B=" + std::to_string(aPlaying),
                                             "is_paused=B=" + std::to_string(aPaused),
                                             "is_paused_by_user=B=" + std::to_string(aUser), ""};
         };
         EXPECT_EQ(MusicBlock(environment), block(0, 0, 0));
-        music->ListAllSongs();
-        music->QueueList();
-        music->SelectIndex(0, 0);
-        music->Play(1);
+        test::PlayAll(*music);
         EXPECT_EQ(MusicBlock(environment), block(1, 0, 0));
         music->TogglePause(1);
         EXPECT_EQ(MusicBlock(environment), block(1, 1, 1));

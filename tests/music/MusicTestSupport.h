@@ -33,6 +33,21 @@ inline void PutSong(const TTempFolder& aFolder, const std::string& aRelative) {
     PutFile(aFolder, aRelative, std::string(2048, '\0'));
 }
 
+// The server's MP3 library read to its end (what the library's own passes
+// do over several frames, at once).
+inline void LoadLibrary(CMusicServer& aMusic) {
+    while (aMusic.Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
+    }
+}
+
+// Every song queued, the one at aFirst selected and started.
+inline void PlayAll(CMusicServer& aMusic, int32_t aFirst = 0) {
+    aMusic.ListAllSongs();
+    aMusic.QueueList();
+    aMusic.SelectIndex(aFirst, 0);
+    aMusic.Play(1);
+}
+
 // Stands in for the platform's player: records every call, plays nothing.
 class CRecordingPlayer : public CMp3Manager {
 public:
@@ -114,12 +129,7 @@ public:
     }
     TMP3Engine& Engine() { return *iServer->Mp3Engine(); }
     // Every song queued, the first selected and started.
-    void PlayAll(int32_t aFirst = 0) {
-        iServer->ListAllSongs();
-        iServer->QueueList();
-        iServer->SelectIndex(aFirst, 0);
-        iServer->Play(1);
-    }
+    void PlayAll(int32_t aFirst = 0) { test::PlayAll(*iServer, aFirst); }
     // aMs of running in 50 ms passes of the player.
     void Run(int64_t aMs) {
         for (int64_t t = 0; t < aMs; t += 50) {

@@ -68,8 +68,7 @@ public:
         iMusic = iRun->Environment().MusicServer();
         ASSERT_NE(iMusic, nullptr);
         ASSERT_NE(iMusic->Mp3Engine(), nullptr);
-        while (iMusic->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
-        }
+        test::LoadLibrary(*iMusic);
         ASSERT_EQ(iMusic->SongCount(), 4);
         iPlayer = test::CRecordingPlayer::iLast;
         ASSERT_NE(iPlayer, nullptr);
@@ -78,10 +77,7 @@ public:
     }
     // Every song queued in title order, the first started.
     void PlayAll() {
-        iMusic->ListAllSongs();
-        iMusic->QueueList();
-        iMusic->SelectIndex(0, 0);
-        iMusic->Play(1);
+        test::PlayAll(*iMusic);
         iRun->Frames(KFrames1s);
         ASSERT_EQ(Song(), "Bright G");
         ASSERT_EQ(iMusic->IsActive(), 1);

@@ -17,6 +17,7 @@
 #include "music/MusicServer.h"
 #include "music/mp3/MP3Engine.h"
 #include "screens/music/MusicScreens.h"
+#include "tests/music/MusicTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/factory/GadgetFactory.h"
 #include "ui/framework/TestScreens.h"
@@ -82,15 +83,11 @@ struct TPlaying {
     // its screen on top.
     bool Start() {
         if (iModel <= 0 || !iUi.Start() || !(iMusic = iUi.Environment().MusicServer())) return false;
-        while (iMusic->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
-        }
+        test::LoadLibrary(*iMusic);
         CGameSettings& settings = *iUi.Environment().GetSettings();
         settings[KWordPictures] = 1;
         settings[KWordMapAfterStart] = 0;
-        iMusic->ListAllSongs();
-        iMusic->QueueList();
-        iMusic->SelectIndex(0, 0);
-        iMusic->Play(1);
+        test::PlayAll(*iMusic);
         iUi.Controller().PushGadget(CMp3Slider::KGadgetNumber, &iRequest, 1, 0);
         iUi.Frames(1);
         return iMusic->IsActive() && Current() == CMp3Slider::KGadgetNumber;

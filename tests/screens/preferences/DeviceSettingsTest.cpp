@@ -87,13 +87,9 @@ TEST(DeviceSettingsTest, TheVolumeBringsTheSoundBackWithTheMusic) {
         ASSERT_TRUE(h.Started());
         CMusicServer* music = h.Environment().MusicServer();
         ASSERT_TRUE(music && music->Mp3Engine()) << "a unit with the MP3 player";
-        while (music->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
-        }
+        test::LoadLibrary(*music);
         if (c.iSong) {
-            music->ListAllSongs();
-            music->QueueList();
-            music->SelectIndex(0, 0);
-            music->Play(1);
+            test::PlayAll(*music);
         }
         if (c.iHeld) {
             music->TogglePause(1);

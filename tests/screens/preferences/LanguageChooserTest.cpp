@@ -125,12 +125,8 @@ TEST(LanguageChooser, ALanguageOfAnotherScriptStopsTheSong) {
         ASSERT_TRUE(h.Started());
         CMusicServer* music = h.Environment().MusicServer();
         ASSERT_TRUE(music && music->Mp3Engine()) << "a unit with the MP3 player";
-        while (music->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
-        }
-        music->ListAllSongs();
-        music->QueueList();
-        music->SelectIndex(0, 0);
-        music->Play(1);
+        test::LoadLibrary(*music);
+        test::PlayAll(*music);
         ASSERT_EQ(music->IsActive(), 1);
         h.Word(2) = 0;  // English
         TParamsLanguageChooser record;

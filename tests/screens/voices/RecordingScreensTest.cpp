@@ -252,12 +252,8 @@ TEST(RecordingScreens, MusicGivesWayToTheRecording) {
         ASSERT_TRUE(ui.Started());
         CMusicServer* music = ui.Environment().MusicServer();
         ASSERT_TRUE(music && music->Mp3Engine());
-        while (music->Mp3Engine()->LoadStep() <= TMP3Engine::KLoadDone) {
-        }
-        music->ListAllSongs();
-        music->QueueList();
-        music->SelectIndex(0, 0);
-        music->Play(1);
+        test::LoadLibrary(*music);
+        test::PlayAll(*music);
         ui.Frames(KFramesPerSecond);
         ASSERT_EQ(music->IsActive(), 1);
         ASSERT_EQ(music->IsPaused(), 0);
