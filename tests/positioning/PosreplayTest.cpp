@@ -65,6 +65,12 @@ double DaySeconds(const std::string& aTime) {
     return std::stoi(aTime.substr(0, 2)) * 3600 + std::stoi(aTime.substr(2, 2)) * 60 + std::stod(aTime.substr(4));
 }
 
+// Two good RMC sentences a second apart, with their checksums.
+std::string GoodRmc(int aSecond) {
+    return postest::Sentence(aSecond == 0 ? "GPRMC,120000,A,4916.4500,N,12311.1200,W,10.0,30.0,010120,,"
+                                          : "GPRMC,120001,A,4916.4510,N,12311.1200,W,10.0,30.0,010120,,");
+}
+
 struct TToolRun {
     int iExit = -1;
     std::string iOut, iErr;
@@ -99,8 +105,7 @@ TEST(Posreplay, DamageIsReportedAndNothingValidFails) {
         noise += char((seed >> 16) & 0xff);
     }
     for (size_t at = 100; at < noise.size(); at += 700) noise.replace(at, 8, "\n$GPRMC,");
-    const std::string good1 = postest::Sentence("GPRMC,120000,A,4916.4500,N,12311.1200,W,10.0,30.0,010120,,");
-    const std::string good2 = postest::Sentence("GPRMC,120001,A,4916.4510,N,12311.1200,W,10.0,30.0,010120,,");
+    const std::string good1 = GoodRmc(0), good2 = GoodRmc(1);
     struct {
         const char* iName;
         std::string iText;
@@ -153,8 +158,7 @@ TEST(Posreplay, NmeaFileCutShortIsDamage) {
     const std::string cut = log.substr(0, 3000);
     ASSERT_NE(cut.back(), '\n');
     const std::string cutLine = std::to_string(std::count(cut.begin(), cut.end(), '\n') + 1);
-    const std::string good1 = postest::Sentence("GPRMC,120000,A,4916.4500,N,12311.1200,W,10.0,30.0,010120,,");
-    const std::string good2 = postest::Sentence("GPRMC,120001,A,4916.4510,N,12311.1200,W,10.0,30.0,010120,,");
+    const std::string good1 = GoodRmc(0), good2 = GoodRmc(1);
     struct {
         const char* iName;
         std::string iText;
